@@ -1,0 +1,35 @@
+import { defineConfig } from "vitest/config";
+
+// The built files are embedded into the executable, which serves them from
+// app://localhost/. One bundle and one stylesheet; page-side interfaces and
+// heavy modules that only some views need are split out by dynamic import().
+export default defineConfig({
+  root: __dirname,
+  base: "/",
+  publicDir: "public",
+  esbuild: { jsx: "automatic" },
+  build: {
+    outDir: "../dist",
+    emptyOutDir: true,
+    assetsDir: "assets",
+    modulePreload: { polyfill: false },
+    cssCodeSplit: false,
+    sourcemap: false,
+    target: "es2022",
+    chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      output: {
+        assetFileNames: (asset) =>
+          asset.names?.some((name) => name.endsWith(".css")) ? "assets/index-[hash][extname]" : "assets/[name]-[hash][extname]",
+      },
+    },
+  },
+  server: { port: 1460, strictPort: true },
+  test: {
+    environment: "happy-dom",
+    setupFiles: ["./vitest.setup.ts"],
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "tests/pages/**"],
+    reporters: ["default"],
+  },
+});
