@@ -1,0 +1,87 @@
+import { describe, expect, it } from "vitest";
+import { columnMinWidth, compareSortValues, fitGridColumns, nextSort, orderRows, sortRows, type GridColumn, type SortValue } from "./gridModel";
+
+describe("columnMinWidth", () => {
+  it.each([
+    ["120px", 120],
+    ["  90px ", 90],
+    ["1fr", 240],
+    ["2fr", 240],
+    ["minmax(120px,1fr)", 240],
+    ["minmax(300px,1fr)", 300],
+    ["minmax( 300px , 1fr )", 240],
+    ["minmax(300px,  2fr)", 300],
+    ["minmax(80,120px)", 80],
+    ["auto", 0],
+    ["12em", 0],
+    ["120px 1fr", 240],
+  ])("%j needs %i px", (width, least) => {
+    expect(columnMinWidth(width)).toBe(least);
+  });
+});
+
+describe("fitGridColumns", () => {
+  const columns = (...widths: string[]) => widths.map((width, index) => ({ key: `c${index}`, width }));
+  const keys = (list: { key: string }[]) => list.map((column) => column.key);
+
+  it.each([
+    { name: "unmeasured grid shows everything", widths: ["1fr", "120px", "100px", "90px"], width: 0, shown: ["c0", "c1", "c2", "c3"] },
+    { name: "everything fits", widths: ["1fr", "120px", "100px", "90px"], width: 550, shown: ["c0", "c1", "c2", "c3"] },
+    { name: "drops from the second-last first", widths: ["1fr", "120px", "100px", "90px"], width: 460, shown: ["c0", "c1", "c3"] },
+    { name: "narrow grid keeps first and last only", widths: ["minmax(120px,1fr)", "120px", "100px", "90px"], width: 376, shown: ["c0", "c3"] },
+    { name: "never drops a flexible middle column", widths: ["120px", "1fr", "80px", "90px"], width: 300, shown: ["c0", "c1", "c3"] },
+    { name: "may stay wider than the grid", widths: ["200px", "1fr", "200px"], width: 100, shown: ["c0", "c1", "c2"] },
+    { name: "stops dropping once it fits", widths: ["1fr", "50px", "50px", "50px", "50px"], width: 390, shown: ["c0", "c1", "c2", "c4"] },
+  ])("$name", ({ widths, width, shown }) => {
+    expect(keys(fitGridColumns(columns(...widths), width))).toEqual(shown);
+  });
+});
+
+describe("sorting", () => {
+  const sortValues = (values: SortValue[], dir: 1 | -1) => sortRows(values, (value) => value, dir);
+
+  it.each<{ name: string; values: SortValue[]; asc: SortValue[]; desc: SortValue[] }>([
+    { name: "numbers by difference, null last", values: [10, 9, null, 100], asc: [9, 10, 100, null], desc: [100, 10, 9, null] },
+    { name: "texts with numeric collation", values: ["item 10", "item 2", "Item 1"], asc: ["Item 1", "item 2", "item 10"], desc: ["item 10", "item 2", "Item 1"] },
+    { name: "undefined counts as null", values: [undefined, "b", null, "a"], asc: ["a", "b", undefined, null], desc: ["b", "a", undefined, null] },
+    { name: "mixed number and text compare as text", values: ["10", 9, "1"], asc: ["1", 9, "10"], desc: ["10", 9, "1"] },
+  ])("$name", ({ values, asc, desc }) => {
+    expect(sortValues(values, 1)).toEqual(asc);
+    expect(sortValues(values, -1)).toEqual(desc);
+  });
+
+  it("keeps equal values in their given order in both directions", () => {
+    const rows = [
+      { id: "a", v: 1 },
+      { id: "b", v: 0 },
+      { id: "c", v: 1 },
+      { id: "d", v: null },
+      { id: "e", v: null },
+    ];
+    expect(sortRows(rows, (row) => row.v, 1).map((row) => row.id)).toEqual(["b", "a", "c", "d", "e"]);
+    expect(sortRows(rows, (row) => row.v, -1).map((row) => row.id)).toEqual(["a", "c", "b", "d", "e"]);
+  });
+
+  it("compares null with null as equal", () => {
+    expect(compareSortValues(null, null)).toBe(0);
+    expect(compareSortValues(null, 1, -1)).toBeGreaterThan(0);
+  });
+
+  it.each([
+    [null, "name", { key: "name", dir: 1 }],
+    [{ key: "name", dir: 1 }, "name", { key: "name", dir: -1 }],
+    [{ key: "name", dir: -1 }, "name", { key: "name", dir: 1 }],
+    [{ key: "name", dir: -1 }, "size", { key: "size", dir: 1 }],
+  ] as const)("header click on %j with %s gives %j", (current, key, next) => {
+    expect(nextSort(current, key)).toEqual(next);
+  });
+
+  it("sorts only while the sorted column is shown", () => {
+    const rows = [{ n: 2 }, { n: 1 }];
+    const column: GridColumn<{ n: number }> = { key: "n", label: "N", width: "60px", render: (row) => row.n, sort: (row) => row.n };
+    const other: GridColumn<{ n: number }> = { key: "o", label: "O", width: "1fr", render: () => null };
+    expect(orderRows(rows, [other, column], { key: "n", dir: 1 })).toEqual([{ n: 1 }, { n: 2 }]);
+    expect(orderRows(rows, [other], { key: "n", dir: 1 })).toBe(rows);
+    expect(orderRows(rows, [other, column], null)).toBe(rows);
+  });
+});

@@ -1,0 +1,88 @@
+// The grid's pure model: column widths and fitting, and sorting. The
+// DataGrid component only gathers inputs and draws what these give.
+
+import type { ReactNode } from "react";
+
+export type SortValue = number | string | null | undefined;
+export type SortDir = 1 | -1;
+export type SortState = { key: string; dir: SortDir } | null;
+
+export interface GridColumn<Row> {
+  key: string;
+  label: string;
+  /** A grid track: "120px", "1fr" or "minmax(200px, 1fr)". */
+  width: string;
+  className?: string;
+  align?: "right";
+  render: (row: Row) => ReactNode;
+  /** Without it the column cannot be sorted. */
+  sort?: (row: Row) => SortValue;
+}
+
+/** A flexible column is counted at this width when deciding what fits. */
+const FLEXIBLE_MIN_PX = 240;
+
+export function columnMinWidth(width: string): number {
+  const text = width.trim();
+  const pixels = /^(\d+(?:\.\d+)?)px$/.exec(text);
+  let least = 0;
+  if (pixels) {
+    least = Number(pixels[1]);
+  } else {
+    const minmax = /^minmax\((\d+(?:\.\d+)?)(?:px)?/.exec(text.replace(/\s+/g, " "));
+    if (minmax) least = Number(minmax[1]);
+  }
+  if (text.includes("fr")) least = Math.max(least, FLEXIBLE_MIN_PX);
+  return least;
+}
+
+/**
+ * The columns that fit `width` pixels: fixed-width columns are dropped from
+ * the second-last towards the second until the rest fits. The first and last
+ * columns and every flexible one always stay, so the result may still be
+ * wider than the grid. A width of 0 means "not measured yet": all columns.
+ */
+export function fitGridColumns<C extends { width: string }>(columns: readonly C[], width: number): C[] {
+  const shown = [...columns];
+  if (width === 0) return shown;
+  const total = () => shown.reduce((sum, column) => sum + columnMinWidth(column.width), 0);
+  for (let index = shown.length - 2; index >= 1 && total() > width; index--) {
+    if (!shown[index].width.includes("fr")) shown.splice(index, 1);
+  }
+  return shown;
+}
+
+const collator = new Intl.Collator(undefined, { numeric: true });
+
+/** Ascending comparison of two sort values; null and undefined go last. */
+export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1): number {
+  const aMissing = a === null || a === undefined;
+  const bMissing = b === null || b === undefined;
+  if (aMissing || bMissing) return aMissing === bMissing ? 0 : aMissing ? 1 : -1;
+  const order = typeof a === "number" && typeof b === "number" ? a - b : collator.compare(String(a), String(b));
+  return order * dir;
+}
+
+/**
+ * Rows in sorted order. Each row's value is read once, and ties keep their
+ * given order, so a re-sort of 20,000 rows stays cheap and predictable.
+ */
+export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
+  const keyed = rows.map((row, index) => ({ row, index, key: value(row) }));
+  keyed.sort((a, b) => compareSortValues(a.key, b.key, dir) || a.index - b.index);
+  return keyed.map((entry) => entry.row);
+}
+
+/** The sort state after a click on a sortable column's header. */
+export function nextSort(current: SortState, key: string): SortState {
+  if (current && current.key === key) return { key, dir: current.dir === 1 ? -1 : 1 };
+  return { key, dir: 1 };
+}
+
+/** The rows as the grid shows them: sorted only while the sorted column is shown. */
+export function orderRows<Row>(rows: readonly Row[], shown: readonly GridColumn<Row>[], sort: SortState): readonly Row[] {
+  if (!sort) return rows;
+  const column = shown.find((candidate) => candidate.key === sort.key);
+  if (!column?.sort) return rows;
+  return sortRows(rows, column.sort, sort.dir);
+}
