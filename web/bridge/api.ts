@@ -1,0 +1,105 @@
+// The API client: every request to the web service goes through the shell's
+// `api_request`, which holds the tokens. Nothing here retries, times out or
+// validates on its own; the query cache retries reads once and the shell's
+// limit is 120 seconds.
+
+import type { AppError } from "./errors";
+import { invoke } from "./qj";
+import { serverOrigin } from "./storage";
+
+export type HttpMethod = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
+
+/** Resolves with the reply's JSON (null for 204); rejects with the shell's error value unchanged. */
+export function apiRequest<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
+  return invoke<T>("api_request", { method, path, body: body === undefined ? null : body });
+}
+
+export function apiGet<T = unknown>(path: string): Promise<T> {
+  return apiRequest<T>("GET", path);
+}
+
+export function apiSend<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
+  return apiRequest<T>(method, path, body);
+}
+
+/** "/api/v1/matters/<matter id as a URI component><suffix>". */
+export function matterPath(matterId: string, suffix: string = ""): string {
+  return `/api/v1/matters/${encodeURIComponent(matterId)}${suffix}`;
+}
+
+/** The service's metadata (read without a token), from the saved server. */
+export function apiMeta<T = unknown>(): Promise<T> {
+  return invoke<T>("api_meta", { server: serverOrigin() });
+}
+
+/** Signs out, closes every window but "main" and tells the launcher. */
+export function lockIdle(): Promise<void> {
+  return invoke<void>("lock_idle", {});
+}
+
+export const authCommands = {
+  /** True when a stored sign-in for the saved server was refreshed. */
+  restore: (): Promise<boolean> => invoke<boolean>("auth_restore", { server: serverOrigin() }),
+  signIn: (): Promise<void> => invoke<void>("auth_sign_in", { server: serverOrigin() }),
+  signOut: (): Promise<void> => invoke<void>("auth_sign_out", {}),
+};
+
+/** Reading the evidence list stops once this many rows are held (the page crossing it stays whole). */
+export const evidencePageCap = 20_000;
+export const evidencePageSize = 200;
+
+export interface EvidencePage<Row = unknown> {
+  items: Row[];
+  nextCursor: string | null;
+  total: number;
+}
+
+// A reply without the list it must carry is reported, not read as "nothing":
+// an empty case list and a broken answer must not look alike.
+function unreadableReply(): AppError {
+  return { status: 0, code: "bad_response", message: "The server’s answer couldn’t be read." };
+}
+
+function evidenceQuery(q: string | undefined, cursor: string | null): string {
+  const params = new URLSearchParams({ limit: String(evidencePageSize), sort: "code", order: "asc" });
+  if (q !== undefined && q.trim() !== "") params.set("q", q);
+  if (cursor !== null) params.set("cursor", cursor);
+  return params.toString();
+}
+
+async function readEvidence<Row>(matterId: string, options: { q?: string } = {}): Promise<EvidencePage<Row>> {
+  const items: Row[] = [];
+  let cursor: string | null = null;
+  let total = 0;
+  for (;;) {
+    const page: Partial<EvidencePage<Row>> | null = await apiGet<Partial<EvidencePage<Row>> | null>(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`));
+    if (!page || !Array.isArray(page.items)) throw unreadableReply();
+    items.push(...page.items);
+    total = typeof page.total === "number" ? page.total : items.length;
+    cursor = typeof page.nextCursor === "string" && page.nextCursor !== "" ? page.nextCursor : null;
+    // An empty page with a cursor would never get closer to the end.
+    if (cursor === null || items.length >= evidencePageCap || page.items.length === 0) break;
+  }
+  return { items, nextCursor: cursor, total };
+}
+
+/** The five reads the shell's own windows make; views decode what they get. */
+export const liveClient = {
+  me: <T = unknown>(): Promise<T> => apiGet<T>("/api/v1/me"),
+  matters: async <Row = unknown>(): Promise<Row[]> => {
+    const reply = await apiGet<{ matters?: unknown } | null>("/api/v1/matters");
+    if (!reply || !Array.isArray(reply.matters)) throw unreadableReply();
+    return reply.matters as Row[];
+  },
+  matter: <T = unknown>(id: string): Promise<T> => apiGet<T>(matterPath(id)),
+  evidence: readEvidence,
+  evidenceItem: <T = unknown>(matterId: string, id: string): Promise<T> =>
+    apiGet<T>(matterPath(matterId, `/evidence/${encodeURIComponent(id)}`)),
+};
+
+export type LiveClient = typeof liveClient;
+
+/** The data source of the desktop program. */
+export function backend(): LiveClient {
+  return liveClient;
+}

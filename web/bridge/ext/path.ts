@@ -1,0 +1,24 @@
+// Page-side interface of path operations. Loaded on first use, so it is a chunk
+// of its own.
+
+import { op } from "../qj";
+
+export type BaseFolder = "home" | "desktop" | "document" | "download" | "appData" | "temp";
+
+/** The absolute path of one of the user's or the program's base folders. */
+export function baseFolder(folder: BaseFolder): Promise<string> {
+  return op("path", "resolve_directory", { directory: folder });
+}
+
+/** The parts joined with the platform's separator. */
+export function join(...paths: string[]): Promise<string> {
+  return op("path", "join", { paths });
+}
+
+export function dirname(path: string): Promise<string> {
+  return op("path", "dirname", { path });
+}
+
+export function basename(path: string): Promise<string> {
+  return op("path", "basename", { path });
+}

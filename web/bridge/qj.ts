@@ -1,0 +1,253 @@
+// The page-side object that the shell defines at document start, and the four
+// calls every other bridge module goes through. This file is the only place in
+// the web application that reads `window.__QJ__`.
+
+import type { AppError } from "./errors";
+
+/** The 29 commands of the shell, by their exact names. */
+export type CommandName =
+  | "open_case"
+  | "open_item"
+  | "show_cases"
+  | "open_new_case"
+  | "open_prefs"
+  | "print_window"
+  | "open_web"
+  | "auth_sign_in"
+  | "auth_sign_out"
+  | "auth_restore"
+  | "lock_idle"
+  | "api_meta"
+  | "api_request"
+  | "api_fetch_file"
+  | "drive_status"
+  | "drive_allow"
+  | "drive_add"
+  | "drive_fingerprint"
+  | "drive_path"
+  | "drive_text"
+  | "drive_read"
+  | "drive_write"
+  | "drive_reveal"
+  | "save_text_file"
+  | "save_bytes_file"
+  | "api_upload"
+  | "api_stream"
+  | "api_multipart"
+  | "api_save_file";
+
+/** The framework operations that the windows are granted, by module. */
+export interface FrameworkOperations {
+  app: "bundle_type" | "identifier" | "name" | "register_listener" | "remove_listener" | "supports_multiple_windows" | "version";
+  dialog: "message" | "open" | "save";
+  event: "emit" | "emit_to" | "listen" | "unlisten";
+  image: "from_bytes" | "from_path" | "new" | "rgba" | "size";
+  menu:
+    | "append"
+    | "create_default"
+    | "get"
+    | "insert"
+    | "is_checked"
+    | "is_enabled"
+    | "items"
+    | "new"
+    | "popup"
+    | "prepend"
+    | "remove"
+    | "remove_at"
+    | "set_accelerator"
+    | "set_as_app_menu"
+    | "set_as_help_menu_for_nsapp"
+    | "set_as_window_menu"
+    | "set_as_windows_menu_for_nsapp"
+    | "set_checked"
+    | "set_enabled"
+    | "set_icon"
+    | "set_text"
+    | "text";
+  notification:
+    | "batch"
+    | "cancel"
+    | "check_permissions"
+    | "create_channel"
+    | "delete_channel"
+    | "get_active"
+    | "get_pending"
+    | "is_permission_granted"
+    | "list_channels"
+    | "notify"
+    | "permission_state"
+    | "register_action_types"
+    | "register_listener"
+    | "remove_active"
+    | "remove_listener"
+    | "request_permission"
+    | "show";
+  path: "basename" | "dirname" | "extname" | "is_absolute" | "join" | "normalize" | "resolve" | "resolve_directory";
+  process: "restart";
+  resources: "close";
+  tray:
+    | "get_by_id"
+    | "new"
+    | "remove_by_id"
+    | "set_icon"
+    | "set_icon_as_template"
+    | "set_icon_with_as_template"
+    | "set_menu"
+    | "set_show_menu_on_left_click"
+    | "set_temp_dir_path"
+    | "set_title"
+    | "set_tooltip"
+    | "set_visible";
+  updater: "check" | "download" | "download_and_install" | "install";
+  webview: "create_webview_window" | "get_all_webviews" | "internal_toggle_devtools" | "webview_position" | "webview_size";
+  window:
+    | "activity_name"
+    | "available_monitors"
+    | "close"
+    | "current_monitor"
+    | "cursor_position"
+    | "destroy"
+    | "get_all_windows"
+    | "hide"
+    | "inner_position"
+    | "inner_size"
+    | "internal_toggle_maximize"
+    | "is_always_on_top"
+    | "is_closable"
+    | "is_decorated"
+    | "is_enabled"
+    | "is_focused"
+    | "is_fullscreen"
+    | "is_maximizable"
+    | "is_maximized"
+    | "is_minimizable"
+    | "is_minimized"
+    | "is_resizable"
+    | "is_visible"
+    | "monitor_from_point"
+    | "outer_position"
+    | "outer_size"
+    | "primary_monitor"
+    | "request_user_attention"
+    | "scale_factor"
+    | "scene_identifier"
+    | "set_badge_count"
+    | "set_focus"
+    | "set_title"
+    | "show"
+    | "start_dragging"
+    | "theme"
+    | "title"
+    | "toggle_maximize"
+    | "unminimize";
+}
+
+export type FrameworkModule = keyof FrameworkOperations;
+
+/** Progress of one `api_upload`, sent to every window. */
+export interface UploadProgress {
+  id: string;
+  stage: "hashing" | "sending" | "waiting" | "finishing" | "done";
+  sent: number;
+  total: number;
+}
+
+/** One server-sent event of an `api_stream`, sent to the invoking window. */
+export interface StreamEvent {
+  id: string;
+  event: string;
+  data: unknown;
+}
+
+/** Events that reach the pages, with their payloads. */
+export interface ShellEvents {
+  menu: string;
+  upload: UploadProgress;
+  stream: StreamEvent;
+  "signed-out-idle": unknown;
+  "matters-changed": unknown;
+}
+
+export type ShellEventName = keyof ShellEvents;
+
+/**
+ * The object the shell injects. A rejection is exactly what the shell sent:
+ * the error value's JSON form for data commands, a plain text for the window
+ * commands and `open_web`, the framework's own text for a refused operation.
+ */
+export interface QjBridge {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  op(module: string, operation: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** The handler receives the event's payload; the returned function removes it. */
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+  /** Without a target label the event goes to every window. */
+  emit(event: string, payload?: unknown, targetLabel?: string): Promise<void> | void;
+  /** The asset-protocol URL of a local file. */
+  assetUrl(path: string): string;
+}
+
+declare global {
+  interface Window {
+    __QJ__?: QjBridge;
+  }
+}
+
+function shell(): QjBridge | undefined {
+  return typeof window === "undefined" ? undefined : window.__QJ__;
+}
+
+/** True when the page runs inside the desktop program (the bridge is present). */
+export function isDesktop(): boolean {
+  return shell() != null;
+}
+
+/**
+ * What a call answers when the page was opened outside the program (in a plain
+ * browser or a test without a stand-in): an error value, so views show a sentence
+ * rather than break.
+ */
+export const noShellError: Readonly<AppError> = Object.freeze({
+  status: 0,
+  code: "no_shell",
+  message: "This page works only inside the Quorva Jyx program.",
+});
+
+/** Invokes one of the shell's commands; the rejection is the shell's, unchanged. */
+export function invoke<T = unknown>(command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
+  const qj = shell();
+  if (!qj) return Promise.reject({ ...noShellError });
+  return qj.invoke(command, args) as Promise<T>;
+}
+
+/** Calls a framework operation granted to the windows. */
+export function op<M extends FrameworkModule, T = unknown>(
+  module: M,
+  operation: FrameworkOperations[M],
+  args: Record<string, unknown> = {},
+): Promise<T> {
+  const qj = shell();
+  if (!qj) return Promise.reject({ ...noShellError });
+  return qj.op(module, operation, args) as Promise<T>;
+}
+
+/** Listens to an event of the shell or of another window; returns the unlisten function. */
+export function listen<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void): () => void {
+  const qj = shell();
+  if (!qj) return () => {};
+  return qj.listen(event, handler as (payload: unknown) => void);
+}
+
+/** Sends an event to every window, or to the window with `targetLabel`. */
+export async function emit<E extends ShellEventName>(event: E, payload?: ShellEvents[E], targetLabel?: string): Promise<void> {
+  const qj = shell();
+  if (!qj) throw { ...noShellError };
+  await qj.emit(event, payload ?? null, targetLabel);
+}
+
+/** The URL under which the web view may load a local file. */
+export function assetUrl(path: string): string {
+  const qj = shell();
+  if (!qj) throw { ...noShellError };
+  return qj.assetUrl(path);
+}

@@ -1,0 +1,30 @@
+// Which root a window shows, read once from its address. The shell opens every
+// window on the same page and names the view in the query string.
+
+export type RootView =
+  | { view: "case"; matterId: string }
+  | { view: "item"; matterId: string; kind: string; id: string }
+  | { view: "prefs" }
+  | { view: "newcase" }
+  | { view: "launcher" };
+
+function present(params: URLSearchParams, name: string): string | null {
+  const value = params.get(name);
+  return value === null || value === "" ? null : value;
+}
+
+/** The view values are compared exactly; anything unknown or incomplete is the launcher. */
+export function rootView(search: string): RootView {
+  const params = new URLSearchParams(search);
+  const view = params.get("view");
+  const matterId = present(params, "matter");
+  if (view === "case" && matterId !== null) return { view: "case", matterId };
+  if (view === "item" && matterId !== null) {
+    const kind = present(params, "kind");
+    const id = present(params, "id");
+    if (kind !== null && id !== null) return { view: "item", matterId, kind, id };
+  }
+  if (view === "prefs") return { view: "prefs" };
+  if (view === "newcase") return { view: "newcase" };
+  return { view: "launcher" };
+}
