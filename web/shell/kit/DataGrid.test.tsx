@@ -1,0 +1,248 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { DataGrid, type DataGridProps } from "./DataGrid";
+import type { GridColumn } from "./gridModel";
+
+interface Doc {
+  id: string;
+  name: string;
+  pages: number | null;
+}
+
+const docs: Doc[] = [
+  { id: "d1", name: "Item 10", pages: 4 },
+  { id: "d2", name: "Item 2", pages: null },
+  { id: "d3", name: "Item 1", pages: 12 },
+  { id: "d4", name: "Item 3", pages: 1 },
+];
+
+const columns: GridColumn<Doc>[] = [
+  { key: "name", label: "Name", width: "1fr", render: (doc) => doc.name, sort: (doc) => doc.name },
+  { key: "pages", label: "Pages", width: "80px", align: "right", render: (doc) => doc.pages ?? "—", sort: (doc) => doc.pages },
+];
+
+// happy-dom lays nothing out; give every element a viewport so the
+// virtualizer draws rows and the grid measures a width.
+const layout = { clientHeight: 600, clientWidth: 1000 };
+const saved: Record<string, PropertyDescriptor | undefined> = {};
+beforeAll(() => {
+  for (const [name, value] of Object.entries(layout)) {
+    saved[name] = Object.getOwnPropertyDescriptor(HTMLElement.prototype, name);
+    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
+  }
+});
+afterEach(cleanup);
+afterAll(() => {
+  for (const [name, descriptor] of Object.entries(saved)) {
+    if (descriptor) Object.defineProperty(HTMLElement.prototype, name, descriptor);
+  }
+});
+
+function Owner(props: Partial<DataGridProps<Doc>> & { initial?: string[]; onChange?: (ids: string[]) => void }) {
+  const [selection, setSelection] = useState<string[]>(props.initial ?? []);
+  return (
+    <DataGrid<Doc>
+      rows={docs}
+      getId={(doc) => doc.id}
+      columns={columns}
+      label="Documents"
+      {...props}
+      selection={selection}
+      onSelection={(ids) => {
+        props.onChange?.(ids);
+        setSelection(ids);
+      }}
+    />
+  );
+}
+
+const names = () => screen.getAllByRole("row").slice(1).map((row) => within(row).getAllByRole("gridcell")[0].textContent);
+const selectedNames = () =>
+  screen
+    .getAllByRole("row")
+    .filter((row) => row.getAttribute("aria-selected") === "true")
+    .map((row) => within(row).getAllByRole("gridcell")[0].textContent);
+const row = (name: string) => screen.getByText(name).closest('[role="row"]') as HTMLElement;
+
+describe("DataGrid", () => {
+  it("sorts by header clicks: ascending, descending, nulls last, numeric collation", async () => {
+    const user = userEvent.setup();
+    render(<Owner />);
+    expect(names()).toEqual(["Item 10", "Item 2", "Item 1", "Item 3"]);
+    await user.click(screen.getByRole("columnheader", { name: "Name" }));
+    expect(names()).toEqual(["Item 1", "Item 2", "Item 3", "Item 10"]);
+    expect(screen.getByRole("columnheader", { name: "Name" })).toHaveAttribute("aria-sort", "ascending");
+    await user.click(screen.getByRole("columnheader", { name: "Name" }));
+    expect(names()).toEqual(["Item 10", "Item 3", "Item 2", "Item 1"]);
+    await user.click(screen.getByRole("columnheader", { name: "Pages" }));
+    expect(names()).toEqual(["Item 3", "Item 10", "Item 1", "Item 2"]);
+    await user.click(screen.getByRole("columnheader", { name: "Pages" }));
+    expect(names()).toEqual(["Item 1", "Item 10", "Item 3", "Item 2"]);
+  });
+
+  it("starts from the default sort", () => {
+    render(<Owner defaultSort={{ key: "pages", dir: -1 }} />);
+    expect(names()).toEqual(["Item 1", "Item 10", "Item 3", "Item 2"]);
+  });
+
+  it("selects with click, shift+click and ctrl+click in shown order", async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    render(<Owner onChange={onChange} defaultSort={{ key: "name", dir: 1 }} />);
+    await user.click(row("Item 2"));
+    expect(selectedNames()).toEqual(["Item 2"]);
+    await user.keyboard("{Shift>}");
+    await user.click(row("Item 10"));
+    await user.keyboard("{/Shift}");
+    expect(selectedNames()).toEqual(["Item 2", "Item 3", "Item 10"]);
+    await user.keyboard("{Control>}");
+    await user.click(row("Item 3"));
+    await user.click(row("Item 1"));
+    await user.keyboard("{/Control}");
+    expect(onChange).toHaveBeenLastCalledWith(["d2", "d1", "d3"]);
+  });
+
+  it("walks with the keyboard and opens, in a window, and quick-looks the cursor row", async () => {
+    const user = userEvent.setup();
+    const onOpen = vi.fn();
+    const onOpenWindow = vi.fn();
+    const onQuickLook = vi.fn();
+    render(<Owner defaultSort={{ key: "name", dir: 1 }} onOpen={onOpen} onOpenWindow={onOpenWindow} onQuickLook={onQuickLook} />);
+    screen.getByRole("grid").focus();
+    await user.keyboard("{ArrowDown}");
+    expect(selectedNames()).toEqual(["Item 1"]);
+    await user.keyboard("{ArrowDown}{ArrowDown}{Shift>}{ArrowUp}{ArrowUp}{/Shift}");
+    expect(selectedNames()).toEqual(["Item 1", "Item 2", "Item 3"]);
+    await user.keyboard("{End}");
+    expect(selectedNames()).toEqual(["Item 10"]);
+    await user.keyboard("{Enter}");
+    await user.keyboard("{Control>}{Enter}{/Control}");
+    await user.keyboard(" ");
+    expect(onOpen).toHaveBeenCalledWith(docs[0]);
+    expect(onOpenWindow).toHaveBeenCalledWith(docs[0]);
+    expect(onQuickLook).toHaveBeenCalledWith(docs[0]);
+    await user.keyboard("{Home}");
+    expect(selectedNames()).toEqual(["Item 1"]);
+    await user.keyboard("{Control>}a{/Control}");
+    expect(selectedNames()).toEqual(["Item 1", "Item 2", "Item 3", "Item 10"]);
+    await user.keyboard("{Escape}");
+    expect(selectedNames()).toEqual([]);
+  });
+
+  it("opens on double-click", async () => {
+    const user = userEvent.setup();
+    const onOpen = vi.fn();
+    render(<Owner onOpen={onOpen} />);
+    await user.dblClick(row("Item 3"));
+    expect(onOpen).toHaveBeenCalledWith(docs[3]);
+  });
+
+  it("moves from the owner's selection when the owner set it", async () => {
+    const user = userEvent.setup();
+    render(<Owner initial={["d4", "d2"]} />);
+    screen.getByRole("grid").focus();
+    await user.keyboard("{ArrowUp}");
+    expect(selectedNames()).toEqual(["Item 10"]);
+  });
+
+  it("offers the standard items for one row and disables them for several", async () => {
+    const user = userEvent.setup();
+    const onOpen = vi.fn();
+    const archive = vi.fn();
+    render(
+      <Owner
+        onOpen={onOpen}
+        onOpenWindow={() => {}}
+        onQuickLook={() => {}}
+        menu={(rows) => [{ label: `Archive ${rows.length}…`, onSelect: () => archive(rows.map((doc) => doc.id)) }]}
+      />,
+    );
+    await user.pointer({ keys: "[MouseRight]", target: row("Item 2") });
+    const menu = screen.getByRole("menu");
+    const labels = within(menu).getAllByRole("menuitem").map((item) => item.querySelector(".label")?.textContent);
+    expect(labels).toEqual(["Open", "Open in New Window", "Quick Look", "Archive 1…"]);
+    expect(within(menu).getByRole("separator")).toBeInTheDocument();
+    expect(within(menu).getByText("Open in New Window").nextSibling).toHaveTextContent("Ctrl+↵");
+    await user.click(within(menu).getByText("Open"));
+    expect(onOpen).toHaveBeenCalledWith(docs[1]);
+    expect(screen.queryByRole("menu")).toBeNull();
+
+    await user.click(row("Item 10"));
+    await user.keyboard("{Shift>}");
+    await user.click(row("Item 2"));
+    await user.keyboard("{/Shift}");
+    await user.pointer({ keys: "[MouseRight]", target: row("Item 10") });
+    const items = within(screen.getByRole("menu")).getAllByRole("menuitem");
+    expect(items.slice(0, 3).map((item) => item.getAttribute("aria-disabled"))).toEqual(["true", "true", "true"]);
+    await user.click(items[0]);
+    expect(screen.getByRole("menu")).toBeInTheDocument();
+    await user.click(within(screen.getByRole("menu")).getByText("Archive 2…"));
+    expect(archive).toHaveBeenCalledWith(["d1", "d2"]);
+  });
+
+  it("replaces the selection on a right-click outside it before the menu opens", async () => {
+    const user = userEvent.setup();
+    render(<Owner initial={["d1", "d2"]} menu={(rows) => [{ label: `For ${rows.map((doc) => doc.id).join(",")}`, onSelect: () => {} }]} />);
+    await user.pointer({ keys: "[MouseRight]", target: row("Item 3") });
+    expect(selectedNames()).toEqual(["Item 3"]);
+    expect(within(screen.getByRole("menu")).getByText("For d4")).toBeInTheDocument();
+  });
+
+  it("keeps Enter and Escape in an open menu away from the grid", async () => {
+    const user = userEvent.setup();
+    const onOpen = vi.fn();
+    const chosen = vi.fn();
+    render(<Owner onOpen={onOpen} initial={[]} menu={() => [{ label: "Flag", onSelect: chosen }]} />);
+    screen.getByRole("grid").focus();
+    await user.pointer({ keys: "[MouseRight]", target: row("Item 3") });
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(selectedNames()).toEqual(["Item 3"]);
+    await user.pointer({ keys: "[MouseRight]", target: row("Item 3") });
+    await user.keyboard("{ArrowDown}{Enter}");
+    expect(onOpen).toHaveBeenCalledOnce();
+    await user.pointer({ keys: "[MouseRight]", target: row("Item 3") });
+    await user.keyboard("{ArrowUp}{Enter}");
+    expect(chosen).toHaveBeenCalledOnce();
+    expect(onOpen).toHaveBeenCalledOnce();
+  });
+
+  it("drops fixed columns when narrow and stops sorting by a dropped column", () => {
+    const wide: GridColumn<Doc>[] = [
+      columns[0],
+      { key: "pages", label: "Pages", width: "700px", render: (doc) => doc.pages ?? "—", sort: (doc) => doc.pages },
+      { key: "code", label: "Code", width: "100px", render: (doc) => doc.id },
+      { key: "tail", label: "Tail", width: "90px", render: () => "t" },
+    ];
+    render(<Owner columns={wide} defaultSort={{ key: "pages", dir: 1 }} />);
+    expect(screen.getAllByRole("columnheader").map((header) => header.textContent)).toEqual(["Name", "Tail"]);
+    expect(names()).toEqual(["Item 10", "Item 2", "Item 1", "Item 3"]);
+    expect(screen.getAllByRole("row")[0].style.gridTemplateColumns).toBe("1fr 90px");
+  });
+
+  it.each([
+    [{ loading: true }, "Loading…"],
+    [{}, "Nothing here yet"],
+    [{ empty: "No matches" }, "No matches"],
+  ])("shows the state for %j", (props, text) => {
+    render(<Owner rows={[]} {...props} />);
+    expect(screen.getByText(text)).toBeInTheDocument();
+  });
+
+  it("draws only the rows in view of a long list", () => {
+    const many = Array.from({ length: 20_000 }, (_, index) => ({ id: `r${index}`, name: `Row ${index}`, pages: index }));
+    render(<Owner rows={many} />);
+    const drawn = screen.getAllByRole("row").length - 1;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(60);
+    expect(screen.getByRole("grid")).toHaveAttribute("aria-rowcount", "20001");
+  });
+
+  it("opens no menu on a right-click with nothing selected", () => {
+    render(<Owner rows={[]} />);
+    act(() => void fireEvent.contextMenu(screen.getByRole("grid")));
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+});

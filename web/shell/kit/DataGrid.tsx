@@ -1,0 +1,236 @@
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { ArrowDown, ArrowUp } from "lucide-react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { modKeyLabel } from "../../bridge";
+import { ContextMenu } from "./ContextMenu";
+import { fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
+import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
+import type { MenuItem } from "./menuModel";
+
+export interface DataGridProps<Row> {
+  /** The rows to show, already filtered. */
+  rows: readonly Row[];
+  getId: (row: Row) => string;
+  columns: readonly GridColumn<Row>[];
+  selection: readonly string[];
+  onSelection: (ids: string[]) => void;
+  /** The sort at first display; later changes are ignored. */
+  defaultSort?: SortState;
+  /** The grid's accessible name. */
+  label: string;
+  /** Width of the rows in pixels until the grid has measured itself. */
+  minWidth?: number;
+  loading?: boolean;
+  empty?: ReactNode;
+  onOpen?: (row: Row) => void;
+  onOpenWindow?: (row: Row) => void;
+  onQuickLook?: (row: Row) => void;
+  /** Extra context-menu items for the selected rows. */
+  menu?: (selected: Row[]) => MenuItem[];
+}
+
+const ROW_HEIGHT = 31;
+const HEADER_HEIGHT = 32;
+/** The grid fits its columns to its content width less this. */
+const FIT_SLACK_PX = 24;
+
+function classes(...names: (string | false | undefined)[]): string {
+  return names.filter(Boolean).join(" ");
+}
+
+function sameIds(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((id, index) => id === b[index]);
+}
+
+/** Pixels of the shown fixed columns, so they never overlap when the grid is narrow. */
+function fixedWidth(columns: readonly { width: string }[]): number {
+  return columns.reduce((sum, column) => {
+    const pixels = /^\s*(\d+(?:\.\d+)?)px\s*$/.exec(column.width);
+    return sum + (pixels ? Number(pixels[1]) : 0);
+  }, 0);
+}
+
+export function DataGrid<Row>(props: DataGridProps<Row>) {
+  const { rows, getId, columns, selection, onSelection, label, minWidth, loading, empty, onOpen, onOpenWindow, onQuickLook, menu } =
+    props;
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const [fitWidth, setFitWidth] = useState(0);
+  const [sort, setSort] = useState<SortState>(props.defaultSort ?? null);
+  const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
+  const cursorState = useRef<GridCursorState>(initialCursorState);
+  // The selection as the grid last reported it or received it, so that a
+  // press and the context menu it opens see the same list.
+  const latestSelection = useRef(selection);
+  latestSelection.current = selection;
+
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    if (!element) return;
+    const measure = () => {
+      const width = element.clientWidth;
+      setFitWidth(width > 0 ? Math.max(1, width - FIT_SLACK_PX) : 0);
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const shown = useMemo(() => fitGridColumns(columns, fitWidth), [columns, fitWidth]);
+  const ordered = useMemo(() => orderRows(rows, shown, sort), [rows, shown, sort]);
+  const ids = useMemo(() => ordered.map(getId), [ordered, getId]);
+  const selected = useMemo(() => new Set(selection), [selection]);
+  const template = shown.map((column) => column.width).join(" ");
+  const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
+
+  const virtualizer = useVirtualizer({
+    count: ordered.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_HEIGHT,
+    overscan: 12,
+    scrollMargin: HEADER_HEIGHT,
+    scrollPaddingStart: HEADER_HEIGHT,
+  });
+
+  // Take the keyboard on first display, unless something else already has it.
+  useEffect(() => {
+    const element = scrollRef.current;
+    if (!element) return;
+    const idle = document.activeElement === null || document.activeElement === document.body;
+    if (idle && element.getClientRects().length > 0) element.focus({ preventScroll: true });
+  }, []);
+
+  // Whenever the selection changes, bring the cursor row into view by the least movement.
+  const lastScrolledFor = useRef<readonly string[]>([]);
+  useEffect(() => {
+    if (sameIds(lastScrolledFor.current, selection)) return;
+    lastScrolledFor.current = selection;
+    const cursor = effectiveCursor(cursorState.current, selection);
+    const index = cursor === null ? -1 : ids.indexOf(cursor);
+    if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
+  }, [selection, ids, virtualizer]);
+
+  const report = (next: string[], state: GridCursorState) => {
+    cursorState.current = state;
+    latestSelection.current = next;
+    onSelection(next);
+  };
+
+  const rowById = (id: string) => ordered[ids.indexOf(id)];
+
+  const onRowPress = (event: MouseEvent, id: string) => {
+    const outcome = pressRow(ids, latestSelection.current, cursorState.current, id, {
+      button: event.button,
+      shift: event.shiftKey,
+      toggle: event.ctrlKey || event.metaKey,
+    });
+    if (outcome) report(outcome.selection, outcome.state);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    const outcome = pressKey(
+      ids,
+      latestSelection.current,
+      cursorState.current,
+      event.key,
+      { shift: event.shiftKey, command: event.ctrlKey || event.metaKey },
+      { open: onOpen !== undefined, openWindow: onOpenWindow !== undefined, quickLook: onQuickLook !== undefined },
+    );
+    if (!outcome) return;
+    if (event.key !== "Escape") event.preventDefault();
+    if (outcome.kind === "select") report(outcome.selection, outcome.state);
+    else if (outcome.kind === "quickLook") onQuickLook?.(rowById(outcome.id));
+    else if (outcome.newWindow) onOpenWindow?.(rowById(outcome.id));
+    else onOpen?.(rowById(outcome.id));
+  };
+
+  const onContextMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    if (latestSelection.current.length > 0) setMenuAt({ x: event.clientX, y: event.clientY });
+  };
+
+  const menuItems = (): MenuItem[] => {
+    const chosen = ordered.filter((row) => selected.has(getId(row)));
+    const single = chosen.length === 1 ? chosen[0] : null;
+    const standard: MenuItem[] = [];
+    const add = (itemLabel: string, shortcut: string, run: ((row: Row) => void) | undefined) => {
+      if (run) standard.push({ label: itemLabel, shortcut, disabled: single === null, onSelect: () => single !== null && run(single) });
+    };
+    add("Open", "↵", onOpen);
+    add("Open in New Window", `${modKeyLabel}↵`, onOpenWindow);
+    add("Quick Look", "Space", onQuickLook);
+    const extra = menu ? menu(chosen) : [];
+    return standard.length > 0 && extra.length > 0 ? [...standard, "sep", ...extra] : [...standard, ...extra];
+  };
+
+  return (
+    <>
+    <div
+      ref={scrollRef}
+      className="grid"
+      role="grid"
+      aria-label={label}
+      aria-multiselectable="true"
+      aria-rowcount={ordered.length + 1}
+      tabIndex={0}
+      onKeyDown={onKeyDown}
+      onContextMenu={onContextMenu}
+    >
+      <div className="grid-row head" role="row" aria-rowindex={1} style={{ gridTemplateColumns: template, minWidth: rowMinWidth }}>
+        {shown.map((column) => {
+          const dir = sort !== null && sort.key === column.key ? sort.dir : 0;
+          return (
+            <div
+              key={column.key}
+              role="columnheader"
+              aria-sort={dir === 1 ? "ascending" : dir === -1 ? "descending" : undefined}
+              className={classes(column.sort && "sortable", column.align === "right" && "right")}
+              onClick={column.sort ? () => setSort((current) => nextSort(current, column.key)) : undefined}
+            >
+              <span className="ellipsis">{column.label}</span>
+              {dir === 1 ? <ArrowUp className="i sort-arrow" size={12} aria-hidden /> : null}
+              {dir === -1 ? <ArrowDown className="i sort-arrow" size={12} aria-hidden /> : null}
+            </div>
+          );
+        })}
+      </div>
+      <div className="grid-body" style={{ height: virtualizer.getTotalSize(), minWidth: rowMinWidth }}>
+        {virtualizer.getVirtualItems().map((item) => {
+          const row = ordered[item.index];
+          const id = ids[item.index];
+          const isSelected = selected.has(id);
+          return (
+            <div
+              key={id}
+              role="row"
+              aria-rowindex={item.index + 2}
+              aria-selected={isSelected}
+              className={classes("grid-row", isSelected && "sel")}
+              style={{ gridTemplateColumns: template, transform: `translateY(${item.start - HEADER_HEIGHT}px)` }}
+              onMouseDown={(event) => onRowPress(event, id)}
+              onDoubleClick={onOpen ? () => onOpen(row) : undefined}
+            >
+              {shown.map((column) => (
+                <div key={column.key} role="gridcell" className={classes(column.className, column.align === "right" && "right")}>
+                  {column.render(row)}
+                </div>
+              ))}
+            </div>
+          );
+        })}
+      </div>
+      {loading ? (
+        <div className="empty" style={{ height: 200 }}>
+          Loading…
+        </div>
+      ) : rows.length === 0 ? (
+        <div className="empty" style={{ height: 240 }}>
+          {empty === undefined || typeof empty === "string" ? <div className="t">{empty ?? "Nothing here yet"}</div> : empty}
+        </div>
+      ) : null}
+    </div>
+    {menuAt ? <ContextMenu x={menuAt.x} y={menuAt.y} items={menuItems()} onClose={() => setMenuAt(null)} /> : null}
+    </>
+  );
+}

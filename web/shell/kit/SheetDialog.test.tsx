@@ -1,0 +1,181 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ContextMenu } from "./ContextMenu";
+import { Checkbox, DateInput, FormField, FormGrid, SelectInput, TextArea, TextInput } from "./fields";
+import { ConfirmSheet, SheetDialog, type SheetDialogProps } from "./SheetDialog";
+
+afterEach(cleanup);
+
+function NameSheet(props: Partial<SheetDialogProps>) {
+  const [name, setName] = useState("");
+  const [notes, setNotes] = useState("");
+  return (
+    <SheetDialog title="Add witness" onCancel={() => {}} onSubmit={() => {}} {...props}>
+      <FormGrid>
+        <FormField label="Name">
+          <TextInput value={name} onChange={setName} />
+        </FormField>
+        <FormField label="Notes" wide>
+          <TextArea value={notes} onChange={setNotes} />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+describe("SheetDialog", () => {
+  it("is a named dialog that focuses its first field and submits on Enter", async () => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn();
+    render(<NameSheet onSubmit={onSubmit} />);
+    expect(screen.getByRole("dialog", { name: "Add witness" })).toBeInTheDocument();
+    expect(screen.getByLabelText("Name")).toHaveFocus();
+    expect(screen.getByRole("button", { name: "Save" })).toBeEnabled();
+    await user.keyboard("Ada{Enter}");
+    expect(onSubmit).toHaveBeenCalledOnce();
+  });
+
+  it("inserts a line break on Enter in a text area instead of submitting", async () => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn();
+    render(<NameSheet onSubmit={onSubmit} />);
+    await user.click(screen.getByLabelText("Notes"));
+    await user.keyboard("one{Enter}two");
+    expect(screen.getByLabelText("Notes")).toHaveValue("one\ntwo");
+    expect(onSubmit).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["busy", { busy: true }, "Saving…"],
+    ["not submittable", { canSubmit: false }, "Save"],
+  ])("does not submit while %s", async (_name, props, label) => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn();
+    render(<NameSheet onSubmit={onSubmit} {...props} />);
+    expect(screen.getByRole("button", { name: label })).toBeDisabled();
+    await user.keyboard("x{Enter}");
+    fireEvent.submit(screen.getByRole("dialog"));
+    expect(onSubmit).not.toHaveBeenCalled();
+  });
+
+  it("cancels by Cancel, Close, Escape and a press that starts on the backdrop, also while busy", async () => {
+    const user = userEvent.setup();
+    const onCancel = vi.fn();
+    render(<NameSheet onCancel={onCancel} busy />);
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    await user.click(screen.getByRole("button", { name: "Close" }));
+    await user.keyboard("{Escape}");
+    fireEvent.mouseDown(document.querySelector(".sheet-scrim")!);
+    expect(onCancel).toHaveBeenCalledTimes(4);
+    fireEvent.mouseDown(screen.getByLabelText("Name"));
+    fireEvent.mouseUp(document.querySelector(".sheet-scrim")!);
+    fireEvent.click(document.querySelector(".sheet-scrim")!);
+    expect(onCancel).toHaveBeenCalledTimes(4);
+  });
+
+  it("keeps Escape from the page behind it", async () => {
+    const user = userEvent.setup();
+    const pageKeys = vi.fn();
+    document.body.addEventListener("keydown", pageKeys);
+    render(<NameSheet />);
+    await user.keyboard("{Escape}");
+    document.body.removeEventListener("keydown", pageKeys);
+    expect(pageKeys).not.toHaveBeenCalled();
+  });
+
+  it("lets a context menu over it take Escape first", async () => {
+    const user = userEvent.setup();
+    const onCancel = vi.fn();
+    const onClose = vi.fn();
+    render(
+      <>
+        <NameSheet onCancel={onCancel} />
+        <ContextMenu x={0} y={0} items={[{ label: "Paste", onSelect: () => {} }]} onClose={onClose} />
+      </>,
+    );
+    await user.keyboard("{Escape}");
+    expect(onClose).toHaveBeenCalledOnce();
+    expect(onCancel).not.toHaveBeenCalled();
+  });
+
+  it("keeps Tab inside the sheet and gives the focus back when it closes", async () => {
+    const user = userEvent.setup();
+    function Page() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <button onClick={() => setOpen(true)}>Add</button>
+          {open ? <NameSheet onCancel={() => setOpen(false)} /> : null}
+        </>
+      );
+    }
+    render(<Page />);
+    await user.click(screen.getByRole("button", { name: "Add" }));
+    expect(screen.getByLabelText("Name")).toHaveFocus();
+    await user.keyboard("{Shift>}{Tab}{/Shift}");
+    expect(screen.getByRole("button", { name: "Close" })).toHaveFocus();
+    await user.keyboard("{Shift>}{Tab}{/Shift}");
+    expect(screen.getByRole("button", { name: "Save" })).toHaveFocus();
+    await user.keyboard("{Tab}");
+    expect(screen.getByRole("button", { name: "Close" })).toHaveFocus();
+    await user.keyboard("{Escape}");
+    expect(screen.getByRole("button", { name: "Add" })).toHaveFocus();
+  });
+
+  it.each([
+    [{}, true],
+    [{ danger: false }, false],
+  ])("ConfirmSheet %j has a danger button: %s", async (props, danger) => {
+    const user = userEvent.setup();
+    const onConfirm = vi.fn();
+    render(<ConfirmSheet title="Remove person?" confirmLabel="Remove" onCancel={() => {}} onConfirm={onConfirm} {...props} />);
+    const button = screen.getByRole("button", { name: "Remove" });
+    expect(button.classList.contains("danger")).toBe(danger);
+    expect((screen.getByRole("dialog") as HTMLElement).style.width).toBe("440px");
+    await user.click(button);
+    expect(onConfirm).toHaveBeenCalledOnce();
+  });
+});
+
+describe("form fields", () => {
+  it("report the new value itself", async () => {
+    const user = userEvent.setup();
+    const changes: unknown[] = [];
+    render(
+      <>
+        <FormField label="Email" hint="Where invitations go">
+          <TextInput type="email" mono value="" onChange={(value) => changes.push(value)} />
+        </FormField>
+        <SelectInput value="a" onChange={(value) => changes.push(value)} options={[{ value: "a", label: "Alpha" }, { value: "b", label: "Beta" }]} />
+        <DateInput value="" onChange={(value) => changes.push(value)} />
+        <Checkbox checked={false} label="Notify" onChange={(value) => changes.push(value)} />
+      </>,
+    );
+    await user.type(screen.getByLabelText("Email"), "x");
+    await user.selectOptions(screen.getByRole("combobox"), "b");
+    fireEvent.change(document.querySelector('input[type="date"]')!, { target: { value: "2025-03-04" } });
+    await user.click(screen.getByLabelText("Notify"));
+    expect(changes).toEqual(["x", "b", "2025-03-04", true]);
+    expect(screen.getByLabelText("Email")).toHaveClass("input", "mono");
+    expect(screen.getByLabelText("Email")).toHaveAttribute("spellcheck", "false");
+    expect(screen.getByRole("img", { name: "Where invitations go" })).toHaveAttribute("title", "Where invitations go");
+  });
+
+  it("show a hint icon only with a hint and span the grid when wide", () => {
+    render(
+      <FormGrid>
+        <FormField label="Plain">
+          <TextInput value="" onChange={() => {}} />
+        </FormField>
+        <FormField label="Wide" wide>
+          <TextArea value="" onChange={() => {}} />
+        </FormField>
+      </FormGrid>,
+    );
+    expect(screen.queryByRole("img")).toBeNull();
+    expect(screen.getByText("Wide").closest("label")).toHaveClass("form-field", "wide");
+    expect(screen.getByLabelText("Wide")).toHaveAttribute("rows", "4");
+  });
+});

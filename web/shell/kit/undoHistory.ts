@@ -1,0 +1,148 @@
+// The undo history of one window, written against what it needs (two stores
+// and the toasts) so that tests can run it on fresh stores and a recording
+// toast. undo.ts binds the window's own instance.
+
+export interface UndoableAction {
+  /** Past tense, capital first letter: "Saved signature details". */
+  label: string;
+  /** Performs the change; called again for Redo. */
+  run: () => Promise<unknown>;
+  /** Reverts the most recent run. */
+  undo: () => Promise<unknown>;
+  /** Called after every successful run, undo and redo; as a rule it invalidates queries. */
+  refresh?: () => unknown;
+}
+
+interface ValueStore<T> {
+  get(): T;
+  set(next: T): void;
+}
+
+export interface ToastOptions {
+  tone?: "info" | "error";
+  action?: { label: string; run: () => void };
+}
+
+export interface UndoHistoryDeps {
+  undoStack: ValueStore<UndoableAction[]>;
+  redoStack: ValueStore<UndoableAction[]>;
+  showToast: (text: string, options?: ToastOptions) => unknown;
+  errorMessage: (failure: unknown, fallback?: string) => string;
+}
+
+export const UNDO_LIMIT = 50;
+const SAVE_FAILED = "That didn’t save.";
+const UNDO_FAILED = "Couldn’t undo that.";
+
+export function isTextFieldFocused(): boolean {
+  const focused = document.activeElement;
+  if (!focused) return false;
+  return focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement || (focused as HTMLElement).isContentEditable === true;
+}
+
+function lowerFirst(label: string): string {
+  return label.charAt(0).toLowerCase() + label.slice(1);
+}
+
+function browserEdit(command: "undo" | "redo") {
+  if (typeof document.execCommand === "function") document.execCommand(command);
+}
+
+/**
+ * Runs a refresh or follow-up after the change has already succeeded. It only
+ * invalidates cached queries, so a failure there must not turn a saved change
+ * into a reported failure; the next fetch corrects what is shown.
+ */
+function afterSuccess(follow: (() => unknown) | undefined) {
+  if (!follow) return;
+  try {
+    const result = follow();
+    if (result instanceof Promise) result.catch(() => undefined);
+  } catch {
+    // See above: the change is saved either way.
+  }
+}
+
+export function createUndoHistory({ undoStack, redoStack, showToast, errorMessage }: UndoHistoryDeps) {
+  // An Undo or Redo waiting for the server. Another one asked for meanwhile is
+  // ignored, so no action is ever reverted (or redone) twice.
+  let walking = false;
+
+  const pushUndo = (action: UndoableAction) => {
+    undoStack.set([...undoStack.get(), action].slice(-UNDO_LIMIT));
+  };
+
+  async function undoLast(): Promise<void> {
+    if (isTextFieldFocused()) {
+      browserEdit("undo");
+      return;
+    }
+    const stack = undoStack.get();
+    const action = stack[stack.length - 1];
+    if (!action || walking) return;
+    walking = true;
+    try {
+      await action.undo();
+    } catch (failure) {
+      showToast(errorMessage(failure, UNDO_FAILED), { tone: "error" });
+      return;
+    } finally {
+      walking = false;
+    }
+    undoStack.set(undoStack.get().filter((entry) => entry !== action));
+    redoStack.set([...redoStack.get(), action]);
+    afterSuccess(action.refresh);
+    showToast(`Undid ${lowerFirst(action.label)}`);
+  }
+
+  async function redoLast(): Promise<void> {
+    if (isTextFieldFocused()) {
+      browserEdit("redo");
+      return;
+    }
+    const stack = redoStack.get();
+    const action = stack[stack.length - 1];
+    if (!action || walking) return;
+    walking = true;
+    try {
+      await action.run();
+    } catch (failure) {
+      showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+      return;
+    } finally {
+      walking = false;
+    }
+    redoStack.set(redoStack.get().filter((entry) => entry !== action));
+    pushUndo(action);
+    afterSuccess(action.refresh);
+    showToast(`Redid ${lowerFirst(action.label)}`);
+  }
+
+  async function performUndoable(action: UndoableAction): Promise<boolean> {
+    try {
+      await action.run();
+    } catch (failure) {
+      showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+      return false;
+    }
+    afterSuccess(action.refresh);
+    pushUndo(action);
+    redoStack.set([]);
+    showToast(action.label, { action: { label: "Undo", run: () => void undoLast() } });
+    return true;
+  }
+
+  async function performOnce(label: string, change: () => Promise<unknown>, after?: () => unknown): Promise<boolean> {
+    try {
+      await change();
+    } catch (failure) {
+      showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+      return false;
+    }
+    afterSuccess(after);
+    showToast(label);
+    return true;
+  }
+
+  return { performUndoable, performOnce, undoLast, redoLast };
+}
