@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace qj {
+
+// Answers one call of a page, exactly once, from any thread. The text is
+// already JSON: results are written by nlohmann (keys in byte order), errors
+// by error_to_json_text (fixed key order), plain failures as a JSON string.
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual void resolve_json(std::string json_text) = 0;
+    virtual void reject_json(std::string json_text) = 0;
+
+    void resolve(nlohmann::json const& value);
+    void reject_text(std::string const& text);
+};
+
+// One command call from a page: the name, its named arguments, the label of
+// the window whose page made it, and the means to answer it.
+struct Invocation {
+    std::string command;
+    nlohmann::json args;
+    std::string window_label;
+    std::unique_ptr<Responder> responder;
+};
+
+std::string dump_json(nlohmann::json const& value);
+
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace qj {
+
+// The asynchronous runtime: command tasks run as coroutines on the worker
+// threads; file work, hashing, keyring calls and other blocking calls hop to a
+// separate blocking pool so they never stall the workers.
+class Runtime {
+public:
+    explicit Runtime(unsigned worker_count = 0, unsigned blocking_count = 8);
+    ~Runtime();
+    Runtime(Runtime const&) = delete;
+    Runtime& operator=(Runtime const&) = delete;
+
+    asio::io_context& context() { return m_context; }
+    asio::io_context::executor_type executor() { return m_context.get_executor(); }
+
+    // Starts a task; nobody waits for it.
+    template<typename Awaitable>
+    void spawn(Awaitable&& task)
+    {
+        asio::co_spawn(m_context, std::forward<Awaitable>(task), asio::detached);
+    }
+
+    // Runs `work` on the blocking pool and resumes the caller on a worker.
+    template<typename Work>
+    asio::awaitable<std::invoke_result_t<Work>> blocking(Work work)
+    {
+        co_await asio::post(m_blocking.get_executor(), asio::use_awaitable);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+            work();
+            co_await asio::post(m_context.get_executor(), asio::use_awaitable);
+        } else {
+            auto result = work();
+            co_await asio::post(m_context.get_executor(), asio::use_awaitable);
+            co_return result;
+        }
+    }
+
+    // Stops the workers and waits for them (used at exit and by tests).
+    void stop();
+
+private:
+    asio::io_context m_context;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    asio::thread_pool m_blocking;
+    std::vector<std::thread> m_workers;
+    bool m_stopped = false;
+};
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/expected.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qj {
+
+struct WindowSpec {
+    std::string label;
+    std::string url;   // relative to the embedded files: "index.html?view=..."
+    std::string title;
+    double width = 0;
+    double height = 0;
+    double min_width = 0;
+    double min_height = 0;
+    bool center = true;
+    bool drag_drop_enabled = true;
+};
+
+// The native windows, each holding one web view, known by label. Every call
+// happens on the UI thread; tasks go through UiThread::post.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    virtual bool exists(std::string const& label) const = 0;
+    virtual std::vector<std::string> labels() const = 0;
+    virtual Expected<void, std::string> open(WindowSpec const& spec) = 0;
+
+    // Requests whose outcome nobody waits for.
+    virtual void show(std::string const& label) = 0;
+    virtual void hide(std::string const& label) = 0;
+    virtual void unminimize(std::string const& label) = 0;
+    virtual void focus(std::string const& label) = 0;
+    virtual void request_close(std::string const& label) = 0;
+
+    virtual Expected<void, std::string> print(std::string const& label) = 0;
+
+    // An event to the page of one window, or of every window.
+    virtual void emit(std::string const& event, nlohmann::json const& payload,
+                      std::optional<std::string> const& target_label) = 0;
+};
+
+enum class WindowEventKind { CloseRequested, Destroyed };
+
+struct WindowEvent {
+    WindowEventKind kind;
+    std::string label;
+    bool prevent_close = false;   // set by the handler of CloseRequested
+};
+
+}

@@ -1,0 +1,10 @@
+#include "lib/setup.hpp"
+
+namespace qj {
+
+Expected<void, std::string> setup_app(Application&)
+{
+    return {};
+}
+
+}

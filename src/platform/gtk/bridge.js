@@ -1,0 +1,60 @@
+// Injected at document start into the top frame of the program's own views.
+// It is the page's only way to the shell: every message carries the per-run
+// key, which lives in this closure and nowhere the page's other frames reach.
+(function (runKey) {
+  "use strict";
+  if (window.__QJ__) return;
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qj;
+  var listeners = new Map();
+  var nextListener = 1;
+
+  function post(message) {
+    message.key = runKey;
+    return handler.postMessage(message).then(function (text) {
+      var envelope = JSON.parse(text);
+      if (envelope.ok) return envelope.value;
+      throw envelope.error;
+    });
+  }
+
+  function receive(event, payload, id) {
+    var handlers = listeners.get(event);
+    if (!handlers) return;
+    Array.from(handlers.values()).forEach(function (handler) {
+      try {
+        handler({ event: event, payload: payload, id: id });
+      } catch (error) {
+        setTimeout(function () { throw error; });
+      }
+    });
+  }
+
+  var bridge = {
+    invoke: function (command, args) {
+      return post({ kind: "invoke", command: String(command), args: args === undefined ? {} : args });
+    },
+    op: function (module, operation, args) {
+      return post({ kind: "op", module: String(module), operation: String(operation), args: args === undefined ? {} : args });
+    },
+    listen: function (event, handler) {
+      var id = nextListener++;
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, handler);
+      return function unlisten() {
+        var handlers = listeners.get(event);
+        if (handlers) handlers.delete(id);
+      };
+    },
+    emit: function (event, payload, targetLabel) {
+      var message = { kind: "emit", event: String(event), payload: payload === undefined ? null : payload };
+      if (targetLabel !== undefined && targetLabel !== null) message.target = String(targetLabel);
+      return post(message);
+    },
+    assetUrl: function (path) {
+      return "asset://localhost/" + encodeURIComponent(String(path));
+    },
+  };
+  Object.defineProperty(bridge, "__receive", { value: receive });
+  Object.freeze(bridge);
+  Object.defineProperty(window, "__QJ__", { value: bridge, writable: false, configurable: false, enumerable: false });
+})("__QJ_RUN_KEY__");

@@ -1,0 +1,551 @@
+#include "platform/gtk/gtk_application.hpp"
+
+#include "framework/assets.hpp"
+#include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/operations.hpp"
+#include "platform/gtk/schemes.hpp"
+
+#include <openssl/crypto.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qj::gtk {
+
+namespace {
+
+constexpr char const* app_origin_prefix = "app://localhost/";
+
+std::string hex(std::span<uint8_t const> bytes)
+{
+    static char const digits[] = "0123456789abcdef";
+    std::string out;
+    for (auto byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+// Answers one bridge message on the UI thread, exactly once. A responder that
+// is dropped unanswered still rejects, so no page promise hangs forever.
+class BridgeResponder final : public Responder {
+public:
+    BridgeResponder(UiThread& ui, WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_ui(ui)
+        , m_reply(webkit_script_message_reply_ref(reply))
+        , m_context(JSC_CONTEXT(g_object_ref(context)))
+    {
+    }
+    ~BridgeResponder() override
+    {
+        if (!m_answered.load())
+            reject_text("The command ended without an answer.");
+    }
+
+    void resolve_json(std::string json_text) override { answer("{\"ok\":true,\"value\":" + json_text + "}"); }
+    void reject_json(std::string json_text) override { answer("{\"ok\":false,\"error\":" + json_text + "}"); }
+
+private:
+    void answer(std::string envelope)
+    {
+        if (m_answered.exchange(true))
+            return;
+        auto* reply = m_reply;
+        auto* context = m_context;
+        m_ui.post([reply, context, envelope = std::move(envelope)] {
+            JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    }
+
+    UiThread& m_ui;
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+    std::atomic<bool> m_answered {false};
+};
+
+gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data)
+{
+    auto* view = static_cast<WebKitWebView*>(data);
+    auto* framework = static_cast<GtkFramework*>(g_object_get_data(G_OBJECT(view), "qj-framework"));
+    if (!framework)
+        return FALSE;
+    char* text = jsc_value_to_json(value, 0);
+    if (!text)
+        return FALSE;
+    std::string message(text);
+    g_free(text);
+    return framework->handle_message(view, message, reply, jsc_value_get_context(value)) ? TRUE : FALSE;
+}
+
+gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data)
+{
+    auto* framework = static_cast<GtkFramework*>(data);
+    auto* window = framework->gtk_windows().find_by_view(
+        WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(widget), "qj-view")));
+    if (!window)
+        return FALSE;
+    WindowEvent event {WindowEventKind::CloseRequested, window->label};
+    framework->dispatch_window_event(event);
+    return event.prevent_close ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget* widget, gpointer data)
+{
+    auto* framework = static_cast<GtkFramework*>(data);
+    auto* window = framework->gtk_windows().find_by_view(
+        WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(widget), "qj-view")));
+    if (!window)
+        return;
+    std::string label = window->label;
+    framework->gtk_windows().forget(widget);
+    WindowEvent event {WindowEventKind::Destroyed, label};
+    framework->dispatch_window_event(event);
+}
+
+bool is_allowed_navigation(char const* uri)
+{
+    std::string_view address(uri ? uri : "");
+    for (std::string_view allowed : {"app://localhost/", "asset://localhost/", "blob:", "data:", "about:"})
+        if (address.starts_with(allowed))
+            return true;
+    return false;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* request = webkit_navigation_action_get_request(action);
+        if (is_allowed_navigation(webkit_uri_request_get_uri(request)))
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // Pages open windows only through the window commands.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+{
+    // The pages draw their own context menus.
+    return TRUE;
+}
+
+}
+
+// ---- UI thread ----
+
+GtkUiThread::GtkUiThread() : m_main_thread(g_thread_self()) {}
+
+void GtkUiThread::post(std::function<void()> work)
+{
+    auto* boxed = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool GtkUiThread::is_current() const { return g_thread_self() == m_main_thread; }
+
+// ---- windows ----
+
+NativeWindow* GtkWindows::find(std::string const& label) const
+{
+    for (auto const& window : m_windows)
+        if (window->label == label && !window->closing)
+            return window.get();
+    return nullptr;
+}
+
+NativeWindow* GtkWindows::find_by_view(WebKitWebView* view) const
+{
+    for (auto const& window : m_windows)
+        if (window->view == view)
+            return window.get();
+    return nullptr;
+}
+
+bool GtkWindows::exists(std::string const& label) const { return find(label) != nullptr; }
+
+std::vector<std::string> GtkWindows::labels() const
+{
+    std::vector<std::string> out;
+    for (auto const& window : m_windows)
+        if (!window->closing)
+            out.push_back(window->label);
+    return out;
+}
+
+WebKitWebView* GtkWindows::create_view(bool for_automation)
+{
+    auto* manager = webkit_user_content_manager_new();
+    auto* script = webkit_user_script_new(m_framework.bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qj", nullptr);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),
+                                              "user-content-manager", manager, "is-controlled-by-automation",
+                                              for_automation ? TRUE : FALSE, nullptr));
+    g_object_unref(manager);
+    g_object_set_data(G_OBJECT(view), "qj-framework", &m_framework);
+    g_signal_connect(manager, "script-message-with-reply-received::qj", G_CALLBACK(on_message_with_reply), view);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+
+    auto* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    return view;
+}
+
+Expected<void, std::string> GtkWindows::open(WindowSpec const& spec)
+{
+    if (exists(spec.label))
+        return unexpected("a window labelled `" + spec.label + "` already exists");
+    auto native = std::make_unique<NativeWindow>();
+    native->label = spec.label;
+    native->view = create_view(m_framework.automation_allowed());
+    native->content_manager = webkit_web_view_get_user_content_manager(native->view);
+
+    native->window = gtk_application_window_new(m_framework.gtk_application());
+    auto* window = GTK_WINDOW(native->window);
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+    GdkGeometry geometry {};
+    geometry.min_width = static_cast<int>(spec.min_width);
+    geometry.min_height = static_cast<int>(spec.min_height);
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    if (spec.center)
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(native->view));
+    if (!spec.drag_drop_enabled)
+        gtk_drag_dest_unset(GTK_WIDGET(native->view));
+    g_object_set_data(G_OBJECT(native->window), "qj-view", native->view);
+    g_signal_connect(native->window, "delete-event", G_CALLBACK(on_delete_event), &m_framework);
+    g_signal_connect(native->window, "destroy", G_CALLBACK(on_destroy), &m_framework);
+
+    std::string address = std::string(app_origin_prefix) + spec.url;
+    webkit_web_view_load_uri(native->view, address.c_str());
+    gtk_widget_show_all(native->window);
+    m_windows.push_back(std::move(native));
+    return {};
+}
+
+void GtkWindows::forget(GtkWidget* widget)
+{
+    std::erase_if(m_windows, [&](auto const& window) { return window->window == widget; });
+}
+
+void GtkWindows::show(std::string const& label)
+{
+    if (auto* window = find(label))
+        gtk_widget_show(window->window);
+}
+
+void GtkWindows::hide(std::string const& label)
+{
+    if (auto* window = find(label))
+        gtk_widget_hide(window->window);
+}
+
+void GtkWindows::unminimize(std::string const& label)
+{
+    if (auto* window = find(label))
+        gtk_window_deiconify(GTK_WINDOW(window->window));
+}
+
+void GtkWindows::focus(std::string const& label)
+{
+    if (auto* window = find(label))
+        gtk_window_present(GTK_WINDOW(window->window));
+}
+
+void GtkWindows::request_close(std::string const& label)
+{
+    auto* window = find(label);
+    if (!window)
+        return;
+    // Decided and carried out at once, so a window built next under the same
+    // label never meets the old one.
+    WindowEvent event {WindowEventKind::CloseRequested, label};
+    m_framework.dispatch_window_event(event);
+    if (!event.prevent_close) {
+        window->closing = true;
+        gtk_widget_destroy(window->window);
+    }
+}
+
+Expected<void, std::string> GtkWindows::print(std::string const& label)
+{
+    auto* window = find(label);
+    if (!window)
+        return unexpected("no window labelled `" + label + "`");
+    auto* operation = webkit_print_operation_new(window->view);
+    webkit_print_operation_run_dialog(operation, GTK_WINDOW(window->window));
+    g_object_unref(operation);
+    return {};
+}
+
+void GtkWindows::emit(std::string const& event, nlohmann::json const& payload,
+                      std::optional<std::string> const& target_label)
+{
+    std::string script = "window.__QJ__&&window.__QJ__.__receive(" + dump_json(event) + "," + dump_json(payload) + ")";
+    for (auto const& window : m_windows) {
+        if (window->closing || (target_label && window->label != *target_label))
+            continue;
+        webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+// ---- the framework ----
+
+GtkFramework::GtkFramework() = default;
+
+GtkFramework::~GtkFramework()
+{
+    if (m_runtime)
+        m_runtime->stop();
+    if (m_application)
+        g_object_unref(m_application);
+}
+
+ApplicationBuilder& GtkFramework::plugin(Extension extension)
+{
+    m_extensions.push_back(extension);
+    return *this;
+}
+
+ApplicationBuilder& GtkFramework::setup(SetupHook hook)
+{
+    m_setup = std::move(hook);
+    return *this;
+}
+
+ApplicationBuilder& GtkFramework::on_window_event(WindowEventHandler handler)
+{
+    m_window_event = std::move(handler);
+    return *this;
+}
+
+ApplicationBuilder& GtkFramework::invoke_handler(CommandHandler handler)
+{
+    m_command_handler = std::move(handler);
+    return *this;
+}
+
+Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
+{
+    m_config = std::move(config);
+    if (!gtk_init_check(nullptr, nullptr))
+        return unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
+
+    uint8_t key[16];
+    system_random().fill(key);
+    m_run_key = hex(key);
+    m_bridge_script = bridge_script_with_key(m_run_key);
+    m_index_policy = content_security_policy_text(m_config, embedded_assets().script_hashes("/index.html"));
+
+    std::error_code ignored;
+    m_scope.allow_temp_prefix(std::filesystem::temp_directory_path(ignored), "quorva-jyx-");
+    m_runtime = std::make_unique<Runtime>();
+    m_application = gtk_application_new(m_config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(m_application, "activate", G_CALLBACK(on_activate), this);
+    return {};
+}
+
+void GtkFramework::on_activate(GtkApplication*, gpointer self) { static_cast<GtkFramework*>(self)->start(); }
+
+void GtkFramework::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_context = webkit_web_context_new();
+    register_schemes();
+#ifdef QJ_TEST_HOOKS
+    enable_automation();
+#endif
+
+    auto const& main = m_config.main_window;
+    auto opened = m_windows.open({main.label, main.url, main.title, main.width, main.height, main.min_width,
+                                  main.min_height, main.center, main.drag_drop_enabled});
+    if (opened && m_setup)
+        opened = m_setup(*this);
+    if (!opened) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", opened.error().c_str());
+        std::fflush(stderr);
+        std::_Exit(101);
+    }
+    if (m_run_event)
+        m_run_event(*this, RunEvent::Ready);
+}
+
+void GtkFramework::register_schemes()
+{
+    auto* security = webkit_web_context_get_security_manager(m_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "app");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+    webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "asset");
+    register_app_scheme(m_context, embedded_assets(), m_index_policy);
+    register_asset_scheme(m_context, m_scope);
+}
+
+void GtkFramework::enable_automation()
+{
+#ifdef QJ_TEST_HOOKS
+    // WebKitWebDriver starts the program with WEBKIT_INSPECTOR_SERVER set and
+    // passes no argument; only then is automation allowed.
+    if (!std::getenv("WEBKIT_INSPECTOR_SERVER"))
+        return;
+    m_automation_allowed = true;
+    webkit_web_context_set_automation_allowed(m_context, TRUE);
+    g_signal_connect(m_context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                         auto* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, "quorva-jyx");
+                         webkit_application_info_set_version(info, 0, 1, 33);
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                                              auto* framework = static_cast<GtkFramework*>(self);
+                                              static bool main_handed = false;
+                                              auto* main = framework->gtk_windows().find("main");
+                                              if (main && !main_handed) {
+                                                  main_handed = true;
+                                                  return main->view;
+                                              }
+                                              static int counter = 0;
+                                              std::string label = "webdriver-" + std::to_string(++counter);
+                                              auto opened = framework->gtk_windows().open(
+                                                  {label, "index.html", "Quorva Jyx", 880, 600, 720, 480});
+                                              auto* window = framework->gtk_windows().find(label);
+                                              return opened && window ? window->view : nullptr;
+                                          }),
+                                          self);
+                     }),
+                     this);
+#endif
+}
+
+int GtkFramework::run(RunEventHandler on_run_event)
+{
+    m_run_event = std::move(on_run_event);
+    int status = g_application_run(G_APPLICATION(m_application), 0, nullptr);
+    if (m_run_event)
+        m_run_event(*this, RunEvent::Exit);
+    m_runtime->stop();
+    if (m_restart) {
+        char* arguments[] = {const_cast<char*>("quorva-jyx"), nullptr};
+        execv("/proc/self/exe", arguments);
+    }
+    return status;
+}
+
+Expected<void, std::string> GtkFramework::open_external(std::string const& uri)
+{
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+        std::string text = error ? error->message : "The system opener failed.";
+        g_clear_error(&error);
+        return unexpected(text);
+    }
+    return {};
+}
+
+void GtkFramework::exit(bool restart)
+{
+    m_restart = m_restart || restart;
+    m_ui.post([this] { g_application_quit(G_APPLICATION(m_application)); });
+}
+
+void GtkFramework::dispatch_window_event(WindowEvent& event)
+{
+    if (m_window_event)
+        m_window_event(*this, event);
+}
+
+bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, WebKitScriptMessageReply* reply,
+                                  JSCContext* context)
+{
+    auto* window = m_windows.find_by_view(view);
+    char const* uri = webkit_web_view_get_uri(view);
+    auto message = nlohmann::json::parse(text, nullptr, false);
+    // Only our own views, showing our own page, holding this run's key.
+    // Anything else is left unanswered by us, and WebKit rejects it.
+    if (!window || !uri || !std::string_view(uri).starts_with(app_origin_prefix) || !message.is_object())
+        return false;
+    auto key = message.find("key");
+    if (key == message.end() || !key->is_string() || key->get_ref<std::string const&>().size() != m_run_key.size() ||
+        CRYPTO_memcmp(key->get_ref<std::string const&>().data(), m_run_key.data(), m_run_key.size()) != 0)
+        return false;
+
+    auto responder = std::make_unique<BridgeResponder>(m_ui, reply, context);
+    auto kind = message.value("kind", std::string());
+    if (kind == "invoke") {
+        auto command = message.find("command");
+        if (command == message.end() || !command->is_string()) {
+            responder->reject_text("A command needs a name.");
+            return true;
+        }
+        Invocation invocation {command->get<std::string>(), message.value("args", nlohmann::json::object()),
+                               window->label, std::move(responder)};
+        if (!m_command_handler || !m_command_handler(*this, invocation))
+            invocation.responder->reject_text("Command " + invocation.command + " not found");
+    } else if (kind == "op") {
+        handle_operation(*window, message, std::move(responder));
+    } else if (kind == "emit") {
+        auto event = message.find("event");
+        if (event == message.end() || !event->is_string()) {
+            responder->reject_text("An event needs a name.");
+            return true;
+        }
+        std::optional<std::string> target;
+        if (auto found = message.find("target"); found != message.end() && found->is_string())
+            target = found->get<std::string>();
+        m_windows.emit(event->get<std::string>(), message.value("payload", nlohmann::json()), target);
+        responder->resolve(nullptr);
+    } else {
+        responder->reject_text("Unknown message.");
+    }
+    return true;
+}
+
+void GtkFramework::handle_operation(NativeWindow& window, nlohmann::json const& message,
+                                    std::unique_ptr<Responder> responder)
+{
+    run_operation(*this, window, message.value("module", std::string()), message.value("operation", std::string()),
+                  message.value("args", nlohmann::json::object()), std::move(responder));
+}
+
+}
+
+namespace qj {
+
+std::unique_ptr<ApplicationBuilder> default_application_builder() { return std::make_unique<gtk::GtkFramework>(); }
+
+}

@@ -1,0 +1,149 @@
+#include "platform/gtk/schemes.hpp"
+
+#include "framework/byte_range.hpp"
+
+#include <libsoup/soup.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace qj::gtk {
+
+namespace {
+
+struct AppScheme {
+    EmbeddedAssets const& assets;
+    std::string index_policy;
+};
+
+void finish(WebKitURISchemeRequest* request, int status, char const* reason, std::string const& content_type,
+            GInputStream* stream, gint64 length, std::initializer_list<std::pair<char const*, std::string>> headers)
+{
+    auto* response = webkit_uri_scheme_response_new(stream, length);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+    auto* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (auto const& [name, value] : headers)
+        soup_message_headers_append(soup_headers, name, value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, soup_headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+void finish_bytes(WebKitURISchemeRequest* request, int status, char const* reason, std::string const& content_type,
+                  std::string body, std::initializer_list<std::pair<char const*, std::string>> headers)
+{
+    auto size = static_cast<gint64>(body.size());
+    auto* heap = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, heap);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    finish(request, status, reason, content_type, stream, size, headers);
+    g_object_unref(stream);
+}
+
+void not_found(WebKitURISchemeRequest* request)
+{
+    finish_bytes(request, 404, "Not Found", "text/plain; charset=utf-8", "Not found", {});
+}
+
+bool has_host(WebKitURISchemeRequest* request, char const* host)
+{
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+    if (!uri)
+        return false;
+    bool matches = g_strcmp0(g_uri_get_host(uri), host) == 0;
+    g_uri_unref(uri);
+    return matches;
+}
+
+void serve_app(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto const& scheme = *static_cast<AppScheme*>(data);
+    std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
+    if (path.empty() || path == "/")
+        path = "/index.html";
+    auto body = has_host(request, "localhost") ? scheme.assets.lookup(path) : std::nullopt;
+    if (!body) {
+        not_found(request);
+        return;
+    }
+    std::string type(content_type_for_path(path));
+    if (path == "/index.html")
+        finish_bytes(request, 200, "OK", type, std::move(*body),
+                     {{"Content-Security-Policy", scheme.index_policy}, {"X-Content-Type-Options", "nosniff"}});
+    else
+        finish_bytes(request, 200, "OK", type, std::move(*body), {{"X-Content-Type-Options", "nosniff"}});
+}
+
+std::string guess_type(std::filesystem::path const& path)
+{
+    gboolean uncertain = FALSE;
+    char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+    char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+    std::string out = mime ? mime : "application/octet-stream";
+    g_free(mime);
+    g_free(type);
+    return out;
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto const& scope = *static_cast<FileAccessScope const*>(data);
+    char const* raw = webkit_uri_scheme_request_get_path(request);
+    char* decoded = raw && raw[0] == '/' ? g_uri_unescape_string(raw + 1, nullptr) : nullptr;
+    std::filesystem::path path = decoded ? decoded : "";
+    g_free(decoded);
+    if (!has_host(request, "localhost") || path.empty() || !scope.is_allowed(path) ||
+        !std::filesystem::is_regular_file(path)) {
+        not_found(request);
+        return;
+    }
+    GFile* file = g_file_new_for_path(path.c_str());
+    GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
+    g_object_unref(file);
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (!stream || error) {
+        if (stream)
+            g_object_unref(stream);
+        not_found(request);
+        return;
+    }
+    std::string type = guess_type(path);
+    auto* headers = webkit_uri_scheme_request_get_http_headers(request);
+    char const* range_header = headers ? soup_message_headers_get_one(headers, "Range") : nullptr;
+    auto range = range_header ? parse_byte_range(range_header, size) : std::nullopt;
+    if (range_header && !range) {
+        g_object_unref(stream);
+        finish_bytes(request, 416, "Range Not Satisfiable", "text/plain", "", {{"Content-Range", "bytes */" + std::to_string(size)}});
+        return;
+    }
+    if (range && g_seekable_seek(G_SEEKABLE(stream), static_cast<goffset>(range->first), G_SEEK_SET, nullptr, nullptr)) {
+        auto length = range->last - range->first + 1;
+        finish(request, 206, "Partial Content", type, G_INPUT_STREAM(stream), static_cast<gint64>(length),
+               {{"Accept-Ranges", "bytes"},
+                {"Content-Range", "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" +
+                                      std::to_string(size)}});
+    } else {
+        finish(request, 200, "OK", type, G_INPUT_STREAM(stream), static_cast<gint64>(size), {{"Accept-Ranges", "bytes"}});
+    }
+    g_object_unref(stream);
+}
+
+}
+
+void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy)
+{
+    auto* scheme = new AppScheme {assets, index_policy};
+    webkit_web_context_register_uri_scheme(context, "app", serve_app, scheme,
+                                           [](gpointer data) { delete static_cast<AppScheme*>(data); });
+}
+
+void register_asset_scheme(WebKitWebContext* context, FileAccessScope const& scope)
+{
+    webkit_web_context_register_uri_scheme(context, "asset", serve_asset, const_cast<FileAccessScope*>(&scope), nullptr);
+}
+
+}

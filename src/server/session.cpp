@@ -1,0 +1,10 @@
+#include "server/session.hpp"
+
+namespace qj {
+
+asio::awaitable<std::string> copy_server_origin(Application& application)
+{
+    co_return application.state().get<AuthState>().server_origin;
+}
+
+}
