@@ -383,6 +383,21 @@ export function anyJson(): Schema<unknown, unknown, "required"> {
   });
 }
 
+/** Any JSON object, kept as it is (a saved search, a row whose shape the service owns). */
+export function anyObject(): Schema<Record<string, unknown>, Record<string, unknown>, "required"> {
+  return leaf<Record<string, unknown>>("jsonObject", {
+    check(value, path, issues) {
+      if (!isPlainObject(value)) {
+        issue(issues, path, `${subject(path)} must be an object.`);
+        return {};
+      }
+      return value;
+    },
+    accepts: isPlainObject,
+    blank: () => ({}),
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Presence
 
