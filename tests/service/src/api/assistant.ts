@@ -1,0 +1,111 @@
+// The assistant: a question about a matter answered as a server-sent event stream of progress
+// blocks and one answer, built from the case's own evidence and facts.
+
+import { setTimeout as sleep } from "node:timers/promises";
+import type { DemoFact } from "../demo.ts";
+import type { Reply } from "../http.ts";
+import { jsonBody, jsonBodyLimit, type Context, type Route } from "../route.ts";
+import type { EvidenceRecord, World } from "../state.ts";
+import { requireCapability, requireMatter, visibleEvidence } from "./matters.ts";
+
+const stopWords = new Set(["what", "which", "when", "where", "with", "that", "this", "there", "their", "about", "does", "from", "have", "were", "your", "into", "they", "them", "then", "than", "case", "show"]);
+
+function words(text: string): string[] {
+  return (text.toLowerCase().match(/[a-z0-9][a-z0-9-]{3,}/g) ?? []).filter((w) => !stopWords.has(w));
+}
+
+function score(haystack: string, wanted: string[]): number {
+  const text = haystack.toLowerCase();
+  return wanted.reduce((sum, word) => sum + (text.includes(word) ? 1 : 0), 0);
+}
+
+function pick<T>(items: T[], textOf: (item: T) => string, wanted: string[], count: number, fallback: (item: T) => boolean): T[] {
+  const ranked = items
+    .map((item) => ({ item, score: score(textOf(item), wanted) }))
+    .filter((r) => r.score > 0)
+    .sort((a, b) => b.score - a.score)
+    .map((r) => r.item);
+  return (ranked.length > 0 ? ranked : items.filter(fallback)).slice(0, count);
+}
+
+const evidenceCite = (e: EvidenceRecord) => ({ kind: "EVIDENCE", id: e.id, label: `${e.code} ${e.title}` });
+const factCite = (f: DemoFact) => ({ kind: "FACT", id: f.id, label: f.code });
+
+export function buildAnswer(world: World, matterId: string, body: Record<string, unknown>) {
+  const question = body.question as string;
+  const wanted = words(question);
+  const evidence = visibleEvidence(world, matterId);
+  const focus = body.focus as { kind: string; id: string } | null | undefined;
+  const focused = focus?.kind === "evidence" ? evidence.find((e) => e.id === focus.id) : undefined;
+  const found = pick(evidence, (e) => `${e.title} ${e.description ?? ""} ${e.custodian ?? ""}`, wanted, 3, (e) => e.significance === "CRITICAL");
+  const cited = focused ? [focused, ...found.filter((e) => e !== focused)].slice(0, 3) : found;
+  const facts = pick(world.seed.facts.filter((f) => f.matterId === matterId), (f) => f.text, wanted, 2, (f) => f.status === "CORROBORATED");
+  const contested = facts.filter((f) => f.status === "DISPUTED" || f.status === "ALLEGED");
+  const local = Array.isArray(body.localContext) ? body.localContext.length : 0;
+
+  const answerText =
+    cited.length === 0
+      ? "The record holds nothing that answers this directly."
+      : `The record speaks to this in ${cited.map((e) => e.code).join(", ")}: ${cited.map((e) => e.description ?? e.title).join(" ")}` +
+        (local > 0 ? ` I also read ${local} file${local === 1 ? "" : "s"} from the case folder.` : "");
+  const segments: Record<string, unknown>[] = [{ role: "answer", text: answerText, citations: cited.map(evidenceCite) }];
+  if (facts.length > 0) {
+    segments.push({
+      role: "supporting",
+      text: facts.map((f) => `${f.text} (${f.code})`).join(" "),
+      citations: facts.map(factCite),
+      trust: { status: "verified", failures: [], notes: [] },
+    });
+  }
+  if (contested.length > 0) {
+    segments.push({
+      role: "contradicting",
+      text: `Calder disputes this: ${contested.map((f) => f.text).join(" ")}`,
+      citations: contested.map(factCite),
+      inference: true,
+    });
+  }
+  return {
+    segments,
+    sources: cited.map((e, i) => ({ handle: `S${i + 1}`, id: e.id, kind: "EVIDENCE", label: `${e.code} ${e.title}` })),
+    missing: cited.length === 0 ? "No document of the case mentions this." : null,
+    actions: [{ type: "run_specialist", agent: "CONTRADICTION", task: "Contradiction agent on the case" }],
+    followUps: ["What did Calder know about the hardness deviation, and when?", "Which documents show Harrow followed the lubrication schedule?"],
+    conversationId: (body.conversationId as string | null | undefined) ?? world.nextId("conv"),
+  };
+}
+
+async function* streamBlocks(world: World, events: [string, unknown][]): AsyncIterable<string> {
+  for (let i = 0; i < events.length; i += 1) {
+    if (i > 0 && world.settings.streamDelayMs > 0) await sleep(world.settings.streamDelayMs);
+    const [name, data] = events[i];
+    yield `event: ${name}\ndata: ${JSON.stringify(data)}\n\n`;
+  }
+}
+
+export function eventStream(world: World, events: [string, unknown][]): Reply {
+  return {
+    status: 200,
+    headers: { "content-type": "text/event-stream; charset=utf-8", "cache-control": "no-store" },
+    body: streamBlocks(world, events),
+  };
+}
+
+function ask(ctx: Context): Reply {
+  const matter = requireMatter(ctx);
+  requireCapability(ctx, matter, "assistant.panel");
+  const body = jsonBody(ctx, "AskRequest");
+  const answer = buildAnswer(ctx.world, matter.id, body);
+  const first = (answer.segments[0].text as string).split(": ")[0];
+  return eventStream(ctx.world, [
+    ["status", { type: "status", stage: "searching" }],
+    ["status", { type: "status", stage: "writing", sources: answer.sources.length }],
+    ["draft", { type: "draft", texts: [first] }],
+    ["status", { type: "status", stage: "checking" }],
+    ["answer", answer],
+  ]);
+}
+
+export const assistantRoutes: Route[] = [
+  { method: "POST", pattern: "/api/v1/matters/:matterId/assistant", auth: true, bodyLimit: jsonBodyLimit, handle: ask },
+];

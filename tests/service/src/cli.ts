@@ -1,0 +1,57 @@
+// npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
+//                    [--access-seconds N] [--stream-delay MS]
+// Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
+// interrupted.
+
+import { parseArgs } from "node:util";
+import { startService } from "./service.ts";
+import type { Settings } from "./state.ts";
+import { makeTestCertificates } from "./tls.ts";
+
+function fail(message: string): never {
+  console.error(`service: ${message}`);
+  process.exit(2);
+}
+
+function whole(name: string, value: string | undefined, max: number): number | undefined {
+  if (value === undefined) return undefined;
+  if (!/^\d+$/.test(value) || Number(value) > max) fail(`--${name} must be a whole number up to ${max}.`);
+  return Number(value);
+}
+
+const { values } = parseArgs({
+  options: {
+    port: { type: "string" },
+    https: { type: "boolean", default: false },
+    "tls-dir": { type: "string" },
+    authorize: { type: "string" },
+    "access-seconds": { type: "string" },
+    "stream-delay": { type: "string" },
+  },
+  strict: true,
+});
+
+const settings: Partial<Settings> = {};
+if (values.authorize !== undefined) {
+  if (!["page", "approve", "deny"].includes(values.authorize)) fail("--authorize must be page, approve or deny.");
+  settings.authorize = values.authorize as Settings["authorize"];
+}
+const accessSeconds = whole("access-seconds", values["access-seconds"], 10 * 365 * 24 * 3600);
+if (accessSeconds !== undefined) settings.accessTokenSeconds = accessSeconds;
+const streamDelay = whole("stream-delay", values["stream-delay"], 60_000);
+if (streamDelay !== undefined) settings.streamDelayMs = streamDelay;
+
+const useHttps = values.https || values["tls-dir"] !== undefined;
+const certificates = useHttps ? await makeTestCertificates(values["tls-dir"]) : undefined;
+const service = await startService({
+  port: whole("port", values.port, 65535) ?? 0,
+  https: certificates ? { cert: certificates.cert, key: certificates.key, caCert: certificates.caCert } : false,
+  settings,
+});
+console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
+
+const stop = () => {
+  service.close().then(() => process.exit(0));
+};
+process.on("SIGINT", stop);
+process.on("SIGTERM", stop);

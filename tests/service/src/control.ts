@@ -1,0 +1,111 @@
+// The control API over HTTP, under /__control/: the same operations as the importable Control.
+
+import { boolean, integer, object, oneOf, optional, text, type Schema } from "./contract.ts";
+import { checkRule } from "./faults.ts";
+import { errorReply, json, type Reply } from "./http.ts";
+import type { Control } from "./service.ts";
+import type { Settings } from "./state.ts";
+import { platforms } from "./schemas.ts";
+
+const settingsSchema = object(
+  {
+    accessTokenSeconds: optional(integer({ min: 0, max: 10 * 365 * 24 * 3600 })),
+    refreshTokenSeconds: optional(integer({ min: 0, max: 10 * 365 * 24 * 3600 })),
+    authorize: optional(oneOf(["page", "approve", "deny"] as const)),
+    apiVersion: optional(integer({ min: 0 })),
+    minDesktopVersion: optional(text({ min: 1, max: 40, pattern: /^\d+(\.\d+)*$/ })),
+    streamDelayMs: optional(integer({ min: 0, max: 60_000 })),
+  },
+  { strict: true },
+);
+
+const schemas: Record<string, Schema<Record<string, unknown>>> = {
+  settings: settingsSchema,
+  unauthorized: object({ count: optional(integer({ min: 0, max: 1_000_000 }), 1) }, { strict: true }),
+  expire: object({ refresh: optional(boolean()) }, { strict: true }),
+  signIn: object({ deviceName: optional(text({ min: 1, max: 200 })), platform: optional(oneOf(platforms)) }, { strict: true }),
+};
+
+function bodyOf(raw: Buffer): unknown {
+  if (raw.length === 0) return {};
+  return JSON.parse(raw.toString("utf8"));
+}
+
+function checked(name: string, raw: Buffer): Record<string, unknown> | Reply {
+  let value: unknown;
+  try {
+    value = bodyOf(raw);
+  } catch {
+    return errorReply(400, "bad_request", "The request body isn't valid JSON.");
+  }
+  const result = schemas[name].check(value, "");
+  return result.ok ? result.value : errorReply(400, "bad_request", result.message);
+}
+
+const isReply = (value: unknown): value is Reply => typeof value === "object" && value !== null && "status" in value && "headers" in value;
+
+export async function controlRequest(control: Control, method: string, pathname: string, query: URLSearchParams, raw: Buffer): Promise<Reply> {
+  const route = `${method} ${pathname.replace(/\/+$/, "")}`;
+  switch (route) {
+    case "POST /__control/reset":
+      control.reset();
+      return json(200, { ok: true });
+    case "GET /__control/settings":
+      return json(200, control.settings());
+    case "POST /__control/settings": {
+      const body = checked("settings", raw);
+      return isReply(body) ? body : json(200, control.settings(body as Partial<Settings>));
+    }
+    case "GET /__control/faults":
+      return json(200, { faults: control.faults() });
+    case "POST /__control/faults": {
+      let value: unknown;
+      try {
+        value = bodyOf(raw);
+      } catch {
+        return errorReply(400, "bad_request", "The request body isn't valid JSON.");
+      }
+      const rules = Array.isArray(value) ? value : [value];
+      const ids: string[] = [];
+      const valid = [];
+      for (const rule of rules) {
+        const result = checkRule(rule);
+        if (!result.ok) return errorReply(400, "bad_request", result.message);
+        valid.push(result.value);
+      }
+      for (const rule of valid) ids.push(control.addFault(rule));
+      return json(201, { ids });
+    }
+    case "DELETE /__control/faults":
+      control.clearFaults();
+      return json(200, { ok: true });
+    case "POST /__control/unauthorized": {
+      const body = checked("unauthorized", raw);
+      if (isReply(body)) return body;
+      control.unauthorizedNext(body.count as number);
+      return json(200, { ok: true });
+    }
+    case "POST /__control/tokens/expire": {
+      const body = checked("expire", raw);
+      if (isReply(body)) return body;
+      control.expireTokens({ refresh: body.refresh === true });
+      return json(200, { ok: true });
+    }
+    case "POST /__control/sign-in": {
+      const body = checked("signIn", raw);
+      return isReply(body) ? body : json(200, control.signIn(body as { deviceName?: string; platform?: string }));
+    }
+    case "GET /__control/log": {
+      const since = Number(query.get("since") ?? "0");
+      return json(200, { entries: control.log(Number.isSafeInteger(since) ? since : 0) });
+    }
+    case "DELETE /__control/log":
+      control.clearLog();
+      return json(200, { ok: true });
+    case "GET /__control/uploads":
+      return json(200, { uploads: control.uploads() });
+  }
+  const fault = /^DELETE \/__control\/faults\/([^/]+)$/.exec(route);
+  if (fault) return control.removeFault(decodeURIComponent(fault[1])) ? json(200, { ok: true }) : errorReply(404, "not_found", "No such fault.");
+  return errorReply(404, "not_found", "No such control call.");
+}

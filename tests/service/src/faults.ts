@@ -1,0 +1,128 @@
+// Scripted faults: rules that tests put on a route to make its next replies fail in a chosen way.
+
+import { boolean, integer, object, oneOf, optional, required, text, type Checked, type Schema } from "./contract.ts";
+
+export interface FaultRule {
+  // HTTP method the rule applies to; any method when absent.
+  method?: string;
+  // Request path without the query: exact, with "*" for any text within one segment and "**" for
+  // any rest of the path.
+  path: string;
+  // Matching requests to let through before the rule starts to apply.
+  skip?: number;
+  // How many requests the rule applies to (default 1); 0 keeps it until it is removed.
+  times?: number;
+  // Answer with this status instead of running the route. The body defaults to the error body
+  // with the status's code; a text body is sent as it is, any other value as JSON.
+  status?: number;
+  body?: unknown;
+  headers?: Record<string, string>;
+  // Wait this long before answering.
+  delayMs?: number;
+  // Never answer: the connection stays open until the client gives up or the service resets.
+  hang?: boolean;
+  // Close the connection before any reply is sent.
+  cutBeforeHeaders?: boolean;
+  // Send the headers and this many bytes of the body, then close the connection.
+  cutAfterBytes?: number;
+  // Send the body this many bytes at a time, pausing between pieces.
+  dripBytes?: number;
+  dripIntervalMs?: number;
+  // With hang or cutBeforeHeaders: let the route handle the request first, so it takes effect on
+  // the service and only its reply is lost.
+  afterHandling?: boolean;
+}
+
+export interface FaultEntry extends FaultRule {
+  id: string;
+  // Matching requests seen so far, skipped ones included.
+  seen: number;
+  applied: number;
+}
+
+const headersSchema: Schema<Record<string, string>> = {
+  check(value, at) {
+    if (typeof value !== "object" || value === null || Array.isArray(value)) return { ok: false, message: `${at} must be an object.` };
+    for (const [name, v] of Object.entries(value)) {
+      if (!/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(name) || typeof v !== "string" || /[\r\n]/.test(v)) {
+        return { ok: false, message: `${at}.${name} must be a header name with a one-line text value.` };
+      }
+    }
+    return { ok: true, value: value as Record<string, string> };
+  },
+};
+
+const anything: Schema = { check: (value) => ({ ok: true, value }) };
+const count = integer({ min: 0, max: 1_000_000 });
+const millis = integer({ min: 0, max: 600_000 });
+
+const ruleSchema = object(
+  {
+    method: optional(oneOf(["GET", "POST", "PUT", "PATCH", "DELETE"] as const)),
+    path: required(text({ min: 1, max: 500, pattern: /^\// })),
+    skip: optional(count),
+    times: optional(count),
+    status: optional(integer({ min: 100, max: 599 })),
+    body: optional(anything),
+    headers: optional(headersSchema),
+    delayMs: optional(millis),
+    hang: optional(boolean()),
+    cutBeforeHeaders: optional(boolean()),
+    cutAfterBytes: optional(integer({ min: 0 })),
+    dripBytes: optional(integer({ min: 1 })),
+    dripIntervalMs: optional(millis),
+    afterHandling: optional(boolean()),
+  },
+  { strict: true },
+);
+
+export function checkRule(value: unknown): Checked<FaultRule> {
+  return ruleSchema.check(value, "") as Checked<FaultRule>;
+}
+
+function globToRegExp(pattern: string): RegExp {
+  const escaped = pattern.replace(/[.+?^${}()|[\]\\]/g, "\\$&").replace(/\*\*|\*/g, (star) => (star === "**" ? ".*" : "[^/]*"));
+  return new RegExp(`^${escaped}$`);
+}
+
+export class Faults {
+  private rules: (FaultEntry & { pattern: RegExp })[] = [];
+  private counter = 0;
+
+  add(rule: FaultRule): string {
+    this.counter += 1;
+    const id = `fault_${this.counter}`;
+    this.rules.push({ ...rule, id, seen: 0, applied: 0, pattern: globToRegExp(rule.path) });
+    return id;
+  }
+
+  list(): FaultEntry[] {
+    return this.rules.map(({ pattern: _pattern, ...entry }) => entry);
+  }
+
+  remove(id: string): boolean {
+    const before = this.rules.length;
+    this.rules = this.rules.filter((r) => r.id !== id);
+    return this.rules.length < before;
+  }
+
+  clear(): void {
+    this.rules = [];
+  }
+
+  // The first rule that applies to this request, counted as used; spent rules are dropped.
+  take(method: string, pathname: string): FaultEntry | undefined {
+    for (const rule of this.rules) {
+      if (rule.method !== undefined && rule.method !== method) continue;
+      if (!rule.pattern.test(pathname)) continue;
+      rule.seen += 1;
+      if (rule.seen <= (rule.skip ?? 0)) continue;
+      rule.applied += 1;
+      const times = rule.times ?? 1;
+      if (times !== 0 && rule.applied >= times) this.rules = this.rules.filter((r) => r !== rule);
+      const { pattern: _pattern, ...entry } = rule;
+      return entry;
+    }
+    return undefined;
+  }
+}

@@ -1,0 +1,370 @@
+// The stand-in web service: an HTTP(S) server on 127.0.0.1 that plays the firm's service for the
+// desktop program, with a control API under /__control/ (outside the API paths the program's
+// proxy may reach) to reset it, script faults and read the request log.
+
+import { mkdtempSync, rmSync } from "node:fs";
+import { readFile } from "node:fs/promises";
+import { createServer as createHttpServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
+import { createServer as createHttpsServer } from "node:https";
+import type { AddressInfo, Socket } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { accountRoutes } from "./api/account.ts";
+import { assistantRoutes } from "./api/assistant.ts";
+import { authenticate, authRoutes, issueTokens, openSession } from "./api/auth.ts";
+import { captionRoutes } from "./api/caption.ts";
+import { matterRoutes } from "./api/matters.ts";
+import { uploadRoutes } from "./api/uploads.ts";
+import { demoUserId } from "./demo.ts";
+import { Faults, type FaultEntry, type FaultRule } from "./faults.ts";
+import { ApiError, codeForStatus, errorReply, fromError, json, type Reply } from "./http.ts";
+import { RequestLog, type LogEntry } from "./log.ts";
+import { compile, jsonBodyLimit, match, type Context, type Session } from "./route.ts";
+import { controlRequest } from "./control.ts";
+import { World, type Settings } from "./state.ts";
+import { makeTestCertificates } from "./tls.ts";
+
+export type { FaultRule, FaultEntry, LogEntry, Settings };
+
+export interface ServiceOptions {
+  // 0 (the default) lets the system pick a free port.
+  port?: number;
+  // true makes a test CA and server certificate with openssl; or give the PEM files.
+  https?: boolean | { cert: string; key: string; caCert?: string };
+  // Settings to start with, and to return to on every reset.
+  settings?: Partial<Settings>;
+  // The clock behind token and code expiry (milliseconds since 1970).
+  now?: () => number;
+}
+
+export interface UploadView {
+  uploadId: string;
+  matterId: string;
+  filename: string;
+  size: number;
+  received: number;
+  sha256: string;
+  complete: boolean;
+  evidenceCode: string | null;
+}
+
+// What tests can do to the running service; the control API offers the same over HTTP.
+export interface Control {
+  reset(): void;
+  settings(patch?: Partial<Settings>): Settings;
+  addFault(rule: FaultRule): string;
+  faults(): FaultEntry[];
+  removeFault(id: string): boolean;
+  clearFaults(): void;
+  // The next `count` requests behind the token check are answered 401, whatever token they carry.
+  unauthorizedNext(count: number): void;
+  // Lets every access token (and, when asked, every refresh token) run out now.
+  expireTokens(options?: { refresh?: boolean }): void;
+  // Signs the demo user in without the browser, for tests that only need a session.
+  signIn(options?: { deviceName?: string; platform?: string }): Record<string, unknown>;
+  log(since?: number): LogEntry[];
+  clearLog(): void;
+  waitForRequest(predicate: (entry: LogEntry) => boolean, timeoutMs?: number): Promise<LogEntry>;
+  uploads(): UploadView[];
+  // The bytes an upload holds so far.
+  uploadBytes(uploadId: string): Promise<Buffer>;
+}
+
+export interface Service {
+  url: string;
+  port: number;
+  // Path of the CA certificate to trust, when serving https.
+  caCert?: string;
+  control: Control;
+  close(): Promise<void>;
+}
+
+const routes = compile([...authRoutes, ...accountRoutes, ...matterRoutes, ...uploadRoutes, ...assistantRoutes, ...captionRoutes]);
+
+type BodyRead = { body: Buffer } | { tooLarge: true };
+
+function readBody(req: IncomingMessage, limit: number): Promise<BodyRead> {
+  return new Promise((resolve, reject) => {
+    const pieces: Buffer[] = [];
+    let size = 0;
+    const onData = (piece: Buffer) => {
+      size += piece.length;
+      if (size > limit) {
+        req.off("data", onData);
+        req.off("end", onEnd);
+        resolve({ tooLarge: true });
+        return;
+      }
+      pieces.push(piece);
+    };
+    const onEnd = () => resolve({ body: Buffer.concat(pieces, size) });
+    req.on("data", onData);
+    req.on("end", onEnd);
+    req.on("error", reject);
+  });
+}
+
+function faultReply(fault: FaultRule): Reply {
+  const status = fault.status!;
+  const headers = { ...(fault.headers ?? {}) };
+  if (fault.body === undefined) {
+    return errorReply(status, codeForStatus[status] ?? "internal", `Scripted failure (${status}).`, {}, headers);
+  }
+  if (typeof fault.body === "string") {
+    return { status, headers: { "content-type": "text/plain; charset=utf-8", ...headers }, body: Buffer.from(fault.body) };
+  }
+  return json(status, fault.body, headers);
+}
+
+function segmentsOf(pathname: string): string[] | undefined {
+  try {
+    return pathname.split("/").slice(1).map((s) => decodeURIComponent(s));
+  } catch {
+    return undefined;
+  }
+}
+
+export class Core {
+  readonly dataDir: string;
+  readonly world: World;
+  readonly faults = new Faults();
+  readonly log: RequestLog;
+  // Responses held open by a hang fault, ended by a reset or by closing the service.
+  private readonly hanging = new Set<ServerResponse>();
+
+  constructor(options: ServiceOptions) {
+    this.dataDir = mkdtempSync(join(tmpdir(), "qj-service-data-"));
+    const now = options.now ?? Date.now;
+    this.world = new World(this.dataDir, now, options.settings ?? {});
+    this.log = new RequestLog(now);
+  }
+
+  readonly control: Control = {
+    reset: () => {
+      for (const res of this.hanging) res.socket?.destroy();
+      this.hanging.clear();
+      this.faults.clear();
+      this.log.clear();
+      for (const upload of this.world.uploads.values()) rmSync(upload.file, { force: true });
+      this.world.reset();
+    },
+    settings: (patch) => {
+      Object.assign(this.world.settings, patch ?? {});
+      return { ...this.world.settings };
+    },
+    addFault: (rule) => this.faults.add(rule),
+    faults: () => this.faults.list(),
+    removeFault: (id) => this.faults.remove(id),
+    clearFaults: () => this.faults.clear(),
+    unauthorizedNext: (count) => {
+      this.world.unauthorizedLeft = count;
+    },
+    expireTokens: (options) => {
+      const now = this.world.now();
+      for (const token of this.world.accessTokens.values()) token.expiresAt = Math.min(token.expiresAt, now);
+      if (options?.refresh) for (const token of this.world.refreshTokens.values()) token.expiresAt = Math.min(token.expiresAt, now);
+    },
+    signIn: (options) => {
+      const session = openSession(this.world, demoUserId, options?.deviceName ?? "Test device", options?.platform ?? "windows", "127.0.0.1");
+      return issueTokens(this.world, session);
+    },
+    log: (since) => this.log.list(since),
+    clearLog: () => this.log.clear(),
+    waitForRequest: (predicate, timeoutMs) => this.log.waitFor(predicate, timeoutMs),
+    uploads: () =>
+      [...this.world.uploads.values()].map((u) => ({
+        uploadId: u.id,
+        matterId: u.matterId,
+        filename: u.filename,
+        size: u.size,
+        received: u.received,
+        sha256: u.sha256,
+        complete: u.result !== null,
+        evidenceCode: u.result?.code ?? null,
+      })),
+    uploadBytes: async (uploadId) => {
+      const upload = this.world.uploads.get(uploadId);
+      if (!upload) throw new Error(`No upload ${uploadId}.`);
+      return (await readFile(upload.file)).subarray(0, upload.received);
+    },
+  };
+
+  async handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    const url = req.url ?? "/";
+    const method = (req.method ?? "GET").toUpperCase();
+    const queryAt = url.indexOf("?");
+    const pathname = queryAt < 0 ? url : url.slice(0, queryAt);
+    const query = new URLSearchParams(queryAt < 0 ? "" : url.slice(queryAt + 1));
+
+    if (pathname === "/__control" || pathname.startsWith("/__control/")) {
+      const read = await readBody(req, jsonBodyLimit);
+      const reply = "body" in read ? await controlRequest(this.control, method, pathname, query, read.body) : errorReply(413, "payload_too_large", "The body is too large.");
+      await this.deliver(res, reply, undefined, undefined);
+      return;
+    }
+
+    const segments = segmentsOf(pathname);
+    const found = segments ? match(routes, method, segments) : { route: undefined, known: false };
+    const read = await readBody(req, found.route?.bodyLimit ?? jsonBodyLimit);
+    if (!("body" in read)) {
+      const entry = this.log.add(method, url, pathname, query, req.headers, Buffer.alloc(0));
+      res.on("finish", () => req.socket.destroy());
+      await this.deliver(res, errorReply(413, "payload_too_large", "The request body is too large.", {}, { connection: "close" }), undefined, entry);
+      return;
+    }
+    const entry = this.log.add(method, url, pathname, query, req.headers, read.body);
+    const fault = this.faults.take(method, pathname);
+    if (fault) entry.fault = fault.id;
+
+    let reply: Reply | undefined;
+    if (fault?.status !== undefined) reply = faultReply(fault);
+    else if (fault && (fault.hang || fault.cutBeforeHeaders) && !fault.afterHandling) reply = undefined;
+    else if (!segments) reply = errorReply(400, "bad_request", "The path isn't validly encoded.");
+    else if (!found.route) {
+      reply = found.known ? errorReply(405, "unsupported", `${method} isn't allowed on this path.`) : errorReply(404, "not_found", "There's nothing at this path.");
+    } else {
+      const route = found.route;
+      const ctx: Context = {
+        method,
+        pathname,
+        params: found.params,
+        query,
+        headers: req.headers,
+        body: read.body,
+        ip: req.socket.remoteAddress ?? "127.0.0.1",
+        world: this.world,
+        session: undefined as unknown as Session,
+        note: (extra) => {
+          entry.notes = { ...entry.notes, ...extra };
+        },
+      };
+      reply = await this.run(ctx, route.auth, () => route.handle(ctx));
+    }
+    await this.deliver(res, reply, fault, entry);
+  }
+
+  private async run(ctx: Context, auth: boolean, handler: () => Promise<Reply> | Reply): Promise<Reply> {
+    if (auth) {
+      const checked = authenticate(ctx);
+      if (!("userId" in checked)) return checked;
+      ctx.session = checked;
+    }
+    try {
+      return await handler();
+    } catch (error) {
+      if (error instanceof ApiError) return fromError(error);
+      console.error(error);
+      return errorReply(500, "internal", "Something went wrong on the server.");
+    }
+  }
+
+  // Sends a reply, shaped by the fault that applies to the request, if any.
+  private async deliver(res: ServerResponse, reply: Reply | undefined, fault: FaultRule | undefined, entry: LogEntry | undefined): Promise<void> {
+    const closed = new Promise<void>((resolve) => res.once("close", resolve));
+    const mark = (outcome: string) => {
+      if (entry) entry.outcome = outcome;
+    };
+    res.once("close", () => {
+      if (entry && !res.writableFinished && entry.outcome === undefined) entry.outcome = "aborted";
+    });
+    if (fault?.delayMs) await Promise.race([sleep(fault.delayMs), closed]);
+    if (res.destroyed) return;
+    if (fault?.hang) {
+      mark("hung");
+      this.hanging.add(res);
+      res.once("close", () => this.hanging.delete(res));
+      return;
+    }
+    const socket = res.socket as Socket | null;
+    if (fault?.cutBeforeHeaders || reply === undefined) {
+      mark("cut");
+      socket?.destroy();
+      return;
+    }
+    const cut = () => {
+      mark("cut");
+      // Half-close, so the bytes already written still reach the client before the end.
+      socket?.end();
+      setTimeout(() => socket?.destroy(), 2000).unref();
+    };
+    const headers = { ...reply.headers };
+    const body = reply.body;
+    if (Buffer.isBuffer(body)) headers["content-length"] = String(body.length);
+    res.writeHead(reply.status, headers);
+    if (entry) entry.status = reply.status;
+    let budget = fault?.cutAfterBytes ?? Number.POSITIVE_INFINITY;
+    if (budget <= 0) {
+      res.flushHeaders();
+      cut();
+      return;
+    }
+    const write = (piece: Buffer) =>
+      Promise.race([new Promise<void>((resolve) => res.write(piece, () => resolve())), closed]);
+    const pieces: AsyncIterable<Buffer | string> | Iterable<Buffer> = Buffer.isBuffer(body) ? [body] : (body ?? []);
+    for await (const raw of pieces) {
+      const piece = typeof raw === "string" ? Buffer.from(raw) : raw;
+      const step = fault?.dripBytes ?? Math.max(piece.length, 1);
+      for (let at = 0; at < piece.length; at += step) {
+        if (res.destroyed) return;
+        let slice = piece.subarray(at, Math.min(at + step, piece.length));
+        if (slice.length > budget) slice = slice.subarray(0, budget);
+        await write(slice);
+        budget -= slice.length;
+        if (budget <= 0) {
+          cut();
+          return;
+        }
+        if (fault?.dripBytes && fault.dripIntervalMs) await Promise.race([sleep(fault.dripIntervalMs), closed]);
+      }
+    }
+    if (!res.destroyed) res.end();
+  }
+
+  dispose(): void {
+    for (const res of this.hanging) res.socket?.destroy();
+    this.hanging.clear();
+    rmSync(this.dataDir, { recursive: true, force: true });
+  }
+}
+
+export async function startService(options: ServiceOptions = {}): Promise<Service> {
+  const core = new Core(options);
+  let server: Server;
+  let caCert: string | undefined;
+  const handler = (req: IncomingMessage, res: ServerResponse) => {
+    core.handle(req, res).catch((error) => {
+      console.error(error);
+      if (!res.headersSent) res.writeHead(500).end();
+      else res.destroy();
+    });
+  };
+  if (options.https) {
+    const files = options.https === true ? await makeTestCertificates() : options.https;
+    caCert = options.https === true ? (files as { caCert: string }).caCert : options.https.caCert;
+    const [cert, key] = await Promise.all([readFile(files.cert), readFile(files.key)]);
+    server = createHttpsServer({ cert, key }, handler);
+  } else {
+    server = createHttpServer(handler);
+  }
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(options.port ?? 0, "127.0.0.1", () => {
+      server.off("error", reject);
+      resolve();
+    });
+  });
+  const port = (server.address() as AddressInfo).port;
+  return {
+    url: `${options.https ? "https" : "http"}://127.0.0.1:${port}`,
+    port,
+    caCert,
+    control: core.control,
+    close: async () => {
+      core.dispose();
+      const closing = new Promise<void>((resolve) => server.close(() => resolve()));
+      server.closeAllConnections();
+      await closing;
+    },
+  };
+}

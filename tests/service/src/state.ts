@@ -1,0 +1,208 @@
+// Everything the service knows, held in memory and rebuilt from the demo case on every reset.
+// Uploaded bytes live in files of the service's own data folder.
+
+import { createHash, randomBytes } from "node:crypto";
+import { demoCase, type DemoCase, type DemoEvidence, type DemoMatter } from "./demo.ts";
+import { mimeTypes, renderContent } from "./files.ts";
+import { roleCapabilities } from "./demo.ts";
+
+export interface Settings {
+  accessTokenSeconds: number;
+  refreshTokenSeconds: number;
+  // How /desktop/authorize answers: show the sign-in page, or go straight back to the loopback
+  // callback as if the person had approved or declined.
+  authorize: "page" | "approve" | "deny";
+  apiVersion: number;
+  minDesktopVersion: string;
+  // Pause between the blocks of a server-sent stream.
+  streamDelayMs: number;
+}
+
+export const defaultSettings: Settings = {
+  accessTokenSeconds: 3600,
+  refreshTokenSeconds: 30 * 24 * 3600,
+  authorize: "page",
+  apiVersion: 1,
+  minDesktopVersion: "0.1.0",
+  streamDelayMs: 150,
+};
+
+export interface DeviceSession {
+  id: string;
+  userId: string;
+  deviceName: string;
+  platform: string;
+  createdAt: number;
+  lastUsedAt: number;
+  ip: string | null;
+  revoked: boolean;
+}
+
+export interface IssuedToken {
+  token: string;
+  sessionId: string;
+  expiresAt: number;
+  // A refresh token is good for one refresh; the reply carries its successor.
+  used: boolean;
+}
+
+export interface AuthCode {
+  code: string;
+  userId: string;
+  clientId: string;
+  redirectUri: string;
+  challenge: string;
+  deviceName: string;
+  platform: string;
+  expiresAt: number;
+  used: boolean;
+}
+
+// An authorize request waiting for the person's answer on the sign-in page.
+export interface PendingSignIn {
+  id: string;
+  clientId: string;
+  redirectUri: string;
+  challenge: string;
+  state: string;
+  deviceName: string;
+  platform: string;
+  expiresAt: number;
+}
+
+export interface EvidenceRecord extends Omit<DemoEvidence, "content" | "lines"> {
+  mimeType: string;
+  byteSize: number;
+  sha256: string;
+  pageCount: number | null;
+  location: "TAMBERON" | "FIRM_DRIVE";
+  path: string | null;
+  uploadedBy: string | null;
+  // Demo files are held in memory; uploaded ones stay in the data folder.
+  bytes?: Buffer;
+  file?: string;
+}
+
+export interface UploadResult {
+  id: string;
+  code: string;
+  title: string;
+  duplicateOf: null;
+  reReadAs: string | null;
+}
+
+export interface Upload {
+  id: string;
+  matterId: string;
+  userId: string;
+  filename: string;
+  size: number;
+  sha256: string;
+  mimeType: string;
+  lastModified: string | null;
+  received: number;
+  file: string;
+  result: UploadResult | null;
+}
+
+export function sha256Hex(bytes: Buffer | string): string {
+  return createHash("sha256").update(bytes).digest("hex");
+}
+
+export function randomText(bytes: number): string {
+  return randomBytes(bytes).toString("base64url");
+}
+
+export function isoAt(ms: number): string {
+  return new Date(ms).toISOString();
+}
+
+export class World {
+  settings: Settings = { ...defaultSettings };
+  seed: DemoCase = demoCase();
+  sessions = new Map<string, DeviceSession>();
+  accessTokens = new Map<string, IssuedToken>();
+  refreshTokens = new Map<string, IssuedToken>();
+  codes = new Map<string, AuthCode>();
+  pending = new Map<string, PendingSignIn>();
+  evidence: EvidenceRecord[] = [];
+  uploads = new Map<string, Upload>();
+  // Requests to /api/v1/ behind the token check still to be answered 401 regardless of the token.
+  unauthorizedLeft = 0;
+  private counter = 0;
+
+  constructor(
+    readonly dataDir: string,
+    readonly now: () => number,
+    readonly startSettings: Partial<Settings> = {},
+  ) {
+    this.reset();
+  }
+
+  reset(): void {
+    this.settings = { ...defaultSettings, ...this.startSettings };
+    this.seed = demoCase();
+    this.sessions.clear();
+    this.accessTokens.clear();
+    this.refreshTokens.clear();
+    this.codes.clear();
+    this.pending.clear();
+    this.uploads.clear();
+    this.unauthorizedLeft = 0;
+    this.counter = 0;
+    for (const device of this.seed.devices) {
+      this.sessions.set(device.id, {
+        id: device.id,
+        userId: device.userId,
+        deviceName: device.deviceName,
+        platform: device.platform,
+        createdAt: Date.parse(device.createdAt),
+        lastUsedAt: Date.parse(device.lastUsedAt),
+        ip: device.ip,
+        revoked: false,
+      });
+    }
+    this.evidence = this.seed.evidence.map(({ content, lines, ...rest }) => {
+      const bytes = renderContent(content, lines, rest.id, rest.dateCreated);
+      return {
+        ...rest,
+        mimeType: mimeTypes[content],
+        byteSize: bytes.length,
+        sha256: sha256Hex(bytes),
+        pageCount: content === "pdf" ? 1 : null,
+        location: "TAMBERON",
+        path: null,
+        uploadedBy: "Priya Raman",
+        bytes,
+      };
+    });
+  }
+
+  nextId(prefix: string): string {
+    this.counter += 1;
+    return `${prefix}_${String(this.counter).padStart(6, "0")}`;
+  }
+
+  matter(id: string): DemoMatter | undefined {
+    return this.seed.matters.find((m) => m.id === id);
+  }
+
+  // The matter as one user sees it: undefined when the user is not on it.
+  matterFor(userId: string, id: string): DemoMatter | undefined {
+    const matter = this.matter(id);
+    return matter && Object.hasOwn(matter.members, userId) ? matter : undefined;
+  }
+
+  capabilities(matter: DemoMatter, userId: string): string[] {
+    return roleCapabilities[matter.members[userId]] ?? [];
+  }
+
+  nextEvidenceCode(matter: DemoMatter): string {
+    const prefix = `${matter.evidencePrefix}-`;
+    const highest = this.evidence
+      .filter((e) => e.matterId === matter.id && e.code.startsWith(prefix))
+      .map((e) => Number(e.code.slice(prefix.length)) || 0)
+      .reduce((a, b) => Math.max(a, b), 0);
+    return `${prefix}${String(highest + 1).padStart(4, "0")}`;
+  }
+}
