@@ -1,29 +1,26 @@
 // The control API over HTTP, under /__control/: the same operations as the importable Control.
 
-import { boolean, integer, object, oneOf, optional, text, type Schema } from "./contract.ts";
+import { boolean, enumeration, integer, optional, strict, text, withDefault, type AnySchema } from "../../../web/model/schema";
 import { checkRule } from "./faults.ts";
 import { errorReply, json, type Reply } from "./http.ts";
 import type { Control } from "./service.ts";
 import type { Settings } from "./state.ts";
-import { platforms } from "./schemas.ts";
+import { checkWith, platforms } from "./schemas.ts";
 
-const settingsSchema = object(
-  {
-    accessTokenSeconds: optional(integer({ min: 0, max: 10 * 365 * 24 * 3600 })),
-    refreshTokenSeconds: optional(integer({ min: 0, max: 10 * 365 * 24 * 3600 })),
-    authorize: optional(oneOf(["page", "approve", "deny"] as const)),
+const seconds = integer({ min: 0, max: 10 * 365 * 24 * 3600 });
+
+const schemas: Record<string, AnySchema> = {
+  settings: strict({
+    accessTokenSeconds: optional(seconds),
+    refreshTokenSeconds: optional(seconds),
+    authorize: optional(enumeration(["page", "approve", "deny"])),
     apiVersion: optional(integer({ min: 0 })),
-    minDesktopVersion: optional(text({ min: 1, max: 40, pattern: /^\d+(\.\d+)*$/ })),
+    minDesktopVersion: optional(text({ min: 1, max: 40, pattern: /^\d+(\.\d+)*$/, message: "minDesktopVersion must be numbers joined by dots." })),
     streamDelayMs: optional(integer({ min: 0, max: 60_000 })),
-  },
-  { strict: true },
-);
-
-const schemas: Record<string, Schema<Record<string, unknown>>> = {
-  settings: settingsSchema,
-  unauthorized: object({ count: optional(integer({ min: 0, max: 1_000_000 }), 1) }, { strict: true }),
-  expire: object({ refresh: optional(boolean()) }, { strict: true }),
-  signIn: object({ deviceName: optional(text({ min: 1, max: 200 })), platform: optional(oneOf(platforms)) }, { strict: true }),
+  }),
+  unauthorized: strict({ count: withDefault(integer({ min: 0, max: 1_000_000 }), 1) }),
+  expire: strict({ refresh: optional(boolean()) }),
+  signIn: strict({ deviceName: optional(text({ min: 1, max: 200 })), platform: optional(enumeration(platforms as unknown as [string, ...string[]])) }),
 };
 
 function bodyOf(raw: Buffer): unknown {
@@ -38,7 +35,7 @@ function checked(name: string, raw: Buffer): Record<string, unknown> | Reply {
   } catch {
     return errorReply(400, "bad_request", "The request body isn't valid JSON.");
   }
-  const result = schemas[name].check(value, "");
+  const result = checkWith(schemas[name], value);
   return result.ok ? result.value : errorReply(400, "bad_request", result.message);
 }
 

@@ -1,6 +1,7 @@
 // Scripted faults: rules that tests put on a route to make its next replies fail in a chosen way.
 
-import { boolean, integer, object, oneOf, optional, required, text, type Checked, type Schema } from "./contract.ts";
+import { anyJson, boolean, enumeration, integer, map, optional, strict, text } from "../../../web/model/schema";
+import { checkWith } from "./schemas.ts";
 
 export interface FaultRule {
   // HTTP method the rule applies to; any method when absent.
@@ -40,44 +41,33 @@ export interface FaultEntry extends FaultRule {
   applied: number;
 }
 
-const headersSchema: Schema<Record<string, string>> = {
-  check(value, at) {
-    if (typeof value !== "object" || value === null || Array.isArray(value)) return { ok: false, message: `${at} must be an object.` };
-    for (const [name, v] of Object.entries(value)) {
-      if (!/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(name) || typeof v !== "string" || /[\r\n]/.test(v)) {
-        return { ok: false, message: `${at}.${name} must be a header name with a one-line text value.` };
-      }
-    }
-    return { ok: true, value: value as Record<string, string> };
-  },
-};
-
-const anything: Schema = { check: (value) => ({ ok: true, value }) };
 const count = integer({ min: 0, max: 1_000_000 });
 const millis = integer({ min: 0, max: 600_000 });
+const headerValue = text({ max: 4096, pattern: /^[^\r\n]*$/, message: "Header values must be one line of text." });
 
-const ruleSchema = object(
-  {
-    method: optional(oneOf(["GET", "POST", "PUT", "PATCH", "DELETE"] as const)),
-    path: required(text({ min: 1, max: 500, pattern: /^\// })),
-    skip: optional(count),
-    times: optional(count),
-    status: optional(integer({ min: 100, max: 599 })),
-    body: optional(anything),
-    headers: optional(headersSchema),
-    delayMs: optional(millis),
-    hang: optional(boolean()),
-    cutBeforeHeaders: optional(boolean()),
-    cutAfterBytes: optional(integer({ min: 0 })),
-    dripBytes: optional(integer({ min: 1 })),
-    dripIntervalMs: optional(millis),
-    afterHandling: optional(boolean()),
-  },
-  { strict: true },
-);
+const ruleSchema = strict({
+  method: optional(enumeration(["GET", "POST", "PUT", "PATCH", "DELETE"])),
+  path: text({ min: 1, max: 500, pattern: /^\//, message: "path must begin with /." }),
+  skip: optional(count),
+  times: optional(count),
+  status: optional(integer({ min: 100, max: 599 })),
+  body: optional(anyJson()),
+  headers: optional(map(null, headerValue)),
+  delayMs: optional(millis),
+  hang: optional(boolean()),
+  cutBeforeHeaders: optional(boolean()),
+  cutAfterBytes: optional(integer({ min: 0 })),
+  dripBytes: optional(integer({ min: 1 })),
+  dripIntervalMs: optional(millis),
+  afterHandling: optional(boolean()),
+});
 
-export function checkRule(value: unknown): Checked<FaultRule> {
-  return ruleSchema.check(value, "") as Checked<FaultRule>;
+export function checkRule(value: unknown): { ok: true; value: FaultRule } | { ok: false; message: string } {
+  const result = checkWith(ruleSchema, value);
+  if (!result.ok) return result;
+  const badHeader = Object.keys((result.value.headers as object | undefined) ?? {}).find((name) => !/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(name));
+  if (badHeader !== undefined) return { ok: false, message: `${badHeader} isn't a header name.` };
+  return { ok: true, value: result.value as unknown as FaultRule };
 }
 
 function globToRegExp(pattern: string): RegExp {
