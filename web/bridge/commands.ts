@@ -4,7 +4,7 @@
 // resolve with null and `chooseFiles` with an empty list.
 
 import { loadDialog } from "./extensions";
-import type { DialogFilter } from "./ext/dialog/index";
+import type { DialogFilter } from "./ext/dialog";
 import { assetUrl, invoke } from "./qj";
 
 export type { DialogFilter };

@@ -2,8 +2,8 @@
 // use. Nothing else imports the modules under ext/, so each stays a chunk of
 // its own that a window requests only when it needs it.
 
-export const loadDialog = () => import("./ext/dialog/index");
-export const loadNotification = () => import("./ext/notification/index");
-export const loadUpdater = () => import("./ext/updater/index");
-export const loadProcess = () => import("./ext/process/index");
+export const loadDialog = () => import("./ext/dialog");
+export const loadNotification = () => import("./ext/notification");
+export const loadUpdater = () => import("./ext/updater");
+export const loadProcess = () => import("./ext/process");
 export const loadPath = () => import("./ext/path");

@@ -16,7 +16,7 @@ import type { QjBridge } from "./qj";
 type Args = Record<string, unknown>;
 
 /** A fixed answer, or a function of the arguments; a thrown value becomes the rejection. */
-export type FakeAnswer = unknown | ((args: Args) => unknown);
+export type FakeAnswer = ((args: Args) => unknown) | string | number | boolean | null | object;
 
 export interface RecordedCall {
   kind: "invoke" | "op" | "emit";
@@ -49,7 +49,7 @@ export interface FakeBridge {
 const rejection = Symbol("rejection");
 
 /** An answer that rejects with exactly this value (an error value, or a plain text). */
-export function rejectWith(value: unknown): FakeAnswer {
+export function rejectWith(value: unknown): object {
   return { [rejection]: value };
 }
 
@@ -75,13 +75,13 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
       calls.push({ kind: "invoke", name: command, args });
       // The framework's own text for a command the router does not know.
       if (!commands.has(command)) return Promise.reject(`command ${command} not found`);
-      return settle(commands.get(command), args);
+      return settle(commands.get(command) ?? null, args);
     },
     op(module, operation, args = {}) {
       const name = `${module}.${operation}`;
       calls.push({ kind: "op", name, args });
       if (!ops.has(name)) return Promise.reject(`${name} not allowed`);
-      return settle(ops.get(name), args);
+      return settle(ops.get(name) ?? null, args);
     },
     listen(event, handler) {
       const set = listeners.get(event) ?? new Set();

@@ -1,7 +1,7 @@
 // Page-side interface of the file and message dialogs. Loaded on first use, so
 // it is a chunk of its own.
 
-import { op } from "../../qj";
+import { op } from "../qj";
 
 export interface DialogFilter {
   name: string;

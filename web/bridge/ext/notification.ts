@@ -1,7 +1,7 @@
 // Page-side interface of desktop notifications. Loaded on first use, so it is a
 // chunk of its own.
 
-import { op } from "../../qj";
+import { op } from "../qj";
 
 export type PermissionState = "granted" | "denied" | "default";
 

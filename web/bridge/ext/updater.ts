@@ -2,7 +2,7 @@
 // its own. The shell checks the feed and the release's signature; the page only
 // asks and waits.
 
-import { op } from "../../qj";
+import { op } from "../qj";
 
 export interface Update {
   version: string;
