@@ -42,8 +42,9 @@ function isJsonType(value: string | undefined): boolean {
   return type === "application/json" || type.endsWith("+json");
 }
 
-// The request's JSON body as the named schema admits it. An empty body reads as null.
-export function jsonBody(ctx: Context, schema: SchemaName): Record<string, unknown> {
+// The request's JSON body as the named schema admits it. An empty body reads as null; with
+// `nullIsEmpty` (a body whose every key is optional) null reads as an empty object.
+export function jsonBody(ctx: Context, schema: SchemaName, options: { nullIsEmpty?: boolean } = {}): Record<string, unknown> {
   let value: unknown = null;
   if (ctx.body.length > 0) {
     if (!isJsonType(ctx.headers["content-type"])) throw new ApiError(415, "unsupported", "Send the body as JSON (application/json).");
@@ -53,7 +54,7 @@ export function jsonBody(ctx: Context, schema: SchemaName): Record<string, unkno
       throw new ApiError(400, "bad_request", "The request body isn't valid JSON.");
     }
   }
-  const checked = validate(schema, value);
+  const checked = validate(schema, value === null && options.nullIsEmpty ? {} : value);
   if (!checked.ok) throw new ApiError(400, "bad_request", checked.message);
   return checked.value;
 }

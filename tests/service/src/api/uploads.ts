@@ -159,7 +159,7 @@ function newEvidence(world: World, matter: DemoMatter, userId: string, fields: P
 async function complete(ctx: Context): Promise<Reply> {
   const matter = writableMatter(ctx);
   const upload = requireUpload(ctx);
-  const fields = jsonBody(ctx, "UploadFields");
+  const fields = jsonBody(ctx, "UploadFields", { nullIsEmpty: true });
   if (upload.result !== null) return json(200, upload.result);
   if (upload.received < upload.size) {
     throw outOfStep(upload, `The upload isn't finished: ${upload.received} of ${upload.size} bytes arrived.`);
