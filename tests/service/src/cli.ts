@@ -3,6 +3,7 @@
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
+import { rmSync } from "node:fs";
 import { parseArgs } from "node:util";
 import { startService } from "./service.ts";
 import type { Settings } from "./state.ts";
@@ -51,7 +52,11 @@ const service = await startService({
 console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
 
 const stop = () => {
-  service.close().then(() => process.exit(0));
+  service.close().then(() => {
+    // A CA made for this run alone goes with it; one in a folder that was named stays for reuse.
+    if (certificates && values["tls-dir"] === undefined) rmSync(certificates.dir, { recursive: true, force: true });
+    process.exit(0);
+  });
 };
 process.on("SIGINT", stop);
 process.on("SIGTERM", stop);

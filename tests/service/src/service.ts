@@ -332,6 +332,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Servic
   const core = new Core(options);
   let server: Server;
   let caCert: string | undefined;
+  // A CA made here for this run is removed with the service.
+  let ownTlsDir: string | undefined;
   const handler = (req: IncomingMessage, res: ServerResponse) => {
     core.handle(req, res).catch((error) => {
       console.error(error);
@@ -340,8 +342,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Servic
     });
   };
   if (options.https) {
-    const files = options.https === true ? await makeTestCertificates() : options.https;
-    caCert = options.https === true ? (files as { caCert: string }).caCert : options.https.caCert;
+    const made = options.https === true ? await makeTestCertificates() : undefined;
+    const files = made ?? (options.https as { cert: string; key: string; caCert?: string });
+    caCert = made?.caCert ?? files.caCert;
+    ownTlsDir = made?.dir;
     const [cert, key] = await Promise.all([readFile(files.cert), readFile(files.key)]);
     server = createHttpsServer({ cert, key }, handler);
   } else {
@@ -365,6 +369,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Servic
       const closing = new Promise<void>((resolve) => server.close(() => resolve()));
       server.closeAllConnections();
       await closing;
+      if (ownTlsDir) rmSync(ownTlsDir, { recursive: true, force: true });
     },
   };
 }
