@@ -58,7 +58,11 @@ function Owner(props: Partial<DataGridProps<Doc>> & { initial?: string[]; onChan
   );
 }
 
-const names = () => screen.getAllByRole("row").slice(1).map((row) => within(row).getAllByRole("gridcell")[0].textContent);
+const names = () =>
+  screen
+    .getAllByRole("row")
+    .slice(1)
+    .map((row) => within(row).getAllByRole("gridcell")[0].textContent);
 const selectedNames = () =>
   screen
     .getAllByRole("row")
@@ -161,7 +165,9 @@ describe("DataGrid", () => {
     );
     await user.pointer({ keys: "[MouseRight]", target: row("Item 2") });
     const menu = screen.getByRole("menu");
-    const labels = within(menu).getAllByRole("menuitem").map((item) => item.querySelector(".label")?.textContent);
+    const labels = within(menu)
+      .getAllByRole("menuitem")
+      .map((item) => item.querySelector(".label")?.textContent);
     expect(labels).toEqual(["Open", "Open in New Window", "Quick Look", "Archive 1…"]);
     expect(within(menu).getByRole("separator")).toBeInTheDocument();
     expect(within(menu).getByText("Open in New Window").nextSibling).toHaveTextContent("Ctrl+↵");

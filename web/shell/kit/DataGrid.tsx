@@ -51,8 +51,7 @@ function fixedWidth(columns: readonly { width: string }[]): number {
 }
 
 export function DataGrid<Row>(props: DataGridProps<Row>) {
-  const { rows, getId, columns, selection, onSelection, label, minWidth, loading, empty, onOpen, onOpenWindow, onQuickLook, menu } =
-    props;
+  const { rows, getId, columns, selection, onSelection, label, minWidth, loading, empty, onOpen, onOpenWindow, onQuickLook, menu } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
   const [fitWidth, setFitWidth] = useState(0);
   const [sort, setSort] = useState<SortState>(props.defaultSort ?? null);
@@ -166,71 +165,71 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
 
   return (
     <>
-    <div
-      ref={scrollRef}
-      className="grid"
-      role="grid"
-      aria-label={label}
-      aria-multiselectable="true"
-      aria-rowcount={ordered.length + 1}
-      tabIndex={0}
-      onKeyDown={onKeyDown}
-      onContextMenu={onContextMenu}
-    >
-      <div className="grid-row head" role="row" aria-rowindex={1} style={{ gridTemplateColumns: template, minWidth: rowMinWidth }}>
-        {shown.map((column) => {
-          const dir = sort !== null && sort.key === column.key ? sort.dir : 0;
-          return (
-            <div
-              key={column.key}
-              role="columnheader"
-              aria-sort={dir === 1 ? "ascending" : dir === -1 ? "descending" : undefined}
-              className={classes(column.sort && "sortable", column.align === "right" && "right")}
-              onClick={column.sort ? () => setSort((current) => nextSort(current, column.key)) : undefined}
-            >
-              <span className="ellipsis">{column.label}</span>
-              {dir === 1 ? <ArrowUp className="i sort-arrow" size={12} aria-hidden /> : null}
-              {dir === -1 ? <ArrowDown className="i sort-arrow" size={12} aria-hidden /> : null}
-            </div>
-          );
-        })}
-      </div>
-      <div className="grid-body" style={{ height: virtualizer.getTotalSize(), minWidth: rowMinWidth }}>
-        {virtualizer.getVirtualItems().map((item) => {
-          const row = ordered[item.index];
-          const id = ids[item.index];
-          const isSelected = selected.has(id);
-          return (
-            <div
-              key={id}
-              role="row"
-              aria-rowindex={item.index + 2}
-              aria-selected={isSelected}
-              className={classes("grid-row", isSelected && "sel")}
-              style={{ gridTemplateColumns: template, transform: `translateY(${item.start - HEADER_HEIGHT}px)` }}
-              onMouseDown={(event) => onRowPress(event, id)}
-              onDoubleClick={onOpen ? () => onOpen(row) : undefined}
-            >
-              {shown.map((column) => (
-                <div key={column.key} role="gridcell" className={classes(column.className, column.align === "right" && "right")}>
-                  {column.render(row)}
-                </div>
-              ))}
-            </div>
-          );
-        })}
-      </div>
-      {loading ? (
-        <div className="empty" style={{ height: 200 }}>
-          Loading…
+      <div
+        ref={scrollRef}
+        className="grid"
+        role="grid"
+        aria-label={label}
+        aria-multiselectable="true"
+        aria-rowcount={ordered.length + 1}
+        tabIndex={0}
+        onKeyDown={onKeyDown}
+        onContextMenu={onContextMenu}
+      >
+        <div className="grid-row head" role="row" aria-rowindex={1} style={{ gridTemplateColumns: template, minWidth: rowMinWidth }}>
+          {shown.map((column) => {
+            const dir = sort !== null && sort.key === column.key ? sort.dir : 0;
+            return (
+              <div
+                key={column.key}
+                role="columnheader"
+                aria-sort={dir === 1 ? "ascending" : dir === -1 ? "descending" : undefined}
+                className={classes(column.sort && "sortable", column.align === "right" && "right")}
+                onClick={column.sort ? () => setSort((current) => nextSort(current, column.key)) : undefined}
+              >
+                <span className="ellipsis">{column.label}</span>
+                {dir === 1 ? <ArrowUp className="i sort-arrow" size={12} aria-hidden /> : null}
+                {dir === -1 ? <ArrowDown className="i sort-arrow" size={12} aria-hidden /> : null}
+              </div>
+            );
+          })}
         </div>
-      ) : rows.length === 0 ? (
-        <div className="empty" style={{ height: 240 }}>
-          {empty === undefined || typeof empty === "string" ? <div className="t">{empty ?? "Nothing here yet"}</div> : empty}
+        <div className="grid-body" style={{ height: virtualizer.getTotalSize(), minWidth: rowMinWidth }}>
+          {virtualizer.getVirtualItems().map((item) => {
+            const row = ordered[item.index];
+            const id = ids[item.index];
+            const isSelected = selected.has(id);
+            return (
+              <div
+                key={id}
+                role="row"
+                aria-rowindex={item.index + 2}
+                aria-selected={isSelected}
+                className={classes("grid-row", isSelected && "sel")}
+                style={{ gridTemplateColumns: template, transform: `translateY(${item.start - HEADER_HEIGHT}px)` }}
+                onMouseDown={(event) => onRowPress(event, id)}
+                onDoubleClick={onOpen ? () => onOpen(row) : undefined}
+              >
+                {shown.map((column) => (
+                  <div key={column.key} role="gridcell" className={classes(column.className, column.align === "right" && "right")}>
+                    {column.render(row)}
+                  </div>
+                ))}
+              </div>
+            );
+          })}
         </div>
-      ) : null}
-    </div>
-    {menuAt ? <ContextMenu x={menuAt.x} y={menuAt.y} items={menuItems()} onClose={() => setMenuAt(null)} /> : null}
+        {loading ? (
+          <div className="empty" style={{ height: 200 }}>
+            Loading…
+          </div>
+        ) : rows.length === 0 ? (
+          <div className="empty" style={{ height: 240 }}>
+            {empty === undefined || typeof empty === "string" ? <div className="t">{empty ?? "Nothing here yet"}</div> : empty}
+          </div>
+        ) : null}
+      </div>
+      {menuAt ? <ContextMenu x={menuAt.x} y={menuAt.y} items={menuItems()} onClose={() => setMenuAt(null)} /> : null}
     </>
   );
 }

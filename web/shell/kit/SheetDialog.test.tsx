@@ -148,7 +148,14 @@ describe("form fields", () => {
         <FormField label="Email" hint="Where invitations go">
           <TextInput type="email" mono value="" onChange={(value) => changes.push(value)} />
         </FormField>
-        <SelectInput value="a" onChange={(value) => changes.push(value)} options={[{ value: "a", label: "Alpha" }, { value: "b", label: "Beta" }]} />
+        <SelectInput
+          value="a"
+          onChange={(value) => changes.push(value)}
+          options={[
+            { value: "a", label: "Alpha" },
+            { value: "b", label: "Beta" },
+          ]}
+        />
         <DateInput value="" onChange={(value) => changes.push(value)} />
         <Checkbox checked={false} label="Notify" onChange={(value) => changes.push(value)} />
       </>,

@@ -20,7 +20,8 @@ export interface SheetDialogProps {
 }
 
 const FIRST_FIELD = "input, textarea, select";
-const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 /**
  * The modal form sheet. It neither waits for `onSubmit` nor closes itself:

@@ -64,7 +64,9 @@ export interface TextAreaProps {
 }
 
 export function TextArea({ value, onChange, placeholder, rows = 4 }: TextAreaProps) {
-  return <textarea className="input" value={value} placeholder={placeholder} rows={rows} onChange={(event) => onChange(event.target.value)} />;
+  return (
+    <textarea className="input" value={value} placeholder={placeholder} rows={rows} onChange={(event) => onChange(event.target.value)} />
+  );
 }
 
 export interface SelectOption {

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { columnMinWidth, compareSortValues, fitGridColumns, nextSort, orderRows, sortRows, type GridColumn, type SortValue } from "./gridModel";
+import {
+  columnMinWidth,
+  compareSortValues,
+  fitGridColumns,
+  nextSort,
+  orderRows,
+  sortRows,
+  type GridColumn,
+  type SortValue,
+} from "./gridModel";
 
 describe("columnMinWidth", () => {
   it.each([
@@ -28,7 +37,12 @@ describe("fitGridColumns", () => {
     { name: "unmeasured grid shows everything", widths: ["1fr", "120px", "100px", "90px"], width: 0, shown: ["c0", "c1", "c2", "c3"] },
     { name: "everything fits", widths: ["1fr", "120px", "100px", "90px"], width: 550, shown: ["c0", "c1", "c2", "c3"] },
     { name: "drops from the second-last first", widths: ["1fr", "120px", "100px", "90px"], width: 460, shown: ["c0", "c1", "c3"] },
-    { name: "narrow grid keeps first and last only", widths: ["minmax(120px,1fr)", "120px", "100px", "90px"], width: 376, shown: ["c0", "c3"] },
+    {
+      name: "narrow grid keeps first and last only",
+      widths: ["minmax(120px,1fr)", "120px", "100px", "90px"],
+      width: 376,
+      shown: ["c0", "c3"],
+    },
     { name: "never drops a flexible middle column", widths: ["120px", "1fr", "80px", "90px"], width: 300, shown: ["c0", "c1", "c3"] },
     { name: "may stay wider than the grid", widths: ["200px", "1fr", "200px"], width: 100, shown: ["c0", "c1", "c2"] },
     { name: "stops dropping once it fits", widths: ["1fr", "50px", "50px", "50px", "50px"], width: 390, shown: ["c0", "c1", "c2", "c4"] },
@@ -42,8 +56,18 @@ describe("sorting", () => {
 
   it.each<{ name: string; values: SortValue[]; asc: SortValue[]; desc: SortValue[] }>([
     { name: "numbers by difference, null last", values: [10, 9, null, 100], asc: [9, 10, 100, null], desc: [100, 10, 9, null] },
-    { name: "texts with numeric collation", values: ["item 10", "item 2", "Item 1"], asc: ["Item 1", "item 2", "item 10"], desc: ["item 10", "item 2", "Item 1"] },
-    { name: "undefined counts as null", values: [undefined, "b", null, "a"], asc: ["a", "b", undefined, null], desc: ["b", "a", undefined, null] },
+    {
+      name: "texts with numeric collation",
+      values: ["item 10", "item 2", "Item 1"],
+      asc: ["Item 1", "item 2", "item 10"],
+      desc: ["item 10", "item 2", "Item 1"],
+    },
+    {
+      name: "undefined counts as null",
+      values: [undefined, "b", null, "a"],
+      asc: ["a", "b", undefined, null],
+      desc: ["b", "a", undefined, null],
+    },
     { name: "mixed number and text compare as text", values: ["10", 9, "1"], asc: ["1", 9, "10"], desc: ["10", 9, "1"] },
   ])("$name", ({ values, asc, desc }) => {
     expect(sortValues(values, 1)).toEqual(asc);

@@ -35,9 +35,7 @@ export interface GridHandlers {
 export type Selected = { selection: string[]; state: GridCursorState };
 
 export type KeyOutcome =
-  | ({ kind: "select" } & Selected)
-  | { kind: "open"; id: string; newWindow: boolean }
-  | { kind: "quickLook"; id: string };
+  ({ kind: "select" } & Selected) | { kind: "open"; id: string; newWindow: boolean } | { kind: "quickLook"; id: string };
 
 function sameList(a: readonly string[] | null, b: readonly string[]): boolean {
   if (a === b) return true;

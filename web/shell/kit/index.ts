@@ -33,7 +33,16 @@ export {
   type TextAreaProps,
   type TextInputProps,
 } from "./fields";
-export { columnMinWidth, compareSortValues, fitGridColumns, sortRows, type GridColumn, type SortDir, type SortState, type SortValue } from "./gridModel";
+export {
+  columnMinWidth,
+  compareSortValues,
+  fitGridColumns,
+  sortRows,
+  type GridColumn,
+  type SortDir,
+  type SortState,
+  type SortValue,
+} from "./gridModel";
 export {
   EmptyInspector,
   Inspector,
@@ -50,4 +59,14 @@ export {
 export { matchesFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
-export { isTextFieldFocused, performOnce, performUndoable, redoLast, redoStack, undoLast, undoStack, UNDO_LIMIT, type UndoableAction } from "./undo";
+export {
+  isTextFieldFocused,
+  performOnce,
+  performUndoable,
+  redoLast,
+  redoStack,
+  undoLast,
+  undoStack,
+  UNDO_LIMIT,
+  type UndoableAction,
+} from "./undo";

@@ -20,7 +20,11 @@ it("the window's history toasts through the toast list, and its Undo button undo
   expect(toastStore.get().map((shown) => shown.text)).toEqual(["Set an ethical wall", "Undid set an ethical wall"]);
   expect(redoStack.get()).toHaveLength(1);
 
-  await performUndoable({ label: "Changed firm details", run: () => Promise.reject({ status: 403, code: "forbidden", message: "You can’t change this firm." }), undo: async () => {} });
+  await performUndoable({
+    label: "Changed firm details",
+    run: () => Promise.reject({ status: 403, code: "forbidden", message: "You can’t change this firm." }),
+    undo: async () => {},
+  });
   expect(toastStore.get().at(-1)).toMatchObject({ text: "You can’t change this firm.", tone: "error" });
   expect(undoStack.get()).toEqual([]);
 });

@@ -72,7 +72,13 @@ describe("performUndoable", () => {
 
   it("still answers true when the refresh after a saved change throws", async () => {
     const { history, undoStack } = setup();
-    const ok = await history.performUndoable(edit([], "a", { refresh: () => { throw new Error("cache gone"); } }));
+    const ok = await history.performUndoable(
+      edit([], "a", {
+        refresh: () => {
+          throw new Error("cache gone");
+        },
+      }),
+    );
     expect(ok).toBe(true);
     expect(undoStack.get()).toHaveLength(1);
   });
@@ -134,7 +140,12 @@ describe("undoLast and redoLast", () => {
     const { history, undoStack, redoStack, lastToast } = setup();
     let fail = true;
     const server: string[] = [];
-    const action = edit(server, "a", { undo: async () => { if (fail) throw failure; server.pop(); } });
+    const action = edit(server, "a", {
+      undo: async () => {
+        if (fail) throw failure;
+        server.pop();
+      },
+    });
     await history.performUndoable(action);
     await history.undoLast();
     expect(lastToast()).toEqual({ text, options: { tone: "error" } });
@@ -148,7 +159,12 @@ describe("undoLast and redoLast", () => {
   it("a failed redo toasts the failure and keeps the action redoable", async () => {
     const { history, undoStack, redoStack, lastToast } = setup();
     let runs = 0;
-    const action = edit([], "a", { run: async () => { runs += 1; if (runs === 2) throw "timeout"; } });
+    const action = edit([], "a", {
+      run: async () => {
+        runs += 1;
+        if (runs === 2) throw "timeout";
+      },
+    });
     await history.performUndoable(action);
     await history.undoLast();
     await history.redoLast();
@@ -161,7 +177,16 @@ describe("undoLast and redoLast", () => {
     const { history, undoStack, redoStack } = setup();
     const server: string[] = [];
     let release!: () => void;
-    const slow = edit(server, "b", { undo: () => new Promise<void>((resolve) => (release = () => { server.pop(); resolve(); })) });
+    const slow = edit(server, "b", {
+      undo: () =>
+        new Promise<void>(
+          (resolve) =>
+            (release = () => {
+              server.pop();
+              resolve();
+            }),
+        ),
+    });
     await history.performUndoable(edit(server, "a"));
     await history.performUndoable(slow);
     const first = history.undoLast();

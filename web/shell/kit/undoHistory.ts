@@ -37,7 +37,9 @@ const UNDO_FAILED = "Couldn’t undo that.";
 export function isTextFieldFocused(): boolean {
   const focused = document.activeElement;
   if (!focused) return false;
-  return focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement || (focused as HTMLElement).isContentEditable === true;
+  return (
+    focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement || (focused as HTMLElement).isContentEditable === true
+  );
 }
 
 function lowerFirst(label: string): string {

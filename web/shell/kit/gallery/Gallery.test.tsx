@@ -8,7 +8,12 @@ it("shows every part of the kit around a grid of 20,000 rows", () => {
   render(<KitGallery />);
   expect(screen.getByRole("grid", { name: "Evidence" })).toHaveAttribute("aria-rowcount", "20001");
   expect(screen.getByRole("toolbar", { name: "Evidence" })).toHaveTextContent("20,000");
-  expect(screen.getAllByRole("tab").map((tab) => tab.textContent?.replace(/[\d,]/g, ""))).toEqual(["All", "Flagged", "Privileged", "Drafts"]);
+  expect(screen.getAllByRole("tab").map((tab) => tab.textContent?.replace(/[\d,]/g, ""))).toEqual([
+    "All",
+    "Flagged",
+    "Privileged",
+    "Drafts",
+  ]);
   expect(screen.getByRole("button", { name: "Add Witness…" })).toBeInTheDocument();
   expect(performance.getEntriesByName("kitgallery-grid-mount")).not.toHaveLength(0);
 });

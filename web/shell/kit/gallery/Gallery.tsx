@@ -104,7 +104,10 @@ const emptyWitness: WitnessDraft = { name: "", role: "fact", deposed: "", notes:
 function WitnessSheet({ failNext, onDone }: { failNext: boolean; onDone: () => void }) {
   const [draft, setDraft] = useState(emptyWitness);
   const [busy, setBusy] = useState(false);
-  const change = <K extends keyof WitnessDraft>(key: K) => (value: WitnessDraft[K]) => setDraft((current) => ({ ...current, [key]: value }));
+  const change =
+    <K extends keyof WitnessDraft>(key: K) =>
+    (value: WitnessDraft[K]) =>
+      setDraft((current) => ({ ...current, [key]: value }));
   const save = async () => {
     setBusy(true);
     const name = draft.name.trim();
@@ -117,7 +120,14 @@ function WitnessSheet({ failNext, onDone }: { failNext: boolean; onDone: () => v
     if (ok) onDone();
   };
   return (
-    <SheetDialog title="Add Witness" submitLabel="Add Witness" busy={busy} canSubmit={draft.name.trim() !== ""} onCancel={onDone} onSubmit={() => void save()}>
+    <SheetDialog
+      title="Add Witness"
+      submitLabel="Add Witness"
+      busy={busy}
+      canSubmit={draft.name.trim() !== ""}
+      onCancel={onDone}
+      onSubmit={() => void save()}
+    >
       <FormGrid>
         <FormField label="Name">
           <TextInput value={draft.name} onChange={change("name")} placeholder="Full name" />
@@ -199,14 +209,24 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
 
   const menu = (chosen: SampleDoc[]): MenuItem[] => [
     { label: "Copy Code", shortcut: "Ctrl+C", disabled: chosen.length !== 1, onSelect: () => onStatus(`Copied ${chosen[0]?.code}`) },
-    { label: chosen.length > 1 ? `Flag ${chosen.length} Items` : "Flag", onSelect: () => void performOnce(`Flagged ${chosen.length} item${chosen.length === 1 ? "" : "s"}`, () => later(true)) },
+    {
+      label: chosen.length > 1 ? `Flag ${chosen.length} Items` : "Flag",
+      onSelect: () => void performOnce(`Flagged ${chosen.length} item${chosen.length === 1 ? "" : "s"}`, () => later(true)),
+    },
     "sep",
     { label: "Delete…", danger: true, onSelect: () => setConfirm(chosen) },
   ];
 
   return (
     <div className="main" style={{ minWidth: 0 }}>
-      <AreaToolbar title="Evidence" count={rows.length} filter={filter} onFilter={setFilter} inspector={inspector} onToggleInspector={() => setInspector((shown) => !shown)}>
+      <AreaToolbar
+        title="Evidence"
+        count={rows.length}
+        filter={filter}
+        onFilter={setFilter}
+        inspector={inspector}
+        onToggleInspector={() => setInspector((shown) => !shown)}
+      >
         <button type="button" className="btn">
           <Plus className="i" aria-hidden />
           Add Evidence…
@@ -255,8 +275,18 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
               ]}
             />
             <InspectorSection title="Linked facts" count={2}>
-              <LinkRow icon={<Link2 className="i" />} label="Transfer cleared before the board vote" detail="F-12" onClick={() => onStatus("Opened F-12")} />
-              <LinkRow icon={<Link2 className="i" />} label="Escrow agent knew of the side letter" detail="F-31" onClick={() => onStatus("Opened F-31")} />
+              <LinkRow
+                icon={<Link2 className="i" />}
+                label="Transfer cleared before the board vote"
+                detail="F-12"
+                onClick={() => onStatus("Opened F-12")}
+              />
+              <LinkRow
+                icon={<Link2 className="i" />}
+                label="Escrow agent knew of the side letter"
+                detail="F-31"
+                onClick={() => onStatus("Opened F-31")}
+              />
             </InspectorSection>
             <InspectorSection title="Witnesses" count={0} />
             <InspectorSection title="Notes">
@@ -302,7 +332,14 @@ function ThemeSwitch() {
   return (
     <div className="actions" role="group" aria-label="Theme">
       {choices.map(([value, label, icon]) => (
-        <button key={value} type="button" className={theme === value ? "icon-btn on" : "icon-btn"} aria-label={label} title={label} onClick={() => setTheme(value)}>
+        <button
+          key={value}
+          type="button"
+          className={theme === value ? "icon-btn on" : "icon-btn"}
+          aria-label={label}
+          title={label}
+          onClick={() => setTheme(value)}
+        >
           {icon}
         </button>
       ))}
@@ -394,7 +431,14 @@ export function KitGallery() {
               <span style={{ width: "62%" }} />
             </span>
             <span className="spin" aria-label="Working" />
-            <button type="button" className={switchOn ? "switch on" : "switch"} role="switch" aria-checked={switchOn} aria-label="Notify" onClick={() => setSwitchOn((on) => !on)} />
+            <button
+              type="button"
+              className={switchOn ? "switch on" : "switch"}
+              role="switch"
+              aria-checked={switchOn}
+              aria-label="Notify"
+              onClick={() => setSwitchOn((on) => !on)}
+            />
             <span className="mono">EV-00042</span>
             <span className="muted">muted text</span>
           </Card>
@@ -411,7 +455,14 @@ export function KitGallery() {
                   <DateInput value="2024-11-06" onChange={() => {}} />
                 </FormField>
                 <FormField label="Privilege">
-                  <SelectInput value="wp" onChange={() => {}} options={[{ value: "none", label: "Not privileged" }, { value: "wp", label: "Work product" }]} />
+                  <SelectInput
+                    value="wp"
+                    onChange={() => {}}
+                    options={[
+                      { value: "none", label: "Not privileged" },
+                      { value: "wp", label: "Work product" },
+                    ]}
+                  />
                 </FormField>
                 <FormField label="Notes" wide>
                   <TextArea value={notes} onChange={setNotes} rows={2} />
@@ -459,7 +510,13 @@ export function KitGallery() {
             >
               Witnesses: {witnesses} +1
             </button>
-            <button type="button" className="btn secondary" onClick={() => void performOnce("Signed out the device", () => (failNext ? refused("The device was already signed out.") : later(true)))}>
+            <button
+              type="button"
+              className="btn secondary"
+              onClick={() =>
+                void performOnce("Signed out the device", () => (failNext ? refused("The device was already signed out.") : later(true)))
+              }
+            >
               Sign Out Device
             </button>
             <button type="button" className="btn secondary" disabled={undoCount === 0} onClick={() => void undoLast()}>
@@ -499,7 +556,12 @@ export function KitGallery() {
       </div>
       {sheet === "witness" ? <WitnessSheet failNext={failNext} onDone={() => setSheet(null)} /> : null}
       {sheet === "confirm" ? (
-        <ConfirmSheet title="Remove Harrow Capital from the case?" confirmLabel="Remove" onCancel={() => setSheet(null)} onConfirm={() => setSheet(null)}>
+        <ConfirmSheet
+          title="Remove Harrow Capital from the case?"
+          confirmLabel="Remove"
+          onCancel={() => setSheet(null)}
+          onConfirm={() => setSheet(null)}
+        >
           <p>Their links to facts and evidence are kept and can be restored.</p>
         </ConfirmSheet>
       ) : null}

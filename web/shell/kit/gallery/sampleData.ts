@@ -14,8 +14,28 @@ export interface SampleDoc {
   privileged: boolean;
 }
 
-const subjects = ["Board minutes", "Wire confirmation", "Email to counsel", "Loan agreement", "Bank statement", "Text thread", "Invoice", "Deposition exhibit", "Ledger extract", "Side letter"];
-const parties = ["Harrow Capital", "M. Okafor", "Lindqvist Trust", "Pellam & Co.", "R. Ashdown", "Quayside LLC", "the escrow agent", "J. Whitcombe"];
+const subjects = [
+  "Board minutes",
+  "Wire confirmation",
+  "Email to counsel",
+  "Loan agreement",
+  "Bank statement",
+  "Text thread",
+  "Invoice",
+  "Deposition exhibit",
+  "Ledger extract",
+  "Side letter",
+];
+const parties = [
+  "Harrow Capital",
+  "M. Okafor",
+  "Lindqvist Trust",
+  "Pellam & Co.",
+  "R. Ashdown",
+  "Quayside LLC",
+  "the escrow agent",
+  "J. Whitcombe",
+];
 const types = ["Email", "Letter", "Sheet", "Text", "Bank stmt.", "Accounting", "Corporate", "Photo"];
 const statuses: SampleDoc["status"][] = [
   { label: "Collected", tone: "slate" },
@@ -37,7 +57,7 @@ function generator(seed: number) {
 
 export function sampleDocs(count: number): SampleDoc[] {
   const next = generator(7);
-  const pick = <T,>(list: readonly T[]) => list[Math.floor(next() * list.length)];
+  const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
   const start = Date.UTC(2019, 0, 1);
   return Array.from({ length: count }, (_, index) => {
     const number = String(index + 1).padStart(5, "0");
