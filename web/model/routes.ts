@@ -38,7 +38,6 @@ export interface Route<P extends string = string, B extends BodySpec = BodySpec,
   readonly path: P;
   readonly body: B;
   readonly reply: R;
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
   readonly query?: ObjectSchema<any>;
   /** Sent without the access token. */
   readonly anonymous?: boolean;

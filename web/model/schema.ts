@@ -47,7 +47,6 @@ export interface Schema<Out = unknown, In = Out, P extends Presence = Presence> 
   readonly __types?: { readonly out: Out; readonly in: In };
 }
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnySchema = Schema<any, any, Presence>;
 export type Infer<S extends AnySchema> = NonNullable<S["__types"]>["out"];
 export type Input<S extends AnySchema> = NonNullable<S["__types"]>["in"];
@@ -634,7 +633,6 @@ export function refine<S extends AnySchema>(schema: S, rule: (value: Infer<S>) =
   };
 }
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 type AnyObjectSchema = ObjectSchema<any>;
 
 /**
