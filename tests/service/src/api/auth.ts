@@ -75,7 +75,7 @@ function authorize(ctx: Context): Reply {
   if (!/^[A-Za-z0-9_-]{43}$/.test(challenge)) return refuse("code_challenge must be 43 URL-safe Base64 characters.");
   if (state === "" || state.length > 500) return refuse("state is required (at most 500 characters).");
   const deviceName = (q("device_name") ?? "").trim() || "Desktop";
-  if (deviceName.length > 200) return refuse("device_name may hold at most 200 characters.");
+  if (deviceName.length > 255) return refuse("device_name may hold at most 255 characters.");
   const platform = q("platform") ?? "";
   if (!(platforms as readonly string[]).includes(platform)) return refuse(`platform must be one of ${platforms.join(", ")}.`);
 
@@ -93,7 +93,7 @@ function authorize(ctx: Context): Reply {
       `<p>Quorva Jyx on <span class="who">${escapeHtml(deviceName)}</span> wants to use your account.</p>` +
       `<p>Signed in as <span class="who">${escapeHtml(user.name)}</span> (${escapeHtml(user.email)})</p>` +
       `<form method="post" action="/desktop/authorize"><input type="hidden" name="request" value="${escapeHtml(id)}">` +
-      `<div class="row"><button type="submit" name="decision" value="approve">Sign in</button>` +
+      `<div class="row"><button type="submit" name="decision" value="approve" autofocus>Sign in</button>` +
       `<button type="submit" name="decision" value="deny">Cancel</button></div></form>`,
   );
 }
