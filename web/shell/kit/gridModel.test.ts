@@ -86,6 +86,15 @@ describe("sorting", () => {
     expect(sortRows(rows, (row) => row.v, -1).map((row) => row.id)).toEqual(["a", "c", "b", "d", "e"]);
   });
 
+  it("ranks repeated texts exactly as pairwise comparison orders them", () => {
+    const words = ["item 10", "Item 2", "item 2", "é", "e\u0301", "b", null, "a", "B", undefined];
+    const rows = Array.from({ length: 60 }, (_, index) => ({ index, text: words[(index * 7) % words.length] }));
+    for (const dir of [1, -1] as const) {
+      const pairwise = [...rows].sort((a, b) => compareSortValues(a.text, b.text, dir) || a.index - b.index);
+      expect(sortRows(rows, (row) => row.text, dir)).toEqual(pairwise);
+    }
+  });
+
   it("compares null with null as equal", () => {
     expect(compareSortValues(null, null)).toBe(0);
     expect(compareSortValues(null, 1, -1)).toBeGreaterThan(0);

@@ -64,13 +64,36 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
 }
 
 /**
- * Rows in sorted order. Each row's value is read once, and ties keep their
- * given order, so a re-sort of 20,000 rows stays cheap and predictable.
+ * Rows in sorted order. Each row's value is read once and ties keep their
+ * given order. When texts repeat, each distinct text is ranked once, so a
+ * column of types, statuses or names needs few collator calls; the result is
+ * the same as comparing every pair with `compareSortValues`.
  */
 export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
-  const keyed = rows.map((row, index) => ({ row, index, key: value(row) }));
-  keyed.sort((a, b) => compareSortValues(a.key, b.key, dir) || a.index - b.index);
-  return keyed.map((entry) => entry.row);
+  const keys: SortValue[] = rows.map(value);
+  let texts = true;
+  for (const key of keys) {
+    if (key !== null && key !== undefined && typeof key !== "string") {
+      texts = false;
+      break;
+    }
+  }
+  let order: SortValue[] = keys;
+  const distinct = texts ? [...new Set(keys)].filter((key): key is string => typeof key === "string") : [];
+  // Ranking pays only when values repeat; mostly distinct texts (codes, ids)
+  // are compared directly.
+  if (texts && distinct.length * 2 <= keys.length) {
+    distinct.sort(collator.compare);
+    const rank = new Map<string, number>();
+    // Texts that the collator counts as equal share a rank, as they would compare as 0.
+    distinct.forEach((text, index) =>
+      rank.set(text, index > 0 && collator.compare(distinct[index - 1], text) === 0 ? rank.get(distinct[index - 1])! : index),
+    );
+    order = keys.map((key) => (typeof key === "string" ? rank.get(key)! : key));
+  }
+  const indices = rows.map((_, index) => index);
+  indices.sort((a, b) => compareSortValues(order[a], order[b], dir) || a - b);
+  return indices.map((index) => rows[index]);
 }
 
 /** The sort state after a click on a sortable column's header. */
