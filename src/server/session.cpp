@@ -2,9 +2,18 @@
 
 namespace qj {
 
+AuthState::AuthState() : AuthState(secret_service_store()) {}
+
+AuthState::AuthState(std::unique_ptr<CredentialStore> credentials, SessionTiming timing)
+    : m_credentials(std::move(credentials))
+    , m_timing(timing)
+{
+}
+
 asio::awaitable<std::string> copy_server_origin(Application& application)
 {
-    co_return application.state().get<AuthState>().server_origin;
+    auto session = co_await application.state().get<AuthState>().lock();
+    co_return session->server_origin;
 }
 
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+// Requests to the web service with the session's bearer token, and the
+// mapping of their failures to the error value. Used by the proxy commands of
+// this folder and by the transfers (src/transfer).
+
+#include "framework/application.hpp"
+#include "framework/http.hpp"
+#include "lib/app_error.hpp"
+#include "server/auth_state.hpp"
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qj {
+
+// The origin and a usable access token, both copies the caller owns.
+struct SessionAccess {
+    std::string server_origin;
+    std::string access_token;
+};
+
+// The session's origin and an access token that expires more than 30 seconds
+// from now, refreshing it first (under the session lock, so concurrent
+// callers share one refresh). The lock is released when this returns, on
+// every path: the caller sends its request without it.
+// Errors: 401 "signed_out"; "keychain"; "network"; "bad_response"; the
+// refresh reply's own codes other than for 400 and 401.
+[[nodiscard]] asio::awaitable<Result<SessionAccess>> session_access(Application& application);
+
+// Drops the access token (keeping the origin), under the session lock. What a
+// caller does when the service answered 401 to a token it was handed.
+asio::awaitable<void> drop_access_token(Application& application);
+
+// A client with the program's user agent and the built-in roots.
+http::Client http_client(Application& application);
+// The limit on a whole exchange with the web service (120 s; tests scale it).
+std::chrono::milliseconds request_limit(Application& application);
+// A request to `origin` + `path` (plain concatenation) with the bearer token
+// and the standard limit; the caller adds its own headers and body.
+http::Request authorized_request(std::string method, SessionAccess const& access, std::string const& path);
+
+// Sends once with the token: `body`, when given, as compact JSON with the keys
+// of every object in byte order. Any reply, whatever its status, is answered;
+// no reply gives network_error.
+[[nodiscard]] asio::awaitable<Result<http::Response>> send_authed(Application& application, std::string method,
+                                                                  SessionAccess access, std::string path,
+                                                                  std::optional<nlohmann::json> body);
+
+// session_access, send_authed, and after a 401 reply: drop the token,
+// session_access again (a refresh unless another task refreshed meanwhile),
+// and send once more. The second reply is final, whatever its status.
+[[nodiscard]] asio::awaitable<Result<http::Response>> send_authed_with_retry(Application& application,
+                                                                             std::string method, std::string path,
+                                                                             std::optional<nlohmann::json> body);
+
+// Passes only paths inside the web service's API: "/api/v1/" and more. Also
+// refuses what would let a request with the token leave the API once the
+// server resolves the path: dot segments (also percent-encoded), backslashes
+// and control characters. Error: "bad_path" "Only Desktop API paths are allowed."
+[[nodiscard]] Result<void> api_path_rule(std::string_view path);
+
+// The error value of an unsuccessful reply: its status, the body's
+// error.code (else "http") and error.message (else "The server answered
+// <status>."), and duplicateOf for the code "duplicate".
+AppError server_error(http::Response const& reply);
+
+// The error value of a request without (complete) reply: "network",
+// "Can't reach Quorva Jyx: " + the failure's description.
+AppError network_error(http::Failure const& failure);
+
+}
