@@ -1,0 +1,26 @@
+// Counts the test cases of every JUnit file in a folder and prints the one
+// closing line "N passed, N failed" (skipped cases are named apart). A suite
+// that was expected but wrote no file counts as one failure.
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+const folder = process.argv[2];
+let passed = 0;
+let failed = 0;
+let skipped = 0;
+for (const name of readdirSync(folder).filter((file) => file.endsWith(".xml"))) {
+  const xml = readFileSync(join(folder, name), "utf8");
+  const cases = xml.match(/<testcase\b[\s\S]*?(?:\/>|<\/testcase>)/g) ?? [];
+  for (const testCase of cases) {
+    const head = testCase.slice(0, testCase.indexOf(">") + 1);
+    if (/<(failure|error)\b/.test(testCase)) failed++;
+    else if (/<skipped\b/.test(testCase) || /status="(notrun|disabled)"/.test(head)) skipped++;
+    else passed++;
+  }
+  if (cases.length === 0 && /<testsuites?\b[^>]*\b(failures|errors)="[1-9]/.test(xml)) failed++;
+}
+for (const expected of process.argv.slice(3)) {
+  if (!readdirSync(folder).includes(expected)) failed++;
+}
+console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
+process.exit(failed > 0 ? 1 : 0);
