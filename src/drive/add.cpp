@@ -1,0 +1,179 @@
+#include "drive/add.hpp"
+
+#include "drive/chosen.hpp"
+#include "drive/files.hpp"
+#include "drive/fingerprint.hpp"
+#include "framework/scope.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+namespace qj {
+
+namespace {
+
+AppError offline_error() { return app_error("offline", "The case folder isn't reachable."); }
+
+std::string relative_text(std::filesystem::path const& relative)
+{
+    std::string text;
+    for (auto const& component : relative) {
+        if (component.empty() || component == ".")
+            continue;
+        if (!text.empty())
+            text += '/';
+        text += component_text(component);
+    }
+    return text;
+}
+
+// Copies `source` into a new file `target`, fingerprinting the bytes as they go.
+IoResult<std::string> copy_and_hash(int source, int target)
+{
+    constexpr size_t block = 1 << 20;
+    std::vector<char> buffer(block);
+    Sha256 hash;
+    for (;;) {
+        ssize_t count = ::read(source, buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return unexpected(last_system_error());
+        }
+        if (count == 0)
+            break;
+        std::string_view piece(buffer.data(), static_cast<size_t>(count));
+        if (auto error = write_all(target, piece))
+            return unexpected(error);
+        hash.update(piece);
+    }
+    return hash.finish_hex();
+}
+
+struct StoredCopy {
+    std::string name;
+    FileDescriptor file;
+    std::string sha256;
+};
+
+// Tries the candidates in order. Creating with O_EXCL is the test of a free
+// name, so two adds racing for one name each end up with their own file and
+// a stored file is never replaced.
+Result<StoredCopy> copy_under_free_name(int folder, int source, std::string const& name)
+{
+    for (unsigned number = 1;; ++number) {
+        auto candidate = free_name_candidate(name, number);
+        int raw = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (raw < 0) {
+            if (errno == EEXIST)
+                continue;
+            if (errno == EINTR) {
+                --number;
+                continue;
+            }
+            return unexpected(io_app_error("drive", last_system_error()));
+        }
+        FileDescriptor target(raw);
+        auto sha256 = copy_and_hash(source, target.get());
+        if (!sha256) {
+            // A half copy is no evidence file; nothing of it stays behind.
+            ::unlinkat(folder, candidate.c_str(), 0);
+            return unexpected(io_app_error("drive", sha256.error()));
+        }
+        return StoredCopy {std::move(candidate), std::move(target), std::move(sha256).value()};
+    }
+}
+
+}
+
+std::string free_name_candidate(std::string const& name, unsigned number)
+{
+    if (number <= 1 && !name.empty())
+        return name;
+    std::string stem = name;
+    std::string extension;
+    bool has_extension = false;
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot != 0) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot + 1);
+        has_extension = true;
+    }
+    if (stem.empty())
+        stem = "file";
+    if (number <= 1)
+        return has_extension ? stem + "." + extension : stem;
+    auto candidate = stem + " (" + std::to_string(number) + ")";
+    return has_extension ? candidate + "." + extension : candidate;
+}
+
+Result<AddedFile> add_file(std::string const& root_text, std::string const& subfolder, std::string const& file_text)
+{
+    std::error_code error;
+    auto root = std::filesystem::canonical(root_text, error);
+    if (error)
+        return unexpected(offline_error());
+    auto source = std::filesystem::canonical(file_text, error);
+    if (error)
+        return unexpected(io_app_error("file", error));
+    // The canonical path holds no link, so none is followed from here on.
+    int raw_source = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (raw_source < 0) {
+        auto open_error = last_system_error();
+        if (open_error == std::error_code(ELOOP, std::system_category()))
+            return unexpected(app_error("file", "That isn't a file."));
+        return unexpected(io_app_error("file", open_error));
+    }
+    FileDescriptor source_file(raw_source);
+    struct stat info {};
+    if (::fstat(source_file.get(), &info) != 0)
+        return unexpected(io_app_error("file", last_system_error()));
+    if (!S_ISREG(info.st_mode))
+        return unexpected(app_error("file", "That isn't a file."));
+
+    AddedFile added;
+    if (path_is_within(source, root)) {
+        added.in_place = true;
+        added.size = static_cast<uint64_t>(info.st_size);
+        auto sha256 = sha256_file(source_file.get());
+        if (!sha256)
+            return unexpected(io_app_error("file", sha256.error()));
+        added.sha256 = std::move(sha256).value();
+        added.relative_path = relative_text(source.lexically_relative(root));
+        added.filename = component_text(source.filename());
+        if (added.relative_path.empty())
+            return unexpected(bad_path_error());
+        return added;
+    }
+
+    auto place = join_inside(root.native(), subfolder);
+    if (!place)
+        return unexpected(std::move(place).error());
+    auto root_folder = open_folder(root.native());
+    if (!root_folder)
+        return unexpected(offline_error());
+    auto destination = open_folder_beneath(root_folder->get(), place->relative, CreateFolders::Yes);
+    if (!destination) {
+        if (is_outside(destination.error()))
+            return unexpected(bad_path_error());
+        return unexpected(io_app_error("drive", destination.error()));
+    }
+    auto stored = copy_under_free_name(destination->get(), source_file.get(), source.filename().native());
+    if (!stored)
+        return unexpected(std::move(stored).error());
+    struct stat stored_info {};
+    if (::fstat(stored->file.get(), &stored_info) != 0)
+        return unexpected(io_app_error("file", last_system_error()));
+    added.size = static_cast<uint64_t>(stored_info.st_size);
+    added.sha256 = std::move(stored->sha256);
+    added.filename = component_text(stored->name);
+    added.relative_path = place->relative.empty() ? std::string() : relative_text(place->relative) + "/";
+    added.relative_path += added.filename;
+    return added;
+}
+
+}
