@@ -1,5 +1,7 @@
 #include "fakes/fake_application.hpp"
 
+#include "server/auth_state.hpp"
+
 #include <algorithm>
 
 namespace qj::testing {
@@ -152,6 +154,8 @@ void FakeWindows::emit(std::string const& event, nlohmann::json const& payload,
 FakeApplication::FakeApplication()
 {
     m_config = build_context();
+    // As at start-up: the empty session is the one managed value.
+    m_state.manage(std::make_unique<AuthState>());
 }
 
 FakeApplication::~FakeApplication() { m_runtime.stop(); }
