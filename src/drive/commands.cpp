@@ -32,13 +32,13 @@ Reply record(nlohmann::ordered_json const& value)
     return Reply {true, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
 }
 
-// Runs `work` on the blocking pool. A failure of the work itself (it threw)
+// Wraps blocking work so that a failure of the work itself (it threw)
 // answers "drive" with its description rather than taking the program down.
 template<typename Work>
-asio::awaitable<std::invoke_result_t<Work>> on_blocking_pool(Application& application, Work work)
+auto guarded(Work work)
 {
     using Outcome = std::invoke_result_t<Work>;
-    co_return co_await application.runtime().blocking([work = std::move(work)]() -> Outcome {
+    return [work = std::move(work)]() -> Outcome {
         try {
             return work();
         } catch (std::exception const& failure) {
@@ -46,7 +46,7 @@ asio::awaitable<std::invoke_result_t<Work>> on_blocking_pool(Application& applic
         } catch (...) {
             return unexpected(app_error("drive", "The case-folder work stopped unexpectedly."));
         }
-    });
+    };
 }
 
 AppError missing_error() { return app_error("missing", "The file isn't in the case folder any more.", 404); }
@@ -108,7 +108,8 @@ asio::awaitable<Reply> drive_status(Application& application, CommandCall call)
     auto [root] = std::move(args).value();
     if (auto chosen = ensure_chosen(application.asset_scope(), root); !chosen)
         co_return rejection(chosen.error());
-    auto status = co_await on_blocking_pool(application, [root]() -> Result<DriveStatus> { return folder_status(root); });
+    auto work = guarded([root]() -> Result<DriveStatus> { return folder_status(root); });
+    auto status = co_await application.runtime().blocking(std::move(work));
     if (!status)
         co_return rejection(status.error());
     nlohmann::ordered_json value;
@@ -129,7 +130,8 @@ asio::awaitable<Reply> drive_add(Application& application, CommandCall call)
         co_return rejection(chosen.error());
     if (auto chosen = ensure_chosen(application.asset_scope(), file); !chosen)
         co_return rejection(chosen.error());
-    auto added = co_await on_blocking_pool(application, [root, subfolder, file] { return add_file(root, subfolder, file); });
+    auto work = guarded([root, subfolder, file] { return add_file(root, subfolder, file); });
+    auto added = co_await application.runtime().blocking(std::move(work));
     if (!added)
         co_return rejection(added.error());
     nlohmann::ordered_json value;
@@ -150,7 +152,7 @@ asio::awaitable<Reply> drive_fingerprint(Application& application, CommandCall c
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto fingerprint = co_await on_blocking_pool(application, [place = std::move(place).value()]() -> Result<std::string> {
+    auto work = guarded([place = std::move(place).value()]() -> Result<std::string> {
         auto file = open_case_file(place);
         if (!file)
             return unexpected(is_not_found(file.error()) ? missing_error() : read_failure(file.error(), "file"));
@@ -159,6 +161,7 @@ asio::awaitable<Reply> drive_fingerprint(Application& application, CommandCall c
             return unexpected(is_not_found(digest.error()) ? missing_error() : io_app_error("file", digest.error()));
         return std::move(digest).value();
     });
+    auto fingerprint = co_await application.runtime().blocking(std::move(work));
     if (!fingerprint)
         co_return rejection(fingerprint.error());
     co_return Reply::value(*fingerprint);
@@ -173,7 +176,7 @@ asio::awaitable<Reply> drive_text(Application& application, CommandCall call)
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto text = co_await on_blocking_pool(application, [place = std::move(place).value()]() -> Result<std::string> {
+    auto work = guarded([place = std::move(place).value()]() -> Result<std::string> {
         auto name = last_component(place.relative);
         // A kind without text needs nothing of the file.
         if (text_kind(name) == TextKind::None)
@@ -183,6 +186,7 @@ asio::awaitable<Reply> drive_text(Application& application, CommandCall call)
             return unexpected(read_failure(file.error(), "file"));
         return extract_text(std::move(file).value(), name, installed_pdf_text_helper());
     });
+    auto text = co_await application.runtime().blocking(std::move(work));
     if (!text)
         co_return rejection(text.error());
     co_return Reply::value(*text);
@@ -197,7 +201,7 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto content = co_await on_blocking_pool(application, [place = std::move(place).value()]() -> Result<nlohmann::json> {
+    auto work = guarded([place = std::move(place).value()]() -> Result<nlohmann::json> {
         auto file = open_case_file(place);
         if (!file) {
             if (is_not_found(file.error()))
@@ -212,6 +216,7 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
             return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category())));
         return nlohmann::json(std::move(bytes).value());
     });
+    auto content = co_await application.runtime().blocking(std::move(work));
     if (!content)
         co_return rejection(content.error());
     co_return Reply::value(*content);
@@ -226,7 +231,7 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto written = co_await on_blocking_pool(application, [place = std::move(place).value(), text = std::move(text)]() -> Result<std::monostate> {
+    auto work = guarded([place = std::move(place).value(), text = std::move(text)]() -> Result<std::monostate> {
         auto failure = [](std::error_code const& error) {
             return unexpected(is_outside(error) ? bad_path_error() : io_app_error("drive", error));
         };
@@ -250,6 +255,7 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
             return failure(error);
         return std::monostate {};
     });
+    auto written = co_await application.runtime().blocking(std::move(work));
     if (!written)
         co_return rejection(written.error());
     co_return Reply::null();
