@@ -1,39 +1,285 @@
 #include "server/commands.hpp"
 
 #include "lib/app_error.hpp"
+#include "lib/temp_dir.hpp"
+#include "server/authorized.hpp"
+#include "server/commands_impl.hpp"
+#include "server/session.hpp"
+#include "server/sign_in.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace qj {
 
 namespace {
 
-Reply not_built()
+Reply rejection(AppError const& error)
 {
-    return Reply::rejection_json(error_to_json_text(app_error("unavailable", "This isn't available in this build yet.")));
+    return Reply::rejection_json(error_to_json_text(error));
 }
 
-template<typename... Kinds>
-TaskCommand stub(Kinds... kinds)
+template<typename T>
+Reply answer(Result<T> const& result)
 {
-    return [=](Application&, CommandCall call) -> asio::awaitable<Reply> {
-        auto args = decode_arguments(call, kinds...);
-        if (!args)
-            co_return Reply::rejection_text(args.error());
-        co_return not_built();
+    if (!result)
+        return rejection(result.error());
+    if constexpr (std::is_void_v<T>)
+        return Reply::null();
+    else
+        return Reply::value(nlohmann::json(*result));
+}
+
+bool is_success(uint16_t status) { return status >= 200 && status <= 299; }
+
+// The body of a successful reply as JSON: white space around the value is
+// allowed, anything else that is not one JSON value is "bad_response".
+Result<nlohmann::json> decode_json_body(http::Response const& reply)
+{
+    if (reply.body_failure)
+        return unexpected(app_error_owned(0, "bad_response", reply.body_failure->description()));
+    auto value = nlohmann::json::parse(reply.body, nullptr, false);
+    if (value.is_discarded())
+        return unexpected(app_error("bad_response", "error decoding response body"));
+    return value;
+}
+
+}
+
+std::optional<std::string> http_method_token(std::string_view method)
+{
+    static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    std::string out;
+    for (size_t i = 0; i < method.size();) {
+        auto byte = static_cast<unsigned char>(method[i]);
+        if (byte < 0x80) {
+            char c = static_cast<char>(byte);
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            bool token = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || extra.find(c) != std::string_view::npos;
+            if (!token)
+                return std::nullopt;
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // The only letters beyond ASCII whose upper case is all ASCII.
+        static constexpr std::pair<std::string_view, std::string_view> folds[] = {
+            {"\xC3\x9F", "SS"},     {"\xC4\xB1", "I"},      {"\xC5\xBF", "S"},      {"\xEF\xAC\x80", "FF"},
+            {"\xEF\xAC\x81", "FI"}, {"\xEF\xAC\x82", "FL"}, {"\xEF\xAC\x83", "FFI"}, {"\xEF\xAC\x84", "FFL"},
+            {"\xEF\xAC\x85", "ST"}, {"\xEF\xAC\x86", "ST"},
+        };
+        bool folded = false;
+        for (auto [from, to] : folds) {
+            if (method.substr(i).starts_with(from)) {
+                out += to;
+                i += from.size();
+                folded = true;
+                break;
+            }
+        }
+        if (!folded)
+            return std::nullopt;
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string_view extension_for_content_type(std::optional<std::string_view> header)
+{
+    if (!header)
+        return "bin";
+    for (char c : *header) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte != '\t' && (byte < 32 || byte > 126))
+            return "bin";
+    }
+    auto media = header->substr(0, header->find(';'));
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!media.empty() && is_space(media.front()))
+        media.remove_prefix(1);
+    while (!media.empty() && is_space(media.back()))
+        media.remove_suffix(1);
+    static constexpr std::pair<std::string_view, std::string_view> table[] = {
+        {"image/png", "png"},  {"image/gif", "gif"},   {"image/jpeg", "jpg"},       {"image/webp", "webp"},
+        {"audio/mp4", "m4a"},  {"audio/x-m4a", "m4a"}, {"audio/wav", "wav"},        {"audio/x-wav", "wav"},
+        {"audio/mpeg", "mp3"}, {"video/mp4", "mp4"},   {"video/quicktime", "mov"}, {"text/plain", "txt"},
+        {"application/pdf", "pdf"},
     };
+    for (auto [type, extension] : table)
+        if (media == type)
+            return extension;
+    return "bin";
 }
 
+asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method, std::string path,
+                                                    std::optional<nlohmann::json> body)
+{
+    if (auto rule = api_path_rule(path); !rule)
+        co_return unexpected(std::move(rule).error());
+    auto token = http_method_token(method);
+    if (!token)
+        co_return unexpected(app_error("bad_method", "Unknown method."));
+    if (body && body->is_null())
+        body.reset();
+    auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body));
+    if (!reply)
+        co_return unexpected(std::move(reply).error());
+    if (!is_success(reply->status))
+        co_return unexpected(server_error(*reply));
+    if (reply->status == 204)
+        co_return nlohmann::json(nullptr);
+    co_return decode_json_body(*reply);
+}
+
+asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server)
+{
+    auto origin = normalize_server(server);
+    if (!origin)
+        co_return unexpected(std::move(origin).error());
+    http::Request request;
+    request.url = *origin + "/api/v1/meta";
+    request.timeout = request_limit(application);
+    auto reply = co_await http_client(application).send(std::move(request));
+    if (!reply)
+        co_return unexpected(network_error(reply.error()));
+    if (!is_success(reply->status))
+        co_return unexpected(server_error(*reply));
+    co_return decode_json_body(*reply);
+}
+
+asio::awaitable<Result<std::string>> api_fetch_file(Application& application, std::string path)
+{
+    if (auto rule = api_path_rule(path); !rule)
+        co_return unexpected(std::move(rule).error());
+    auto reply = co_await send_authed_with_retry(application, "GET", std::move(path), std::nullopt);
+    if (!reply)
+        co_return unexpected(std::move(reply).error());
+    if (!is_success(reply->status))
+        co_return unexpected(server_error(*reply));
+    auto extension = extension_for_content_type(reply->header("Content-Type"));
+    if (reply->body_failure)
+        co_return unexpected(network_error(*reply->body_failure));
+    auto folder = ensure_process_temp_dir();
+    if (!folder)
+        co_return unexpected(std::move(folder).error());
+    auto file = *folder / (random_token(application.random(), 12) + "." + std::string(extension));
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        co_return unexpected(io_app_error("cache", std::error_code(errno, std::system_category())));
+    std::string_view bytes = reply->body;
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            co_return unexpected(io_app_error("cache", std::error_code(error, std::system_category())));
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    if (::close(fd) != 0)
+        co_return unexpected(io_app_error("cache", std::error_code(errno, std::system_category())));
+    co_return file.string();
+}
+
+asio::awaitable<Result<bool>> auth_restore(Application& application, std::string server)
+{
+    auto origin = normalize_server(server);
+    if (!origin)
+        co_return unexpected(std::move(origin).error());
+    auto stored = co_await read_credential(application, *origin);
+    if (!stored)
+        co_return unexpected(std::move(stored).error());
+    if (!*stored)
+        co_return false;
+    std::fill(stored->value().begin(), stored->value().end(), '\0');
+
+    auto session = co_await application.state().get<AuthState>().lock();
+    // A token one server issued is never sent to another.
+    if (session->access && session->server_origin != *origin)
+        session->access.reset();
+    session->server_origin = *origin;
+    auto refreshed = co_await refresh_session(application, session, *origin);
+    session.unlock();
+    if (refreshed)
+        co_return true;
+    if (refreshed.error().code == "signed_out")
+        co_return false;
+    co_return unexpected(std::move(refreshed).error());
+}
+
+asio::awaitable<void> lock_idle(Application& application)
+{
+    bool active = !(co_await copy_server_origin(application)).empty();
+    if (!active)
+        co_return;
+    co_await sign_out_session(application);
+    application.ui().post([&application] {
+        auto& windows = application.windows();
+        for (auto const& label : windows.labels())
+            if (label != "main")
+                windows.request_close(label);
+        if (windows.exists("main")) {
+            windows.show("main");
+            windows.focus("main");
+            windows.emit("signed-out-idle", nullptr, std::nullopt);
+        }
+    });
 }
 
 CommandTable server_commands()
 {
     CommandTable table;
-    table.tasks["auth_sign_in"] = stub(Text {"server"});
-    table.tasks["auth_sign_out"] = stub();
-    table.tasks["auth_restore"] = stub(Text {"server"});
-    table.tasks["lock_idle"] = stub();
-    table.tasks["api_meta"] = stub(Text {"server"});
-    table.tasks["api_request"] = stub(Text {"method"}, Text {"path"}, OptionalJson {"body"});
-    table.tasks["api_fetch_file"] = stub(Text {"path"});
+    table.tasks["auth_sign_in"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call, Text {"server"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        co_return answer(co_await sign_in(application, std::get<0>(std::move(*args))));
+    };
+    table.tasks["auth_sign_out"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call);
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        co_await sign_out_session(application);
+        co_return Reply::null();
+    };
+    table.tasks["auth_restore"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call, Text {"server"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        co_return answer(co_await auth_restore(application, std::get<0>(std::move(*args))));
+    };
+    table.tasks["lock_idle"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call);
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        co_await lock_idle(application);
+        co_return Reply::null();
+    };
+    table.tasks["api_meta"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call, Text {"server"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        co_return answer(co_await api_meta(application, std::get<0>(std::move(*args))));
+    };
+    table.tasks["api_request"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call, Text {"method"}, Text {"path"}, OptionalJson {"body"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        auto [method, path, body] = std::move(*args);
+        co_return answer(co_await api_request(application, std::move(method), std::move(path), std::move(body)));
+    };
+    table.tasks["api_fetch_file"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
+        auto args = decode_arguments(call, Text {"path"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        co_return answer(co_await api_fetch_file(application, std::get<0>(std::move(*args))));
+    };
     return table;
 }
 

@@ -1,6 +1,27 @@
 #include "server/session.hpp"
 
+#include "lib/temp_dir.hpp"
+#include "server/authorized.hpp"
+
+#include <limits>
+#include <set>
+
 namespace qj {
+
+namespace {
+
+constexpr auto refresh_margin = std::chrono::seconds(30);
+
+// now + seconds, held at the clock's end instead of wrapping around.
+Clock::time_point expiry_after(Clock::time_point now, uint64_t seconds)
+{
+    auto room = std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now).count();
+    if (seconds >= static_cast<uint64_t>(room))
+        return Clock::time_point::max();
+    return now + std::chrono::seconds(static_cast<int64_t>(seconds));
+}
+
+}
 
 AuthState::AuthState() : AuthState(secret_service_store()) {}
 
@@ -10,10 +31,138 @@ AuthState::AuthState(std::unique_ptr<CredentialStore> credentials, SessionTiming
 {
 }
 
+AppError signed_out_error()
+{
+    return app_error("signed_out", "Signed out.", 401);
+}
+
 asio::awaitable<std::string> copy_server_origin(Application& application)
 {
     auto session = co_await application.state().get<AuthState>().lock();
     co_return session->server_origin;
+}
+
+std::optional<TokenResponse> decode_token_response(std::string_view text)
+{
+    using nlohmann::json;
+    bool repeated_key = false;
+    std::set<std::string> top_keys;
+    json::parser_callback_t watch = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1 && !top_keys.insert(parsed.get<std::string>()).second)
+            repeated_key = true;
+        return true;
+    };
+    json value = json::parse(text.begin(), text.end(), watch, false);
+    if (value.is_discarded() || repeated_key || !value.is_object())
+        return std::nullopt;
+    auto access = value.find("accessToken");
+    auto expires = value.find("expiresIn");
+    auto refresh = value.find("refreshToken");
+    if (access == value.end() || !access->is_string() || refresh == value.end() || !refresh->is_string() ||
+        expires == value.end() || !expires->is_number_unsigned())
+        return std::nullopt;
+    return TokenResponse {access->get<std::string>(), expires->get<uint64_t>(), refresh->get<std::string>()};
+}
+
+asio::awaitable<Result<TokenResponse>> post_token(Application& application, std::string origin, std::string path,
+                                                  nlohmann::json body)
+{
+    http::Request request;
+    request.method = "POST";
+    request.url = origin + path;
+    request.headers.push_back({"Content-Type", "application/json"});
+    request.body = body.dump();
+    request.timeout = request_limit(application);
+    auto reply = co_await http_client(application).send(std::move(request));
+    if (!reply)
+        co_return unexpected(network_error(reply.error()));
+    if (reply->status < 200 || reply->status > 299)
+        co_return unexpected(server_error(*reply));
+    if (reply->body_failure)
+        co_return unexpected(app_error_owned(0, "bad_response", reply->body_failure->description()));
+    auto tokens = decode_token_response(reply->body);
+    if (!tokens)
+        co_return unexpected(app_error("bad_response", "error decoding response body"));
+    co_return std::move(*tokens);
+}
+
+asio::awaitable<Result<void>> store_tokens(Application& application, SessionLock& session, std::string origin,
+                                           TokenResponse tokens)
+{
+    auto written = co_await write_credential(application, origin, std::move(tokens.refresh_token));
+    if (!written)
+        co_return written;
+    session->server_origin = std::move(origin);
+    session->access = AccessToken {std::move(tokens.access_token),
+                                   expiry_after(application.clock().now(), tokens.expires_in)};
+    co_return Ok {};
+}
+
+asio::awaitable<Result<void>> refresh_session(Application& application, SessionLock& session, std::string origin)
+{
+    auto stored = co_await read_credential(application, origin);
+    if (!stored)
+        co_return unexpected(std::move(stored).error());
+    if (!*stored)
+        co_return unexpected(signed_out_error());
+    nlohmann::json body = {{"refreshToken", std::move(**stored)}};
+    auto tokens = co_await post_token(application, origin, "/api/v1/auth/refresh", std::move(body));
+    if (!tokens) {
+        auto status = tokens.error().status;
+        if (status == 400 || status == 401) {
+            // The service refused the refresh token: it is of no more use.
+            co_await delete_credential(application, origin);
+            session->access.reset();
+            co_return unexpected(signed_out_error());
+        }
+        co_return unexpected(std::move(tokens).error());
+    }
+    co_return co_await store_tokens(application, session, std::move(origin), std::move(*tokens));
+}
+
+asio::awaitable<Result<SessionAccess>> session_access(Application& application)
+{
+    auto session = co_await application.state().get<AuthState>().lock();
+    if (session->server_origin.empty())
+        co_return unexpected(signed_out_error());
+    std::string origin = session->server_origin;
+    auto now = application.clock().now();
+    bool usable = session->access && session->access->expires > now + refresh_margin;
+    if (!usable) {
+        auto refreshed = co_await refresh_session(application, session, origin);
+        if (!refreshed)
+            co_return unexpected(std::move(refreshed).error());
+    }
+    co_return SessionAccess {std::move(origin), session->access->token};
+}
+
+asio::awaitable<void> drop_access_token(Application& application)
+{
+    auto session = co_await application.state().get<AuthState>().lock();
+    session->access.reset();
+}
+
+asio::awaitable<void> sign_out_session(Application& application)
+{
+    auto session = co_await application.state().get<AuthState>().lock();
+    std::string origin = std::exchange(session->server_origin, std::string());
+    session->access.reset();
+    remove_process_temp_dir();
+    if (origin.empty())
+        co_return;
+    auto stored = co_await read_credential(application, origin);
+    if (stored && *stored) {
+        http::Request request;
+        request.method = "POST";
+        request.url = origin + "/api/v1/auth/revoke";
+        request.headers.push_back({"Content-Type", "application/json"});
+        request.body = nlohmann::json {{"refreshToken", std::move(**stored)}}.dump();
+        request.timeout = request_limit(application);
+        // The status and headers are enough: the reply is dropped unread.
+        request.on_head = [](http::Response const&) { return false; };
+        (void)co_await http_client(application).send(std::move(request));
+    }
+    co_await delete_credential(application, origin);
 }
 
 }

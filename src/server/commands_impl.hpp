@@ -1,0 +1,31 @@
+#pragma once
+
+// The bodies of the session commands, callable without the router (tests,
+// benchmarks).
+
+#include "framework/application.hpp"
+#include "lib/app_error.hpp"
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qj {
+
+// The method upper-cased (full Unicode upper-casing) when it is then an HTTP
+// token; nothing otherwise.
+std::optional<std::string> http_method_token(std::string_view method);
+// The file extension for a reply's Content-Type value.
+std::string_view extension_for_content_type(std::optional<std::string_view> header);
+
+[[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method,
+                                                                  std::string path, std::optional<nlohmann::json> body);
+[[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server);
+[[nodiscard]] asio::awaitable<Result<std::string>> api_fetch_file(Application& application, std::string path);
+[[nodiscard]] asio::awaitable<Result<bool>> auth_restore(Application& application, std::string server);
+asio::awaitable<void> lock_idle(Application& application);
+
+}
