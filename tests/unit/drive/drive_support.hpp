@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -67,9 +68,20 @@ struct Answer {
     std::string json_text;
     nlohmann::json value() const { return nlohmann::json::parse(json_text); }
     // The error value's code and message, for a rejection.
-    std::string code() const { return value().value("code", ""); }
-    std::string message() const { return value().value("message", ""); }
-    int status() const { return value().value("status", -1); }
+    std::string code() const { return field("code").value_or(""); }
+    std::string message() const { return field("message").value_or(""); }
+    int status() const
+    {
+        auto parsed = value();
+        return parsed.is_object() ? parsed.value("status", -1) : -1;
+    }
+    std::optional<std::string> field(char const* key) const
+    {
+        auto parsed = value();
+        if (!parsed.is_object() || !parsed.contains(key) || !parsed[key].is_string())
+            return std::nullopt;
+        return parsed[key].get<std::string>();
+    }
 };
 
 // Sends one invocation through the router and waits for its answer.

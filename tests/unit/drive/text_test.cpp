@@ -1,0 +1,273 @@
+// Text extraction: plain kinds, DOCX archives written here with libzip, and
+// PDFs written here by hand, read through the helper process.
+
+#include "drive/drive_support.hpp"
+#include "drive/text.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace qj::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PDF with one page per text, Helvetica, offsets computed as written.
+std::string make_pdf(std::vector<std::string> const& pages)
+{
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (size_t index = 0; index < pages.size(); ++index)
+        kids += std::to_string(4 + 2 * index) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t index = 0; index < pages.size(); ++index) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(5 + 2 * index) +
+                          " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        auto content = "BT /F1 24 Tf 72 700 Td (" + pages[index] + ") Tj ET";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t index = 0; index < objects.size(); ++index) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    auto xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (auto offset : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A ZIP archive holding the given entries, deflated.
+void make_zip(fs::path const& path, std::vector<std::pair<std::string, std::string>> const& entries,
+              char const* password = nullptr)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (auto const& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0);
+        if (password)
+            ASSERT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::string document_xml(std::string const& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+           "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+           body + "</w:body></w:document>";
+}
+
+PdfTextHelper built_helper()
+{
+    PdfTextHelper helper;
+    helper.executable = QJ_PDF_TEXT_HELPER;
+    return helper;
+}
+
+class TextExtraction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(root_path);
+        application.asset_scope().allow_directory(root_path);
+    }
+
+    Answer text_of(std::string const& relative)
+    {
+        return call(application, "drive_text", {{"root", root_path.string()}, {"relativePath", relative}});
+    }
+
+    Result<std::string> extract(fs::path const& path, PdfTextHelper const& helper)
+    {
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_GE(file.get(), 0) << path;
+        return extract_text(std::move(file), path.filename().native(), helper);
+    }
+
+    // A stand-in for the helper that behaves as the script says.
+    PdfTextHelper script_helper(std::string const& body)
+    {
+        auto script = temp / "helper.sh";
+        write_file(script, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        PdfTextHelper helper;
+        helper.executable = script;
+        helper.wall_limit = std::chrono::milliseconds(300);
+        return helper;
+    }
+
+    TempFolder temp;
+    fs::path root_path = temp / "case";
+    FakeApplication application;
+};
+
+TEST_F(TextExtraction, PlainKindsAreDecodedLenientlyAndOtherKindsAreEmpty)
+{
+    write_file(root_path / "Notes.TXT", "line one\nline two");
+    write_file(root_path / "mail.eml", "caf\xE9 au lait");
+    write_file(root_path / "page.html", "<p>kept &amp; as is</p>");
+    write_file(root_path / "photo.jpg", "\xFF\xD8\xFF");
+    write_file(root_path / "README", "no extension");
+    EXPECT_EQ(text_of("Notes.TXT").value(), "line one\nline two");
+    EXPECT_EQ(text_of("mail.eml").value(), "caf\xEF\xBF\xBD au lait");
+    EXPECT_EQ(text_of("page.html").value(), "<p>kept &amp; as is</p>");
+    for (auto name : {"photo.jpg", "README", "scan.tiff"})
+        EXPECT_EQ(text_of(name).json_text, "\"\"") << name;
+    auto missing = text_of("gone.txt");
+    EXPECT_EQ(missing.code(), "file");
+    EXPECT_NE(missing.message().find("(os error 2)"), std::string::npos) << missing.message();
+    fs::create_directories(root_path / "Folder.txt");
+    EXPECT_EQ(text_of("Folder.txt").code(), "file");
+}
+
+TEST_F(TextExtraction, LongTextsAreCutOnACharacterBoundary)
+{
+    write_file(root_path / "long.txt", std::string(500'000, 'a'));
+    EXPECT_EQ(text_of("long.txt").value().get<std::string>().size(), 400'000u);
+    // A three-byte character over bytes 399,999 to 400,001 does not fit.
+    write_file(root_path / "euro.txt", std::string(399'999, 'a') + "\xE2\x82\xAC" + "tail");
+    auto text = text_of("euro.txt").value().get<std::string>();
+    EXPECT_EQ(text, std::string(399'999, 'a'));
+    write_file(root_path / "exact.txt", std::string(399'997, 'a') + "\xE2\x82\xAC" + "tail");
+    EXPECT_EQ(text_of("exact.txt").value().get<std::string>(), std::string(399'997, 'a') + "\xE2\x82\xAC");
+}
+
+TEST_F(TextExtraction, DocxParagraphsTabsAndEntities)
+{
+    make_zip(root_path / "Brief.docx",
+             {{"[Content_Types].xml", "<Types/>"},
+              {"word/document.xml", document_xml("<w:p><w:r><w:t>A</w:t></w:r></w:p>"
+                                                 "<w:p><w:r><w:t>B</w:t><w:tab/><w:t>C</w:t></w:r></w:p>"
+                                                 "<w:p><w:r><w:t>R &amp; D &lt;draft&gt; &amp;lt; &#8211;</w:t></w:r></w:p>")}});
+    EXPECT_EQ(text_of("Brief.docx").value(), "A\nB\tC\nR & D <draft> &lt; &#8211;\n");
+}
+
+TEST_F(TextExtraction, DocxFailuresAnswerTheReadersDescription)
+{
+    make_zip(root_path / "empty.docx", {{"word/other.xml", "<x/>"}});
+    auto missing = text_of("empty.docx");
+    EXPECT_EQ(missing.json_text, R"({"status":0,"code":"file","message":"No such file"})");
+
+    write_file(root_path / "fake.docx", "just some text, not an archive");
+    auto not_zip = text_of("fake.docx");
+    EXPECT_EQ(not_zip.json_text, R"({"status":0,"code":"file","message":"Not a zip archive"})");
+
+    make_zip(root_path / "latin1.docx", {{"word/document.xml", document_xml("<w:t>caf\xE9</w:t>")}});
+    auto invalid = text_of("latin1.docx");
+    EXPECT_EQ(invalid.code(), "file");
+    EXPECT_NE(invalid.message().find("(os error 84)"), std::string::npos) << invalid.message();
+}
+
+TEST_F(TextExtraction, DocxEncryptedEntryIsRefused)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        GTEST_SKIP() << "this libzip cannot write encrypted entries";
+    make_zip(root_path / "locked.docx", {{"word/document.xml", document_xml("<w:t>secret</w:t>")}}, "password");
+    auto locked = text_of("locked.docx");
+    EXPECT_EQ(locked.json_text, R"({"status":0,"code":"file","message":"No password provided"})");
+}
+
+TEST_F(TextExtraction, DocxThatUnpacksPastTheCapIsRefused)
+{
+    // A few hundred kilobytes on disk, more than the cap once unpacked.
+    make_zip(root_path / "bomb.docx", {{"word/document.xml", std::string(docx_entry_limit + 1, '<')}});
+    EXPECT_LT(fs::file_size(root_path / "bomb.docx"), 1u << 20);
+    auto bomb = text_of("bomb.docx");
+    EXPECT_EQ(bomb.code(), "file");
+    EXPECT_EQ(bomb.message(), "That file is too large to read.");
+}
+
+TEST_F(TextExtraction, PdfTextComesFromTheHelper)
+{
+    write_file(root_path / "Brief.pdf", make_pdf({"Hello PDF", "Second page"}));
+    auto text = extract(root_path / "Brief.pdf", built_helper());
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_NE(text->find("Hello PDF"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Second page"), std::string::npos) << *text;
+    EXPECT_LT(text->find("Hello PDF"), text->find("Second page"));
+}
+
+TEST_F(TextExtraction, PdfThroughTheCommandUsesTheHelperBesideTheProgram)
+{
+    write_file(root_path / "Brief.pdf", make_pdf({"Through the command"}));
+    auto answer = text_of("Brief.pdf");
+    ASSERT_TRUE(answer.ok) << answer.json_text;
+    EXPECT_NE(answer.value().get<std::string>().find("Through the command"), std::string::npos);
+}
+
+TEST_F(TextExtraction, BrokenPdfAnswersTheParsersError)
+{
+    write_file(root_path / "broken.pdf", "%PDF-1.4\nthis is not really a PDF at all\n");
+    auto text = extract(root_path / "broken.pdf", built_helper());
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().code, "file");
+    EXPECT_TRUE(text.error().message.starts_with("PDF error: ")) << text.error().message;
+}
+
+TEST_F(TextExtraction, HelperThatCrashesOrStallsGivesTheUnreadableError)
+{
+    write_file(root_path / "a.pdf", make_pdf({"x"}));
+    for (auto body : {"kill -SEGV $$", "exec /bin/sleep 30", "exit 1"}) {
+        auto text = extract(root_path / "a.pdf", script_helper(body));
+        ASSERT_FALSE(text) << body;
+        EXPECT_EQ(text.error(), pdf_unreadable_error()) << body;
+    }
+    EXPECT_EQ(pdf_unreadable_error().message, "This PDF could not be read.");
+}
+
+TEST_F(TextExtraction, HelperLimitsApply)
+{
+    write_file(root_path / "a.pdf", make_pdf({"x"}));
+    auto starved = built_helper();
+    starved.memory_bytes = 1 << 20;   // too little to even load the parser
+    auto text = extract(root_path / "a.pdf", starved);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), pdf_unreadable_error());
+}
+
+TEST_F(TextExtraction, EndlessHelperOutputIsCutAndTheHelperStopped)
+{
+    write_file(root_path / "a.pdf", make_pdf({"x"}));
+    auto helper = script_helper("exec /usr/bin/yes \xC3\xA9");
+    helper.wall_limit = std::chrono::milliseconds(60'000);
+    auto text = extract(root_path / "a.pdf", helper);
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_LE(text->size(), text_limit);
+    EXPECT_GE(text->size(), text_limit - 3);
+    EXPECT_TRUE(text->starts_with("\xC3\xA9\n\xC3\xA9\n"));
+}
+
+TEST_F(TextExtraction, HelperErrorsCarryTheirPrefix)
+{
+    write_file(root_path / "a.pdf", "x");
+    std::pair<char const*, char const*> rows[] = {
+        {"echo 'disk gone' >&2; exit 3", "IO error: disk gone"},
+        {"echo 'bad xref' >&2; exit 4", "PDF error: bad xref"},
+        {"echo 'page 2 could not be read' >&2; exit 5", "Formating error: page 2 could not be read"},
+    };
+    for (auto [body, message] : rows) {
+        auto text = extract(root_path / "a.pdf", script_helper(body));
+        ASSERT_FALSE(text) << body;
+        EXPECT_EQ(text.error().message, message);
+    }
+}
+
+}
+}
