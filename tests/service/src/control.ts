@@ -96,6 +96,10 @@ export async function controlRequest(control: Control, method: string, pathname:
       const since = Number(query.get("since") ?? "0");
       return json(200, { entries: control.log(Number.isSafeInteger(since) ? since : 0) });
     }
+    case "GET /__control/breaches": {
+      const since = Number(query.get("since") ?? "0");
+      return json(200, { entries: control.contractBreaches(Number.isSafeInteger(since) ? since : 0) });
+    }
     case "DELETE /__control/log":
       control.clearLog();
       return json(200, { ok: true });

@@ -4,6 +4,14 @@ import { EventEmitter } from "node:events";
 import type { IncomingHttpHeaders } from "node:http";
 import { sha256Hex } from "./state.ts";
 
+// A request (or one of this service's replies) that broke the contract of web/model: a body,
+// query or path id its schemas refuse, a path or method the route table lacks, or a reply that
+// does not read cleanly as the table's reply.
+export interface Breach {
+  kind: "body" | "query" | "params" | "route" | "reply";
+  message: string;
+}
+
 export interface LogEntry {
   seq: number;
   at: string;
@@ -26,6 +34,10 @@ export interface LogEntry {
   fault?: string;
   // Route-specific facts (an upload chunk's offset, the parts of a multipart post).
   notes?: Record<string, unknown>;
+  // The name of the call in the contract's route table the request matched.
+  route?: string;
+  // Set when the request or its reply broke the contract.
+  breach?: Breach;
 }
 
 const keptHeaders = ["authorization", "content-type", "content-length", "transfer-encoding", "accept", "user-agent", "origin"];

@@ -22,6 +22,8 @@ import { ApiError, codeForStatus, errorReply, fromError, json, type Reply } from
 import { RequestLog, type LogEntry } from "./log.ts";
 import { compile, jsonBodyLimit, match, type Context, type Session } from "./route.ts";
 import { controlRequest } from "./control.ts";
+import { buildRoutes, replyBreach } from "./contract.ts";
+import { handlers } from "./api/index.ts";
 import { World, type Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
 
@@ -64,6 +66,8 @@ export interface Control {
   // Signs the demo user in without the browser, for tests that only need a session.
   signIn(options?: { deviceName?: string; platform?: string }): Record<string, unknown>;
   log(since?: number): LogEntry[];
+  // The log entries (after `since`) whose request or reply broke the contract.
+  contractBreaches(since?: number): LogEntry[];
   clearLog(): void;
   waitForRequest(predicate: (entry: LogEntry) => boolean, timeoutMs?: number): Promise<LogEntry>;
   uploads(): UploadView[];
@@ -80,7 +84,12 @@ export interface Service {
   close(): Promise<void>;
 }
 
-const routes = compile([...authRoutes, ...accountRoutes, ...matterRoutes, ...uploadRoutes, ...assistantRoutes, ...captionRoutes]);
+const built = buildRoutes([...authRoutes, ...accountRoutes, ...matterRoutes, ...uploadRoutes, ...assistantRoutes, ...captionRoutes], handlers);
+const routes = compile(built.routes);
+
+// Calls of the contract's route table that no handler of this service serves (none, once the
+// service speaks the whole contract).
+export const unhandledRoutes: readonly string[] = built.unhandled;
 
 type BodyRead = { body: Buffer } | { tooLarge: true };
 
@@ -170,6 +179,7 @@ export class Core {
       return issueTokens(this.world, session);
     },
     log: (since) => this.log.list(since),
+    contractBreaches: (since) => this.log.list(since).filter((entry) => entry.breach !== undefined),
     clearLog: () => this.log.clear(),
     waitForRequest: (predicate, timeoutMs) => this.log.waitFor(predicate, timeoutMs),
     uploads: () =>
@@ -214,6 +224,7 @@ export class Core {
       return;
     }
     const entry = this.log.add(method, url, pathname, query, req.headers, read.body);
+    if (found.route?.name) entry.route = found.route.name;
     const fault = this.faults.take(method, pathname);
     if (fault) entry.fault = fault.id;
 
@@ -223,6 +234,9 @@ export class Core {
     else if (!segments) reply = errorReply(400, "bad_request", "The path isn't validly encoded.");
     else if (!found.route) {
       reply = found.known ? errorReply(405, "unsupported", `${method} isn't allowed on this path.`) : errorReply(404, "not_found", "There's nothing at this path.");
+      if (pathname.startsWith("/api/v1/")) {
+        entry.breach = { kind: "route", message: found.known ? `The contract has no ${method} on this path.` : "The contract has no call at this path." };
+      }
     } else {
       const route = found.route;
       const ctx: Context = {
@@ -238,8 +252,14 @@ export class Core {
         note: (extra) => {
           entry.notes = { ...entry.notes, ...extra };
         },
+        flag: (breach) => {
+          entry.breach ??= breach;
+        },
+        routeName: route.name,
+        input: { body: undefined, query: {} },
       };
       reply = await this.run(ctx, route.auth, () => route.handle(ctx));
+      if (route.name && reply) entry.breach ??= replyBreach(route.name, reply, query);
     }
     await this.deliver(res, reply, fault, entry);
   }
