@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/http.hpp"
 #include "lib/app_error.hpp"
 
 #include <asio/awaitable.hpp>
@@ -44,9 +45,8 @@ struct TransferReply {
     // The whole body; for a streamed success reply only what the receiver
     // didn't take (nothing).
     std::string body;
-    // The reply broke off (or ran out of time) while its body was read: the
-    // HTTP client's description of that failure.
-    std::optional<std::string> body_failure;
+    // The reply broke off (or ran out of time) while its body was read.
+    std::optional<http::Failure> body_failure;
     // The receiver of a streamed body asked to stop reading.
     bool stopped = false;
 

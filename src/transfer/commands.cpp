@@ -1,25 +1,91 @@
 #include "transfer/commands.hpp"
 
 #include "lib/app_error.hpp"
+#include "transfer/multipart.hpp"
+#include "transfer/relay.hpp"
+#include "transfer/save_file.hpp"
+#include "transfer/session_client.hpp"
+#include "transfer/upload.hpp"
 
 namespace qj {
 
 namespace {
 
-Reply not_built()
+Reply rejection(AppError const& error)
 {
-    return Reply::rejection_json(error_to_json_text(app_error("unavailable", "This isn't available in this build yet.")));
+    return Reply::rejection_json(error_to_json_text(error));
 }
 
-template<typename... Kinds>
-TaskCommand stub(Kinds... kinds)
+// Events go out on the UI thread, in the order they were made.
+void emit_event(Application& application, std::string event, nlohmann::json payload, std::optional<std::string> target)
 {
-    return [=](Application&, CommandCall call) -> asio::awaitable<Reply> {
-        auto args = decode_arguments(call, kinds...);
-        if (!args)
-            co_return Reply::rejection_text(args.error());
-        co_return not_built();
+    application.ui().post([&application, event = std::move(event), payload = std::move(payload),
+                           target = std::move(target)] { application.windows().emit(event, payload, target); });
+}
+
+asio::awaitable<Reply> api_upload(Application& application, CommandCall call)
+{
+    auto args = decode_arguments(call, Text {"id"}, Text {"matterId"}, Text {"file"}, Json {"fields"});
+    if (!args)
+        co_return Reply::rejection_text(args.error());
+    auto [id, matter_id, file, fields] = std::move(args).value();
+    SessionTransferClient client(application);
+    auto emit = [&application](UploadProgress const& progress) {
+        emit_event(application, "upload", upload_progress_json(progress), std::nullopt);
     };
+    UploadJob job {std::move(id), std::move(matter_id), std::move(file), std::move(fields)};
+    TransferTiming timing;
+    auto result = co_await upload_file(application.runtime(), application.asset_scope(), client, timing, std::move(job),
+                                       std::move(emit));
+    if (!result)
+        co_return rejection(result.error());
+    co_return Reply::value(*result);
+}
+
+asio::awaitable<Reply> api_stream(Application& application, CommandCall call)
+{
+    auto args = decode_arguments(call, Text {"id"}, Text {"path"}, Json {"body"});
+    if (!args)
+        co_return Reply::rejection_text(args.error());
+    auto [id, path, body] = std::move(args).value();
+    SessionTransferClient client(application);
+    auto emit = [&application, id, window = call.window_label](StreamEvent const& event) {
+        emit_event(application, "stream", stream_event_json(id, event), window);
+    };
+    TransferTiming timing;
+    auto result = co_await relay_event_stream(client, timing, std::move(path), std::move(body), std::move(emit));
+    if (!result)
+        co_return rejection(result.error());
+    co_return Reply::null();
+}
+
+asio::awaitable<Reply> api_multipart(Application& application, CommandCall call)
+{
+    auto args = decode_arguments(call, Text {"path"}, Text {"file"}, Text {"field"});
+    if (!args)
+        co_return Reply::rejection_text(args.error());
+    auto [path, file, field] = std::move(args).value();
+    SessionTransferClient client(application);
+    TransferTiming timing;
+    auto result = co_await post_multipart(application.runtime(), application.asset_scope(), client, timing,
+                                          application.random(), std::move(path), std::move(file), std::move(field));
+    if (!result)
+        co_return rejection(result.error());
+    co_return Reply::value(*result);
+}
+
+asio::awaitable<Reply> api_save_file(Application& application, CommandCall call)
+{
+    auto args = decode_arguments(call, Text {"path"}, Text {"dest"});
+    if (!args)
+        co_return Reply::rejection_text(args.error());
+    auto [path, dest] = std::move(args).value();
+    SessionTransferClient client(application);
+    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client,
+                                            application.random(), std::move(path), std::move(dest));
+    if (!result)
+        co_return rejection(result.error());
+    co_return Reply::null();
 }
 
 }
@@ -27,10 +93,10 @@ TaskCommand stub(Kinds... kinds)
 CommandTable transfer_commands()
 {
     CommandTable table;
-    table.tasks["api_upload"] = stub(Text {"id"}, Text {"matterId"}, Text {"file"}, Json {"fields"});
-    table.tasks["api_stream"] = stub(Text {"id"}, Text {"path"}, Json {"body"});
-    table.tasks["api_multipart"] = stub(Text {"path"}, Text {"file"}, Text {"field"});
-    table.tasks["api_save_file"] = stub(Text {"path"}, Text {"dest"});
+    table.tasks["api_upload"] = api_upload;
+    table.tasks["api_stream"] = api_stream;
+    table.tasks["api_multipart"] = api_multipart;
+    table.tasks["api_save_file"] = api_save_file;
     return table;
 }
 

@@ -1,13 +1,8 @@
 #include "transfer/reply.hpp"
 
-namespace qj {
+#include "server/authorized.hpp"
 
-Result<void> check_api_path(std::string_view path)
-{
-    if (!path.starts_with("/api/v1/"))
-        return unexpected(app_error("bad_path", "Only Desktop API paths are allowed."));
-    return Ok {};
-}
+namespace qj {
 
 std::optional<nlohmann::json> reply_json(TransferReply const& reply)
 {
@@ -21,35 +16,11 @@ std::optional<nlohmann::json> reply_json(TransferReply const& reply)
 
 AppError reply_error(TransferReply const& reply)
 {
-    auto body = reply_json(reply).value_or(nullptr);
-    std::optional<std::string> code;
-    std::optional<std::string> message;
-    if (body.is_object()) {
-        auto error = body.find("error");
-        if (error != body.end() && error->is_object()) {
-            auto code_member = error->find("code");
-            if (code_member != error->end() && code_member->is_string())
-                code = code_member->get<std::string>();
-            auto message_member = error->find("message");
-            if (message_member != error->end() && message_member->is_string())
-                message = message_member->get<std::string>();
-        }
-    }
-    AppError result = app_error_owned(reply.status, code.value_or("http"),
-                                      message.value_or("The server answered " + std::to_string(reply.status) + "."));
-    if (result.code == "duplicate") {
-        nlohmann::json duplicate_of = nullptr;
-        if (body.is_object())
-            if (auto found = body.find("duplicateOf"); found != body.end())
-                duplicate_of = *found;
-        result.duplicate_of = std::move(duplicate_of);
-    }
-    return result;
-}
-
-AppError network_error_from(std::string_view description)
-{
-    return app_error_owned(0, "network", "Can't reach Quorva Jyx: " + std::string(description));
+    http::Response response;
+    response.status = reply.status;
+    response.body = reply.body;
+    response.body_failure = reply.body_failure;
+    return server_error(response);
 }
 
 std::optional<uint64_t> usable_offset(nlohmann::json const& value)

@@ -7,24 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace qj {
 
-// "bad_path" unless the path begins "/api/v1/" (byte for byte).
-[[nodiscard]] Result<void> check_api_path(std::string_view path);
-
-// The error value of an unsuccessful reply: its status, and the code and
-// message of its "error" object ("http" and "The server answered <status>."
-// when missing); a "duplicate" carries the reply's top-level duplicateOf.
+// The error value of an unsuccessful reply, as for every other request to
+// the service: its status, the code and message of its "error" object, and
+// for a "duplicate" the reply's duplicateOf.
 AppError reply_error(TransferReply const& reply);
 
-// "network": "Can't reach Quorva Jyx: " and the HTTP client's description.
-AppError network_error_from(std::string_view description);
-
-// The description of a body that isn't one JSON value.
+// What a body that isn't one JSON value is called.
 inline constexpr std::string_view json_decoding_failure = "error decoding response body";
 
 // The body as one JSON value; nothing when it is empty, not JSON, or broke off.

@@ -213,7 +213,7 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
     if (!opened->success())
         co_return unexpected(reply_error(*opened));
     if (opened->body_failure)
-        co_return unexpected(bad_response(*opened->body_failure));
+        co_return unexpected(bad_response(opened->body_failure->description()));
     auto status = reply_json(*opened);
     if (!status)
         co_return unexpected(bad_response(std::string(json_decoding_failure)));
@@ -311,7 +311,7 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
         co_return unexpected(reply_error(*completed));
     progress("done", size, size);
     if (completed->body_failure)
-        co_return unexpected(bad_response(*completed->body_failure));
+        co_return unexpected(bad_response(completed->body_failure->description()));
     auto result = reply_json(*completed);
     if (!result)
         co_return unexpected(bad_response(std::string(json_decoding_failure)));

@@ -118,7 +118,7 @@ inline SendResult signed_out()
 struct StreamScript {
     uint16_t status = 200;
     std::vector<std::string> pieces;
-    std::optional<std::string> body_failure;   // after the pieces
+    std::optional<http::Failure> body_failure;   // after the pieces
 };
 
 // Answers each request with `answer` (or, for send_streaming, `stream`).
