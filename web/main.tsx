@@ -1,4 +1,5 @@
 import "./styles/app.css";
+import { windowParts } from "./areas";
 import { startPage } from "./shell/start";
 
-startPage();
+startPage(windowParts);

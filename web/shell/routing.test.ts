@@ -23,3 +23,10 @@ describe("rootView", () => {
     expect(rootView(search)).toEqual(expected);
   });
 });
+
+describe("the kit gallery", () => {
+  it("shows only in a test build", () => {
+    expect(rootView("?view=kitgallery", true)).toEqual({ view: "kitgallery" });
+    expect(rootView("?view=kitgallery", false)).toEqual({ view: "launcher" });
+  });
+});

@@ -6,7 +6,11 @@ export type RootView =
   | { view: "item"; matterId: string; kind: string; id: string }
   | { view: "prefs" }
   | { view: "newcase" }
+  | { view: "kitgallery" }
   | { view: "launcher" };
+
+/** Test builds show the kit gallery at "?view=kitgallery"; release builds never do. */
+export const testHooks: boolean = import.meta.env.VITE_QJ_TEST_HOOKS === "1";
 
 function present(params: URLSearchParams, name: string): string | null {
   const value = params.get(name);
@@ -14,7 +18,7 @@ function present(params: URLSearchParams, name: string): string | null {
 }
 
 /** The view values are compared exactly; anything unknown or incomplete is the launcher. */
-export function rootView(search: string): RootView {
+export function rootView(search: string, withTestHooks: boolean = testHooks): RootView {
   const params = new URLSearchParams(search);
   const view = params.get("view");
   const matterId = present(params, "matter");
@@ -26,5 +30,6 @@ export function rootView(search: string): RootView {
   }
   if (view === "prefs") return { view: "prefs" };
   if (view === "newcase") return { view: "newcase" };
+  if (view === "kitgallery" && withTestHooks) return { view: "kitgallery" };
   return { view: "launcher" };
 }

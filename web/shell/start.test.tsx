@@ -29,12 +29,18 @@ function show(search: string) {
 
 describe("the root view", () => {
   it.each([
-    ["", "Launcher"],
-    ["?view=case&matter=m1", "Case window"],
-    ["?view=item&matter=m1&kind=fact&id=f1", "Item window"],
+    ["", "launcher"],
+    ["?view=case&matter=m1", "case-window"],
+    ["?view=item&matter=m1&kind=fact&id=f1", "item-window"],
+    ["?view=Case&matter=m1", "launcher"],
+  ])("%j shows the window %s", (search, testId) => {
+    show(search);
+    expect(screen.getByTestId(testId)).toBeInTheDocument();
+  });
+
+  it.each([
     ["?view=prefs&pane=files", "Preferences window"],
     ["?view=newcase", "New case window"],
-    ["?view=Case&matter=m1", "Launcher"],
   ])("%j shows the %s", (search, name) => {
     show(search);
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(name);
@@ -42,11 +48,11 @@ describe("the root view", () => {
 
   it("shows a window even without the shell, and with it", () => {
     show("?view=case&matter=m1");
-    expect(container.textContent).toContain("Case m1");
+    expect(screen.getByTestId("case-window")).toBeInTheDocument();
     const shell = installFakeBridge();
     act(() => root?.unmount());
     show("?view=case&matter=m1");
-    expect(container.textContent).toContain("Case m1");
+    expect(screen.getByTestId("case-window")).toBeInTheDocument();
     shell.uninstall();
   });
 

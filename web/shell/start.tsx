@@ -7,6 +7,7 @@ import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { Component, StrictMode, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { errorMessage, installDragRegions } from "../bridge";
+import { noWindowParts, WindowPartsProvider, type WindowParts } from "./areas/parts";
 import { installContextMenuGuard } from "./contextMenu";
 import { queryClient as windowQueryClient } from "./queryClient";
 import { rootView } from "./routing";
@@ -36,25 +37,32 @@ class RootErrorBoundary extends Component<{ children: ReactNode }, { failure: un
   }
 }
 
-export function renderRoot(container: Element, search: string, client: QueryClient = windowQueryClient): Root {
+export function renderRoot(
+  container: Element,
+  search: string,
+  client: QueryClient = windowQueryClient,
+  parts: WindowParts = noWindowParts,
+): Root {
   const root = createRoot(container);
   root.render(
     <StrictMode>
       <QueryClientProvider client={client}>
-        <RootErrorBoundary>
-          <RootViewElement route={rootView(search)} />
-        </RootErrorBoundary>
+        <WindowPartsProvider parts={parts}>
+          <RootErrorBoundary>
+            <RootViewElement route={rootView(search)} />
+          </RootErrorBoundary>
+        </WindowPartsProvider>
       </QueryClientProvider>
     </StrictMode>,
   );
   return root;
 }
 
-/** Starts the page; runs once per page load. */
-export function startPage(container: Element | null = document.getElementById("root")): Root {
+/** Starts the page; runs once per page load. `parts` are the areas' views and the case window's parts. */
+export function startPage(parts: WindowParts = noWindowParts, container: Element | null = document.getElementById("root")): Root {
   initTheme();
   installContextMenuGuard(window);
   installDragRegions(document);
   if (!container) throw new Error("The page has no #root element.");
-  return renderRoot(container, window.location.search);
+  return renderRoot(container, window.location.search, windowQueryClient, parts);
 }

@@ -1,9 +1,14 @@
-// The root component of each kind of window. The windows themselves come with
-// their own areas; until one is built its window shows a plain line naming it,
-// never a blank page.
+// The root component of each kind of window. The preferences and new-case
+// windows come with their own areas; until one is built its window shows a
+// plain line naming it, never a blank page.
 
-import type { ReactElement } from "react";
+import { lazy, Suspense, type ReactElement } from "react";
+import { CaseWindow } from "./case/CaseWindow";
+import { ItemWindow } from "./item/ItemWindow";
+import { Launcher } from "./launcher/Launcher";
 import type { RootView } from "./routing";
+
+export { CaseWindow, ItemWindow, Launcher };
 
 function Placeholder({ name, detail }: { name: string; detail?: string }) {
   return (
@@ -14,18 +19,6 @@ function Placeholder({ name, detail }: { name: string; detail?: string }) {
   );
 }
 
-export function Launcher() {
-  return <Placeholder name="Launcher" />;
-}
-
-export function CaseWindow({ matterId }: { matterId: string }) {
-  return <Placeholder name="Case window" detail={`Case ${matterId}`} />;
-}
-
-export function ItemWindow({ matterId, kind, id }: { matterId: string; kind: string; id: string }) {
-  return <Placeholder name="Item window" detail={`${kind} ${id} · case ${matterId}`} />;
-}
-
 export function PreferencesWindow() {
   return <Placeholder name="Preferences window" />;
 }
@@ -33,6 +26,10 @@ export function PreferencesWindow() {
 export function NewCaseWindow() {
   return <Placeholder name="New case window" />;
 }
+
+// Test builds only; in a release build this is null and the gallery's module is never loaded.
+const KitGallery =
+  import.meta.env.VITE_QJ_TEST_HOOKS === "1" ? lazy(() => import("./kit/gallery/Gallery").then((module) => ({ default: module.KitGallery }))) : null;
 
 export function RootViewElement({ route }: { route: RootView }): ReactElement {
   switch (route.view) {
@@ -44,6 +41,14 @@ export function RootViewElement({ route }: { route: RootView }): ReactElement {
       return <PreferencesWindow />;
     case "newcase":
       return <NewCaseWindow />;
+    case "kitgallery":
+      return KitGallery ? (
+        <Suspense fallback={null}>
+          <KitGallery />
+        </Suspense>
+      ) : (
+        <Launcher />
+      );
     case "launcher":
       return <Launcher />;
   }

@@ -1,0 +1,17 @@
+// The case and item windows' plug-in table, put together at the entry because
+// the shell never imports an area: `areaRegistry` merges the areas' entries in
+// this order: overview and evidence, the claims areas, the people areas, the
+// proof areas, the discovery areas, authority, review, time, composer,
+// reports. Each area adds its entry here as it lands, and the parts of the
+// case window that it builds (the Ask AI panel, the sheets, the status-line
+// buttons, file drops, the read-in dialog) to `caseWindowParts`. An area that
+// is not here yet shows a placeholder naming it.
+
+import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
+import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
+
+export const areaRegistry: AreaRegistry = mergeAreaRegistries();
+
+export const caseWindowParts: CaseWindowParts = {};
+
+export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts };

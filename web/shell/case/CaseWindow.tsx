@@ -1,0 +1,531 @@
+// The case window: one matter in a frame of title bar, read-only banner,
+// sidebar, tabs, the Ask AI panel and a status line, with the overlays above.
+// It hands each view an `AreaContext` and turns the menu's commands into
+// actions. The views come from the area table; parts built elsewhere (the
+// panel, the sheets, the status buttons, drops, the read-in) plug in through
+// the window parts and leave their place empty while absent.
+
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { FileQuestionMark, Lock, Sparkles, X } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  authCommands,
+  backendMode,
+  closeWindow,
+  dragRegionAttribute,
+  errorMessage,
+  isMac,
+  openCase,
+  openItem as openItemWindow,
+  printWindow,
+  setBackendMode,
+  setBadgeCount,
+  setWindowTitle,
+  showCases,
+  useMenuCommand,
+} from "../../bridge";
+import type { MatterDetail, MatterSummary } from "../../model/matters";
+import { AreaPlaceholder } from "../chrome/AreaPlaceholder";
+import { CaseSwitcher } from "../chrome/CaseSwitcher";
+import { GlobalSearch } from "../chrome/GlobalSearch";
+import { Notices } from "../chrome/Notices";
+import { countTitle } from "../chrome/numbers";
+import { QuickLook, type QuickLookTarget } from "../chrome/QuickLook";
+import { Sidebar } from "../chrome/Sidebar";
+import { TitleBar } from "../chrome/TitleBar";
+import { formatAgo } from "../format";
+import { IdleLock } from "../idle/IdleLock";
+import { redoLast, undoLast } from "../kit/undo";
+import { roleLabels } from "../labels";
+import { areaAllowed, navigationArea } from "../navigation";
+import { countsQuery, evidenceListQuery, matterQuery, matterRefetchMs, mattersQuery, meQuery } from "../queries";
+import { setTheme } from "../theme";
+import { showToast } from "../toasts";
+import { useWindowParts } from "../areas/parts";
+import { areaEntry, itemComponent, type AreaContext, type AssistantFocus } from "../areas/registry";
+import type { ReadInDocument } from "../areas/parts";
+import { assistantFocus, caseFailure, caseFlags, caseWindowTitle, failureEndsCase, menuAreaIds, readOnlyBanner } from "./caseModel";
+import { readInAllowed, readInRequest } from "./stores";
+import { activeTab, areaTab, closeTab, cycleTab, initialTabs, itemTab, openTab, type Tab, type TabsState } from "./tabs";
+import { useNow } from "./useNow";
+
+export const openingText = "Opening…";
+const syncedTickMs = 5_000;
+const windowFailedSentence = "That window didn’t open.";
+
+export function CaseWindow({ matterId }: { matterId: string }) {
+  const matter = useQuery({ ...matterQuery(matterId), refetchInterval: matterRefetchMs });
+
+  if (matter.data === undefined && !matter.isError) {
+    return (
+      <CaseShell title="">
+        <div className="empty chrome-fill" data-testid="case-opening">
+          {openingText}
+        </div>
+      </CaseShell>
+    );
+  }
+  if (matter.isError && (matter.data === undefined || failureEndsCase(matter.error))) {
+    return <CaseFailure failure={matter.error} />;
+  }
+  return <CaseFrame matterId={matterId} matter={matter.data as MatterDetail} offline={matter.isError} syncedAt={matter.dataUpdatedAt} />;
+}
+
+/** The frame of a window that shows no case yet (opening, or unable to). */
+function CaseShell({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <div className="window" data-testid="case-window">
+      <header className={isMac ? "titlebar mac" : "titlebar"} {...{ [dragRegionAttribute]: "" }}>
+        <div className="title">{title}</div>
+      </header>
+      <div className="win-body">{children}</div>
+      <Notices />
+    </div>
+  );
+}
+
+function CaseFailure({ failure }: { failure: unknown }) {
+  const { title, detail } = caseFailure(failure);
+  const backToCases = async () => {
+    await showCases().catch(() => {});
+    await closeWindow().catch(() => {});
+  };
+  return (
+    <CaseShell title="Quorva Jyx">
+      <div className="empty chrome-fill" role="alert" data-testid="case-failure">
+        <Lock className="i" aria-hidden />
+        <div className="t">{title}</div>
+        {detail ? <p className="selectable">{detail}</p> : null}
+        <button type="button" className="btn" onClick={() => void backToCases()}>
+          Cases
+        </button>
+      </div>
+    </CaseShell>
+  );
+}
+
+type ReadInState = { document: ReadInDocument | null } | null;
+
+interface CaseFrameProps {
+  matterId: string;
+  matter: MatterDetail;
+  offline: boolean;
+  syncedAt: number;
+}
+
+function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
+  const queryClient = useQueryClient();
+  const { caseWindow: parts } = useWindowParts();
+  const me = useQuery(meQuery);
+  const matters = useQuery(mattersQuery);
+  const evidence = useQuery(evidenceListQuery(matterId));
+  const counts = useQuery(countsQuery(matterId));
+
+  const [tabs, setTabs] = useState<TabsState>(initialTabs);
+  const [sidebarOpen, setSidebarOpen] = useState(true);
+  const [inspector, setInspector] = useState(true);
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [switcherOpen, setSwitcherOpen] = useState(false);
+  const [quick, setQuick] = useState<QuickLookTarget | null>(null);
+  const [statuses, setStatuses] = useState<Readonly<Record<string, string>>>({});
+  const [aiOpen, setAiOpen] = useState(false);
+  const [pendingQuestion, setPendingQuestion] = useState<string | null>(null);
+  const [explicitFocus, setExplicitFocus] = useState<AssistantFocus | null>(null);
+  const [dropped, setDropped] = useState<string[] | null>(null);
+  const [sheet, setSheet] = useState<"reports" | "export" | null>(null);
+  const [readIn, setReadIn] = useState<ReadInState>(null);
+
+  const flags = useMemo(() => caseFlags(matter), [matter]);
+  const active = activeTab(tabs);
+  const latest = useRef({ flags, active });
+  latest.current = { flags, active };
+
+  const openAreaTab = useCallback((area: string) => {
+    const row = navigationArea(area);
+    if (!row || !areaAllowed(row, latest.current.flags.can)) return;
+    setTabs((state) => openTab(state, areaTab(area)));
+  }, []);
+  const openItemTab = useCallback((kind: string, id: string, title: string) => {
+    setTabs((state) => openTab(state, itemTab(kind, id, title)));
+  }, []);
+  const openWindow = useCallback(
+    (kind: string, id: string, title: string) => {
+      openItemWindow(matterId, kind, id, title).catch((failure) => showToast(errorMessage(failure, windowFailedSentence), { tone: "error" }));
+    },
+    [matterId],
+  );
+  const closeAiPanel = useCallback(() => {
+    setAiOpen(false);
+    setExplicitFocus(null);
+  }, []);
+
+  // One context per slot; all of them change when the inspector flag, the
+  // capabilities or the read-only flag change, and only then.
+  const contextFor = useMemo(() => {
+    const made = new Map<string, AreaContext>();
+    return (slot: string): AreaContext => {
+      let ctx = made.get(slot);
+      if (!ctx) {
+        ctx = {
+          matterId,
+          openArea: openAreaTab,
+          openItem: openItemTab,
+          openWindow,
+          quickLook: (kind, id, title) => setQuick({ kind, id, title }),
+          inspector,
+          toggleInspector: () => setInspector((shown) => !shown),
+          setStatus: (text) => setStatuses((current) => (current[slot] === text ? current : { ...current, [slot]: text })),
+          can: flags.can,
+          readOnly: flags.readOnly,
+          askAi: (question, focus) => {
+            setExplicitFocus(focus ?? null);
+            setPendingQuestion(question);
+            setAiOpen(true);
+          },
+        };
+        made.set(slot, ctx);
+      }
+      return ctx;
+    };
+  }, [matterId, inspector, flags.can, flags.readOnly, openAreaTab, openItemTab, openWindow]);
+
+  // The title of the document and of the native window.
+  const title = caseWindowTitle(matter.name, active);
+  useEffect(() => {
+    document.title = title;
+    void setWindowTitle(title).catch(() => {});
+  }, [title]);
+
+  // The taskbar badge: suggestions waiting for review.
+  const reviewBadge = flags.can("ai.query") ? matter.badges.review : 0;
+  useEffect(() => void setBadgeCount(reviewBadge), [reviewBadge]);
+
+  // The read-in: published for the evidence views, and their requests taken.
+  useEffect(() => readInAllowed.set(flags.readInOk), [flags.readInOk]);
+  useEffect(() => {
+    const take = () => {
+      const request = readInRequest.get();
+      if (request === null) return;
+      readInRequest.set(null);
+      if (latest.current.flags.readInOk) setReadIn({ document: request === "choose" ? null : request });
+    };
+    take();
+    return readInRequest.subscribe(take);
+  }, []);
+
+  const signOut = useCallback(async () => {
+    if (backendMode() === "live") await authCommands.signOut().catch(() => {});
+    setBackendMode(null);
+    await showCases().catch(() => {});
+    await closeWindow().catch(() => {});
+  }, []);
+
+  const closeActiveTab = () => {
+    if (latest.current.active) setTabs((state) => closeTab(state, state.active ?? ""));
+    else void closeWindow().catch(() => {});
+  };
+
+  useMenuCommand((id) => {
+    const area = menuAreaIds[id];
+    if (area !== undefined) {
+      openAreaTab(area);
+      return;
+    }
+    switch (id) {
+      case "edit.find":
+        setSearchOpen(true);
+        break;
+      case "file.reports":
+        setSheet("reports");
+        break;
+      case "file.export_case":
+        setSheet("export");
+        break;
+      case "file.read_in":
+        if (latest.current.flags.readInOk) setReadIn({ document: null });
+        break;
+      case "file.print":
+        printWindow().catch((failure) => showToast(errorMessage(failure, "Printing didn’t start."), { tone: "error" }));
+        break;
+      case "window.audit":
+        openWindow("audit", "log", "Audit Log");
+        break;
+      case "edit.undo":
+        undoLast();
+        break;
+      case "edit.redo":
+        redoLast();
+        break;
+      case "view.ask_ai":
+        if (latest.current.flags.can("assistant.panel")) {
+          if (aiOpen) closeAiPanel();
+          else setAiOpen(true);
+        }
+        break;
+      case "file.close_tab":
+        closeActiveTab();
+        break;
+      case "file.close_window":
+        void closeWindow().catch(() => {});
+        break;
+      case "file.sign_out":
+        void signOut();
+        break;
+      case "view.navigator":
+        setSidebarOpen((open) => !open);
+        break;
+      case "view.inspector":
+        setInspector((shown) => !shown);
+        break;
+      case "view.reload":
+        void queryClient.invalidateQueries();
+        break;
+      case "view.theme.system":
+      case "view.theme.light":
+      case "view.theme.dark":
+        setTheme(id.slice("view.theme.".length) as "system" | "light" | "dark");
+        break;
+      case "window.next_tab":
+        setTabs((state) => cycleTab(state, 1));
+        break;
+      case "window.prev_tab":
+        setTabs((state) => cycleTab(state, -1));
+        break;
+    }
+  });
+
+  const banner = readOnlyBanner(matter.standing);
+  const activeArea = active?.kind === "area" ? active.area : null;
+  const activeCount = active?.kind === "item" && active.itemKind === "count" && /^\d+$/.test(active.id) ? Number(active.id) : null;
+  const countRows = counts.data?.items ?? [];
+  const matterRows: readonly MatterSummary[] = matters.data ?? [];
+  const evidenceRows = evidence.data?.items ?? [];
+  const openAnotherCase = (other: { id: string; name: string }) =>
+    void openCase(other).catch((failure) => showToast(errorMessage(failure, windowFailedSentence), { tone: "error" }));
+
+  const {
+    AskAiPanel,
+    ReportsDialog,
+    ExportCaseDialog,
+    ReadInDialog,
+    UploadStatusButton,
+    RunningTimerBadge,
+    FirmDriveStatusButton,
+    FileDrop,
+    AddEvidenceDialog,
+    ActivityPing,
+  } = parts;
+
+  return (
+    <div className="window" data-testid="case-window" data-matter-id={matterId}>
+      <TitleBar
+        caseName={matter.name}
+        onSearch={() => setSearchOpen(true)}
+        onSwitchCase={() => setSwitcherOpen(true)}
+        actions={
+          flags.can("assistant.panel") ? (
+            <button
+              type="button"
+              className={aiOpen ? "btn secondary" : "btn"}
+              aria-pressed={aiOpen}
+              onClick={() => (aiOpen ? closeAiPanel() : setAiOpen(true))}
+            >
+              <Sparkles className="i" aria-hidden />
+              Ask AI
+            </button>
+          ) : null
+        }
+      />
+      {flags.readOnly && banner ? (
+        <div className="banner chrome-banner" role="note" data-testid="read-only-banner">
+          <Lock className="i" aria-hidden />
+          {banner}
+        </div>
+      ) : null}
+      <div className="win-body">
+        <Sidebar
+          matter={{ id: matterId, role: matter.role, badges: matter.badges }}
+          counts={countRows}
+          me={me.data ?? null}
+          activeArea={activeArea}
+          activeCount={activeCount}
+          open={sidebarOpen}
+          can={flags.can}
+          onToggle={setSidebarOpen}
+          onOpen={openAreaTab}
+          onOpenCount={(number, countName) => openItemTab("count", String(number), countTitle(number, countName))}
+          onSignOut={() => void signOut()}
+        />
+        <main className="main">
+          <TabStrip
+            tabs={tabs}
+            onActivate={(key) => setTabs((state) => ({ ...state, active: key }))}
+            onClose={(key) => setTabs((state) => closeTab(state, key))}
+            onOpenWindow={(tab) => openWindow(tab.itemKind, tab.id, tab.title)}
+          />
+          {tabs.tabs.length === 0 ? <div className="empty chrome-fill">No tabs open</div> : null}
+          {tabs.tabs.map((tab) => (
+            <div
+              key={tab.key}
+              className="tab-body"
+              role="tabpanel"
+              aria-label={tab.title}
+              hidden={tab.key !== tabs.active}
+              data-tab-key={tab.key}
+            >
+              <TabView tab={tab} ctx={contextFor(tab.key)} />
+            </div>
+          ))}
+        </main>
+        {aiOpen ? (
+          AskAiPanel ? (
+            <AskAiPanel
+              ctx={contextFor("ai")}
+              focus={assistantFocus(explicitFocus, active)}
+              pendingQuestion={pendingQuestion}
+              onPendingUsed={() => setPendingQuestion(null)}
+              onClose={closeAiPanel}
+            />
+          ) : (
+            <aside className="ai-panel" aria-label="Ask AI">
+              <div className="ai-head">
+                <span className="chrome-grow">Ask AI</span>
+                <button type="button" className="icon-btn" aria-label="Close" onClick={closeAiPanel}>
+                  <X className="i" aria-hidden />
+                </button>
+              </div>
+              <AreaPlaceholder title="Ask AI" icon={Sparkles} phase={3} />
+            </aside>
+          )
+        ) : null}
+      </div>
+      <footer className="statusbar" data-testid="statusbar">
+        <span className="chrome-status">
+          <span className={offline ? "dot red" : "dot"} aria-hidden />
+          {offline ? "Offline" : "Connected"}
+        </span>
+        <SyncedAgo at={syncedAt} />
+        {UploadStatusButton ? <UploadStatusButton /> : null}
+        {RunningTimerBadge ? <RunningTimerBadge matterId={matterId} /> : null}
+        <span className="spacer" />
+        {FirmDriveStatusButton ? <FirmDriveStatusButton matterId={matterId} /> : null}
+        {active && statuses[active.key] ? <span data-testid="tab-status">{statuses[active.key]}</span> : null}
+        <span>{roleLabels[matter.role] ?? matter.role}</span>
+      </footer>
+
+      {searchOpen ? (
+        <GlobalSearch
+          evidence={evidenceRows}
+          matters={matterRows}
+          currentMatterId={matterId}
+          can={flags.can}
+          onClose={() => setSearchOpen(false)}
+          onGo={(area) => openAreaTab(area.id)}
+          onEvidence={(row) => openItemTab("evidence", row.id, row.code)}
+          onCase={openAnotherCase}
+        />
+      ) : null}
+      {switcherOpen ? (
+        <CaseSwitcher
+          matters={matterRows}
+          currentMatterId={matterId}
+          onClose={() => setSwitcherOpen(false)}
+          onCase={openAnotherCase}
+          onAll={() => void showCases().catch(() => {})}
+        />
+      ) : null}
+      {quick ? <QuickLook target={quick} ctx={contextFor("quicklook")} onClose={() => setQuick(null)} /> : null}
+      {FileDrop ? <FileDrop enabled={flags.canUpload} onDrop={(paths) => setDropped(paths)} /> : null}
+      {dropped && AddEvidenceDialog ? <AddEvidenceDialog matterId={matterId} paths={dropped} onClose={() => setDropped(null)} /> : null}
+      {sheet === "reports" && ReportsDialog ? <ReportsDialog ctx={contextFor("sheet")} onClose={() => setSheet(null)} /> : null}
+      {sheet === "export" && ExportCaseDialog ? <ExportCaseDialog ctx={contextFor("sheet")} onClose={() => setSheet(null)} /> : null}
+      {readIn && ReadInDialog ? (
+        <ReadInDialog
+          ctx={contextFor("sheet")}
+          document={readIn.document}
+          evidence={evidenceRows}
+          canUpload={flags.canUpload}
+          onClose={() => setReadIn(null)}
+        />
+      ) : null}
+      {ActivityPing ? <ActivityPing matterId={matterId} title={active?.title ?? null} /> : null}
+      <Notices />
+      <IdleLock />
+    </div>
+  );
+}
+
+function SyncedAgo({ at }: { at: number }) {
+  const now = useNow(syncedTickMs);
+  return <span data-testid="synced">Synced {formatAgo(at, Math.max(now, at))}</span>;
+}
+
+function TabStrip({
+  tabs,
+  onActivate,
+  onClose,
+  onOpenWindow,
+}: {
+  tabs: TabsState;
+  onActivate: (key: string) => void;
+  onClose: (key: string) => void;
+  onOpenWindow: (tab: Extract<Tab, { kind: "item" }>) => void;
+}) {
+  return (
+    <div className="tabstrip" role="tablist" aria-label="Tabs">
+      {tabs.tabs.map((tab) => {
+        const on = tab.key === tabs.active;
+        return (
+          <div
+            key={tab.key}
+            role="tab"
+            tabIndex={on ? 0 : -1}
+            aria-selected={on}
+            className={on ? "tab on" : "tab"}
+            title={tab.title}
+            data-tab-key={tab.key}
+            onMouseDown={(event) => {
+              if (event.button === 1) {
+                // The middle button closes; no autoscroll either.
+                event.preventDefault();
+                onClose(tab.key);
+              } else onActivate(tab.key);
+            }}
+            onKeyDown={(event) => {
+              if (event.key === "Enter" || event.key === " ") onActivate(tab.key);
+            }}
+            onDoubleClick={() => {
+              if (tab.kind === "item") onOpenWindow(tab);
+            }}
+          >
+            <span className="label">{tab.title}</span>
+            <button
+              type="button"
+              className="close"
+              aria-label={`Close ${tab.title}`}
+              onMouseDown={(event) => {
+                event.stopPropagation();
+                if (event.button === 0) onClose(tab.key);
+              }}
+              onClick={() => onClose(tab.key)}
+            >
+              <X width={13} height={13} aria-hidden />
+            </button>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+function TabView({ tab, ctx }: { tab: Tab; ctx: AreaContext }) {
+  const { areas } = useWindowParts();
+  if (tab.kind === "item") {
+    const View = itemComponent(areas, tab.itemKind);
+    return View ? <View ctx={ctx} id={tab.id} mode="tab" /> : <AreaPlaceholder title={tab.title} icon={FileQuestionMark} phase={2} />;
+  }
+  const List = areaEntry(areas, tab.area)?.List;
+  if (List) return <List ctx={ctx} />;
+  const row = navigationArea(tab.area);
+  return <AreaPlaceholder title={row?.label ?? tab.title} icon={row?.icon ?? FileQuestionMark} phase={row?.phase ?? 2} />;
+}

@@ -1,0 +1,142 @@
+// The main window's root: the start check, the sign-in screen, the screen
+// that demands an update, and the cases list. It lives as long as the program
+// (the shell only hides it) and follows sign-outs made elsewhere: a change of
+// the signed-in marker by another window, and the idle lock's event.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useReducer, useRef } from "react";
+import { authCommands, backendMode, dragRegionAttribute, listen, setBackendMode, storageKeys, useMenuCommand, watchSetting } from "../../bridge";
+import { Notices } from "../chrome/Notices";
+import { IdleLock } from "../idle/IdleLock";
+import { setTheme } from "../theme";
+import { autoCheckForUpdate, installUpdate } from "../updates/updates";
+import { CasesList } from "./CasesList";
+import { LaunchLayout } from "./LaunchLayout";
+import { initialLauncherState, launcherReducer } from "./launcherModel";
+import { SignInView } from "./SignInView";
+import { updateRequired } from "./versions";
+
+export function Launcher() {
+  const queryClient = useQueryClient();
+  const [state, dispatch] = useReducer(launcherReducer, initialLauncherState);
+  // Each check, sign-in and sign-out takes a new number; a check whose number
+  // is no longer current drops its outcome, so a slow restore cannot undo a
+  // sign-in or sign-out that happened meanwhile.
+  const generation = useRef(0);
+
+  const runCheck = useCallback(async () => {
+    const mine = ++generation.current;
+    const current = () => generation.current === mine;
+    dispatch({ type: "check" });
+    if (backendMode() !== "live") {
+      dispatch({ type: "not-signed-in" });
+      return;
+    }
+    const required = await updateRequired();
+    if (!current()) return;
+    if (required) {
+      dispatch({ type: "update-required" });
+      return;
+    }
+    try {
+      const restored = await authCommands.restore();
+      if (current()) dispatch({ type: "restored", signedIn: restored === true });
+    } catch (failure) {
+      if (current()) dispatch({ type: "restore-failed", failure });
+    }
+  }, []);
+
+  useEffect(() => {
+    void autoCheckForUpdate();
+    void runCheck();
+    const stopWatching = watchSetting(storageKeys.backend, () => {
+      queryClient.clear();
+      void runCheck();
+    });
+    const stopListening = listen("signed-out-idle", () => {
+      generation.current += 1;
+      setBackendMode(null);
+      queryClient.clear();
+      dispatch({ type: "idle-signed-out" });
+    });
+    return () => {
+      stopWatching();
+      stopListening();
+    };
+  }, [queryClient, runCheck]);
+
+  const signIn = async () => {
+    generation.current += 1;
+    dispatch({ type: "sign-in" });
+    try {
+      await authCommands.signIn();
+      setBackendMode("live");
+      queryClient.clear();
+      dispatch({ type: "signed-in" });
+    } catch (failure) {
+      dispatch({ type: "sign-in-failed", failure });
+    }
+  };
+
+  const signOut = async () => {
+    generation.current += 1;
+    if (backendMode() === "live") await authCommands.signOut().catch(() => {});
+    setBackendMode(null);
+    queryClient.clear();
+    dispatch({ type: "signed-out" });
+  };
+
+  useMenuCommand((id) => {
+    if (id === "file.sign_out") void signOut();
+    else if (id === "view.theme.system" || id === "view.theme.light" || id === "view.theme.dark")
+      setTheme(id.slice("view.theme.".length) as "system" | "light" | "dark");
+  });
+
+  return (
+    <div className="window" data-testid="launcher" data-state={state.screen}>
+      <LauncherScreen state={state} onSignIn={() => void signIn()} onCancel={() => dispatch({ type: "cancel" })} onSignOut={() => void signOut()} />
+    </div>
+  );
+}
+
+function LauncherScreen({
+  state,
+  onSignIn,
+  onCancel,
+  onSignOut,
+}: {
+  state: ReturnType<typeof launcherReducer>;
+  onSignIn: () => void;
+  onCancel: () => void;
+  onSignOut: () => void;
+}) {
+  switch (state.screen) {
+    case "checking":
+      return <div className="drag" {...{ [dragRegionAttribute]: "" }} />;
+    case "update":
+      return (
+        <>
+          <LaunchLayout>
+            <h1>Update required</h1>
+            <div className="row">
+              <button type="button" className="btn lg" onClick={() => void installUpdate()}>
+                Restart to Update
+              </button>
+            </div>
+          </LaunchLayout>
+          <Notices />
+        </>
+      );
+    case "signin":
+    case "waiting":
+      return <SignInView waiting={state.screen === "waiting"} error={state.error} onSignIn={onSignIn} onCancel={onCancel} />;
+    case "cases":
+      return (
+        <>
+          <CasesList onSignOut={onSignOut} />
+          <Notices />
+          <IdleLock />
+        </>
+      );
+  }
+}

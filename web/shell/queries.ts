@@ -1,0 +1,58 @@
+// The queries the shell's windows share with the areas, under the keys every
+// module of a window uses for them. Replies are decoded with the data model, so
+// whoever reads a key gets the same shape. Areas import these rather than
+// reading the same keys their own way.
+
+import { queryOptions } from "@tanstack/react-query";
+import { apiGet, liveClient, matterPath } from "../bridge";
+import { read } from "../model";
+import { CountList } from "../model/claims";
+import { EvidenceSummary } from "../model/evidence";
+import { MatterDetail, MatterSummary } from "../model/matters";
+import { Me } from "../model/meta";
+import { FirmChoiceList } from "../model/newMatter";
+
+/** The case window reads its matter again this often. */
+export const matterRefetchMs = 30_000;
+
+export const meQuery = queryOptions({
+  queryKey: ["me"],
+  queryFn: async () => read(Me, await liveClient.me()),
+});
+
+export const mattersQuery = queryOptions({
+  queryKey: ["matters"],
+  queryFn: async () => (await liveClient.matters()).map((row) => read(MatterSummary, row)),
+});
+
+export function matterQuery(matterId: string) {
+  return queryOptions({
+    queryKey: ["matter", matterId],
+    queryFn: async () => read(MatterDetail, await liveClient.matter(matterId)),
+  });
+}
+
+/** Every evidence row of the matter (up to the bridge's cap), for the case search and the read-in. */
+export function evidenceListQuery(matterId: string) {
+  return queryOptions({
+    queryKey: ["evidence", matterId],
+    queryFn: async () => {
+      const page = await liveClient.evidence(matterId);
+      return { ...page, items: page.items.map((row) => read(EvidenceSummary, row)) };
+    },
+  });
+}
+
+/** The matter's counts; the sidebar lists each one's number and title. */
+export function countsQuery(matterId: string) {
+  return queryOptions({
+    queryKey: ["claims", "counts", matterId],
+    queryFn: async () => read(CountList, await apiGet(matterPath(matterId, "/counts"))),
+  });
+}
+
+/** The firms the user belongs to, each saying whether the user may open cases in it. */
+export const firmsQuery = queryOptions({
+  queryKey: ["firms"],
+  queryFn: async () => read(FirmChoiceList, await apiGet("/api/v1/firms")).items,
+});
