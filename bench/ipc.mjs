@@ -1,0 +1,21 @@
+// Round trip of a trivial command through the real bridge: median and 99th
+// percentile over 1,000 calls.
+import { launch } from "../tests/e2e/harness.mjs";
+
+const driver = await launch();
+try {
+  const figures = await driver.executeAsync(`const done = arguments[0];
+    (async () => {
+      const times = [];
+      for (let i = 0; i < 1000; i++) {
+        const start = performance.now();
+        await window.__QJ__.invoke("show_cases", {});
+        times.push(performance.now() - start);
+      }
+      times.sort((a, b) => a - b);
+      done({ median: times[500], p99: times[990] });
+    })();`);
+  console.log(JSON.stringify({ name: "ipc", medianMs: +figures.median.toFixed(3), p99Ms: +figures.p99.toFixed(3), goalMs: 0.5 }));
+} finally {
+  await driver.stop();
+}
