@@ -68,7 +68,8 @@ Result<StoredCopy> copy_under_free_name(int folder, int source, std::string cons
 {
     for (unsigned number = 1;; ++number) {
         auto candidate = free_name_candidate(name, number);
-        int raw = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+        int raw = ::openat(folder, candidate.c_str(), flags, 0666);
         if (raw < 0) {
             if (errno == EEXIST)
                 continue;

@@ -22,6 +22,7 @@ std::string free_name_candidate(std::string const& name, unsigned number);
 // Places the chosen file `file` in the case folder `root` below `subfolder`
 // under the first free name, or takes it where it is when it already lies
 // inside the folder. Both paths have passed the chosen check.
-[[nodiscard]] Result<AddedFile> add_file(std::string const& root, std::string const& subfolder, std::string const& file);
+[[nodiscard]] Result<AddedFile> add_file(std::string const& root, std::string const& subfolder,
+                                         std::string const& file);
 
 }

@@ -34,7 +34,8 @@ std::vector<std::string> load_case_folders(std::filesystem::path const& path);
 std::string case_folders_text(std::vector<std::string> const& folders);
 
 // Writes the list through "case-folders.partial", creating the folder first.
-[[nodiscard]] std::error_code save_case_folders(std::filesystem::path const& path, std::vector<std::string> const& folders);
+[[nodiscard]] std::error_code save_case_folders(std::filesystem::path const& path,
+                                               std::vector<std::string> const& folders);
 
 // Allows every listed folder that exists as a folder, with everything below
 // it; other entries are skipped (and stay in the file).

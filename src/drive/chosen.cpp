@@ -12,7 +12,9 @@ bool is_separator(char character) { return character == '/' || character == '\\'
 
 bool has_drive_prefix(std::string const& text)
 {
-    return text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (text.size() < 2 || text[1] != ':')
+        return false;
+    return (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z');
 }
 
 std::vector<std::string> split_components(std::string const& text)

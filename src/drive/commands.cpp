@@ -68,12 +68,12 @@ std::string last_component(std::string const& relative)
 
 std::string file_uri(std::string const& path)
 {
+    constexpr auto npos = std::string_view::npos;
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char character : path) {
         bool plain = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
-                     (character >= '0' && character <= '9') || character == '-' || character == '.' || character == '_' ||
-                     character == '~' || character == '/';
+                     (character >= '0' && character <= '9') || std::string_view("-._~/").find(character) != npos;
         if (plain) {
             uri += static_cast<char>(character);
         } else {
@@ -246,7 +246,8 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
             return failure(root_folder.error());
         // A link in the target's place that leads out of the folder is refused,
         // not replaced.
-        if (auto existing = open_beneath(root_folder->get(), place.relative, O_PATH); !existing && is_outside(existing.error()))
+        auto existing = open_beneath(root_folder->get(), place.relative, O_PATH);
+        if (!existing && is_outside(existing.error()))
             return failure(existing.error());
         auto folder = open_folder_beneath(root_folder->get(), parent, CreateFolders::Yes);
         if (!folder)

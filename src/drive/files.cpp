@@ -141,7 +141,10 @@ PartialFileLocks& partial_file_locks()
 
 class PartialFileGuard {
 public:
-    explicit PartialFileGuard(PartialFileLocks::Key key) : m_key(std::move(key)) { partial_file_locks().acquire(m_key); }
+    explicit PartialFileGuard(PartialFileLocks::Key key) : m_key(std::move(key))
+    {
+        partial_file_locks().acquire(m_key);
+    }
     ~PartialFileGuard() { partial_file_locks().release(m_key); }
     PartialFileGuard(PartialFileGuard const&) = delete;
     PartialFileGuard& operator=(PartialFileGuard const&) = delete;

@@ -64,7 +64,8 @@ private:
 
 enum class CreateFolders { No, Yes };
 // The folder `relative` beneath `folder`, created with its missing parents when asked.
-[[nodiscard]] IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative, CreateFolders create);
+[[nodiscard]] IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative,
+                                                         CreateFolders create);
 
 // The file of a case folder opened for reading; a folder answers EISDIR and
 // anything else that is not a regular file DriveFailure::NotAFile.

@@ -18,7 +18,8 @@ bool probe_writable(int root)
 {
     // Never truncates: an existing name (a leftover probe, or a link planted
     // there) is opened as it is and only the name is removed again.
-    int probe = ::openat(root, write_probe_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int probe = ::openat(root, write_probe_name, flags, 0666);
     if (probe < 0)
         return false;
     ::close(probe);

@@ -195,7 +195,8 @@ Result<std::string> pdf_text_in_helper(FileDescriptor file, PdfTextHelper const&
     char* arguments[] = {executable.data(), memory.data(), cpu.data(), nullptr};
     char* environment[] = {nullptr};
     pid_t child = 0;
-    int spawn_error = ::posix_spawn(&child, executable.c_str(), &actions.actions, &attributes.attributes, arguments, environment);
+    int spawn_error =
+        ::posix_spawn(&child, executable.c_str(), &actions.actions, &attributes.attributes, arguments, environment);
     if (spawn_error != 0)
         return unexpected(app_error_owned(0, "file", "The PDF reader could not be started: " +
                                                          io_error_text({spawn_error, std::system_category()})));
@@ -215,7 +216,8 @@ Result<std::string> pdf_text_in_helper(FileDescriptor file, PdfTextHelper const&
     bool timed_out = false;
     bool enough_text = false;
     while (output_open || errors_open || !exited) {
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto now = std::chrono::steady_clock::now();
+        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (remaining.count() <= 0) {
             timed_out = true;
             break;

@@ -39,7 +39,8 @@ PdfTextHelper installed_pdf_text_helper();
 AppError pdf_unreadable_error();
 
 // The text of the open file `file` named `file_name`, cut to text_limit.
-[[nodiscard]] Result<std::string> extract_text(FileDescriptor file, std::string_view file_name, PdfTextHelper const& pdf);
+[[nodiscard]] Result<std::string> extract_text(FileDescriptor file, std::string_view file_name,
+                                              PdfTextHelper const& pdf);
 
 // The text of a DOCX document part: paragraph ends as line feeds, tab
 // elements as tabs, markup removed, the five predefined entities replaced

@@ -150,7 +150,8 @@ bool FileAccessScope::is_allowed(std::filesystem::path const& path) const
             auto relative = resolved.lexically_relative(root);
             auto first = relative.begin()->string();
             // The folder itself is not a file to load; only what lies below it.
-            if (first.starts_with(prefix) && first.size() > prefix.size() && std::distance(relative.begin(), relative.end()) > 1)
+            bool below = std::distance(relative.begin(), relative.end()) > 1;
+            if (first.starts_with(prefix) && first.size() > prefix.size() && below)
                 temp_folders.push_back(root / first);
         }
     }

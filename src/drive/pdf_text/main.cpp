@@ -92,7 +92,8 @@ int main(int argc, char** argv)
     for (int index = 0; index < pages && written < qj::pdf_text::output_limit; ++index) {
         std::unique_ptr<poppler::page> page(document->create_page(index));
         if (!page)
-            return fail(qj::pdf_text::exit_formatting_error, "page " + std::to_string(index + 1) + " could not be read");
+            return fail(qj::pdf_text::exit_formatting_error,
+                        "page " + std::to_string(index + 1) + " could not be read");
         auto text = page->text().to_utf8();
         if (index > 0) {
             std::fputc('\n', stdout);
