@@ -4,7 +4,7 @@
 // the signed-in marker by another window, and the idle lock's event.
 
 import { useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useReducer, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useReducer, useRef } from "react";
 import { authCommands, backendMode, dragRegionAttribute, listen, setBackendMode, storageKeys, useMenuCommand, watchSetting } from "../../bridge";
 import { Notices } from "../chrome/Notices";
 import { IdleLock } from "../idle/IdleLock";
@@ -23,6 +23,14 @@ export function Launcher() {
   // is no longer current drops its outcome, so a slow restore cannot undo a
   // sign-in or sign-out that happened meanwhile.
   const generation = useRef(0);
+  // Leaving the cases list clears the cache once the list has gone: cleared
+  // while it is still mounted, its queries would fill the cache again.
+  const clearOnLeave = useRef(false);
+  useLayoutEffect(() => {
+    if (!clearOnLeave.current) return;
+    clearOnLeave.current = false;
+    queryClient.clear();
+  }, [state, queryClient]);
 
   const runCheck = useCallback(async () => {
     const mine = ++generation.current;
@@ -50,13 +58,13 @@ export function Launcher() {
     void autoCheckForUpdate();
     void runCheck();
     const stopWatching = watchSetting(storageKeys.backend, () => {
-      queryClient.clear();
+      clearOnLeave.current = true;
       void runCheck();
     });
     const stopListening = listen("signed-out-idle", () => {
       generation.current += 1;
       setBackendMode(null);
-      queryClient.clear();
+      clearOnLeave.current = true;
       dispatch({ type: "idle-signed-out" });
     });
     return () => {
@@ -82,7 +90,7 @@ export function Launcher() {
     generation.current += 1;
     if (backendMode() === "live") await authCommands.signOut().catch(() => {});
     setBackendMode(null);
-    queryClient.clear();
+    clearOnLeave.current = true;
     dispatch({ type: "signed-out" });
   };
 
