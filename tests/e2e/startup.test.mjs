@@ -3,12 +3,14 @@ import { existsSync, mkdirSync, renameSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch, programPids, repository } from "./harness.mjs";
+import { dirname } from "node:path";
+import { binary, launch, programPids } from "./harness.mjs";
 
 describe("start-up", () => {
   let driver;
-  const dist = join(repository, "dist");
-  const away = join(repository, "dist.away-during-e2e");
+  // The web build the program was made from.
+  const dist = join(dirname(binary), "dist");
+  const away = join(dirname(binary), "dist.away-during-e2e");
 
   before(async () => {
     // The page must come from the table inside the program, not from dist/.
