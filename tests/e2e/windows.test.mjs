@@ -1,0 +1,87 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launch } from "./harness.mjs";
+
+describe("windows", () => {
+  let driver;
+  before(async () => {
+    driver = await launch();
+  });
+  after(async () => {
+    await driver?.stop();
+  });
+
+  // The native window's title, which is not the page's document title.
+  const nativeTitle = () =>
+    driver.executeAsync(`const done = arguments[0]; window.__QJ__.op("window", "title").then(done, done);`);
+
+  const mainVisibility = async () => {
+    await driver.switchTo(driver.mainHandle);
+    return driver.execute("return document.visibilityState");
+  };
+
+  it("opens a case window from the page, hides main, and focuses rather than duplicates", async () => {
+    const opened = await driver.invoke("open_case", { matterId: "m 1/x", title: "Acme v. Beta" });
+    assert.deepEqual(opened, { ok: true, value: null });
+    const handles = await driver.waitFor(async () => {
+      const all = await driver.windowHandles();
+      return all.length === 2 ? all : null;
+    }, { what: "the case window" });
+    const caseHandle = handles.find((handle) => handle !== driver.mainHandle);
+    await driver.switchTo(caseHandle);
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete'"), { what: "the case page" });
+    assert.equal(await driver.url(), "app://localhost/index.html?view=case&matter=m+1%2Fx");
+    assert.equal(await nativeTitle(), "Acme v. Beta");
+    const rect = await driver.windowRect();
+    assert.deepEqual([rect.width, rect.height], [1440, 900]);
+    assert.equal(await driver.execute("return window.__QJ__ !== undefined"), true);
+    await driver.waitFor(async () => (await mainVisibility()) === "hidden", { what: "main to hide" });
+
+    await driver.switchTo(caseHandle);
+    const again = await driver.invoke("open_case", { matterId: "m1x", title: "Other title" });
+    assert.equal(again.ok, true);
+    assert.equal((await driver.windowHandles()).length, 2);
+    assert.equal(await nativeTitle(), "Acme v. Beta");
+  });
+
+  it("delivers events to the addressed window only", async () => {
+    await driver.switchTo(driver.mainHandle);
+    await driver.execute(`window.__got = [];
+      window.__QJ__.listen("ping", (event) => window.__got.push(event.payload));`);
+    const handles = await driver.windowHandles();
+    const caseHandle = handles.find((handle) => handle !== driver.mainHandle);
+    await driver.switchTo(caseHandle);
+    await driver.execute(`window.__got = [];
+      window.__QJ__.listen("ping", (event) => window.__got.push(event.payload));`);
+    await driver.executeAsync(`const done = arguments[0];
+      window.__QJ__.emit("ping", { to: "main" }, "main").then(() =>
+        window.__QJ__.emit("ping", { to: "all" })).then(done);`);
+    await driver.waitFor(async () => (await driver.execute("return window.__got.length")) === 1, { what: "the event" });
+    assert.deepEqual(await driver.execute("return window.__got"), [{ to: "all" }]);
+    await driver.switchTo(driver.mainHandle);
+    assert.deepEqual(await driver.execute("return window.__got"), [{ to: "main" }, { to: "all" }]);
+  });
+
+  it("brings main back when the last case window closes", async () => {
+    const handles = await driver.windowHandles();
+    const caseHandle = handles.find((handle) => handle !== driver.mainHandle);
+    await driver.switchTo(caseHandle);
+    await driver.closeWindow().catch(() => {});
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the case window to close" });
+    await driver.waitFor(async () => (await mainVisibility()) === "visible", { what: "main to come back" });
+  });
+
+  it("rejects malformed calls with clear text and keeps running", async () => {
+    await driver.switchTo(driver.mainHandle);
+    const unknown = await driver.invoke("no_such_command", {});
+    assert.equal(unknown.ok, false);
+    assert.match(unknown.error, /no_such_command/);
+    const notObject = await driver.invoke("open_case", [1, 2]);
+    assert.equal(notObject.ok, false);
+    assert.match(notObject.error, /`matterId`.*`open_case`/);
+    const bytes = await driver.invoke("save_bytes_file", { dest: "/tmp/x", bytes: [1, 999] });
+    assert.equal(bytes.ok, false);
+    assert.match(bytes.error, /`bytes`/);
+    assert.equal(await driver.title(), "Quorva Jyx");
+  });
+});
