@@ -1,13 +1,17 @@
 #include "platform/gtk/gtk_application.hpp"
 
 #include "framework/assets.hpp"
+#include "lib/updater.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/menu.hpp"
 #include "platform/gtk/operations.hpp"
 #include "platform/gtk/schemes.hpp"
+#include "platform/gtk/updater_operations.hpp"
 
 #include <openssl/crypto.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +112,11 @@ void on_destroy(GtkWidget* widget, gpointer data)
     framework->gtk_windows().forget(widget);
     WindowEvent event {WindowEventKind::Destroyed, label};
     framework->dispatch_window_event(event);
+}
+
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
+{
+    return static_cast<GtkFramework*>(data)->handle_menu_key(GTK_WINDOW(widget), event) ? TRUE : FALSE;
 }
 
 bool is_allowed_navigation(char const* uri)
@@ -245,6 +254,7 @@ Expected<void, std::string> GtkWindows::open(WindowSpec const& spec)
     g_object_set_data(G_OBJECT(native->window), "qj-view", native->view);
     g_signal_connect(native->window, "delete-event", G_CALLBACK(on_delete_event), &m_framework);
     g_signal_connect(native->window, "destroy", G_CALLBACK(on_destroy), &m_framework);
+    g_signal_connect(native->window, "key-press-event", G_CALLBACK(on_key_press), &m_framework);
 
     std::string address = std::string(app_origin_prefix) + spec.url;
     webkit_web_view_load_uri(native->view, address.c_str());
@@ -322,10 +332,11 @@ void GtkWindows::emit(std::string const& event, nlohmann::json const& payload,
 
 // ---- the framework ----
 
-GtkFramework::GtkFramework() = default;
+GtkFramework::GtkFramework() : m_updater(std::make_unique<UpdaterOperations>()) {}
 
 GtkFramework::~GtkFramework()
 {
+    m_menu.reset();
     if (m_runtime)
         m_runtime->stop();
     if (m_application)
@@ -367,6 +378,11 @@ Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
     m_run_key = hex(key);
     m_bridge_script = bridge_script_with_key(m_run_key);
     m_index_policy = content_security_policy_text(m_config, embedded_assets().script_hashes("/index.html"));
+
+    // Resolved before anything can replace the program file: /proc/self/exe
+    // keeps naming the old file once an update has been renamed over it.
+    if (auto program = running_program_path())
+        m_program_path = program->string();
 
     std::error_code ignored;
     m_scope.allow_temp_prefix(std::filesystem::temp_directory_path(ignored), "quorva-jyx-");
@@ -461,6 +477,8 @@ int GtkFramework::run(RunEventHandler on_run_event)
     m_runtime->stop();
     if (m_restart) {
         char* arguments[] = {const_cast<char*>("quorva-jyx"), nullptr};
+        if (!m_program_path.empty())
+            execv(m_program_path.c_str(), arguments);
         execv("/proc/self/exe", arguments);
     }
     return status;
@@ -481,6 +499,37 @@ void GtkFramework::exit(bool restart)
 {
     m_restart = m_restart || restart;
     m_ui.post([this] { g_application_quit(G_APPLICATION(m_application)); });
+}
+
+Expected<void, std::string> GtkFramework::set_menu(MenuSpec const& menu)
+{
+    if (!m_menu) {
+        m_menu = std::make_unique<MenuBar>(
+            m_application,
+            [this](std::string const& id) {
+                if (m_menu_event)
+                    m_menu_event(*this, MenuEvent {id});
+            },
+            [this](GtkWindow* window) -> WebKitWebView* {
+                for (auto const& label : m_windows.labels())
+                    if (auto* native = m_windows.find(label); native && GTK_WINDOW(native->window) == window)
+                        return native->view;
+                return nullptr;
+            });
+    }
+    return m_menu->install(menu);
+}
+
+void GtkFramework::set_menu_event_handler(MenuEventHandler handler) { m_menu_event = std::move(handler); }
+
+bool GtkFramework::has_extension(Extension extension) const
+{
+    return std::find(m_extensions.begin(), m_extensions.end(), extension) != m_extensions.end();
+}
+
+bool GtkFramework::handle_menu_key(GtkWindow* window, GdkEventKey const* event)
+{
+    return m_menu && m_menu->handle_key(window, event);
 }
 
 void GtkFramework::dispatch_window_event(WindowEvent& event)

@@ -364,8 +364,7 @@ TEST_P(CaseLinks, ReadingFollowsOnlyLinksThatStayInside)
             EXPECT_EQ(answer.json_text.find("secret"), std::string::npos);
         }
     }
-    auto written = in_case("drive_write", row.read);
-    written = run("drive_write", {{"root", root}, {"relativePath", row.read}, {"text", "new"}});
+    auto written = run("drive_write", {{"root", root}, {"relativePath", row.read}, {"text", "new"}});
     EXPECT_EQ(written.ok, row.allowed) << written.json_text;
     EXPECT_EQ(read_file(temp / "outside" / "a.txt"), "secret");
 }
