@@ -3,6 +3,7 @@
 #include "framework/config.hpp"
 #include "framework/expected.hpp"
 #include "framework/invocation.hpp"
+#include "framework/menu_model.hpp"
 #include "framework/ports.hpp"
 #include "framework/runtime.hpp"
 #include "framework/scope.hpp"
@@ -26,6 +27,7 @@ using WindowEventHandler = std::function<void(Application&, WindowEvent&)>;
 // responder and the framework rejects it with its own not-found text.
 using CommandHandler = std::function<bool(Application&, Invocation&)>;
 using RunEventHandler = std::function<void(Application&, RunEvent)>;
+using MenuEventHandler = std::function<void(Application&, MenuEvent const&)>;
 
 // The running application as commands and hooks see it.
 class Application {
@@ -48,6 +50,13 @@ public:
     // Ends the event loop after the current event; with `restart` the program
     // starts again once its clean-up has run.
     virtual void exit(bool restart) = 0;
+
+    // Installs the application-wide menu bar, shown on every window that has
+    // none of its own; the text describes a failure. UI thread only.
+    virtual Expected<void, std::string> set_menu(MenuSpec const& menu) = 0;
+    // Every choice of an item with an id of the program's own reaches the
+    // handler on the UI thread.
+    virtual void set_menu_event_handler(MenuEventHandler handler) = 0;
 };
 
 // The framework's builder: registrations are made in order, then build().

@@ -21,6 +21,8 @@
 namespace qj::gtk {
 
 class GtkFramework;
+class MenuBar;
+class UpdaterOperations;
 
 // Posts closures to the GTK main loop.
 class GtkUiThread final : public UiThread {
@@ -93,6 +95,13 @@ public:
     Random& random() override { return system_random(); }
     Expected<void, std::string> open_external(std::string const& uri) override;
     void exit(bool restart) override;
+    Expected<void, std::string> set_menu(MenuSpec const& menu) override;
+    void set_menu_event_handler(MenuEventHandler handler) override;
+
+    bool has_extension(Extension extension) const;
+    UpdaterOperations& updater_operations() { return *m_updater; }
+    // The menu's accelerators that GTK cannot match by itself; true when taken.
+    bool handle_menu_key(GtkWindow* window, GdkEventKey const* event);
 
     GtkWindows& gtk_windows() { return m_windows; }
     GtkApplication* gtk_application() { return m_application; }
@@ -124,6 +133,10 @@ private:
     WindowEventHandler m_window_event;
     CommandHandler m_command_handler;
     RunEventHandler m_run_event;
+    MenuEventHandler m_menu_event;
+    std::unique_ptr<MenuBar> m_menu;
+    std::unique_ptr<UpdaterOperations> m_updater;
+    std::string m_program_path;   // resolved at start: an update replaces the file
 
     GtkApplication* m_application = nullptr;
     WebKitWebContext* m_context = nullptr;

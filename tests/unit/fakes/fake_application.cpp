@@ -174,6 +174,22 @@ void FakeApplication::exit(bool restart)
     restart_requested = restart_requested || restart;
 }
 
+Expected<void, std::string> FakeApplication::set_menu(MenuSpec const& menu)
+{
+    if (fail_set_menu)
+        return unexpected(*fail_set_menu);
+    installed_menu = menu;
+    return {};
+}
+
+void FakeApplication::set_menu_event_handler(MenuEventHandler handler) { menu_handler = std::move(handler); }
+
+void FakeApplication::choose_menu_item(std::string const& id)
+{
+    if (menu_handler)
+        menu_handler(*this, MenuEvent {id});
+}
+
 void RecordingResponder::record(Answer answer)
 {
     std::lock_guard lock(m_shared->mutex);

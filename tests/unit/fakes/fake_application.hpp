@@ -106,8 +106,13 @@ public:
     Random& random() override { return fake_random; }
     Expected<void, std::string> open_external(std::string const& uri) override;
     void exit(bool restart) override;
+    Expected<void, std::string> set_menu(MenuSpec const& menu) override;
+    void set_menu_event_handler(MenuEventHandler handler) override;
 
     BuiltInConfig& mutable_config() { return m_config; }
+    // What the framework does when the user picks a menu item: calls the
+    // registered handler (nothing happens before one is registered).
+    void choose_menu_item(std::string const& id);
 
     FakeWindows fake_windows;
     FakeUiThread fake_ui;
@@ -117,6 +122,9 @@ public:
     std::optional<std::string> opener_failure;
     int exit_requests = 0;
     bool restart_requested = false;
+    std::optional<MenuSpec> installed_menu;
+    std::optional<std::string> fail_set_menu;
+    MenuEventHandler menu_handler;
 
 private:
     BuiltInConfig m_config;
