@@ -256,11 +256,9 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
         request.time_limit = timing.chunk_limit;
         auto sent = co_await client.send(std::move(request));
 
-        bool retry = false;
         if (!sent) {
             if (sent.error().kind == SendFailure::Kind::Session)
                 co_return unexpected(std::move(sent).error().error);
-            retry = true;
         } else if (sent->success()) {
             offset = usable_offset_member(reply_json(*sent).value_or(nullptr), "received").value_or(offset + length);
             failure_count = 0;
@@ -277,28 +275,26 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
             if (!count_pass())
                 co_return unexpected(out_of_step());
             continue;
-        } else if (sent->status == 429 || sent->status < 400 || sent->status > 499) {
-            retry = true;
-        } else {
+        } else if (sent->status != 429 && sent->status >= 400 && sent->status <= 499) {
             co_return unexpected(reply_error(*sent));
         }
 
-        if (retry) {
-            ++failure_count;
-            if (failure_count >= upload_failure_limit)
-                co_return unexpected(
-                    app_error("network", "The connection kept dropping. The upload will resume when you retry."));
-            progress("waiting", offset, size);
-            auto wait = timing.retry_waits[std::min<size_t>(failure_count, timing.retry_waits.size()) - 1];
-            co_await client.wait(wait);
-            TransferRequest status_request {"GET", upload_path};
-            auto standing = co_await client.send(std::move(status_request));
-            if (!standing) {
-                if (standing.error().kind == SendFailure::Kind::Session)
-                    co_return unexpected(std::move(standing).error().error);
-            } else if (auto received = usable_offset_member(reply_json(*standing).value_or(nullptr), "received")) {
-                offset = *received;
-            }
+        // No reply, a server failure, 429 or a redirect: wait, ask where the
+        // upload stands, and send from there.
+        ++failure_count;
+        if (failure_count >= upload_failure_limit)
+            co_return unexpected(
+                app_error("network", "The connection kept dropping. The upload will resume when you retry."));
+        progress("waiting", offset, size);
+        auto wait = timing.retry_waits[std::min<size_t>(failure_count, timing.retry_waits.size()) - 1];
+        co_await client.wait(wait);
+        TransferRequest status_request {"GET", upload_path};
+        auto standing = co_await client.send(std::move(status_request));
+        if (!standing) {
+            if (standing.error().kind == SendFailure::Kind::Session)
+                co_return unexpected(std::move(standing).error().error);
+        } else if (auto received = usable_offset_member(reply_json(*standing).value_or(nullptr), "received")) {
+            offset = *received;
         }
     }
 
