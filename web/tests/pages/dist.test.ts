@@ -34,18 +34,19 @@ describe("the page", () => {
   });
 
   it.each([
-    ["", "Launcher"],
-    ["?view=case&matter=m%201", "Case window"],
-    ["?view=item&matter=m1&kind=fact&id=f1", "Item window"],
-    ["?view=prefs&pane=firm&matter=m1", "Preferences window"],
-    ["?view=newcase", "New case window"],
-    ["?view=case", "Launcher"],
-    ["?view=item&matter=m1&kind=fact", "Launcher"],
-    ["?view=Case&matter=m1", "Launcher"],
-  ])("index.html%s shows the %s", async (search, name) => {
+    ["", "[data-testid=launcher]"],
+    ["?view=case&matter=m%201", "[data-testid=case-window]"],
+    ["?view=item&matter=m1&kind=fact&id=f1", "[data-testid=item-window]"],
+    ["?view=prefs&pane=firm&matter=m1", "h1:text('Preferences window')"],
+    ["?view=newcase", "h1:text('New case window')"],
+    ["?view=case", "[data-testid=launcher]"],
+    ["?view=item&matter=m1&kind=fact", "[data-testid=launcher]"],
+    ["?view=Case&matter=m1", "[data-testid=launcher]"],
+    ["?view=kitgallery", "[data-testid=launcher]"],
+  ])("index.html%s shows %s", async (search, selector) => {
     const page = await openPage(browser.context, {});
     await page.goto(`${server.origin}/index.html${search}`);
-    await expect.poll(() => page.locator("h1").textContent()).toBe(name);
+    await expect.poll(() => page.locator(selector).count()).toBe(1);
     expect(pageErrors(page)).toEqual([]);
     await page.close();
   });
@@ -53,7 +54,7 @@ describe("the page", () => {
   it("shows its view when opened outside the program (no shell object)", async () => {
     const page = await openPage(browser.context, null);
     await page.goto(`${server.origin}/index.html?view=case&matter=m1`);
-    await expect.poll(() => page.locator("h1").textContent()).toBe("Case window");
+    await expect.poll(() => page.locator("[data-testid=case-failure]").textContent(), { timeout: 10_000 }).toContain("This page works only inside the Quorva Jyx program.");
     expect(await page.evaluate(() => "__QJ__" in window)).toBe(false);
     expect(pageErrors(page)).toEqual([]);
     await page.close();
@@ -63,7 +64,7 @@ describe("the page", () => {
     const before = server.requests.length;
     const page = await openPage(browser.context, {});
     await page.goto(`${server.origin}/index.html?view=case&matter=m1`);
-    await expect.poll(() => page.locator("h1").textContent()).toBe("Case window");
+    await expect.poll(() => page.locator("[data-testid=case-window]").count()).toBe(1);
     const scripts = server.requests.slice(before).filter((request) => request.endsWith(".js"));
     const html = await readFile(path.join(distDir, "index.html"), "utf8");
     expect(scripts).toEqual([html.match(/src="([^"]+\.js)"/)![1]]);
