@@ -130,8 +130,9 @@ private:
     std::shared_ptr<UpdateFetcher> m_fetcher;
 };
 
-// The fetcher of the build: https only, the built-in roots (and the test root
-// of test builds), a time limit for connecting and for a stalled transfer.
+// The fetcher of the build: the built-in roots (and the test root of test
+// builds, where QJ_TEST_UPDATER_ROOT_CA may name one more PEM file), a time
+// limit for the feed and for the release.
 std::shared_ptr<UpdateFetcher> make_update_fetcher(Application& application);
 
 // The updater of the build: its settings from the configuration and the

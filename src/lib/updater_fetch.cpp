@@ -1,6 +1,10 @@
 #include "framework/http.hpp"
 #include "lib/updater.hpp"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 namespace qj {
 
 namespace {
@@ -45,6 +49,15 @@ std::shared_ptr<UpdateFetcher> make_update_fetcher(Application& application)
 {
     auto const& config = application.config();
     http::ClientSettings settings {"QuorvaJyx-Desktop/" + config.version + " (linux)", config.extra_root_ca_pem};
+#ifdef QJ_TEST_HOOKS
+    // A test serving its own feed trusts the root it made for it.
+    if (char const* root = std::getenv("QJ_TEST_UPDATER_ROOT_CA"); root && *root) {
+        std::ifstream in(root);
+        std::stringstream pem;
+        pem << in.rdbuf();
+        settings.extra_root_ca_pem += "\n" + pem.str();
+    }
+#endif
     auto feed = updater_settings(config);
     return std::make_shared<HttpUpdateFetcher>(std::move(settings), feed ? feed->feed_url : config.updater.feed_url);
 }
