@@ -2,8 +2,12 @@
 // the choice of root view (start.tsx, routing.ts), the window's query cache,
 // the navigation areas, label tables and formatters, the theme, and the
 // smallest layer of the interface kit (stores and toasts). The rest of the kit
-// (sheets, fields, grid, inspector, toast list) is in kit/; the windows
-// (launcher, case, item) grow here beside it.
+// (sheets, fields, grid, inspector) is in kit/. The windows grow beside it:
+// launcher/, case/ and item/ with the chrome they share (chrome/: title bar,
+// sidebar, case switcher, case search, quick look, the toast list
+// `Notices`), the idle lock (idle/) and the update checks (updates/). Areas
+// plug their views in through the table and context of areas/ (put together
+// in web/areas.ts) and read the windows' shared queries from queries.ts.
 // Imports: web/bridge, React, TanStack Query, lucide-react. Never an area
 // (workspace, work, composer, setup); areas import this folder.
 // Tests: *.test.ts(x) beside each module; page tests in Chromium in tests/pages.
@@ -16,3 +20,13 @@ export * from "./routing";
 export * from "./store";
 export * from "./theme";
 export * from "./toasts";
+export * from "./areas/registry";
+export * from "./areas/parts";
+export * from "./queries";
+export { readInAllowed, readInRequest } from "./case/stores";
+export { AreaPlaceholder } from "./chrome/AreaPlaceholder";
+export { Notices } from "./chrome/Notices";
+export { countTitle, romanNumeral } from "./chrome/numbers";
+export { IdleLock } from "./idle/IdleLock";
+export { idleMinutes } from "./idle/idleModel";
+export { announceUpdate, autoCheckForUpdate, checkForUpdate, installUpdate, type FoundUpdate } from "./updates/updates";
