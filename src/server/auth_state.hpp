@@ -53,6 +53,14 @@ public:
         co_return SessionLock(std::move(guard), m_session);
     }
 
+    // Replaces the store and the limits; only before the session is first
+    // used (tests give it an in-memory store and short limits).
+    void reconfigure(std::unique_ptr<CredentialStore> credentials, SessionTiming timing)
+    {
+        m_credentials = std::move(credentials);
+        m_timing = timing;
+    }
+
     CredentialStore& credentials() { return *m_credentials; }
     SessionTiming const& timing() const { return m_timing; }
 

@@ -174,15 +174,21 @@ std::vector<nlohmann::json> StandInService::requests_to(std::string const& pathn
     return out;
 }
 
-ScriptedApplication::ScriptedApplication()
+SessionTiming test_timing()
 {
-    auto store = std::make_unique<MemoryCredentialStore>();
-    credentials = store.get();
     SessionTiming timing;
     timing.request_limit = std::chrono::seconds(5);
     timing.accept_poll = std::chrono::milliseconds(5);
     timing.callback_receive = std::chrono::milliseconds(200);
-    fake.state().manage(std::make_unique<AuthState>(std::move(store), timing));
+    return timing;
+}
+
+ScriptedApplication::ScriptedApplication(SessionTiming timing)
+{
+    auto store = std::make_unique<MemoryCredentialStore>();
+    credentials = store.get();
+    // The fake manages the empty session already, as the program does at start-up.
+    fake.state().get<AuthState>().reconfigure(std::move(store), timing);
 }
 
 ScriptedApplication::~ScriptedApplication() { fake.runtime().stop(); }

@@ -136,9 +136,12 @@ private:
 };
 
 // A FakeApplication whose system opener the test scripts.
+// Short limits: the tests' stand-in answers on this machine.
+SessionTiming test_timing();
+
 class ScriptedApplication final : public Application {
 public:
-    ScriptedApplication();
+    explicit ScriptedApplication(SessionTiming timing = test_timing());
     ~ScriptedApplication() override;
 
     BuiltInConfig const& config() const override { return fake.config(); }
