@@ -1,0 +1,388 @@
+#include "server/authorized.hpp"
+#include "server/commands.hpp"
+#include "server/commands_impl.hpp"
+#include "server/session.hpp"
+#include "lib/temp_dir.hpp"
+#include "support.hpp"
+
+#include <fstream>
+
+#include <atomic>
+
+namespace qj::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = StandInService::shared();
+        if (!service)
+            GTEST_SKIP() << "the stand-in web service needs node and `npm ci` in tests/service";
+        service->reset();
+    }
+
+    // Signed in as the browser sign-in leaves it: the refresh token stored,
+    // the access token held with its expiry `expires_in` from now.
+    std::string sign_in(std::chrono::seconds expires_in = 3600s)
+    {
+        auto tokens = service->sign_in();
+        app.credentials->put(service->origin(), tokens["refreshToken"]);
+        std::string access = tokens["accessToken"];
+        run_task(app, [](ScriptedApplication& app, std::string origin, std::string access,
+                         std::chrono::seconds expires_in) -> asio::awaitable<void> {
+            auto session = co_await app.auth().lock();
+            session->server_origin = origin;
+            session->access = AccessToken {access, app.clock().now() + expires_in};
+        }(app, service->origin(), access, expires_in));
+        return access;
+    }
+
+    qj::Session copy_session()
+    {
+        return run_task(app, [](ScriptedApplication& app) -> asio::awaitable<qj::Session> {
+            auto session = co_await app.auth().lock();
+            co_return *session;
+        }(app));
+    }
+
+    Result<SessionAccess> access() { return run_task(app, session_access(app)); }
+
+    Result<nlohmann::json> request(std::string method, std::string path,
+                                   std::optional<nlohmann::json> body = std::nullopt)
+    {
+        return run_task(app, api_request(app, std::move(method), std::move(path), std::move(body)));
+    }
+
+    size_t refreshes() const { return service->requests_to("/api/v1/auth/refresh").size(); }
+
+    StandInService* service = nullptr;
+    ScriptedApplication app;
+};
+
+TEST_F(SessionTest, SignedOutAsksNobody)
+{
+    auto answer = access();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), app_error("signed_out", "Signed out.", 401));
+    EXPECT_EQ(app.credentials->reads(), 0);
+    EXPECT_TRUE(service->log().empty());
+}
+
+TEST_F(SessionTest, UsesATokenOnlyWhileItExpiresMoreThanThirtySecondsAhead)
+{
+    std::string first = sign_in(31s);
+    auto fresh = access();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->access_token, first);
+    EXPECT_EQ(fresh->server_origin, service->origin());
+    EXPECT_EQ(refreshes(), 0u);
+
+    app.fake.fake_clock.advance(1s);   // now exactly 30 s ahead: due
+    auto renewed = access();
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(renewed->access_token, first);
+    EXPECT_EQ(refreshes(), 1u);
+    auto body = nlohmann::json::parse(std::string(service->requests_to("/api/v1/auth/refresh")[0]["bodyText"]));
+    EXPECT_EQ(body.size(), 1u);
+    EXPECT_TRUE(body.contains("refreshToken"));
+    EXPECT_NE(app.credentials->peek(service->origin()), std::nullopt);
+
+    // The service's default lifetime is an hour: the new token holds until then.
+    EXPECT_EQ(access()->access_token, renewed->access_token);
+    EXPECT_EQ(refreshes(), 1u);
+}
+
+TEST_F(SessionTest, ATokenReplyOfThirtySecondsOrLessRefreshesEveryTime)
+{
+    service->settings({{"accessTokenSeconds", 30}});
+    sign_in(0s);
+    ASSERT_TRUE(access());
+    ASSERT_TRUE(access());
+    EXPECT_EQ(refreshes(), 2u);
+}
+
+struct RefreshCase {
+    char const* name;
+    nlohmann::json fault;   // on POST /api/v1/auth/refresh
+    AppError error;
+    bool credential_kept;
+};
+
+TEST_F(SessionTest, FailedRefreshesAnswerByTheirKind)
+{
+    RefreshCase const cases[] = {
+        {"refused 400", {{"status", 400}}, app_error("signed_out", "Signed out.", 401), false},
+        {"refused 401", {{"status", 401}}, app_error("signed_out", "Signed out.", 401), false},
+        {"forbidden", {{"status", 403}, {"body", {{"error", {{"code", "forbidden"}, {"message", "No."}}}}}},
+         app_error("forbidden", "No.", 403), true},
+        {"server fault", {{"status", 500}, {"body", "<html>oops</html>"}}, app_error("http", "The server answered 500.", 500),
+         true},
+        {"expiresIn as text", {{"status", 200}, {"body", {{"accessToken", "a"}, {"expiresIn", "60"}, {"refreshToken", "r"}}}},
+         app_error("bad_response", "error decoding response body"), true},
+        {"no refresh token", {{"status", 200}, {"body", {{"accessToken", "a"}, {"expiresIn", 60}}}},
+         app_error("bad_response", "error decoding response body"), true},
+        {"a key twice", {{"status", 200}, {"body", R"({"accessToken":"a","accessToken":"b","expiresIn":60,"refreshToken":"r"})"}},
+         app_error("bad_response", "error decoding response body"), true},
+        {"no reply", {{"cutBeforeHeaders", true}},
+         app_error("network", "Can't reach Quorva Jyx: error sending request for url (" + service->origin() +
+                                  "/api/v1/auth/refresh)"),
+         true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->reset();
+        sign_in(10s);   // due, not yet expired: still never used when the refresh fails
+        auto stored = app.credentials->peek(service->origin());
+        auto rule = c.fault;
+        rule["path"] = "/api/v1/auth/refresh";
+        service->fault(rule);
+
+        auto answer = access();
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), c.error);
+        auto session = copy_session();
+        EXPECT_EQ(session.server_origin, service->origin());
+        if (c.credential_kept) {
+            EXPECT_EQ(app.credentials->peek(service->origin()), stored);
+            EXPECT_TRUE(session.access.has_value()) << "the session stays as it was";
+        } else {
+            EXPECT_EQ(app.credentials->peek(service->origin()), std::nullopt);
+            EXPECT_FALSE(session.access.has_value());
+            // From now on: signed out without asking the service.
+            auto before = service->log().size();
+            EXPECT_EQ(access().error(), app_error("signed_out", "Signed out.", 401));
+            EXPECT_EQ(service->log().size(), before);
+        }
+    }
+}
+
+TEST_F(SessionTest, ACredentialStoreFailureIsAnsweredAsItIs)
+{
+    sign_in(0s);
+    app.credentials->fail_with("Couldn't access platform secure storage: no bus");
+    auto answer = access();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), app_error("keychain", "Couldn't access platform secure storage: no bus"));
+    EXPECT_EQ(refreshes(), 0u);
+}
+
+TEST_F(SessionTest, ANewRefreshTokenThatCannotBeStoredLeavesTheSessionAsItWas)
+{
+    std::string old = sign_in(0s);
+    auto stored = app.credentials->peek(service->origin());
+    // Reads work, writes fail: the store is made to fail once the refresh is under way.
+    service->fault({{"path", "/api/v1/auth/refresh"}, {"delayMs", 300}});
+    std::promise<Result<SessionAccess>> done;
+    asio::co_spawn(app.runtime().context(),
+                   [&]() -> asio::awaitable<void> { done.set_value(co_await session_access(app)); }, asio::detached);
+    while (service->requests_to("/api/v1/auth/refresh").empty())
+        std::this_thread::yield();
+    app.credentials->fail_with("Platform secure storage failure: locked");
+    auto answer = done.get_future().get();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().code, "keychain");
+    EXPECT_EQ(copy_session().access->token, old);
+    app.credentials->fail_with(std::nullopt);
+    EXPECT_EQ(app.credentials->peek(service->origin()), stored);
+}
+
+TEST_F(SessionTest, TenCommandsWithADueTokenShareOneRefresh)
+{
+    sign_in(5s);
+    // A slow refresh, so all ten are waiting for the lock while it runs.
+    service->fault({{"path", "/api/v1/auth/refresh"}, {"delayMs", 200}});
+    constexpr int count = 10;
+    std::vector<std::promise<Result<nlohmann::json>>> done(count);
+    for (int i = 0; i < count; ++i)
+        asio::co_spawn(
+            app.runtime().context(),
+            [&, i]() -> asio::awaitable<void> { done[i].set_value(co_await api_request(app, "GET", "/api/v1/me", {})); },
+            asio::detached);
+    for (auto& promise : done) {
+        auto answer = promise.get_future().get();
+        ASSERT_TRUE(answer) << answer.error().message;
+        EXPECT_TRUE(answer->contains("email"));
+    }
+    EXPECT_EQ(refreshes(), 1u);
+    auto fresh = "Bearer " + copy_session().access->token;
+    auto calls = service->requests_to("/api/v1/me");
+    ASSERT_EQ(calls.size(), static_cast<size_t>(count));
+    for (auto& call : calls)
+        EXPECT_EQ(call["headers"]["authorization"], fresh);
+}
+
+TEST_F(SessionTest, A401IsSentOnceMoreWithAFreshToken)
+{
+    std::string first = sign_in();
+    service->control("POST", "/__control/unauthorized", {{"count", 1}});
+    auto answer = request("DELETE", "/api/v1/devices/none", nlohmann::json {{"b", 1}, {"a", 2}});
+    auto calls = service->requests_to("/api/v1/devices/none");
+    ASSERT_EQ(calls.size(), 2u) << "the write reaches the service twice";
+    EXPECT_EQ(calls[0]["headers"]["authorization"], "Bearer " + first);
+    EXPECT_NE(calls[1]["headers"]["authorization"], "Bearer " + first);
+    EXPECT_EQ(calls[1]["bodyText"], R"({"a":2,"b":1})");
+    EXPECT_EQ(refreshes(), 1u);
+    // Whatever the route answers the second time is final.
+    if (!answer)
+        EXPECT_NE(answer.error().status, 401);
+}
+
+TEST_F(SessionTest, A401AfterTheRefreshIsTheAnswer)
+{
+    sign_in();
+    service->control("POST", "/__control/unauthorized", {{"count", 2}});
+    auto answer = request("GET", "/api/v1/me");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().status, 401);
+    EXPECT_EQ(answer.error().code, "unauthenticated");
+    EXPECT_EQ(service->requests_to("/api/v1/me").size(), 2u);
+}
+
+TEST_F(SessionTest, A401WhoseRefreshIsRefusedSignsOut)
+{
+    sign_in();
+    service->control("POST", "/__control/unauthorized", {{"count", 1}});
+    service->fault({{"path", "/api/v1/auth/refresh"}, {"status", 400}});
+    auto answer = request("GET", "/api/v1/me");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), app_error("signed_out", "Signed out.", 401));
+    EXPECT_EQ(app.credentials->peek(service->origin()), std::nullopt);
+}
+
+struct ReplyCase {
+    char const* name;
+    nlohmann::json fault;   // on GET /api/v1/me
+    std::optional<std::string> answer_text;   // the command's answer, written
+    std::optional<AppError> error;
+};
+
+TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
+{
+    auto duplicate = app_error("duplicate", "Already in evidence.", 409);
+    duplicate.duplicate_of = nlohmann::json {{"code", "E-7"}, {"id", "e7"}};
+    auto hidden = app_error("duplicate", "Already in evidence.", 409);
+    hidden.duplicate_of = nlohmann::json(nullptr);
+    ReplyCase const cases[] = {
+        {"no content", {{"status", 204}, {"body", ""}}, "null", std::nullopt},
+        {"empty 200", {{"status", 200}, {"body", ""}}, std::nullopt, app_error("bad_response", "error decoding response body")},
+        {"not JSON", {{"status", 200}, {"body", "<html>"}}, std::nullopt, app_error("bad_response", "error decoding response body")},
+        {"a string", {{"status", 200}, {"body", " \"hello\" \n"}}, "\"hello\"", std::nullopt},
+        {"an array", {{"status", 200}, {"body", R"([3,{"b":1,"a":2}])"}}, R"([3,{"a":2,"b":1}])", std::nullopt},
+        {"keys in byte order", {{"status", 200}, {"body", R"({"b":1,"B":2,"a":{"z":0,"_":1},"\u00e9":3})"}},
+         "{\"B\":2,\"a\":{\"_\":1,\"z\":0},\"b\":1,\"\xC3\xA9\":3}", std::nullopt},
+        {"duplicate", {{"status", 409}, {"body", {{"error", {{"code", "duplicate"}, {"message", "Already in evidence."}}}, {"duplicateOf", {{"id", "e7"}, {"code", "E-7"}}}}}},
+         std::nullopt, duplicate},
+        {"duplicate kept from the user", {{"status", 409}, {"body", {{"error", {{"code", "duplicate"}, {"message", "Already in evidence."}}}}}},
+         std::nullopt, hidden},
+        {"HTML error", {{"status", 500}, {"body", "<html>down</html>"}}, std::nullopt, app_error("http", "The server answered 500.", 500)},
+        {"body cut off", {{"cutAfterBytes", 3}}, std::nullopt,
+         app_error("bad_response", "request or response body error for url (" + service->origin() + "/api/v1/me)")},
+    };
+    auto command = server_commands().tasks.at("api_request");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->reset();
+        sign_in();
+        auto rule = c.fault;
+        rule["path"] = "/api/v1/me";
+        service->fault(rule);
+        CommandCall call {"api_request", {{"method", "get"}, {"path", "/api/v1/me"}, {"body", nullptr}}, "main"};
+        auto reply = run_task(app, command(app, call));
+        if (c.answer_text) {
+            EXPECT_TRUE(reply.ok) << reply.json_text;
+            EXPECT_EQ(reply.json_text, *c.answer_text);
+        } else {
+            EXPECT_FALSE(reply.ok);
+            EXPECT_EQ(reply.json_text, error_to_json_text(*c.error));
+        }
+    }
+}
+
+TEST_F(SessionTest, ApiRequestSendsTheMethodUpperCasedAndABodyEvenWithGet)
+{
+    sign_in();
+    ASSERT_FALSE(request("patch", "/api/v1/matters/none", nlohmann::json::object()));
+    ASSERT_FALSE(request("get", "/api/v1/matters/none", nlohmann::json {{"q", "x"}}));
+    auto calls = service->requests_to("/api/v1/matters/none");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]["method"], "PATCH");
+    EXPECT_EQ(calls[1]["method"], "GET");
+    EXPECT_EQ(calls[1]["bodyText"], R"({"q":"x"})");
+    EXPECT_EQ(calls[1]["headers"]["content-type"], "application/json");
+}
+
+TEST_F(SessionTest, PathAndMethodAreCheckedBeforeTheSessionIsTouched)
+{
+    EXPECT_EQ(request("GET /x", "/api/v2/x").error().code, "bad_path");
+    EXPECT_EQ(request("GET", "/api/v1/%2e%2e/admin").error().code, "bad_path");
+    EXPECT_EQ(request("", "/api/v1/me").error(), app_error("bad_method", "Unknown method."));
+    EXPECT_EQ(request("GET", "/api/v1/").error().code, "signed_out") << "the rule lets /api/v1/ through";
+    EXPECT_TRUE(service->log().empty());
+}
+
+TEST_F(SessionTest, ANetworkFailureIsAnsweredWithinTheLimit)
+{
+    sign_in();
+    service->fault({{"path", "/api/v1/me"}, {"hang", true}});
+    auto answer = request("GET", "/api/v1/me");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), app_error("network", "Can't reach Quorva Jyx: error sending request for url (" +
+                                                       service->origin() + "/api/v1/me)"));
+}
+
+TEST_F(SessionTest, ApiMetaAsksWithoutTokenOrLock)
+{
+    sign_in();
+    auto meta = run_task(app, api_meta(app, " " + service->origin() + "/ "));
+    ASSERT_TRUE(meta) << meta.error().message;
+    EXPECT_TRUE(meta->contains("minDesktopVersion"));
+    auto calls = service->requests_to("/api/v1/meta");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0]["headers"].contains("authorization"));
+
+    service->fault({{"path", "/api/v1/meta"}, {"status", 503}, {"body", "busy"}});
+    EXPECT_EQ(run_task(app, api_meta(app, service->origin())).error(), app_error("http", "The server answered 503.", 503));
+    EXPECT_EQ(run_task(app, api_meta(app, "http://example.com")).error(),
+              app_error("bad_server", "The server must use https."));
+    service->fault({{"path", "/api/v1/meta"}, {"status", 204}, {"body", ""}});
+    EXPECT_EQ(run_task(app, api_meta(app, service->origin())).error().code, "bad_response");
+}
+
+TEST_F(SessionTest, ApiFetchFileWritesEachReplyToANewFileInTheTempFolder)
+{
+    sign_in();
+    std::string const pdf = "/api/v1/matters/mat_harrow_calder/evidence/ev_hfs_0001/download";
+    auto first = run_task(app, api_fetch_file(app, pdf));
+    auto second = run_task(app, api_fetch_file(app, pdf));
+    ASSERT_TRUE(first) << first.error().message;
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    std::filesystem::path path = *first;
+    EXPECT_EQ(path.parent_path(), process_temp_dir());
+    EXPECT_EQ(path.extension(), ".pdf");
+    EXPECT_EQ(path.stem().string().size(), 16u);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), {}).starts_with("%PDF"));
+
+    // A 401 is answered by the second request.
+    service->control("POST", "/__control/unauthorized", {{"count", 1}});
+    EXPECT_TRUE(run_task(app, api_fetch_file(app, pdf)));
+    EXPECT_EQ(service->requests_to(pdf).size(), 4u);
+
+    // An empty reply gives an empty file.
+    service->fault({{"path", "/api/v1/empty"}, {"status", 200}, {"body", ""}});
+    auto empty = run_task(app, api_fetch_file(app, "/api/v1/empty"));
+    ASSERT_TRUE(empty) << empty.error().message;
+    EXPECT_EQ(std::filesystem::file_size(*empty), 0u);
+
+    service->fault({{"path", "/api/v1/cut"}, {"cutAfterBytes", 2}, {"status", 200}, {"body", "0123456789"}});
+    EXPECT_EQ(run_task(app, api_fetch_file(app, "/api/v1/cut")).error().code, "network");
+    EXPECT_EQ(run_task(app, api_fetch_file(app, "/api/v1/../x")).error().code, "bad_path");
+    remove_process_temp_dir();
+}
+
+}
+}
