@@ -65,7 +65,7 @@ export interface Built {
 
 // One service route per call of the table, plus the hand-written routes outside the table (the
 // sign-in page). A hand-written route reads its own input with the same schemas (route.ts).
-export function buildRoutes(own: Route[], handlers: Handlers): Built {
+export function buildRoutes(own: Route[], handlers: Handlers, onChange?: (ctx: Context, name: RouteName) => void): Built {
   const missing: RouteName[] = [];
   const served = new Set<Route>();
   const built: Route[] = routeList.map(({ name, route }) => {
@@ -78,11 +78,13 @@ export function buildRoutes(own: Route[], handlers: Handlers): Built {
       name,
       auth: !route.anonymous,
       bodyLimit: ownRoute?.bodyLimit ?? bodyLimit(route),
-      handle: (ctx: Context) => {
+      handle: async (ctx: Context) => {
         const issues = validateParams(ctx.params);
         if (issues.length > 0) throw refusal(ctx, "params", issues[0].message);
         if (!ownRoute) ctx.input = readInput(ctx, route) as Context["input"];
-        return handler(ctx);
+        const reply = await handler(ctx);
+        if (route.method !== "GET" && reply.status < 300 && onChange) onChange(ctx, name);
+        return reply;
       },
     };
   });

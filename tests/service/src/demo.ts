@@ -408,7 +408,7 @@ export function demoCase(): DemoCase {
       source: "Produced by Calder Brightline",
       description: "Hardness tests of lot 2209 before and after the second heat treatment; 11 % of samples below 60 HRC.",
       content: "pdf",
-      lines: ["QUALITY REPORT QA-2209", "Lot BR-7-2209, sample 200 pcs", "First pass: 31 % below 60 HRC", "Second pass (re-tempered): 11 % below 60 HRC", "Disposition: release with deviation (V. Lanz)"],
+      lines: ["QUALITY REPORT QA-2209", "Lot BR-7-2209, sample 200 pcs", "First pass: 31 % below 60 HRC", "Second pass (re-tempered): 11 % below 60 HRC", "Furnace log of the second temper signed: D.M.", "Disposition: release with deviation (V. Lanz)"],
     }),
     item(16, {
       title: "Text messages: Keefe and Cho, line 3 downtime",
@@ -737,6 +737,8 @@ export function demoCase(): DemoCase {
     users: [
       { id: demoUserId, email: "dokafor@ashdownpryce.example", name: "Dana Okafor", mfaEnabled: true },
       { id: "usr_lee", email: "jlee@ashdownpryce.example", name: "Jordan Lee", mfaEnabled: false },
+      { id: "usr_sam", email: "swhitfield@ashdownpryce.example", name: "Sam Whitfield", mfaEnabled: true },
+      { id: "usr_alicia", email: "amoreno@ashdownpryce.example", name: "Alicia Moreno", mfaEnabled: true },
     ],
     firms: [
       { id: "firm_ashdown", name: firm, role: "MEMBER", canOpenCases: true, practiceAreas: ["LITIGATION", "COMMERCIAL_CONTRACTS", "EMPLOYMENT"] },
@@ -762,7 +764,7 @@ export function demoCase(): DemoCase {
           { name: "Rachel Imrie", firm: "Stroud Kellerman LLP", role: "Lead counsel", party: "Defendant" },
         ],
         evidencePrefix: "HFS",
-        members: { [demoUserId]: "LEAD_ATTORNEY", usr_lee: "ATTORNEY" },
+        members: { [demoUserId]: "LEAD_ATTORNEY", usr_lee: "ATTORNEY", usr_sam: "PARALEGAL", usr_alicia: "ADMINISTRATOR" },
       },
       {
         id: closedMatterId,

@@ -23,6 +23,7 @@ import { RequestLog, type LogEntry } from "./log.ts";
 import { compile, jsonBodyLimit, match, type Context, type Session } from "./route.ts";
 import { controlRequest } from "./control.ts";
 import { buildRoutes, replyBreach } from "./contract.ts";
+import { recordChange } from "./api/audit.ts";
 import { handlers } from "./api/index.ts";
 import { World, type Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
@@ -84,7 +85,7 @@ export interface Service {
   close(): Promise<void>;
 }
 
-const built = buildRoutes([...authRoutes, ...accountRoutes, ...matterRoutes, ...uploadRoutes, ...assistantRoutes, ...captionRoutes], handlers);
+const built = buildRoutes([...authRoutes, ...accountRoutes, ...matterRoutes, ...uploadRoutes, ...assistantRoutes, ...captionRoutes], handlers, recordChange);
 const routes = compile(built.routes);
 
 // Calls of the contract's route table that no handler of this service serves (none, once the

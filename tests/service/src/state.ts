@@ -5,6 +5,8 @@ import { createHash, randomBytes } from "node:crypto";
 import { demoCase, type DemoCase, type DemoEvidence, type DemoMatter } from "./demo.ts";
 import { mimeTypes, renderContent } from "./files.ts";
 import { roleCapabilities } from "./demo.ts";
+import type { AccountRecord, CaseData, FirmDetailRecord, FirmMemberRecord } from "./records.ts";
+import { emptyCaseData, seedCases, seedFirms } from "./seed.ts";
 
 export interface Settings {
   accessTokenSeconds: number;
@@ -78,6 +80,16 @@ export interface EvidenceRecord extends Omit<DemoEvidence, "content" | "lines"> 
   location: "TAMBERON" | "FIRM_DRIVE";
   path: string | null;
   uploadedBy: string | null;
+  // The fields a patch or a flag may change beyond the demo's own.
+  version: string;
+  dateReceived: string | null;
+  dateNote: string | null;
+  notes: string | null;
+  significanceNote: string | null;
+  flagged: { by: string | null; at: string } | null;
+  authenticationNote: string | null;
+  // False once a firm-drive copy was reported not to match the fingerprint.
+  integrityOk: boolean | null;
   // Demo files are held in memory; uploaded ones stay in the data folder.
   bytes?: Buffer;
   file?: string;
@@ -126,6 +138,11 @@ export class World {
   codes = new Map<string, AuthCode>();
   pending = new Map<string, PendingSignIn>();
   evidence: EvidenceRecord[] = [];
+  // Each matter's case data beyond its evidence, by matter id.
+  cases = new Map<string, CaseData>();
+  firmDetails = new Map<string, FirmDetailRecord>();
+  firmMembers: FirmMemberRecord[] = [];
+  accounts = new Map<string, AccountRecord>();
   uploads = new Map<string, Upload>();
   // Requests to /api/v1/ behind the token check still to be answered 401 regardless of the token.
   unauthorizedLeft = 0;
@@ -173,9 +190,41 @@ export class World {
         location: "TAMBERON",
         path: null,
         uploadedBy: "Priya Raman",
+        version: "1",
+        dateReceived: null,
+        dateNote: null,
+        notes: null,
+        significanceNote: null,
+        flagged: null,
+        authenticationNote: null,
+        integrityOk: true,
         bytes,
       };
     });
+    this.cases = seedCases(this);
+    const firms = seedFirms(this);
+    this.firmDetails = firms.details;
+    this.firmMembers = firms.members;
+    this.accounts = firms.accounts;
+  }
+
+  // The case data of a matter (an empty file for a matter that has none yet).
+  caseData(matterId: string): CaseData {
+    let data = this.cases.get(matterId);
+    if (!data) {
+      data = emptyCaseData();
+      this.cases.set(matterId, data);
+    }
+    return data;
+  }
+
+  // Now as the contract writes date-times: seconds and "Z", no fraction.
+  stamp(): string {
+    return isoAt(this.now()).replace(/\.\d{3}Z$/, "Z");
+  }
+
+  userName(userId: string): string {
+    return this.seed.users.find((u) => u.id === userId)?.name ?? userId;
   }
 
   nextId(prefix: string): string {

@@ -2,7 +2,7 @@
 // blocks and one answer, built from the case's own evidence and facts.
 
 import { setTimeout as sleep } from "node:timers/promises";
-import type { DemoFact } from "../demo.ts";
+import type { FactRecord } from "../records.ts";
 import type { Reply } from "../http.ts";
 import { jsonBody, jsonBodyLimit, type Context, type Route } from "../route.ts";
 import type { EvidenceRecord, World } from "../state.ts";
@@ -29,7 +29,7 @@ function pick<T>(items: T[], textOf: (item: T) => string, wanted: string[], coun
 }
 
 const evidenceCite = (e: EvidenceRecord) => ({ kind: "EVIDENCE", id: e.id, label: `${e.code} ${e.title}` });
-const factCite = (f: DemoFact) => ({ kind: "FACT", id: f.id, label: f.code });
+const factCite = (f: FactRecord) => ({ kind: "FACT", id: f.id, label: f.code });
 
 export function buildAnswer(world: World, matterId: string, body: Record<string, unknown>) {
   const question = body.question as string;
@@ -39,7 +39,7 @@ export function buildAnswer(world: World, matterId: string, body: Record<string,
   const focused = focus?.kind === "evidence" ? evidence.find((e) => e.id === focus.id) : undefined;
   const found = pick(evidence, (e) => `${e.title} ${e.description ?? ""} ${e.custodian ?? ""}`, wanted, 3, (e) => e.significance === "CRITICAL");
   const cited = focused ? [focused, ...found.filter((e) => e !== focused)].slice(0, 3) : found;
-  const facts = pick(world.seed.facts.filter((f) => f.matterId === matterId), (f) => f.text, wanted, 2, (f) => f.status === "CORROBORATED");
+  const facts = pick(world.caseData(matterId).facts, (f) => f.statement, wanted, 2, (f) => f.status === "CORROBORATED");
   const contested = facts.filter((f) => f.status === "DISPUTED" || f.status === "ALLEGED");
   const local = Array.isArray(body.localContext) ? body.localContext.length : 0;
 
@@ -52,7 +52,7 @@ export function buildAnswer(world: World, matterId: string, body: Record<string,
   if (facts.length > 0) {
     segments.push({
       role: "supporting",
-      text: facts.map((f) => `${f.text} (${f.code})`).join(" "),
+      text: facts.map((f) => `${f.statement} (${f.code})`).join(" "),
       citations: facts.map(factCite),
       trust: { status: "verified", failures: [], notes: [] },
     });
@@ -60,7 +60,7 @@ export function buildAnswer(world: World, matterId: string, body: Record<string,
   if (contested.length > 0) {
     segments.push({
       role: "contradicting",
-      text: `Calder disputes this: ${contested.map((f) => f.text).join(" ")}`,
+      text: `Calder disputes this: ${contested.map((f) => f.statement).join(" ")}`,
       citations: contested.map(factCite),
       inference: true,
     });

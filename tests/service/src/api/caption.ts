@@ -55,12 +55,12 @@ export function parseMultipart(body: Buffer, boundary: string): FormPart[] | und
 
 // Text of the file as far as a caption needs it: plain text as it is, and for a PDF the strings
 // of its text operators.
-function readableText(part: FormPart): string {
-  const head = part.data.subarray(0, 5).toString("latin1");
+export function readableText(data: Buffer): string {
+  const head = data.subarray(0, 5).toString("latin1");
   if (head === "%PDF-") {
-    return [...part.data.toString("latin1").matchAll(/\(((?:[^()\\]|\\.)*)\)\s*(?:'|Tj)/g)].map((m) => m[1].replace(/\\(.)/g, "$1")).join("\n");
+    return [...data.toString("latin1").matchAll(/\(((?:[^()\\]|\\.)*)\)\s*(?:'|Tj)/g)].map((m) => m[1].replace(/\\(.)/g, "$1")).join("\n");
   }
-  return part.data.toString("utf8");
+  return data.toString("utf8");
 }
 
 export function readCaption(text: string) {
@@ -116,7 +116,7 @@ function caption(ctx: Context): Reply {
   const pleading = parts.find((p) => p.name === "file" && p.filename !== null);
   if (!pleading) throw new ApiError(400, "bad_request", "Send the pleading as the file field.");
   if (pleading.data.length === 0) throw new ApiError(400, "bad_request", "The pleading is empty.");
-  return json(200, readCaption(readableText(pleading)));
+  return json(200, readCaption(readableText(pleading.data)));
 }
 
 export const captionRoutes: Route[] = [

@@ -1,10 +1,17 @@
-// Matters, their evidence (list, detail, file download) and the case reports.
+// Matters and their evidence: list, detail, field edits, significance and flags, annotations,
+// the file, its preview, and the two calls for files kept on the firm's drive.
 
 import { readFile } from "node:fs/promises";
+import type { EvidenceDetail, EvidenceSummary } from "../../../../web/model/evidence";
+import type { MatterSummary } from "../../../../web/model/matters";
+import type { Handlers } from "../contract.ts";
 import type { DemoMatter } from "../demo.ts";
+import { onePagePdf } from "../files.ts";
 import { ApiError, file, json, type Reply } from "../http.ts";
 import { queryOf, type Context, type Route } from "../route.ts";
 import type { EvidenceRecord, World } from "../state.ts";
+import { factCounts } from "./claims.ts";
+import { asDateTime, bump, checkVersion, conflict, created, decodeCursor, demand, encodeCursor, find, noContent, patch, remove, unique, writeCase } from "./common.ts";
 
 // The matter in the path, as the signed-in user may see it.
 export function requireMatter(ctx: Context): DemoMatter {
@@ -28,7 +35,7 @@ export function visibleEvidence(world: World, matterId: string): EvidenceRecord[
   return world.evidence.filter((e) => e.matterId === matterId && !e.screened);
 }
 
-function summary(world: World, matter: DemoMatter, userId: string) {
+export function matterSummary(world: World, matter: DemoMatter, userId: string): MatterSummary {
   const firm = world.seed.firms.find((f) => f.id === matter.firmId);
   return {
     id: matter.id,
@@ -36,8 +43,8 @@ function summary(world: World, matter: DemoMatter, userId: string) {
     caption: matter.caption,
     court: matter.court,
     caseNumber: matter.caseNumber,
-    practiceArea: matter.practiceArea,
-    role: matter.members[userId],
+    practiceArea: matter.practiceArea as MatterSummary["practiceArea"],
+    role: matter.members[userId] as MatterSummary["role"],
     closedAt: matter.closedAt,
     firm: { id: matter.firmId, name: firm?.name ?? "" },
   };
@@ -46,28 +53,30 @@ function summary(world: World, matter: DemoMatter, userId: string) {
 function matters(ctx: Context): Reply {
   const { world, session } = ctx;
   const mine = world.seed.matters.filter((m) => Object.hasOwn(m.members, session.userId));
-  return json(200, { matters: mine.map((m) => summary(world, m, session.userId)) });
+  return json(200, { matters: mine.map((m) => matterSummary(world, m, session.userId)) });
 }
 
 function matterDetail(ctx: Context): Reply {
   const matter = requireMatter(ctx);
   const { world, session } = ctx;
-  const facts = world.seed.facts.filter((f) => f.matterId === matter.id);
+  const data = world.caseData(matter.id);
+  const capabilities = world.capabilities(matter, session.userId);
+  const today = world.stamp().slice(0, 10);
   const detail: Record<string, unknown> = {
-    ...summary(world, matter, session.userId),
+    ...matterSummary(world, matter, session.userId),
     description: matter.description,
     filedAt: matter.filedAt,
     judge: matter.judge,
-    capabilities: world.capabilities(matter, session.userId),
+    capabilities,
     standing: { closed: matter.closedAt !== null },
     badges: {
       evidence: visibleEvidence(world, matter.id).length,
-      unresolved: world.seed.people.filter((p) => p.matterId === matter.id && p.side === "THIRD_PARTY").length,
-      gaps: facts.filter((f) => f.status === "ALLEGED").length,
-      affidavits: 0,
-      review: matter.closedAt === null && facts.length > 0 ? 3 : 0,
-      tasks: 0,
-      deadlines: 0,
+      unresolved: data.people.filter((p) => p.identity !== "VERIFIED").length,
+      gaps: data.gaps.filter((g) => g.status === "OPEN" || g.status === "IN_PROGRESS").length,
+      affidavits: data.affidavits.filter((a) => a.status === "SUBMITTED" || a.status === "UNDER_REVIEW").length,
+      review: capabilities.includes("ai.query") ? data.suggestions.filter((s) => s.status === "PENDING").length : 0,
+      tasks: data.tasks.filter((t) => !t.done).length,
+      deadlines: data.deadlines.filter((d) => d.dueAt >= today).length,
     },
   };
   if (matter.division !== undefined) detail.division = matter.division;
@@ -76,17 +85,29 @@ function matterDetail(ctx: Context): Reply {
   return json(200, detail);
 }
 
-export function evidenceSummary(world: World, item: EvidenceRecord) {
+function factLinks(world: World, item: EvidenceRecord) {
+  const data = world.caseData(item.matterId);
+  return data.factEvidence.filter((l) => l.evidenceId === item.id).flatMap((l) => data.facts.filter((f) => f.id === l.factId).map((fact) => ({ link: l, fact })));
+}
+
+function linkedCounts(world: World, item: EvidenceRecord): number[] {
+  const data = world.caseData(item.matterId);
+  const viaFacts = factLinks(world, item).flatMap(({ fact }) => factCounts(data, fact));
+  const direct = data.elements.filter((e) => e.evidenceIds.includes(item.id)).map((e) => e.countNumber);
+  return unique([...viaFacts, ...direct]).sort((a, b) => a - b);
+}
+
+export function evidenceSummary(world: World, item: EvidenceRecord): EvidenceSummary {
   return {
     id: item.id,
     code: item.code,
     title: item.title,
     custodian: item.custodian,
-    evidenceType: item.evidenceType,
-    privilege: item.privilege,
-    confidentiality: item.confidentiality,
-    productionStatus: item.productionStatus,
-    significance: item.significance,
+    evidenceType: item.evidenceType as EvidenceSummary["evidenceType"],
+    privilege: item.privilege as EvidenceSummary["privilege"],
+    confidentiality: item.confidentiality as EvidenceSummary["confidentiality"],
+    productionStatus: item.productionStatus as EvidenceSummary["productionStatus"],
+    significance: item.significance as EvidenceSummary["significance"],
     mimeType: item.mimeType,
     byteSize: item.byteSize,
     pageCount: item.pageCount,
@@ -94,24 +115,10 @@ export function evidenceSummary(world: World, item: EvidenceRecord) {
     uploadedAt: item.uploadedAt,
     batesBegin: item.batesBegin,
     batesEnd: item.batesEnd,
-    linkCounts: { facts: linkedFacts(world, item).length, counts: 0 },
+    linkCounts: { facts: factLinks(world, item).length, counts: linkedCounts(world, item).length },
     location: item.location,
     path: item.path,
   };
-}
-
-function linkedFacts(world: World, item: EvidenceRecord) {
-  return world.seed.facts.filter((f) => f.matterId === item.matterId && f.evidenceCodes.includes(item.code));
-}
-
-function encodeCursor(offset: number): string {
-  return Buffer.from(`o:${offset}`).toString("base64url");
-}
-
-function decodeCursor(cursor: string): number {
-  const found = /^o:(\d{1,9})$/.exec(Buffer.from(cursor, "base64url").toString("utf8"));
-  if (!found) throw new ApiError(400, "bad_request", "cursor isn't one this service gave out.");
-  return Number(found[1]);
 }
 
 function evidenceList(ctx: Context): Reply {
@@ -148,38 +155,48 @@ function requireEvidence(ctx: Context, matter: DemoMatter): EvidenceRecord {
   return item;
 }
 
-function evidenceDetail(ctx: Context): Reply {
-  const matter = requireMatter(ctx);
-  const item = requireEvidence(ctx, matter);
-  const world = ctx.world;
-  const people = world.seed.people.filter((p) => p.matterId === matter.id && p.fullName === item.custodian);
-  return json(200, {
+const officeTypes = /officedocument|msword|ms-excel|ms-powerpoint|opendocument|rtf/;
+
+export function evidenceDetailOf(world: World, item: EvidenceRecord): EvidenceDetail {
+  const data = world.caseData(item.matterId);
+  const links = factLinks(world, item);
+  const custodians = data.people.filter((p) => p.fullName === item.custodian).map((p) => p.id);
+  const witnesses = links.flatMap(({ fact }) => data.factWitnesses.filter((l) => l.factId === fact.id).map((l) => l.personId));
+  const people = unique([...custodians, ...witnesses]).flatMap((id) => data.people.filter((p) => p.id === id).map((p) => ({ id: p.id, fullName: p.fullName })));
+  return {
     ...evidenceSummary(world, item),
     description: item.description,
     originalFilename: item.filename,
     sha256: item.sha256,
     source: item.source,
-    dateReceived: null,
-    dateNote: null,
-    notes: null,
-    significanceNote: null,
-    flagged: null,
+    dateReceived: item.dateReceived,
+    dateNote: item.dateNote,
+    notes: item.notes,
+    significanceNote: item.significanceNote,
+    flagged: item.flagged,
     uploadedBy: item.uploadedBy,
-    integrityOk: true,
+    integrityOk: item.integrityOk,
     ingestState: "READY",
     textAvailable: item.mimeType.startsWith("text/") || item.mimeType === "application/pdf" || item.mimeType === "message/rfc822",
-    downloadable: true,
-    previewable: false,
+    downloadable: item.location === "TAMBERON",
+    previewable: officeTypes.test(item.mimeType),
     family: { parent: null, members: [] },
     links: {
-      counts: [],
-      facts: linkedFacts(world, item).map((f) => ({ id: f.id, code: f.code, relation: "SUPPORTS", confirmed: true })),
-      people: people.map((p) => ({ id: p.id, fullName: p.fullName })),
+      counts: linkedCounts(world, item).flatMap((n) => data.counts.filter((c) => c.number === n).map((c) => ({ id: c.id, number: c.number, title: c.title }))),
+      facts: links.map(({ link, fact }) => ({ id: fact.id, code: fact.code, relation: link.relation, confirmed: link.confirmed })),
+      people,
     },
-    version: "1",
-    authenticationNote: null,
-    annotations: [],
-  });
+    version: item.version,
+    authenticationNote: item.authenticationNote,
+    annotations: data.annotations
+      .filter((a) => a.evidenceId === item.id)
+      .map((a) => ({ id: a.id, layer: a.layer, page: a.page, text: a.text, createdAt: a.createdAt, createdBy: a.createdBy })),
+  };
+}
+
+function evidenceDetail(ctx: Context): Reply {
+  const matter = requireMatter(ctx);
+  return json(200, evidenceDetailOf(ctx.world, requireEvidence(ctx, matter)));
 }
 
 export async function evidenceBytes(item: EvidenceRecord): Promise<Buffer> {
@@ -195,74 +212,92 @@ async function evidenceDownload(ctx: Context): Promise<Reply> {
   return file(await evidenceBytes(item), item.mimeType, item.filename, query.inline === "1");
 }
 
-interface ReportTable {
-  caption?: string;
-  columns: string[];
-  rows: (string | number | null)[][];
-  note?: string;
+function layerFor(role: string | undefined) {
+  return role === "PARALEGAL" ? ("PARALEGAL" as const) : ("ATTORNEY" as const);
 }
 
-interface ReportMaker {
-  title: string;
-  blurb: string;
-  capability: string;
-  workProduct: boolean;
-  tables(world: World, matter: DemoMatter): ReportTable[];
-}
-
-const reports: Record<string, ReportMaker> = {
-  chronology: {
-    title: "Master chronology",
-    blurb: "Every dated fact of the case in order, with the evidence behind it.",
-    capability: "fact.edit",
-    workProduct: true,
-    tables: (world, matter) => [
-      {
-        columns: ["Date", "Fact", "Status", "Evidence"],
-        rows: world.seed.facts
-          .filter((f) => f.matterId === matter.id)
-          .sort((a, b) => (a.date ?? "").localeCompare(b.date ?? ""))
-          .map((f) => [f.date, f.text, f.status, f.evidenceCodes.join(", ")]),
-      },
-    ],
+export const evidenceHandlers: Handlers = {
+  // A change of privilege is a privilege determination, which needs its own capability.
+  evidencePatch: (ctx) => {
+    const { matter } = writeCase(ctx, "evidence.edit");
+    const item = requireEvidence(ctx, matter);
+    const body = ctx.input.body;
+    if (body.privilege !== undefined && body.privilege !== item.privilege) demand(ctx, matter, "privilege.determine");
+    checkVersion(item, body, item.code);
+    patch(item, body, { dateCreated: asDateTime("dateCreated"), dateReceived: asDateTime("dateReceived") });
+    bump(item);
+    return json(200, evidenceDetailOf(ctx.world, item));
   },
-  "privilege-log": {
-    title: "Privilege log",
-    blurb: "Documents withheld or redacted for privilege, with the basis claimed.",
-    capability: "evidence.edit",
-    workProduct: true,
-    tables: (world, matter) => [
-      {
-        columns: ["Code", "Date", "Title", "Custodian", "Privilege", "Description"],
-        rows: visibleEvidence(world, matter.id)
-          .filter((e) => e.privilege !== "NON_PRIVILEGED")
-          .map((e) => [e.code, e.dateCreated?.slice(0, 10) ?? null, e.title, e.custodian, e.privilege, e.description]),
-        note: "Prepared under the parties' protective order.",
-      },
-    ],
+  // With a significance the flag also sets it and its note; an empty body only flags the item.
+  evidenceFlag: (ctx) => {
+    const { matter } = writeCase(ctx, "evidence.flag");
+    const item = requireEvidence(ctx, matter);
+    const body = ctx.input.body;
+    if (body.significance !== undefined) {
+      item.significance = body.significance;
+      if (body.note !== undefined) item.significanceNote = body.note;
+    }
+    item.flagged = { by: ctx.world.userName(ctx.session.userId), at: ctx.world.stamp() };
+    bump(item);
+    return json(200, evidenceDetailOf(ctx.world, item));
+  },
+  evidenceUnflag: (ctx) => {
+    const { matter } = writeCase(ctx, "evidence.flag");
+    const item = requireEvidence(ctx, matter);
+    item.significance = null;
+    item.significanceNote = null;
+    item.flagged = null;
+    bump(item);
+    return json(200, evidenceDetailOf(ctx.world, item));
+  },
+  annotationCreate: (ctx) => {
+    const { matter, data } = writeCase(ctx, "evidence.edit");
+    const item = requireEvidence(ctx, matter);
+    const body = ctx.input.body;
+    const id = ctx.world.nextId("ann");
+    data.annotations.push({
+      id,
+      evidenceId: item.id,
+      layer: layerFor(matter.members[ctx.session.userId]),
+      page: body.page ?? null,
+      paragraph: body.paragraph ?? null,
+      text: body.text,
+      createdAt: ctx.world.stamp(),
+      createdBy: ctx.world.userName(ctx.session.userId),
+    });
+    return created({ id });
+  },
+  annotationDelete: (ctx) => {
+    const { matter, data } = writeCase(ctx, "evidence.edit");
+    const item = requireEvidence(ctx, matter);
+    find(data.annotations, (a) => a.id === ctx.params.annotationId && a.evidenceId === item.id, "That note isn't on this document.");
+    remove(data.annotations, (a) => a.id === ctx.params.annotationId);
+    return noContent();
+  },
+  // PDFs and pictures preview as they are; anything else as a page of its particulars.
+  evidencePreview: async (ctx) => {
+    const matter = requireMatter(ctx);
+    const item = requireEvidence(ctx, matter);
+    if (item.location === "TAMBERON" && (item.mimeType === "application/pdf" || item.mimeType.startsWith("image/"))) {
+      return file(await evidenceBytes(item), item.mimeType, item.filename, true);
+    }
+    const lines = [`${item.code} ${item.title}`, item.description ?? "", `File: ${item.filename} (${item.mimeType}, ${item.byteSize} bytes)`];
+    return file(onePagePdf(lines), "application/pdf", `${item.code} preview.pdf`, true);
+  },
+  fingerprintMismatch: (ctx) => {
+    const matter = requireMatter(ctx);
+    const item = requireEvidence(ctx, matter);
+    if (item.location === "FIRM_DRIVE" && item.sha256 !== String(ctx.input.body.found).toLowerCase()) item.integrityOk = false;
+    return noContent();
+  },
+  // Asks the people of the case who can reach the firm's drive to upload the file.
+  uploadRequest: (ctx) => {
+    const matter = requireMatter(ctx);
+    const item = requireEvidence(ctx, matter);
+    if (item.location !== "FIRM_DRIVE") throw conflict("This document is kept by the service and can be downloaded.");
+    return json(200, { notified: Object.keys(matter.members).filter((id) => id !== ctx.session.userId).length });
   },
 };
-
-function csvCell(cell: string | number | null): string {
-  const text = cell === null ? "" : String(cell);
-  return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
-}
-
-function report(ctx: Context): Reply {
-  const matter = requireMatter(ctx);
-  const slug = ctx.params.slug;
-  const maker = Object.hasOwn(reports, slug) ? reports[slug] : undefined;
-  if (!maker) throw new ApiError(404, "not_found", "That report isn't available for this case.");
-  requireCapability(ctx, matter, maker.capability);
-  const query = queryOf(ctx, "ReportQuery");
-  const tables = maker.tables(ctx.world, matter);
-  if (query.format === undefined) {
-    return json(200, { slug, title: maker.title, blurb: maker.blurb, capability: maker.capability, workProduct: maker.workProduct, tables });
-  }
-  if (query.format !== "csv") throw new ApiError(406, "unsupported", "This server makes reports as CSV files only.");
-  const lines = tables.flatMap((t) => [t.columns, ...t.rows].map((row) => row.map(csvCell).join(",")));
-  return file(Buffer.from(lines.join("\r\n") + "\r\n"), "text/csv; charset=utf-8", `${slug}.csv`);
-}
 
 export const matterRoutes: Route[] = [
   { method: "GET", pattern: "/api/v1/matters", auth: true, handle: matters },
@@ -270,5 +305,4 @@ export const matterRoutes: Route[] = [
   { method: "GET", pattern: "/api/v1/matters/:matterId/evidence", auth: true, handle: evidenceList },
   { method: "GET", pattern: "/api/v1/matters/:matterId/evidence/:evidenceId", auth: true, handle: evidenceDetail },
   { method: "GET", pattern: "/api/v1/matters/:matterId/evidence/:evidenceId/download", auth: true, handle: evidenceDownload },
-  { method: "GET", pattern: "/api/v1/matters/:matterId/reports/:slug", auth: true, handle: report },
 ];

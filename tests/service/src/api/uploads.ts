@@ -12,7 +12,7 @@ import type { DemoMatter } from "../demo.ts";
 import { ApiError, json, type Reply } from "../http.ts";
 import { jsonBody, type Context, type Route } from "../route.ts";
 import { isoAt, type EvidenceRecord, type Upload, type World } from "../state.ts";
-import { evidenceSummary, requireCapability, requireMatter, requireOpen } from "./matters.ts";
+import { evidenceDetailOf, requireCapability, requireMatter, requireOpen } from "./matters.ts";
 
 // The desktop sends 4 MiB pieces; allow some room for other clients.
 export const chunkLimit = 8 * 1024 * 1024;
@@ -150,6 +150,14 @@ function newEvidence(world: World, matter: DemoMatter, userId: string, fields: P
     location: "TAMBERON",
     path: null,
     uploadedBy: user?.name ?? null,
+    version: "1",
+    dateReceived: null,
+    dateNote: null,
+    notes: null,
+    significanceNote: null,
+    flagged: null,
+    authenticationNote: null,
+    integrityOk: true,
     ...fields,
   };
   world.evidence.push(item);
@@ -201,7 +209,7 @@ function register(ctx: Context): Reply {
     location: "FIRM_DRIVE",
     path: body.relativePath as string,
   });
-  return json(201, { ...evidenceSummary(world, item), sha256: item.sha256 });
+  return json(201, evidenceDetailOf(world, item));
 }
 
 export const uploadRoutes: Route[] = [

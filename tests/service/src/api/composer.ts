@@ -1,0 +1,569 @@
+// Composer documents: the list, one document with its content, saves on the current revision
+// under the one-editor lock, versions, review comments, exhibits, comparison, exports, and the
+// AI and evidence aids. A firm-drive document keeps its content in the case folder; the service
+// holds its metadata and the fingerprint of each save.
+
+import { createHash } from "node:crypto";
+import type { DocumentMeta, DocumentReview, DocumentStatus } from "../../../../web/model/composer";
+import type { Handlers } from "../contract.ts";
+import type { DemoMatter } from "../demo.ts";
+import { ApiError, file, json } from "../http.ts";
+import { onePagePdf } from "../files.ts";
+import { docx, officeTypes, zip } from "../office.ts";
+import type { CaseData, DocumentRecord } from "../records.ts";
+import type { Context } from "../route.ts";
+import type { World } from "../state.ts";
+import { byId, can, conflict, created, demand, find, itemList, me, notFound, ok, readCase, remove, requireEvidenceItem, unique, wordCount, writeCase } from "./common.ts";
+import { evidenceBytes, evidenceSummary, visibleEvidence } from "./matters.ts";
+import { fileStem, zipName } from "./reports.ts";
+
+const lockMinutes = 15;
+
+function format(key: string, label: string, system: string, level: string, state: string | null, match: string[], more: Record<string, unknown> = {}) {
+  return {
+    key,
+    label,
+    system,
+    level,
+    status: "ACTIVE",
+    state,
+    firmId: null,
+    match,
+    page: { widthIn: 8.5, heightIn: 11 },
+    margins: { topIn: 1, rightIn: 1, bottomIn: 1, leftIn: 1 },
+    font: { family: "Times New Roman", sizePt: 12 },
+    bodySpacing: 2,
+    footnoteSizePt: 10,
+    lineNumbers: false,
+    pleadingPaper: null,
+    pageNumbers: "bottom-center",
+    caption: "federal",
+    caseNumberLabel: "Case No.",
+    filerBlock: "signature",
+    courtHeading: label.toUpperCase(),
+    source: "Local rules",
+    sourceNote: "Checked against the court's local rules.",
+    ...more,
+  };
+}
+
+export const courtFormats = [
+  format("us-ohsd", "United States District Court for the Southern District of Ohio", "federal", "district", "OH", ["southern district of ohio", "s.d. ohio"], { sourceNote: "S.D. Ohio Civ. R. 5.1: 8½ by 11 paper, one-inch margins." }),
+  format("us-ca6", "United States Court of Appeals for the Sixth Circuit", "federal", "appellate", null, ["sixth circuit", "6th cir"], { font: { family: "Century Schoolbook", sizePt: 14 } }),
+  format("oh-cp", "Ohio Court of Common Pleas", "state", "trial", "OH", ["court of common pleas"], { caption: "state", caseNumberLabel: "Case No." }),
+  { ...format("ashdown-letter", "Ashdown Pryce letter", "firm", "none", null, []), firmId: "firm_ashdown", caption: "none", courtHeading: null, source: "Firm style", sourceNote: "The firm's letterhead." },
+];
+
+const templates: Record<string, { title: string; docType: string; opening: string[] }> = {
+  motion: { title: "Motion", docType: "motion", opening: ["Plaintiff moves the Court for the following relief.", "MEMORANDUM IN SUPPORT"] },
+  declaration: { title: "Declaration", docType: "declaration", opening: ["I, [name], declare as follows:", "I declare under penalty of perjury that the foregoing is true and correct."] },
+  interrogatories: { title: "Interrogatories", docType: "discovery-requests", opening: ["Plaintiff serves the following interrogatories under Fed. R. Civ. P. 33."] },
+  complaint: { title: "Complaint", docType: "complaint", opening: ["Plaintiff alleges as follows."] },
+  letter: { title: "Letter", docType: "letter", opening: ["Dear Counsel:"] },
+  brief: { title: "Brief", docType: "brief", opening: ["INTRODUCTION"] },
+};
+
+const statusLabels: Record<DocumentStatus, string> = {
+  DRAFT: "Draft",
+  ATTORNEY_REVIEW: "Attorney review",
+  PARTNER_REVIEW: "Partner review",
+  CLIENT_REVIEW: "Client review",
+  APPROVED: "Approved",
+  READY_FOR_FILING: "Ready for filing",
+  FILED: "Filed",
+};
+
+function stamp(ms: number): string {
+  return new Date(ms).toISOString().replace(/\.\d{3}Z$/, "Z");
+}
+
+// The text of composer content: every "text" value of the document tree, paragraph by paragraph.
+export function blocksOf(content: unknown): string[] {
+  if (typeof content !== "object" || content === null) return [];
+  const node = content as { type?: string; text?: unknown; content?: unknown };
+  if (typeof node.text === "string") return [node.text];
+  const children = Array.isArray(node.content) ? node.content : [];
+  const texts = children.flatMap((child) => blocksOf(child));
+  return node.type === "doc" ? texts : [texts.join("")];
+}
+
+function liveLock(world: World, doc: DocumentRecord): DocumentRecord["lock"] {
+  return doc.lock && Date.parse(doc.lock.until) > world.now() ? doc.lock : null;
+}
+
+function metaOf(ctx: Context, doc: DocumentRecord): DocumentMeta {
+  const lock = liveLock(ctx.world, doc);
+  return {
+    id: doc.id,
+    title: doc.title,
+    docType: doc.docType,
+    status: doc.status,
+    formatKey: doc.formatKey,
+    updatedAt: doc.updatedAt,
+    updatedBy: doc.updatedBy,
+    lock: lock ? { ...lock, mine: lock.userId === ctx.session.userId } : null,
+    revision: doc.revision,
+    words: doc.words,
+    location: doc.location,
+    path: doc.path,
+  };
+}
+
+function label(style: DocumentRecord["exhibitStyle"], index: number): string {
+  if (style === "number") return `Exhibit ${index + 1}`;
+  let name = "";
+  for (let n = index + 1; n > 0; n = Math.floor((n - 1) / 26)) name = String.fromCharCode(65 + ((n - 1) % 26)) + name;
+  return `Exhibit ${name}`;
+}
+
+function exhibitsOf(doc: DocumentRecord) {
+  return doc.exhibits.map((e, i) => ({ evidenceId: e.evidenceId, label: label(doc.exhibitStyle, i), description: e.description, snapshot: e.snapshot }));
+}
+
+function evidenceNow(world: World, matter: DemoMatter, doc: DocumentRecord): Record<string, unknown> {
+  const now: Record<string, unknown> = {};
+  for (const e of doc.exhibits) {
+    const item = visibleEvidence(world, matter.id).find((x) => x.id === e.evidenceId);
+    now[e.evidenceId] = item ? evidenceSummary(world, item) : null;
+  }
+  return now;
+}
+
+function caseData(matter: DemoMatter, data: CaseData) {
+  return {
+    name: matter.name,
+    caption: matter.caption,
+    court: matter.court,
+    caseNumber: matter.caseNumber,
+    judge: matter.judge,
+    division: matter.division ?? null,
+    magistrate: matter.magistrate ?? null,
+    counsel: matter.counsel ?? [],
+    parties: data.parties.map((p) => ({ name: p.name, role: p.role })),
+    counts: data.counts.map((c) => ({ number: c.number, title: c.title })),
+  };
+}
+
+function requireDoc(ctx: Context, data: CaseData): DocumentRecord {
+  return byId(data.documents, ctx.params.documentId, "document");
+}
+
+function readDoc(ctx: Context) {
+  const access = readCase(ctx, "composer.read", "composer.review");
+  return { ...access, doc: requireDoc(ctx, access.data) };
+}
+
+function writeDoc(ctx: Context, ...capabilities: string[]) {
+  const access = writeCase(ctx, ...(capabilities.length > 0 ? capabilities : ["composer.edit"]));
+  return { ...access, doc: requireDoc(ctx, access.data) };
+}
+
+// Another user's live lock refuses every change of the document.
+function unlocked(ctx: Context, doc: DocumentRecord): void {
+  const lock = liveLock(ctx.world, doc);
+  if (lock && lock.userId !== ctx.session.userId) throw new ApiError(423, "locked", `${lock.name} is editing this document until ${lock.until.slice(11, 16)} UTC.`);
+}
+
+function touch(ctx: Context, doc: DocumentRecord): void {
+  doc.updatedAt = ctx.world.stamp();
+  doc.updatedBy = me(ctx).name;
+}
+
+function versionRow(v: DocumentRecord["versions"][number]) {
+  return { id: v.id, number: v.number, reason: v.reason, label: v.label, createdAt: v.createdAt, createdBy: v.createdBy };
+}
+
+function sha256(text: string): string {
+  return createHash("sha256").update(text).digest("hex");
+}
+
+// Paragraph by paragraph: what stayed, what went, what came.
+function diff(before: string[], after: string[]) {
+  const rows: { op: "equal" | "delete" | "insert"; text: string }[] = [];
+  const kept = new Set(before.filter((b) => after.includes(b)));
+  for (const text of before) rows.push({ op: kept.has(text) ? "equal" : "delete", text });
+  for (const text of after) if (!kept.has(text)) rows.push({ op: "insert", text });
+  return rows;
+}
+
+function matching(world: World, matterId: string, text: string) {
+  const terms = unique((text.toLowerCase().match(/[a-z0-9][a-z0-9-]{3,}/g) ?? []).filter((w) => !["that", "this", "with", "from", "which", "their", "there"].includes(w)));
+  const items = visibleEvidence(world, matterId).map((e) => {
+    const hay = `${e.code} ${e.title} ${e.description ?? ""}`.toLowerCase();
+    return { e, found: terms.filter((t) => hay.includes(t)) };
+  });
+  return { terms, hits: items.filter((i) => i.found.length > 0).sort((a, b) => b.found.length - a.found.length) };
+}
+
+function ref(e: { id: string; code: string; title: string }, score: number, excerpt: string | null) {
+  return { kind: "evidence", id: e.id, code: e.code, title: e.title, excerpt, score };
+}
+
+function exportLines(matter: DemoMatter, doc: DocumentRecord): string[] {
+  const body = blocksOf(doc.content);
+  return [matter.court ?? "", matter.caption, matter.caseNumber ? `Case No. ${matter.caseNumber}` : "", "", ...(body.length > 0 ? body : [doc.title])];
+}
+
+export const composerHandlers: Handlers = {
+  documents: (ctx) => {
+    const { data } = readCase(ctx, "composer.read", "composer.review");
+    const rows = [...data.documents].sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
+    return json(200, itemList(rows.map((d) => metaOf(ctx, d))));
+  },
+  courtFormats: (ctx) => {
+    const { matter } = readCase(ctx, "composer.read", "composer.review");
+    return json(200, itemList(courtFormats.filter((f) => f.firmId === null || f.firmId === matter.firmId)));
+  },
+  documentCreate: (ctx) => {
+    const { matter, data } = writeCase(ctx, "composer.edit");
+    const body = ctx.input.body;
+    const template = templates[body.templateKey];
+    if (!template) throw notFound(`There's no template ${body.templateKey}.`);
+    if (!courtFormats.some((f) => f.key === body.formatKey)) throw notFound(`There's no court format ${body.formatKey}.`);
+    if (body.location === "FIRM_DRIVE" && !data.filesSettings.allowFirmDrive) throw conflict("This case doesn't keep files on the firm's drive.");
+    const title = body.title.trim() || `${template.title} — ${matter.name}`;
+    const content = {
+      type: "doc",
+      content: [
+        { type: "heading", attrs: { level: 1, id: "b1" }, content: [{ type: "text", text: title }] },
+        ...template.opening.map((text, i) => ({ type: "paragraph", attrs: { id: `b${i + 2}` }, content: [{ type: "text", text }] })),
+      ],
+    };
+    const now = ctx.world.stamp();
+    const drive = body.location === "FIRM_DRIVE";
+    const doc: DocumentRecord = {
+      id: ctx.world.nextId("doc"),
+      title,
+      docType: template.docType,
+      templateKey: body.templateKey,
+      status: "DRAFT",
+      formatKey: body.formatKey,
+      updatedAt: now,
+      updatedBy: me(ctx).name,
+      lock: null,
+      revision: 1,
+      words: wordCount(blocksOf(content).join(" ")),
+      location: drive ? "FIRM_DRIVE" : "TAMBERON",
+      path: drive ? `Drafts/${title.replace(/[\\/:*?"<>|]/g, "_")}.qjdoc` : null,
+      content,
+      contentSha256: drive ? sha256(JSON.stringify(content)) : null,
+      trackChanges: false,
+      exhibitStyle: "number",
+      exhibits: [],
+      filedAt: null,
+      filedReference: null,
+      versions: [{ id: ctx.world.nextId("ver"), number: 1, reason: "created", label: null, createdAt: now, createdBy: me(ctx).name, content, contentSha256: null }],
+      comments: [],
+      pendingSuggestions: [],
+    };
+    data.documents.push(doc);
+    return created(metaOf(ctx, doc));
+  },
+  documentGet: (ctx) => {
+    const { matter, data, doc } = readDoc(ctx);
+    return json(200, {
+      meta: metaOf(ctx, doc),
+      content: doc.content,
+      caseData: caseData(matter, data),
+      format: courtFormats.find((f) => f.key === doc.formatKey) ?? null,
+      trackChanges: doc.trackChanges,
+      exhibitStyle: doc.exhibitStyle,
+      exhibits: exhibitsOf(doc),
+      evidenceNow: evidenceNow(ctx.world, matter, doc),
+      restricted: matter.closedAt !== null || !can(ctx, matter, "composer.edit") || doc.status === "FILED",
+      filedAt: doc.filedAt,
+      filedReference: doc.filedReference,
+    });
+  },
+  // A save names the revision it was made on; one made on an older revision is refused as stale.
+  documentSave: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    unlocked(ctx, doc);
+    const body = ctx.input.body;
+    if (String(body.baseVersionId) !== String(doc.revision)) throw conflict("Someone saved this document after you opened it.", "stale");
+    const drive = body.location === "FIRM_DRIVE";
+    if (drive !== (doc.location === "FIRM_DRIVE")) {
+      throw new ApiError(400, "bad_request", drive ? "This document is kept by the service; send its content." : "This document is kept on the firm's drive; send its fingerprint.");
+    }
+    doc.revision += 1;
+    if (drive) {
+      doc.contentSha256 = body.contentSha256.toLowerCase();
+      doc.words = body.words;
+    } else {
+      doc.content = body.content;
+      doc.words = wordCount(blocksOf(body.content).join(" "));
+    }
+    touch(ctx, doc);
+    return json(200, { versionId: String(doc.revision), savedAt: doc.updatedAt, words: doc.words });
+  },
+  documentPatch: (ctx) => {
+    const { matter, doc } = writeDoc(ctx);
+    unlocked(ctx, doc);
+    const body = ctx.input.body;
+    if (body.status === "APPROVED" || body.status === "READY_FOR_FILING") demand(ctx, matter, "composer.approve");
+    if (body.formatKey !== undefined && !courtFormats.some((f) => f.key === body.formatKey)) throw notFound(`There's no court format ${body.formatKey}.`);
+    for (const key of ["title", "formatKey", "status", "trackChanges"] as const) if (body[key] !== undefined) (doc as unknown as Record<string, unknown>)[key] = body[key];
+    if (body.filedAt !== undefined) {
+      doc.filedAt = `${body.filedAt}T00:00:00Z`;
+      doc.status = "FILED";
+    }
+    if (body.reference !== undefined) doc.filedReference = body.reference;
+    touch(ctx, doc);
+    return json(200, metaOf(ctx, doc));
+  },
+  documentDelete: (ctx) => {
+    const { data, doc } = writeDoc(ctx);
+    unlocked(ctx, doc);
+    remove(data.documents, (d) => d === doc);
+    for (const r of data.requests) if (r.documentId === doc.id) r.documentId = null;
+    return ok();
+  },
+  documentDuplicate: (ctx) => {
+    const { data, doc } = writeDoc(ctx);
+    const now = ctx.world.stamp();
+    const copy: DocumentRecord = {
+      ...structuredClone(doc),
+      id: ctx.world.nextId("doc"),
+      title: `${doc.title} (copy)`,
+      status: "DRAFT",
+      lock: null,
+      revision: 1,
+      path: doc.path === null ? null : doc.path.replace(/(\.[^./]+)?$/, " (copy)$1"),
+      filedAt: null,
+      filedReference: null,
+      versions: [],
+      comments: [],
+      pendingSuggestions: [],
+      updatedAt: now,
+      updatedBy: me(ctx).name,
+    };
+    data.documents.push(copy);
+    return created(metaOf(ctx, copy));
+  },
+  // Taking the lock while another holds it answers their lock, with mine false.
+  documentLock: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    const held = liveLock(ctx.world, doc);
+    if (!held || held.userId === ctx.session.userId) doc.lock = { userId: ctx.session.userId, name: me(ctx).name, until: stamp(ctx.world.now() + lockMinutes * 60_000) };
+    return json(200, { lock: metaOf(ctx, doc).lock });
+  },
+  documentUnlock: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    if (doc.lock?.userId === ctx.session.userId) doc.lock = null;
+    return ok();
+  },
+  versions: (ctx) => {
+    const { doc } = readDoc(ctx);
+    return json(200, itemList([...doc.versions].sort((a, b) => b.number - a.number).map(versionRow)));
+  },
+  versionCreate: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    const labelText = typeof ctx.input.body.label === "string" && ctx.input.body.label !== "" ? ctx.input.body.label : null;
+    const version = {
+      id: ctx.world.nextId("ver"),
+      number: doc.versions.reduce((max, v) => Math.max(max, v.number), 0) + 1,
+      reason: labelText ? "label" : "manual",
+      label: labelText,
+      createdAt: ctx.world.stamp(),
+      createdBy: me(ctx).name,
+      content: structuredClone(doc.content),
+      contentSha256: doc.contentSha256,
+    };
+    doc.versions.push(version);
+    return created(versionRow(version));
+  },
+  versionDelete: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    byId(doc.versions, ctx.params.versionId, "version");
+    remove(doc.versions, (v) => v.id === ctx.params.versionId);
+    return ok();
+  },
+  // Restoring makes the version's content the document's current revision.
+  versionRestore: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    unlocked(ctx, doc);
+    const version = byId(doc.versions, ctx.params.versionId, "version");
+    const drive = ctx.input.body.location === "FIRM_DRIVE";
+    if (drive !== (doc.location === "FIRM_DRIVE")) {
+      throw new ApiError(400, "bad_request", drive ? "This document is kept by the service." : "This document is kept on the firm's drive; send the restored content's fingerprint.");
+    }
+    doc.revision += 1;
+    if (drive) doc.contentSha256 = ctx.input.body.contentSha256.toLowerCase();
+    else {
+      doc.content = structuredClone(version.content);
+      doc.words = wordCount(blocksOf(doc.content).join(" "));
+    }
+    touch(ctx, doc);
+    return json(200, { versionId: String(doc.revision), content: version.content });
+  },
+  comments: (ctx) => {
+    const { matter, doc } = readDoc(ctx);
+    const review: DocumentReview = {
+      status: doc.status,
+      statusLabel: statusLabels[doc.status],
+      revision: doc.revision,
+      trackChanges: doc.trackChanges,
+      filedAt: doc.filedAt,
+      filedReference: doc.filedReference,
+      comments: doc.comments.map((c) => ({ ...c, aiReview: null, assignee: null, visibleToClient: false })),
+      approvals: [],
+      people: Object.keys(matter.members).map((id) => ({ id, name: ctx.world.userName(id), approves: ctx.world.capabilities(matter, id).includes("composer.approve") })),
+    };
+    return json(200, review);
+  },
+  // A comment with parentId is a reply in that thread.
+  commentCreate: (ctx) => {
+    const { doc } = writeDoc(ctx, "composer.comment");
+    const body = ctx.input.body;
+    const id = ctx.world.nextId("cmt");
+    const at = ctx.world.stamp();
+    if (typeof body.parentId === "string") {
+      const thread = byId(doc.comments, body.parentId, "comment");
+      thread.replies.push({ id, body: body.body, author: me(ctx), createdAt: at });
+    } else {
+      doc.comments.push({ id, blockId: body.blockId ?? null, quote: body.quote ?? null, body: body.body, author: me(ctx), createdAt: at, resolvedAt: null, resolvedBy: null, replies: [] });
+    }
+    return created({ id });
+  },
+  commentResolve: (ctx) => {
+    const { doc } = writeDoc(ctx, "composer.comment");
+    const thread = byId(doc.comments, ctx.params.commentId, "comment");
+    thread.resolvedAt = ctx.input.body.resolved ? ctx.world.stamp() : null;
+    thread.resolvedBy = ctx.input.body.resolved ? me(ctx).name : null;
+    return json(200, { ...thread, aiReview: null, assignee: null, visibleToClient: false });
+  },
+  commentDelete: (ctx) => {
+    const { doc } = writeDoc(ctx, "composer.comment");
+    const id = ctx.params.commentId;
+    if (remove(doc.comments, (c) => c.id === id) === 0 && doc.comments.every((c) => remove(c.replies, (r) => r.id === id) === 0)) throw notFound("That comment isn't on this document.");
+    return ok();
+  },
+  exhibits: (ctx) => {
+    const { doc } = readDoc(ctx);
+    return json(200, { style: doc.exhibitStyle, items: exhibitsOf(doc) });
+  },
+  exhibitAdd: (ctx) => {
+    const { matter, doc } = writeDoc(ctx);
+    const item = requireEvidenceItem(ctx.world, matter.id, ctx.input.body.evidenceId);
+    if (!doc.exhibits.some((e) => e.evidenceId === item.id)) doc.exhibits.push({ evidenceId: item.id, description: null, snapshot: evidenceSummary(ctx.world, item) });
+    const index = doc.exhibits.findIndex((e) => e.evidenceId === item.id);
+    return created({ evidenceId: item.id, label: label(doc.exhibitStyle, index) });
+  },
+  // A new order names exhibits of the document; any it leaves out keep their place after it.
+  exhibitsOrder: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    const body = ctx.input.body;
+    if (body.order) {
+      const order = unique(body.order as string[]);
+      for (const id of order) find(doc.exhibits, (e) => e.evidenceId === id, "That document isn't an exhibit here.");
+      doc.exhibits = [...order.map((id) => doc.exhibits.find((e) => e.evidenceId === id)!), ...doc.exhibits.filter((e) => !order.includes(e.evidenceId))];
+    }
+    if (body.style !== undefined) doc.exhibitStyle = body.style;
+    return json(200, { style: doc.exhibitStyle, items: exhibitsOf(doc) });
+  },
+  exhibitDescribe: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    const exhibit = find(doc.exhibits, (e) => e.evidenceId === ctx.params.evidenceId, "That document isn't an exhibit here.");
+    exhibit.description = ctx.input.body.description;
+    return json(200, exhibitsOf(doc).find((e) => e.evidenceId === exhibit.evidenceId));
+  },
+  // The others are renumbered.
+  exhibitRemove: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    find(doc.exhibits, (e) => e.evidenceId === ctx.params.evidenceId, "That document isn't an exhibit here.");
+    remove(doc.exhibits, (e) => e.evidenceId === ctx.params.evidenceId);
+    return ok();
+  },
+  composerAi: (ctx) => {
+    const { matter, doc } = writeDoc(ctx, "composer.edit", "assistant.panel");
+    const body = ctx.input.body;
+    const basis = [body.selection, body.paragraph, body.instruction ?? ""].join(" ");
+    const { hits } = matching(ctx.world, matter.id, basis || doc.title);
+    const cited = hits.slice(0, 2).map((h) => h.e);
+    const suggestionId = ctx.world.nextId("ais");
+    doc.pendingSuggestions.push(suggestionId);
+    const source = body.selection || body.paragraph;
+    const texts: Record<string, string> = {
+      draft: `${body.instruction ?? "The record shows"}: ${cited.map((e) => `${e.description ?? e.title} (${e.code})`).join(" ") || "no document of the case speaks to this yet."}`,
+      rewrite: source,
+      persuasive: `The evidence is clear: ${source}`,
+      concise: source.split(/(?<=\.)\s/)[0] ?? source,
+      footnote: cited.map((e) => `See ${e.code}, ${e.title}.`).join(" "),
+    };
+    const support = body.command === "supports" || body.command === "contradicts" || body.command === "unsupported";
+    return json(200, {
+      command: body.command,
+      suggestionId,
+      blockId: body.blockId ?? null,
+      text: support ? null : (texts[body.command] ?? `On the record so far: ${cited.map((e) => e.code).join(", ") || "nothing directly on point"}.`),
+      citations: cited.map((e) => ({ kind: "EVIDENCE", id: e.id, label: `${e.code} ${e.title}` })),
+      findings: support ? cited.map((e) => ({ evidenceId: e.id, code: e.code, relation: body.command === "contradicts" ? "CONTRADICTS" : "SUPPORTS" })) : [],
+    });
+  },
+  composerAiDecide: (ctx) => {
+    const { doc } = writeDoc(ctx);
+    if (!doc.pendingSuggestions.includes(ctx.params.suggestionId)) throw notFound("That suggestion isn't waiting for a decision.");
+    doc.pendingSuggestions = doc.pendingSuggestions.filter((id) => id !== ctx.params.suggestionId);
+    return ok();
+  },
+  deepSearch: (ctx) => {
+    const { matter } = readDoc(ctx);
+    const { terms, hits } = matching(ctx.world, matter.id, ctx.input.body.query);
+    const found = new Set(hits.flatMap((h) => h.found));
+    return json(200, {
+      results: hits.slice(0, 10).map((h) => ref(h.e, h.found.length / Math.max(1, terms.length), h.e.description)),
+      missing: terms.filter((t) => !found.has(t)),
+    });
+  },
+  evidenceSuggest: (ctx) => {
+    const { matter, doc } = readDoc(ctx);
+    const body = ctx.input.body;
+    const cited = new Set(doc.exhibits.map((e) => e.evidenceId));
+    const { terms, hits } = matching(ctx.world, matter.id, `${body.text} ${body.query ?? ""}`);
+    return json(200, {
+      related: hits.filter((h) => cited.has(h.e.id)).map((h) => ref(h.e, h.found.length, null)),
+      potential: hits.filter((h) => !cited.has(h.e.id)).slice(0, 8).map((h) => ref(h.e, h.found.length, h.e.description)),
+      terms,
+    });
+  },
+  // Two versions (or a version and the current text), paragraph by paragraph.
+  documentCompare: (ctx) => {
+    const { matter, doc } = readDoc(ctx);
+    const query = ctx.input.query;
+    const pick = (id: unknown) => {
+      if (id === undefined || id === "current") return { name: "Current", content: doc.content };
+      const v = find(doc.versions, (x) => x.id === id, "That version isn't in this document's history.");
+      return { name: v.label ? `Version ${v.number} (${v.label})` : `Version ${v.number}`, content: v.content };
+    };
+    const older = query.from === undefined ? pick(doc.versions.at(-1)?.id) : pick(query.from);
+    const newer = pick(query.to);
+    const rows = diff(blocksOf(older.content), blocksOf(newer.content));
+    const summary = { insertions: rows.filter((r) => r.op === "insert").length, deletions: rows.filter((r) => r.op === "delete").length };
+    if (query.as === "docx") {
+      const lines = rows.map((r) => `${r.op === "insert" ? "+ " : r.op === "delete" ? "− " : "  "}${r.text}`);
+      return file(docx(`${doc.title}: ${older.name} to ${newer.name}`, [matter.caption, ...lines]), officeTypes.docx, `${fileStem(doc.title)} comparison.docx`);
+    }
+    return json(200, { from: older.name, to: newer.name, diff: rows, summary });
+  },
+  documentExport: (ctx) => {
+    const { matter, doc } = readDoc(ctx);
+    demand(ctx, matter, "composer.export");
+    const query = ctx.input.query;
+    const name = `${fileStem(doc.title)}${query.final ? "" : " (draft)"}.${query.as}`;
+    const lines = exportLines(matter, doc);
+    if (query.as === "pdf") return file(onePagePdf(lines), officeTypes.pdf, name);
+    return file(docx(doc.title, lines), officeTypes.docx, name);
+  },
+  // The final PDF with the exhibits' files, named by exhibit.
+  filingPackage: async (ctx) => {
+    const { matter, doc } = readDoc(ctx);
+    demand(ctx, matter, "composer.export");
+    const entries = [{ name: `${fileStem(doc.title)}.pdf`, data: onePagePdf(exportLines(matter, doc)) }];
+    for (const [i, exhibit] of doc.exhibits.entries()) {
+      const item = visibleEvidence(ctx.world, matter.id).find((e) => e.id === exhibit.evidenceId);
+      if (!item || item.location !== "TAMBERON") continue;
+      entries.push({ name: `${label(doc.exhibitStyle, i)} - ${zipName(item)}`, data: await evidenceBytes(item) });
+    }
+    return file(zip(entries), officeTypes.zip, `${fileStem(doc.title)} filing package.zip`);
+  },
+};
