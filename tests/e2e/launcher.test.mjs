@@ -1,0 +1,42 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launch } from "./harness.mjs";
+import { startService } from "./service.mjs";
+
+describe("launcher against the stand-in web service", () => {
+  let driver;
+  let service;
+  before(async () => {
+    service = await startService();
+    driver = await launch();
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+  });
+
+  const useServer = async (origin) => {
+    await driver.execute(`localStorage.clear(); localStorage.setItem("tb.server", arguments[0]); localStorage.setItem("tb.backend", "live"); location.reload();`, [
+      origin,
+    ]);
+  };
+  const launcherState = () =>
+    driver.execute(`const el = document.querySelector("[data-testid=launcher]"); return el && el.dataset.state;`);
+
+  it("checks the server's metadata through the bridge, then offers sign-in", async () => {
+    await useServer(service.url);
+    const meta = await driver.waitFor(
+      async () => (await service.log()).entries.find((entry) => entry.pathname === "/api/v1/meta"),
+      { what: "the metadata request" },
+    );
+    assert.equal(meta.headers["user-agent"], "QuorvaJyx-Desktop/0.1.33 (linux)");
+    assert.equal(meta.headers.authorization, undefined);
+    await driver.waitFor(async () => (await launcherState()) === "signin", { what: "the sign-in screen" });
+  });
+
+  it("still offers sign-in when the server can't be reached", async () => {
+    await useServer("http://127.0.0.1:9");
+    await driver.waitFor(async () => (await launcherState()) === "signin", { what: "the sign-in screen" });
+    assert.equal(await driver.execute(`return !!document.querySelector("[data-testid=signin-button]")`), true);
+  });
+});
