@@ -1,0 +1,142 @@
+// The framework operations the pages call through __QJ__.op, in the real
+// program: the permission set, dialogs (scripted in test builds) widening the
+// file-access scope, paths, notifications and the app's identity.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { homedir, tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launch } from "./harness.mjs";
+
+// A 1×1 PNG, for loading through the asset protocol.
+const pixel = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+describe("framework operations", () => {
+  let driver;
+  let folder;
+  let answers;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "qj-operations-e2e-"));
+    answers = join(folder, "dialog-answers.json");
+    writeFileSync(answers, "[]");
+    driver = await launch({ env: { QJ_TEST_DIALOG_ANSWERS: answers } });
+  });
+  after(async () => {
+    await driver?.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  const op = (module, operation, args = {}) =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__QJ__.op(arguments[0], arguments[1], arguments[2]).then(
+         (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+      [module, operation, args],
+    );
+  const answerNextDialogs = (...next) => writeFileSync(answers, JSON.stringify(next));
+  // Whether the page can load the picture at `path` through the asset protocol.
+  const loads = (path) =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const image = new Image();
+       image.onload = () => done(true);
+       image.onerror = () => done(false);
+       image.src = window.__QJ__.assetUrl(arguments[0]);`,
+      [path],
+    );
+
+  it("grants the listed operations and refuses the rest", async () => {
+    await driver.switchTo(driver.mainHandle);
+    assert.deepEqual(await op("app", "version"), { ok: true, value: "0.1.33" });
+    assert.deepEqual(await op("app", "name"), { ok: true, value: "Quorva Jyx" });
+    assert.deepEqual(await op("app", "identifier"), { ok: true, value: "com.quorvajyx.desktop" });
+    for (const [module, operation] of [["process", "exit"], ["window", "set_size"], ["window", "set_position"], ["shell", "open"]])
+      assert.deepEqual(await op(module, operation), { ok: false, error: `${module}.${operation} not allowed on window main` });
+    assert.deepEqual(await op("tray", "new"), { ok: false, error: "tray.new is not available on this platform" });
+    assert.deepEqual(await op("menu", "set_as_help_menu_for_nsapp"), {
+      ok: false,
+      error: "menu.set_as_help_menu_for_nsapp is not available on this platform",
+    });
+
+    assert.deepEqual(await op("window", "set_title", { title: "Harrow v. Calder" }), { ok: true, value: null });
+    assert.deepEqual(await op("window", "title"), { ok: true, value: "Harrow v. Calder" });
+    assert.deepEqual(await op("window", "set_badge_count", { count: 3 }), { ok: true, value: null });
+    assert.deepEqual(await op("window", "set_badge_count", { count: null }), { ok: true, value: null });
+  });
+
+  it("refuses everything to a window whose label is none of the program's", async () => {
+    const before = await driver.windowHandles();
+    await driver.request("POST", driver.session("/window/new"), { type: "window" });
+    const handles = await driver.waitFor(async () => {
+      const all = await driver.windowHandles();
+      return all.length > before.length ? all : null;
+    }, { what: "the driver's window" });
+    await driver.switchTo(handles.find((handle) => !before.includes(handle)));
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), {
+      what: "the page in the driver's window",
+    });
+    const refused = await op("app", "version");
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /^app\.version not allowed on window webdriver-\d+$/);
+    assert.equal((await op("process", "restart")).ok, false);
+    await driver.closeWindow().catch(() => {});
+    await driver.switchTo(driver.mainHandle);
+  });
+
+  it("widens the file-access scope with what the dialogs pick", async () => {
+    await driver.switchTo(driver.mainHandle);
+    const single = join(folder, "single.png");
+    const picked = join(folder, "picked");
+    mkdirSync(join(picked, "deep"), { recursive: true });
+    const below = join(picked, "deep", "below.png");
+    const other = join(folder, "other.png");
+    for (const path of [single, below, other]) writeFileSync(path, pixel);
+
+    assert.equal(await loads(single), false);
+    answerNextDialogs(single);
+    assert.deepEqual(await op("dialog", "open", { multiple: false }), { ok: true, value: single });
+    assert.equal(await loads(single), true);
+
+    answerNextDialogs([picked]);
+    assert.deepEqual(await op("dialog", "open", { directory: true, multiple: true }), { ok: true, value: [picked] });
+    assert.equal(await loads(below), true, "a folder is allowed with everything below it");
+    assert.equal(await loads(other), false, "a file beside what was picked is not");
+
+    answerNextDialogs(null, join(folder, "export.csv"));
+    assert.deepEqual(await op("dialog", "open", { multiple: true }), { ok: true, value: null });
+    assert.deepEqual(await op("dialog", "save", { defaultPath: "export.csv", filters: [{ name: "CSV", extensions: ["csv"] }] }), {
+      ok: true,
+      value: join(folder, "export.csv"),
+    });
+    answerNextDialogs(null);
+    assert.deepEqual(await op("dialog", "message", { message: "Saved", kind: "info" }), { ok: true, value: null });
+  });
+
+  it("answers paths, notification permission and notifications", async () => {
+    await driver.switchTo(driver.mainHandle);
+    assert.deepEqual(await op("path", "resolve_directory", { directory: "home" }), { ok: true, value: homedir() });
+    const temp = await op("path", "resolve_directory", { directory: "temp" });
+    assert.equal(temp.value, tmpdir());
+    assert.deepEqual(await op("path", "resolve_directory", { directory: "nowhere" }), {
+      ok: false,
+      error: '"nowhere" is not a base folder.',
+    });
+    assert.deepEqual(await op("path", "join", { paths: ["/home/dana", "Cases", "../Exports", "a.pdf"] }), {
+      ok: true,
+      value: "/home/dana/Exports/a.pdf",
+    });
+    assert.deepEqual(await op("path", "dirname", { path: "/home/dana/a.pdf" }), { ok: true, value: "/home/dana" });
+    assert.deepEqual(await op("path", "basename", { path: "/home/dana/a.pdf" }), { ok: true, value: "a.pdf" });
+
+    assert.deepEqual(await op("notification", "is_permission_granted"), { ok: true, value: true });
+    assert.deepEqual(await op("notification", "request_permission"), { ok: true, value: "granted" });
+    assert.deepEqual(await op("notification", "notify", { title: "Upload finished", body: "3 files" }), {
+      ok: true,
+      value: null,
+    });
+  });
+});
