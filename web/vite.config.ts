@@ -18,6 +18,10 @@ export default defineConfig({
     target: "es2022",
     chunkSizeWarningLimit: 4096,
     rollupOptions: {
+      // The libraries' "use client" markers mean nothing in a single-page bundle.
+      onwarn(warning, warn) {
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
       output: {
         assetFileNames: (asset) =>
           asset.names?.some((name) => name.endsWith(".css")) ? "assets/index-[hash][extname]" : "assets/[name]-[hash][extname]",
