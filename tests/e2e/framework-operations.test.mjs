@@ -2,7 +2,7 @@
 // program: the permission set, dialogs (scripted in test builds) widening the
 // file-access scope, paths, notifications and the app's identity.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -112,6 +112,12 @@ describe("framework operations", () => {
       ok: true,
       value: join(folder, "export.csv"),
     });
+    // The destination is chosen before it exists, so the save command may write it.
+    assert.deepEqual(await driver.invoke("save_text_file", { dest: join(folder, "export.csv"), text: "a,b\n" }), {
+      ok: true,
+      value: null,
+    });
+    assert.equal(readFileSync(join(folder, "export.csv"), "utf8"), "a,b\n");
     answerNextDialogs(null);
     assert.deepEqual(await op("dialog", "message", { message: "Saved", kind: "info" }), { ok: true, value: null });
   });
