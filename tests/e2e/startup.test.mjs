@@ -28,6 +28,8 @@ describe("start-up", () => {
     const rect = await driver.windowRect();
     assert.deepEqual([rect.width, rect.height], [880, 600]);
     assert.ok(await driver.execute("return document.getElementById('root').childElementCount > 0"));
+    // The stylesheet arrived with its content type and was applied.
+    assert.ok(await driver.execute("return [...document.styleSheets].some((sheet) => sheet.cssRules.length > 0)"));
   });
 
   it("answers a path outside the table with not found", async () => {

@@ -23,6 +23,8 @@ void finish(WebKitURISchemeRequest* request, int status, char const* reason, std
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
     webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
     auto* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // Setting the headers replaces the content type given above.
+    soup_message_headers_append(soup_headers, "Content-Type", content_type.c_str());
     for (auto const& [name, value] : headers)
         soup_message_headers_append(soup_headers, name, value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, soup_headers);
