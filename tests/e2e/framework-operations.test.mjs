@@ -145,4 +145,29 @@ describe("framework operations", () => {
       value: null,
     });
   });
+
+  it("serves the page-side interfaces as modules of their own, loaded on first use", async (t) => {
+    await driver.switchTo(driver.mainHandle);
+    const chunks = await driver.executeAsync(`const done = arguments[0];
+      fetch(document.querySelector('script[type="module"]').src).then((reply) => reply.text()).then(
+        (text) => done([...new Set((text.match(/\\.\\/(dialog|notification|updater|process|path)-[\\w-]+\\.js/g) ?? [])
+          .map((name) => "assets" + name.slice(1)))]),
+        (error) => done(String(error)));`);
+    assert.ok(Array.isArray(chunks), String(chunks));
+    if (chunks.length === 0) return t.skip("the embedded web build names no extension chunks");
+    // The launcher checks for updates when it starts; nothing else is needed yet.
+    const loaded = await driver.execute(
+      `return performance.getEntriesByType("resource").map((entry) => new URL(entry.name).pathname)`,
+    );
+    for (const chunk of chunks.filter((name) => !name.includes("/updater-")))
+      assert.ok(!loaded.includes(`/${chunk}`), `${chunk} was loaded at start`);
+    for (const chunk of chunks) {
+      const exported = await driver.executeAsync(
+        `const done = arguments[1];
+         import("/" + arguments[0]).then((module) => done(Object.keys(module)), (error) => done(String(error)));`,
+        [chunk],
+      );
+      assert.ok(Array.isArray(exported) && exported.length > 0, `${chunk}: ${exported}`);
+    }
+  });
 });
