@@ -1,8 +1,9 @@
 // Small helpers for the service's own tests: PKCE values, the authorize URL the desktop builds,
-// and JSON calls with a bearer token.
+// JSON calls with a bearer token, and the check that nothing broke the contract.
 
+import assert from "node:assert/strict";
 import { createHash, randomBytes } from "node:crypto";
-import type { Service } from "./src/service.ts";
+import type { LogEntry, Service } from "./src/service.ts";
 
 export function pkcePair(): { verifier: string; challenge: string } {
   const verifier = randomBytes(64).toString("base64url");
@@ -61,4 +62,20 @@ export function errorOf(answer: Answer): { code: string; message: string } {
 
 export function sha256(bytes: Buffer | string): string {
   return createHash("sha256").update(bytes).digest("hex");
+}
+
+// The sequence number of the last request the service logged, to scope later checks to what
+// came after it.
+export function logMark(service: Service): number {
+  return service.control.log().at(-1)?.seq ?? 0;
+}
+
+// Fails the test on any request since `since` (or reply to it) that broke the contract, unless
+// `expected` accepts it: a test that means to send a bad body says so, anything else is a fault.
+export function assertNoBreaches(service: Service, since = 0, expected: (entry: LogEntry) => boolean = () => false): void {
+  const unexpected = service.control
+    .contractBreaches(since)
+    .filter((entry) => !expected(entry))
+    .map((entry) => `${entry.method} ${entry.url} (${entry.route ?? "no route"}) ${entry.status ?? ""}: ${entry.breach!.kind}: ${entry.breach!.message}`);
+  assert.deepEqual(unexpected, [], "requests or replies broke the contract");
 }

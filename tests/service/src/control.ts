@@ -20,7 +20,11 @@ const schemas: Record<string, AnySchema> = {
   }),
   unauthorized: strict({ count: withDefault(integer({ min: 0, max: 1_000_000 }), 1) }),
   expire: strict({ refresh: optional(boolean()) }),
-  signIn: strict({ deviceName: optional(text({ min: 1, max: 200 })), platform: optional(enumeration(platforms as unknown as [string, ...string[]])) }),
+  signIn: strict({
+    deviceName: optional(text({ min: 1, max: 200 })),
+    platform: optional(enumeration(platforms as unknown as [string, ...string[]])),
+    userId: optional(text({ min: 1, max: 40 })),
+  }),
 };
 
 function bodyOf(raw: Buffer): unknown {
@@ -90,7 +94,12 @@ export async function controlRequest(control: Control, method: string, pathname:
     }
     case "POST /__control/sign-in": {
       const body = checked("signIn", raw);
-      return isReply(body) ? body : json(200, control.signIn(body as { deviceName?: string; platform?: string }));
+      if (isReply(body)) return body;
+      try {
+        return json(200, control.signIn(body as { deviceName?: string; platform?: string; userId?: string }));
+      } catch (error) {
+        return errorReply(404, "not_found", (error as Error).message);
+      }
     }
     case "GET /__control/log": {
       const since = Number(query.get("since") ?? "0");

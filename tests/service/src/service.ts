@@ -64,8 +64,9 @@ export interface Control {
   unauthorizedNext(count: number): void;
   // Lets every access token (and, when asked, every refresh token) run out now.
   expireTokens(options?: { refresh?: boolean }): void;
-  // Signs the demo user in without the browser, for tests that only need a session.
-  signIn(options?: { deviceName?: string; platform?: string }): Record<string, unknown>;
+  // Signs the demo user (or another user of the demo case) in without the browser, for tests
+  // that only need a session.
+  signIn(options?: { deviceName?: string; platform?: string; userId?: string }): Record<string, unknown>;
   log(since?: number): LogEntry[];
   // The log entries (after `since`) whose request or reply broke the contract.
   contractBreaches(since?: number): LogEntry[];
@@ -176,7 +177,9 @@ export class Core {
       if (options?.refresh) for (const token of this.world.refreshTokens.values()) token.expiresAt = Math.min(token.expiresAt, now);
     },
     signIn: (options) => {
-      const session = openSession(this.world, demoUserId, options?.deviceName ?? "Test device", options?.platform ?? "windows", "127.0.0.1");
+      const userId = options?.userId ?? demoUserId;
+      if (!this.world.seed.users.some((u) => u.id === userId)) throw new Error(`No user ${userId} in the demo case.`);
+      const session = openSession(this.world, userId, options?.deviceName ?? "Test device", options?.platform ?? "windows", "127.0.0.1");
       return issueTokens(this.world, session);
     },
     log: (since) => this.log.list(since),
