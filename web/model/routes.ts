@@ -495,6 +495,7 @@ export const routes = {
   ),
   documentCompare: get("/api/v1/matters/:matterId/composer/:documentId/compare", composer.CompareResult, {
     query: composer.CompareQuery,
+    fileWith: "as",
   }),
   documentExport: get("/api/v1/matters/:matterId/composer/:documentId/export", "file", { query: composer.ExportQuery }),
   filingPackage: get("/api/v1/matters/:matterId/composer/:documentId/filing-package", "file"),
