@@ -109,6 +109,13 @@ describe("menu accelerators", { skip: hasXdotool ? false : "xdotool is not insta
     await driver.switchTo(newCase);
     await driver.waitFor(() => driver.execute("return document.readyState === 'complete'"), { what: "the new-case page" });
     assert.equal(await driver.url(), "app://localhost/index.html?view=newcase");
+    // The menu bar takes its row above the page in this window as in main.
+    for (const handle of [newCase, driver.mainHandle]) {
+      await driver.switchTo(handle);
+      const rect = await driver.windowRect();
+      const page = await driver.execute("return window.innerHeight");
+      assert.ok(page <= rect.height - 16, `no menu bar above a page of ${page} in a window of ${rect.height}`);
+    }
 
     await press("ctrl+shift+n", "ctrl+shift+o");
     await driver.switchTo(driver.mainHandle);

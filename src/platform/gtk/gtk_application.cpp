@@ -517,7 +517,16 @@ Expected<void, std::string> GtkFramework::set_menu(MenuSpec const& menu)
                 return nullptr;
             });
     }
-    return m_menu->install(menu);
+    auto installed = m_menu->install(menu);
+    if (!installed)
+        return installed;
+    // A window that is already up took the application's menu bar when it was
+    // realized and follows only the setting below; telling it the setting
+    // changed makes it take the new menu bar now.
+    for (auto const& label : m_windows.labels())
+        if (auto* native = m_windows.find(label))
+            g_object_notify(G_OBJECT(gtk_widget_get_settings(native->window)), "gtk-shell-shows-menubar");
+    return {};
 }
 
 void GtkFramework::set_menu_event_handler(MenuEventHandler handler) { m_menu_event = std::move(handler); }
