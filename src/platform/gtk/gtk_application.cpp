@@ -149,6 +149,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
 }
 
+// A page's window.close() and WebDriver's close-window end here.
+void on_view_close(WebKitWebView* view, gpointer data)
+{
+    auto* framework = static_cast<GtkFramework*>(data);
+    if (auto* window = framework->gtk_windows().find_by_view(view))
+        framework->gtk_windows().request_close(window->label);
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
 {
     // The pages draw their own context menus.
@@ -221,6 +229,7 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
     g_signal_connect(manager, "script-message-with-reply-received::qj", G_CALLBACK(on_message_with_reply), view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), &m_framework);
 
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
