@@ -3,6 +3,7 @@
 #include "framework/assets.hpp"
 #include "lib/updater.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/drops.hpp"
 #include "platform/gtk/menu.hpp"
 #include "platform/gtk/operations.hpp"
 #include "platform/gtk/schemes.hpp"
@@ -260,6 +261,8 @@ Expected<void, std::string> GtkWindows::open(WindowSpec const& spec)
     gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(native->view));
     if (!spec.drag_drop_enabled)
         gtk_drag_dest_unset(GTK_WIDGET(native->view));
+    else
+        connect_file_drops(m_framework, *native);
     g_object_set_data(G_OBJECT(native->window), "qj-view", native->view);
     g_signal_connect(native->window, "delete-event", G_CALLBACK(on_delete_event), &m_framework);
     g_signal_connect(native->window, "destroy", G_CALLBACK(on_destroy), &m_framework);
