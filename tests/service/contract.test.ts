@@ -435,10 +435,10 @@ describe("every call of the route table", () => {
       } else if (spec === "stream") {
         assert.match(type, /^text\/event-stream/);
         const events = eventsOf(reply.bytes.toString());
-        assert.ok(events.length > 0);
+        assert.ok(events.length > 0, "the stream has events");
         for (const event of events) assert.ok(route.events!.includes(event), `event ${event}`);
       } else if (spec === "none") {
-        assert.ok(reply.status === 204 || reply.bytes.length === 0 || type.includes("json"));
+        assert.ok(reply.status === 204 || reply.bytes.length === 0 || type.includes("json"), `a reply without content, not ${type}`);
       } else {
         const checked = validate(spec as AnySchema, reply.body);
         assert.ok(checked.ok, checked.ok ? "" : `${checked.issues[0].path}: ${checked.issues[0].message}`);

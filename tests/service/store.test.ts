@@ -122,7 +122,7 @@ describe("cursor pages", () => {
     do {
       const query = new URLSearchParams({ limit: "4", ...(cursor ? { cursor } : {}) });
       const page = (await get(`${m}/facts?${query}`)) as { items: { code: string }[]; nextCursor: string | null; total: number };
-      assert.ok(page.items.length <= 4);
+      assert.ok(page.items.length <= 4, `a page of ${page.items.length}`);
       assert.equal(page.total, 15);
       codes.push(...page.items.map((f) => f.code));
       cursor = page.nextCursor;
@@ -157,8 +157,8 @@ describe("cursor pages", () => {
     const unsupported = await get(`${m}/facts?unsupported=1`);
     assert.deepEqual(unsupported.items.map((f: { code: string }) => f.code), ["F-003"]);
     const pending = await get(`${m}/suggestions`);
-    assert.ok(pending.items.length > 0);
-    assert.ok(pending.items.every((s: { status: string }) => s.status === "PENDING"));
+    assert.ok(pending.items.length > 0, "some suggestions wait");
+    assert.ok(pending.items.every((s: { status: string }) => s.status === "PENDING"), "only pending ones");
     const accepted = await get(`${m}/suggestions?status=ACCEPTED`);
     assert.deepEqual(accepted.items.map((s: { id: string }) => s.id), ["sug_hfs_05"]);
   });

@@ -1,0 +1,229 @@
+// Calls whose behaviour goes beyond storing what they are sent: counts by number, agents and
+// their jobs, the dashboard, reports and exports as files, productions, time, the rules of
+// testimony and evidence codes, and the pleading read-in.
+
+import assert from "node:assert/strict";
+import { after, before, beforeEach, describe, it } from "node:test";
+import { assertNoBreaches, call, errorOf, logMark } from "./helpers.ts";
+import { closedMatterId, demoMatterId } from "./src/demo.ts";
+import { startService, type Service } from "./src/service.ts";
+
+let service: Service;
+let token: string;
+let mark: number;
+before(async () => {
+  service = await startService({ settings: { streamDelayMs: 0 } });
+});
+after(() => service.close());
+beforeEach(() => {
+  service.control.reset();
+  token = service.control.signIn().accessToken as string;
+  mark = logMark(service);
+});
+
+const m = `/api/v1/matters/${demoMatterId}`;
+const get = async (path: string, as = token) => (await call(service, "GET", path, { token: as })).body as Record<string, any>;
+const send = (method: string, path: string, json: unknown = {}, as = token) => call(service, method, path, { token: as, json });
+
+describe("counts and their figures", () => {
+  it("addresses counts by number and gathers each count's elements, facts and gaps", async () => {
+    const count = await get(`${m}/counts/3`);
+    assert.deepEqual([count.title, count.alternativeTo], ["Breach of the implied warranty of merchantability", 2]);
+    assert.deepEqual(count.elements.map((e: { ordinal: number }) => e.ordinal), [1, 2, 3, 4]);
+    assert.equal(count.band, "red", "half of its elements still need evidence");
+    assert.deepEqual(count.gaps.map((g: { id: string }) => g.id), ["gap_hfs_01"]);
+    assert.equal(count.openGaps, 1);
+
+    // Supporting the missing elements turns the band.
+    for (const id of ["el_hfs_3_1", "el_hfs_3_2", "el_hfs_3_4"]) assert.equal((await send("PATCH", `${m}/elements/${id}`, { status: "SUPPORTED" })).status, 200);
+    const list = await get(`${m}/counts`);
+    const third = list.items.find((c: { number: number }) => c.number === 3);
+    assert.deepEqual([third.band, third.elementsSupported, third.statuses.SUPPORTED], ["green", 4, 4]);
+
+    const missing = await call(service, "GET", `${m}/counts/9`, { token });
+    assert.deepEqual([missing.status, errorOf(missing).code], [404, "not_found"]);
+    assertNoBreaches(service, mark);
+  });
+});
+
+describe("agents and the review queue", () => {
+  it("runs a job that a poll sees queued, running and done, leaving its finding for review", async () => {
+    const before = (await get(m)).badges.review as number;
+    const run = await send("POST", `${m}/agents/run`, { agent: "contradiction", task: "Look for contradictions about the outage." });
+    assert.deepEqual([run.status, (run.body as { status: string }).status], [201, "QUEUED"]);
+    const id = (run.body as { id: string }).id;
+    const statuses = [];
+    for (let poll = 0; poll < 3; poll += 1) statuses.push((await get(`${m}/agents/jobs/${id}`)) as { status: string; found: number | null });
+    assert.deepEqual(statuses.map((s) => s.status), ["RUNNING", "DONE", "DONE"]);
+    assert.equal(statuses[1].found, 1);
+    assert.equal((await get(m)).badges.review, before + 1);
+
+    const unknown = (await send("POST", `${m}/agents/run`, { agent: "ORACLE", task: "Predict the verdict." })).body as { status: string; error: string };
+    assert.deepEqual([unknown.status, unknown.error], ["FAILED", "There's no agent called ORACLE."]);
+    assertNoBreaches(service, mark);
+  });
+
+  it("carries out an accepted fact suggestion, refuses a second decision, and reopens it", async () => {
+    const accepted = (await send("POST", `${m}/suggestions/sug_hfs_02/accept`)).body as { suggestion: { status: string }; outcome: string };
+    assert.deepEqual([accepted.suggestion.status, accepted.outcome], ["ACCEPTED", "Added F-016"]);
+    const fact = await get(`${m}/facts?q=warranty reserve`);
+    assert.deepEqual(fact.items.map((f: { code: string; evidence: { code: string }[] }) => [f.code, f.evidence.map((e) => e.code)]), [["F-016", ["HFS-0030"]]]);
+    const again = await send("POST", `${m}/suggestions/sug_hfs_02/reject`);
+    assert.deepEqual([again.status, errorOf(again).code], [409, "conflict"]);
+    assert.equal((await send("POST", `${m}/suggestions/sug_hfs_02/reopen`)).status, 204);
+    assert.ok((await get(`${m}/suggestions`)).items.some((s: { id: string }) => s.id === "sug_hfs_02"), "it waits again");
+  });
+});
+
+describe("dashboard", () => {
+  it("agrees with the lists it summarises", async () => {
+    const board = await get(`${m}/dashboard`);
+    const [gaps, suggestions, damages, matter] = await Promise.all([get(`${m}/gaps`), get(`${m}/suggestions`), get(`${m}/damages`), get(m)]);
+    assert.equal(board.gaps.open, gaps.total);
+    assert.equal(board.review.pending, suggestions.total);
+    assert.equal(board.evidence, matter.badges.evidence);
+    assert.equal(board.money.claimed, "457545.00", "291,600.00 + 165,945.00, the damages with an amount");
+    assert.equal(board.money.items, damages.total);
+    assert.equal(board.activity.days.length, 14);
+    assert.equal(board.deadlines.overdue, 1, "the meet and confer of two days ago");
+    assert.equal(board.deadlines.next.title, "Expert disclosures due");
+
+    const closed = await get(`/api/v1/matters/${closedMatterId}/dashboard`);
+    assert.deepEqual([closed.readiness, closed.counts, closed.gaps, closed.money], [null, null, null, null], "not a litigation matter");
+  });
+});
+
+describe("reports and exports as files", () => {
+  it("serves a report as JSON, CSV, Word and Excel, and only to those its capability names", async () => {
+    const report = await get(`${m}/reports/count-evidence`);
+    assert.deepEqual(report.tables.map((t: { caption: string }) => t.caption), ["Count 1 — Breach of contract", "Count 2 — Breach of express warranty", "Count 3 — Breach of the implied warranty of merchantability"]);
+    const files: [string, RegExp, string][] = [
+      ["docx", /wordprocessingml/, "word/document.xml"],
+      ["xlsx", /spreadsheetml/, "xl/workbook.xml"],
+    ];
+    for (const [format, type, part] of files) {
+      const reply = await call(service, "GET", `${m}/reports/witness-directory?format=${format}`, { token });
+      assert.match(reply.headers.get("content-type")!, type);
+      assert.equal(reply.bytes.subarray(0, 2).toString(), "PK");
+      assert.ok(reply.bytes.includes(part), part);
+      assert.match(reply.headers.get("content-disposition")!, new RegExp(`witness-directory\\.${format}`));
+    }
+    const csv = await call(service, "GET", `${m}/reports/transactions?format=csv`, { token });
+    assert.equal(csv.bytes.toString().split("\r\n")[1], "TX-001,2022-10-14,Fiat wire,1020000.00 USD,\"Harrow Freight Systems, Inc.\",Calder Brightline Components LLC,Documented,\"HFS-0020, HFS-0005\"");
+
+    const paralegal = service.control.signIn({ userId: "usr_sam" }).accessToken as string;
+    assert.equal((await call(service, "GET", `${m}/reports/disclosure-people`, { token: paralegal })).status, 403);
+    const closed = await call(service, "GET", `/api/v1/matters/${closedMatterId}/reports/witness-directory`, { token });
+    assert.equal(closed.status, 404, "a litigation report is not available for a contracts matter");
+    assertNoBreaches(service, mark);
+  });
+
+  it("cuts the case export into parts that together carry every file kept by the service", async () => {
+    const plan = await get(`${m}/export`);
+    assert.deepEqual(plan.parts.map((p: { first: string; last: string; documents: number }) => [p.first, p.last, p.documents]), [
+      ["HFS-0001", "HFS-0012", 12],
+      ["HFS-0013", "HFS-0024", 12],
+      ["HFS-0025", "HFS-0031", 7],
+    ]);
+    assert.equal(plan.documents, 31);
+    const part = await call(service, "GET", `${m}/export/parts/3`, { token });
+    assert.match(part.headers.get("content-disposition")!, /Harrow v\. Calder Brightline - part 3 of 3\.zip/);
+    assert.ok(part.bytes.includes("HFS-0031 portal lead times.png"), "files are named by code");
+    assert.equal((await call(service, "GET", `${m}/export/parts/4`, { token })).status, 404);
+  });
+});
+
+describe("productions", () => {
+  it("stamps Bates numbers page by page, produces only a stamped set, and then keeps it as served", async () => {
+    const created = (await send("POST", `${m}/productions`, { name: "Harrow's third production" })).body as { id: string };
+    const path = `${m}/productions/${created.id}`;
+    await send("POST", `${path}/items`, { evidenceIds: ["ev_hfs_0030", "ev_hfs_0031", "ev_hfs_0030"] });
+    const unstamped = await send("POST", `${path}/produce`, {});
+    assert.deepEqual([unstamped.status, errorOf(unstamped).message], [409, "Stamp the set with Bates numbers before producing it."]);
+
+    const stamped = (await send("POST", `${path}/stamp`, { start: 1 })).body as { items: { code: string; batesBegin: string }[]; batesBegin: string; batesEnd: string };
+    assert.deepEqual(stamped.items.map((i) => [i.code, i.batesBegin]), [["HFS-0030", "000001"], ["HFS-0031", "000002"]]);
+    const produced = (await send("POST", `${path}/produce`, { producedAt: "2024-05-01" })).body as { producedAt: string };
+    assert.equal(produced.producedAt, "2024-05-01T00:00:00Z");
+    assert.equal((await get(`${m}/evidence/ev_hfs_0030`)).productionStatus, "PRODUCED");
+    const late = await send("POST", `${path}/items`, { evidenceIds: ["ev_hfs_0029"] });
+    assert.deepEqual([late.status, errorOf(late).code], [409, "conflict"]);
+    assertNoBreaches(service, mark);
+  });
+});
+
+describe("time", () => {
+  it("runs one timer at a time and approves only a day's draft entries", async () => {
+    const started = (await send("POST", `${m}/time/timer/start`, { narrative: "Draft reply brief" })).body as { id: string; status: string };
+    assert.equal(started.status, "RUNNING");
+    const entries = (await get(`${m}/time/entries`)).items as { id: string; status: string; narrative: string; day: string; userId: string }[];
+    assert.deepEqual(entries.filter((e) => e.status === "RUNNING").map((e) => e.narrative), ["Draft reply brief"], "the earlier timer was stopped");
+    assert.equal((await send("POST", `${m}/time/timer/stop`)).status, 200);
+    const none = await send("POST", `${m}/time/timer/stop`);
+    assert.deepEqual([none.status, errorOf(none).code], [409, "conflict"]);
+
+    const approved = entries.find((e) => e.status === "APPROVED")!;
+    const draft = entries.find((e) => e.status === "DRAFT" && e.day === approved.day) ?? entries.find((e) => e.status === "DRAFT")!;
+    const changed = (await send("POST", `${m}/time/days/${draft.day}/approve`, { entryIds: [draft.id, approved.id] })).body as { id: string }[];
+    assert.deepEqual(changed.map((e) => e.id), [draft.id]);
+
+    const paralegal = service.control.signIn({ userId: "usr_sam" }).accessToken as string;
+    const own = (await get(`${m}/time/entries`, paralegal)).items as { userId: string }[];
+    assert.ok(own.length > 0 && own.every((e) => e.userId === "usr_sam"), "without time.manage only one's own time");
+    assert.equal((await send("POST", `${m}/time/days/${draft.day}/unapprove`, { entryIds: [draft.id] }, paralegal)).status, 403);
+  });
+});
+
+describe("rules of the case data", () => {
+  it("refuses a whole body naming an unknown evidence code", async () => {
+    const before = (await get(`${m}/timeline`)).total;
+    const reply = await send("POST", `${m}/timeline`, { title: "Deposition of Lanz", evidenceCodes: ["HFS-0022", "HFS-9999"] });
+    assert.deepEqual([reply.status, errorOf(reply)], [422, { code: "unknown_evidence", message: "No evidence item of this case has the code HFS-9999." }]);
+    assert.equal((await get(`${m}/timeline`)).total, before);
+  });
+
+  it("approves expected testimony only once the witness confirmed it", async () => {
+    const path = `${m}/witnesses/per_hfs_03/expected`;
+    const early = await send("POST", `${path}/et_hfs_05/status`, { status: "ATTORNEY_APPROVED" });
+    assert.deepEqual([early.status, errorOf(early).code], [409, "conflict"]);
+    assert.equal((await send("POST", `${path}/et_hfs_05/status`, { status: "WITNESS_CONFIRMED" })).status, 200);
+    assert.equal(((await send("POST", `${path}/et_hfs_05/status`, { status: "ATTORNEY_APPROVED" })).body as { status: string }).status, "ATTORNEY_APPROVED");
+  });
+
+  it("keeps a damage's inputs numbered from 1 as inputs come and go", async () => {
+    const path = `${m}/damages/dmg_hfs_01/inputs`;
+    const inserted = (await send("POST", path, { label: "Lot", value: "BR-7-2209", ordinal: 2 })).body as { inputs: { ordinal: number; label: string }[] };
+    assert.deepEqual(inserted.inputs.map((i) => i.label), ["Quantity", "Lot", "Cover price", "Contract price", "Expedite fee"]);
+    const removed = (await send("DELETE", `${path}/1`)).body as { inputs: { ordinal: number; label: string }[] };
+    assert.deepEqual(removed.inputs.map((i) => [i.ordinal, i.label]), [[1, "Lot"], [2, "Cover price"], [3, "Contract price"], [4, "Expedite fee"]]);
+    assert.equal((await send("PATCH", `${path}/5`, { value: "1" })).status, 404);
+  });
+
+  it("keeps a closed matter read-only", async () => {
+    const reply = await send("POST", `/api/v1/matters/${closedMatterId}/facts`, { statement: "Pell paid on time." });
+    assert.deepEqual([reply.status, errorOf(reply).code], [403, "matter_closed"]);
+  });
+});
+
+describe("pleading read-in", () => {
+  it("streams a review reading of the complaint and applies the picked findings once", async () => {
+    const reply = await call(service, "POST", `${m}/evidence/ev_hfs_0024/read?mode=review`, { token, json: {}, headers: { accept: "text/event-stream" } });
+    const blocks = reply.bytes
+      .toString()
+      .split("\n\n")
+      .filter(Boolean)
+      .map((block) => ({ event: /^event: (.*)$/m.exec(block)![1], data: JSON.parse(/^data: (.*)$/m.exec(block)![1]) }));
+    assert.equal(blocks[0].event, "parsed");
+    assert.deepEqual(blocks[0].data.headings.map((h: { number: number }) => h.number), [1, 2, 3]);
+    assert.deepEqual(blocks.filter((b) => b.data.type === "count").map((b) => b.data.title), ["Breach of contract", "Breach of express warranty", "Breach of the implied warranty of merchantability"]);
+    const done = blocks.at(-1)!;
+    assert.equal(done.event, "done");
+
+    const path = `${m}/ingestions/${done.data.ingestionId}/apply`;
+    const picks = { caseDetails: false, pleading: false, referenced: false, parties: [], counts: [], people: [], facts: [], dates: [0] };
+    const applied = (await send("POST", path, { picks })).body as { status: string; applied: { dates: number } };
+    assert.deepEqual([applied.status, applied.applied.dates], ["APPLIED", 1]);
+    assert.equal((await send("POST", path, { picks })).status, 409);
+    assertNoBreaches(service, mark);
+  });
+});
