@@ -21,6 +21,15 @@ export async function launch({ env } = {}) {
     throw error;
   }
   driver.mainHandle = await driver.windowHandle();
+  // Stopping waits for this run of the program to be gone, so the next test
+  // never meets it and its files can be cleaned up.
+  const started = new Set(programPids());
+  const stop = driver.stop.bind(driver);
+  driver.stop = async () => {
+    await stop();
+    for (let attempt = 0; attempt < 100 && programPids().some((pid) => started.has(pid)); attempt++)
+      await new Promise((resolve) => setTimeout(resolve, 100));
+  };
   return driver;
 }
 

@@ -20,7 +20,7 @@ describe("session", () => {
   after(async () => {
     await driver?.stop();
     service?.stop();
-    profile?.remove();
+    await profile?.remove();
   });
 
   const requests = async (pathname) => (await service.log()).entries.filter((entry) => entry.pathname === pathname);

@@ -46,9 +46,16 @@ export function makeProfile() {
   );
   return {
     env: { XDG_CONFIG_HOME: config, XDG_DATA_HOME: data, XDG_CACHE_HOME: join(root, "cache") },
-    remove() {
-      // The web processes may still be writing their caches as they exit.
-      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // The web processes may still be writing their caches as they exit.
+    async remove() {
+      for (let attempt = 0; attempt < 50; attempt++) {
+        try {
+          rmSync(root, { recursive: true, force: true });
+          return;
+        } catch {
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        }
+      }
     },
   };
 }
