@@ -66,6 +66,12 @@ describe("framework operations", () => {
     assert.deepEqual(await op("window", "title"), { ok: true, value: "Harrow v. Calder" });
     assert.deepEqual(await op("window", "set_badge_count", { count: 3 }), { ok: true, value: null });
     assert.deepEqual(await op("window", "set_badge_count", { count: null }), { ok: true, value: null });
+    assert.deepEqual(await op("window", "inner_size"), { ok: true, value: { width: 880, height: 600 } });
+    assert.deepEqual(await op("window", "scale_factor"), { ok: true, value: 1 });
+    assert.deepEqual(await op("window", "is_minimized"), { ok: true, value: false });
+    assert.ok((await op("window", "get_all_windows")).value.includes("main"));
+    const monitor = await op("window", "current_monitor");
+    assert.ok(monitor.value.size.width >= 880 && monitor.value.scaleFactor === 1, JSON.stringify(monitor));
   });
 
   it("refuses everything to a window whose label is none of the program's", async () => {

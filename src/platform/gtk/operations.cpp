@@ -86,6 +86,107 @@ std::string working_folder()
     return folder.empty() ? std::string("/") : folder.string();
 }
 
+nlohmann::json size_of(int width, int height) { return {{"width", width}, {"height", height}}; }
+nlohmann::json point_of(int x, int y) { return {{"x", x}, {"y", y}}; }
+
+nlohmann::json monitor_of(GdkMonitor* monitor)
+{
+    if (!monitor)
+        return nullptr;
+    GdkRectangle area {};
+    gdk_monitor_get_geometry(monitor, &area);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    char const* model = gdk_monitor_get_model(monitor);
+    return {{"name", model ? nlohmann::json(model) : nlohmann::json(nullptr)},
+            {"size", size_of(area.width * scale, area.height * scale)},
+            {"position", point_of(area.x * scale, area.y * scale)},
+            {"scaleFactor", scale}};
+}
+
+// What a page may ask about its window. Sizes and positions are in device
+// pixels, as the pages expect; the scale factor turns them into layout pixels.
+bool run_window_query(GtkFramework& framework, NativeWindow& window, std::string const& operation,
+                      nlohmann::json const& args, Responder& responder)
+{
+    auto* native = GTK_WINDOW(window.window);
+    GdkWindow* surface = gtk_widget_get_window(window.window);
+    GdkDisplay* display = gtk_widget_get_display(window.window);
+    int scale = gtk_widget_get_scale_factor(window.window);
+    auto state = surface ? gdk_window_get_state(surface) : GdkWindowState(0);
+
+    if (operation == "inner_size") {
+        int width = 0, height = 0;
+        gtk_window_get_size(native, &width, &height);
+        return responder.resolve(size_of(width * scale, height * scale)), true;
+    }
+    if (operation == "outer_size") {
+        GdkRectangle frame {};
+        if (surface)
+            gdk_window_get_frame_extents(surface, &frame);
+        return responder.resolve(size_of(frame.width * scale, frame.height * scale)), true;
+    }
+    if (operation == "inner_position") {
+        int x = 0, y = 0;
+        if (surface)
+            gdk_window_get_origin(surface, &x, &y);
+        return responder.resolve(point_of(x * scale, y * scale)), true;
+    }
+    if (operation == "outer_position") {
+        GdkRectangle frame {};
+        if (surface)
+            gdk_window_get_frame_extents(surface, &frame);
+        return responder.resolve(point_of(frame.x * scale, frame.y * scale)), true;
+    }
+    if (operation == "scale_factor")
+        return responder.resolve(scale), true;
+    if (operation == "is_fullscreen")
+        return responder.resolve((state & GDK_WINDOW_STATE_FULLSCREEN) != 0), true;
+    if (operation == "is_minimized")
+        return responder.resolve((state & GDK_WINDOW_STATE_ICONIFIED) != 0), true;
+    if (operation == "is_always_on_top")
+        return responder.resolve((state & GDK_WINDOW_STATE_ABOVE) != 0), true;
+    if (operation == "is_resizable" || operation == "is_maximizable")
+        return responder.resolve(static_cast<bool>(gtk_window_get_resizable(native))), true;
+    if (operation == "is_decorated")
+        return responder.resolve(static_cast<bool>(gtk_window_get_decorated(native))), true;
+    if (operation == "is_closable")
+        return responder.resolve(static_cast<bool>(gtk_window_get_deletable(native))), true;
+    if (operation == "is_minimizable" || operation == "is_enabled")
+        return responder.resolve(true), true;
+    if (operation == "theme") {
+        gboolean dark = FALSE;
+        g_object_get(gtk_widget_get_settings(window.window), "gtk-application-prefer-dark-theme", &dark, nullptr);
+        return responder.resolve(dark ? "dark" : "light"), true;
+    }
+    if (operation == "get_all_windows")
+        return responder.resolve(framework.gtk_windows().labels()), true;
+    if (operation == "current_monitor")
+        return responder.resolve(surface ? monitor_of(gdk_display_get_monitor_at_window(display, surface)) : nullptr),
+               true;
+    if (operation == "primary_monitor")
+        return responder.resolve(monitor_of(gdk_display_get_primary_monitor(display))), true;
+    if (operation == "available_monitors") {
+        auto monitors = nlohmann::json::array();
+        for (int index = 0; index < gdk_display_get_n_monitors(display); ++index)
+            monitors.push_back(monitor_of(gdk_display_get_monitor(display, index)));
+        return responder.resolve(monitors), true;
+    }
+    if (operation == "monitor_from_point") {
+        int x = args.value("x", 0.0) / scale;
+        int y = args.value("y", 0.0) / scale;
+        return responder.resolve(monitor_of(gdk_display_get_monitor_at_point(display, x, y))), true;
+    }
+    if (operation == "cursor_position") {
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        int x = 0, y = 0;
+        if (pointer)
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+        return responder.resolve(point_of(x * scale, y * scale)), true;
+    }
+    return false;
+}
+
 bool run_path_operation(BuiltInConfig const& config, std::string const& operation, nlohmann::json const& args,
                         Responder& responder)
 {
@@ -205,6 +306,8 @@ void run_operation(GtkFramework& framework, NativeWindow& window, std::string co
             gtk_window_begin_move_drag(native, 1, x, y, GDK_CURRENT_TIME);
             return responder->resolve(nullptr);
         }
+        if (run_window_query(framework, window, operation, args, *responder))
+            return;
     } else if (module == "event") {
         if (operation == "emit" || operation == "emit_to") {
             std::optional<std::string> target;
