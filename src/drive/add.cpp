@@ -35,24 +35,7 @@ std::string relative_text(std::filesystem::path const& relative)
 // Copies `source` into a new file `target`, fingerprinting the bytes as they go.
 IoResult<std::string> copy_and_hash(int source, int target)
 {
-    constexpr size_t block = 1 << 20;
-    std::vector<char> buffer(block);
-    Sha256 hash;
-    for (;;) {
-        ssize_t count = ::read(source, buffer.data(), buffer.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return unexpected(last_system_error());
-        }
-        if (count == 0)
-            break;
-        std::string_view piece(buffer.data(), static_cast<size_t>(count));
-        if (auto error = write_all(target, piece))
-            return unexpected(error);
-        hash.update(piece);
-    }
-    return hash.finish_hex();
+    return sha256_file(source, [target](std::string_view piece) { return write_all(target, piece); });
 }
 
 struct StoredCopy {

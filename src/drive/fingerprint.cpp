@@ -39,6 +39,11 @@ std::string Sha256::finish_hex()
 
 IoResult<std::string> sha256_file(int descriptor)
 {
+    return sha256_file(descriptor, [](std::string_view) { return std::error_code(); });
+}
+
+IoResult<std::string> sha256_file(int descriptor, std::function<std::error_code(std::string_view)> const& on_block)
+{
     constexpr size_t block = 1 << 20;
     std::vector<char> buffer(block);
     Sha256 hash;
@@ -51,7 +56,10 @@ IoResult<std::string> sha256_file(int descriptor)
         }
         if (count == 0)
             break;
-        hash.update({buffer.data(), static_cast<size_t>(count)});
+        std::string_view piece(buffer.data(), static_cast<size_t>(count));
+        if (auto error = on_block(piece))
+            return unexpected(error);
+        hash.update(piece);
     }
     return hash.finish_hex();
 }

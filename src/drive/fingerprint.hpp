@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "drive/files.hpp"
 
 #include <memory>
@@ -31,5 +33,9 @@ private:
 // The fingerprint of everything readable from `descriptor`, read in blocks of
 // 1 MiB; the first read failure is the answer.
 [[nodiscard]] IoResult<std::string> sha256_file(int descriptor);
+// The same, handing each block read to `on_block` first (which may fail the
+// whole read with an error of its own).
+[[nodiscard]] IoResult<std::string> sha256_file(int descriptor,
+                                                std::function<std::error_code(std::string_view)> const& on_block);
 
 }
