@@ -4,7 +4,9 @@
 // WebKitGTK 4.1: the application and its event loop, one web view per native
 // window, the app:// scheme serving the embedded files, the asset:// scheme
 // serving chosen local files, the bridge (script message handler with reply,
-// checked against the per-run key), events to pages, and the WebDriver
+// checked against the per-run key), events to pages, the menu bar, the
+// framework operations the pages call (operations.cpp: dialogs, notifications,
+// the updater, paths, window and process), file drops, and the WebDriver
 // automation hooks of test builds. It is the only code that includes GTK or
 // WebKit. Tests: tests/e2e/ (the real program under Xvfb).
 
