@@ -10,7 +10,7 @@ import type { Context } from "../route.ts";
 import type { World } from "../state.ts";
 import { asDateTime, byId, created, dateTime, find, itemList, notFound, ok, patch, readCase, remove, writeCase } from "./common.ts";
 import { visibleEvidence } from "./matters.ts";
-import { documentCategories, dollars, words } from "./reports.ts";
+import { documentCategories, dollars, subjects, words } from "./reports.ts";
 
 const dayMs = 86_400_000;
 
@@ -63,7 +63,7 @@ const kindTitles = { INTERROGATORIES: "Interrogatories", PRODUCTION: "Requests f
 function disclosureDraft(world: World, matterId: string, data: CaseData): DisclosureDraft {
   const people = data.people.filter((p) => p.witness && ["DISCOVERABLE_INFORMATION_ONLY", "BOTH", "POTENTIAL_TRIAL_WITNESS"].includes(p.witness.disclosureStatus));
   const withContact = people.filter((p) => p.address || p.email || p.phone);
-  const withSubjects = people.filter((p) => p.witness!.knowledge.length > 0);
+  const withSubjects = people.filter((p) => subjects(p) !== "");
   const approved = people.filter((p) => p.witness!.attorneyApproved);
   const trial = people.filter((p) => ["POTENTIAL_TRIAL_WITNESS", "BOTH"].includes(p.witness!.disclosureStatus));
   const ready = people.filter((p) => p.witness!.attorneyApproved && (p.address || p.email || p.phone || p.witness!.stance === "CLIENT"));
@@ -91,7 +91,7 @@ function disclosureDraft(world: World, matterId: string, data: CaseData): Disclo
     },
     draft: {
       people: [
-        ...ready.map((p) => ({ name: p.fullName, contact: p.witness!.stance === "CLIENT" ? "Contact through counsel" : [p.address, p.email, p.phone].filter(Boolean).join("; "), subjects: p.witness!.knowledge.map((k) => k.subject).join("; ") })),
+        ...ready.map((p) => ({ name: p.fullName, contact: p.witness!.stance === "CLIENT" ? "Contact through counsel" : [p.address, p.email, p.phone].filter(Boolean).join("; "), subjects: subjects(p) })),
         ...data.disclosure.people.map((row) => ({ name: text(row.name), contact: text(row.contact), subjects: text(row.subjects) })),
       ],
       peopleAwaiting: people.length - ready.length,

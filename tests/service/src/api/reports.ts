@@ -45,6 +45,12 @@ function disclosed(data: CaseData) {
   return data.people.filter((p) => p.witness && ["DISCOVERABLE_INFORMATION_ONLY", "BOTH", "POTENTIAL_TRIAL_WITNESS"].includes(p.witness.disclosureStatus));
 }
 
+// What a person knows about: their knowledge, else what they are expected to testify to.
+export function subjects(p: CaseData["people"][number]): string {
+  const known = p.witness?.knowledge.map((k) => k.subject) ?? [];
+  return (known.length > 0 ? known : (p.witness?.expectedTestimony.map((t) => t.subject) ?? [])).join("; ");
+}
+
 function contact(p: CaseData["people"][number]): string {
   return [p.address, p.email, p.phone].filter(Boolean).join("; ") || "Contact through counsel";
 }
@@ -59,7 +65,7 @@ const reports: Record<string, Maker> = {
     tables: (_w, _m, data) => [
       {
         columns: ["Name", "Role", "Organization", "Contact", "Subjects"],
-        rows: disclosed(data).map((p) => [p.fullName, p.role, p.organization, contact(p), p.witness!.knowledge.map((k) => k.subject).join("; ") || null]),
+        rows: disclosed(data).map((p) => [p.fullName, p.role, p.organization, contact(p), subjects(p) || null]),
       },
     ],
   },
@@ -301,12 +307,14 @@ const reports: Record<string, Maker> = {
 
 export const reportSlugs = Object.keys(reports);
 
-// Non-privileged documents of the case by type, with the Bates range of those stamped.
+// The client's own non-privileged documents by type (not what the other side produced), with the
+// range of the client's Bates numbers on those stamped.
 export function documentCategories(world: World, matterId: string) {
-  const items = visibleEvidence(world, matterId).filter((e) => e.privilege === "NON_PRIVILEGED");
+  const prefix = world.matter(matterId)?.evidencePrefix ?? "";
+  const items = visibleEvidence(world, matterId).filter((e) => e.privilege === "NON_PRIVILEGED" && !(e.source ?? "").startsWith("Produced by"));
   return unique(items.map((e) => e.evidenceType)).map((type) => {
     const mine = items.filter((e) => e.evidenceType === type);
-    const stamped = mine.filter((e) => e.batesBegin).sort((a, b) => a.batesBegin!.localeCompare(b.batesBegin!));
+    const stamped = mine.filter((e) => e.batesBegin?.startsWith(prefix)).sort((a, b) => a.batesBegin!.localeCompare(b.batesBegin!));
     return { category: words(type), count: mine.length, bates: stamped.length > 0 ? `${stamped[0].batesBegin}–${stamped.at(-1)!.batesEnd}` : null };
   });
 }
