@@ -217,9 +217,9 @@ void message_dialog(GtkFramework&, NativeWindow& window, nlohmann::json const& a
     auto title = text_option(args, "title");
     auto message = text_option(args, "message");
     // The text goes in as text, never as markup.
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window),
-                                               static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               type, GTK_BUTTONS_OK, "%s", message.c_str());
+    auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(window.window), flags, type, GTK_BUTTONS_OK, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "Quorva Jyx" : title.c_str());
     // The responder lives as long as the handler: a dialog destroyed with its
     // window, never answered, still settles the page's promise.

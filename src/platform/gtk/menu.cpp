@@ -213,7 +213,8 @@ bool MenuBar::handle_key(GtkWindow*, GdkEventKey const* event)
         guint key = 0;
         GdkModifierType ignored {};
         gtk_accelerator_parse(gtk_accelerator_name(candidate.accelerator).c_str(), &key, &ignored);
-        if (gdk_keyval_to_lower(key) == base && held == static_cast<unsigned>(accelerator_modifiers(candidate.accelerator))) {
+        auto wanted = static_cast<unsigned>(accelerator_modifiers(candidate.accelerator));
+        if (gdk_keyval_to_lower(key) == base && held == wanted) {
             auto id = candidate.id;   // the handler may reinstall the menu
             m_on_choice(id);
             return true;

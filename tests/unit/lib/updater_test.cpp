@@ -203,7 +203,8 @@ TEST_F(Signatures, FailWhenTheTrustedCommentWasChanged)
 
 TEST_F(Signatures, RefuseWhatIsNoSignature)
 {
-    for (auto text : {std::string("%%%"), to_base64("hello"), to_base64("untrusted comment: a\nAAAA\ntrusted comment: b\nAAAA\n")})
+    for (auto text : {std::string("%%%"), to_base64("hello"),
+                      to_base64("untrusted comment: a\nAAAA\ntrusted comment: b\nAAAA\n")})
         EXPECT_EQ(verify_release_signature(release, text, key).error(),
                   "the release signature is not a minisign signature");
 }
@@ -379,7 +380,8 @@ TEST(UpdaterSettingsTest, RefuseAFeedThatIsNotHttpsOrAMissingKey)
     EXPECT_EQ(updater_settings(config).error(), "no update feed is configured");
     config.updater.feed_url = "http://updates.test/desktop/latest.json";
     config.updater.public_key = signer.public_key_setting();
-    EXPECT_EQ(updater_settings(config).error(), "the update feed must use https: http://updates.test/desktop/latest.json");
+    EXPECT_EQ(updater_settings(config).error(),
+              "the update feed must use https: http://updates.test/desktop/latest.json");
     config.updater.feed_url = "https://updates.test/desktop/latest.json";
     config.updater.public_key = "";
     EXPECT_EQ(updater_settings(config).error(), "the release public key is not set");
