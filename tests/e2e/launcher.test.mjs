@@ -15,10 +15,17 @@ describe("launcher against the stand-in web service", () => {
     service?.stop();
   });
 
+  // Points the launcher at a server and waits for the page to load afresh.
   const useServer = async (origin) => {
-    await driver.execute(`localStorage.clear(); localStorage.setItem("tb.server", arguments[0]); localStorage.setItem("tb.backend", "live"); location.reload();`, [
-      origin,
-    ]);
+    await driver.execute(
+      `window.__beforeReload = true; localStorage.clear(); localStorage.setItem("tb.server", arguments[0]);
+       localStorage.setItem("tb.backend", "live"); location.reload();`,
+      [origin],
+    );
+    await driver.waitFor(
+      () => driver.execute("return document.readyState === 'complete' && window.__beforeReload === undefined"),
+      { what: "the page to reload" },
+    );
   };
   const launcherState = () =>
     driver.execute(`const el = document.querySelector("[data-testid=launcher]"); return el && el.dataset.state;`);
