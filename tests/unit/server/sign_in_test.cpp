@@ -1,0 +1,447 @@
+#include "lib/temp_dir.hpp"
+#include "server/commands.hpp"
+#include "server/commands_impl.hpp"
+#include "server/session.hpp"
+#include "server/sign_in.hpp"
+#include "support.hpp"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace qj::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A browser: it loads what the opener is given on a thread of its own, so
+// the command can go on to wait for the callback.
+class Browser {
+public:
+    ~Browser() { join(); }
+
+    // Follows the authorize page's redirect to the loopback callback.
+    void follow(std::string const& url)
+    {
+        m_threads.emplace_back([this, url] {
+            auto authorize = plain_request("GET", url);
+            record("authorize", authorize);
+            if (!authorize.location.empty())
+                record("callback", plain_request("GET", authorize.location));
+        });
+    }
+
+    // Loads these paths of the loopback listener instead, in order.
+    void visit(std::string const& url, std::vector<std::string> paths)
+    {
+        auto redirect = query_value(url.substr(url.find('?') + 1), "redirect_uri").value();
+        auto base = redirect.substr(0, redirect.find("/callback"));
+        m_threads.emplace_back([this, base, paths] {
+            for (auto const& path : paths)
+                record(path, plain_request("GET", base + path));
+        });
+    }
+
+    void join()
+    {
+        for (auto& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+    PlainReply reply(std::string const& name)
+    {
+        join();
+        std::lock_guard lock(m_mutex);
+        return m_replies[name];
+    }
+
+private:
+    void record(std::string const& name, PlainReply reply)
+    {
+        std::lock_guard lock(m_mutex);
+        m_replies[name] = std::move(reply);
+    }
+    std::mutex m_mutex;
+    std::map<std::string, PlainReply> m_replies;
+    std::vector<std::thread> m_threads;
+};
+
+class SignInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = StandInService::shared();
+        if (!service)
+            GTEST_SKIP() << "the stand-in web service needs node and `npm ci` in tests/service";
+        service->reset();
+    }
+
+    Result<void> sign_in_with(std::function<void(std::string const&)> on_open)
+    {
+        app.opener = [&, on_open](std::string const& url) -> Expected<void, std::string> {
+            {
+                std::lock_guard lock(m_mutex);
+                opened.push_back(url);
+            }
+            on_open(url);
+            return {};
+        };
+        return run_task(app, sign_in(app, service->origin()));
+    }
+
+    std::string state_of(std::string const& url)
+    {
+        return query_value(url.substr(url.find('?') + 1), "state").value();
+    }
+
+    StandInService* service = nullptr;
+    ScriptedApplication app;
+    Browser browser;
+    std::mutex m_mutex;
+    std::vector<std::string> opened;
+};
+
+TEST_F(SignInTest, SignsInThroughTheBrowserAndKeepsTheTokens)
+{
+    service->settings({{"authorize", "approve"}});
+    auto result = sign_in_with([&](std::string const& url) { browser.follow(url); });
+    ASSERT_TRUE(result) << result.error().message;
+
+    auto callback = browser.reply("callback");
+    EXPECT_EQ(callback.status, 200);
+    EXPECT_EQ(callback.body, signed_in_page());
+
+    ASSERT_EQ(opened.size(), 1u);
+    auto const& url = opened[0];
+    auto query = url.substr(url.find('?') + 1);
+    EXPECT_TRUE(url.starts_with(service->origin() + "/desktop/authorize?response_type=code&client_id=quorva-jyx-desktop&"
+                                                    "code_challenge="));
+    EXPECT_NE(query.find("&code_challenge_method=S256&redirect_uri=http%3A%2F%2F127.0.0.1%3A"), std::string::npos);
+    EXPECT_TRUE(query.ends_with("&platform=windows"));
+    EXPECT_EQ(state_of(url).size(), 22u);
+    EXPECT_EQ(query_value(query, "code_challenge")->size(), 43u);
+    EXPECT_EQ(query_value(query, "device_name"), device_name());
+
+    auto exchange = service->requests_to("/api/v1/auth/token");
+    ASSERT_EQ(exchange.size(), 1u);
+    auto body = nlohmann::json::parse(std::string(exchange[0]["bodyText"]));
+    EXPECT_EQ(body["grantType"], "authorization_code");
+    EXPECT_EQ(body["redirectUri"], query_value(query, "redirect_uri"));
+    EXPECT_EQ(std::string(body["codeVerifier"]).size(), 86u);
+    EXPECT_EQ(code_challenge(std::string(body["codeVerifier"])), query_value(query, "code_challenge"));
+
+    EXPECT_TRUE(app.credentials->peek(service->origin()).has_value());
+    auto me = run_task(app, api_request(app, "GET", "/api/v1/me", std::nullopt));
+    ASSERT_TRUE(me) << me.error().message;
+    EXPECT_EQ(service->requests_to("/api/v1/auth/refresh").size(), 0u) << "the access token of the sign-in is used";
+}
+
+TEST_F(SignInTest, ACancelledSignInAnswersTheErrorWord)
+{
+    service->settings({{"authorize", "deny"}});
+    auto result = sign_in_with([&](std::string const& url) { browser.follow(url); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), app_error("access_denied", "Sign-in was cancelled.", 403));
+    EXPECT_FALSE(app.credentials->peek(service->origin()));
+}
+
+TEST_F(SignInTest, OtherRequestsGetA404UntilTheCallbackComes)
+{
+    std::string state;
+    auto result = sign_in_with([&](std::string const& url) {
+        state = state_of(url);
+        browser.visit(url, {"/favicon.ico", "/callback?error=other&state=" + state});
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), app_error("other", "Sign-in failed.", 403));
+    auto icon = browser.reply("/favicon.ico");
+    EXPECT_EQ(icon.status, 404);
+    EXPECT_TRUE(icon.body.empty());
+}
+
+TEST_F(SignInTest, ChecksTheCallbackInOrder)
+{
+    struct Case {
+        char const* name;
+        std::function<std::string(std::string const& state)> target;
+        AppError error;
+    } const cases[] = {
+        {"no state", [](auto&) { return "/callback?error=access_denied"; },
+         app_error("state", "Sign-in didn't match. Try again.")},
+        {"other state", [](auto& state) { return "/callback?code=0123456789abcdef&state=" + state + "x"; },
+         app_error("state", "Sign-in didn't match. Try again.")},
+        {"declined", [](auto& state) { return "/callback?error=access_denied&state=" + state; },
+         app_error("access_denied", "Sign-in was cancelled.", 403)},
+        {"no code", [](auto& state) { return "/callback?state=" + state; },
+         app_error("callback", "No sign-in code came back.")},
+        {"encoded state, empty error", [](auto& state) { return "/callback?state=" + form_encode(state) + "&error="; },
+         app_error("", "Sign-in failed.", 403)},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Browser local;
+        std::string target;
+        auto result = sign_in_with([&](std::string const& url) {
+            target = c.target(state_of(url));
+            local.visit(url, {target});
+        });
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(local.reply(target).body, signed_in_page()) << "the page comes before any check";
+    }
+}
+
+TEST_F(SignInTest, ARefusedExchangeKeepsTheSecretsOutOfTheAnswer)
+{
+    std::string state;
+    auto result = sign_in_with([&](std::string const& url) {
+        state = state_of(url);
+        browser.visit(url, {"/callback?code=codethatisnotknown&state=" + state});
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().status, 400);
+    EXPECT_EQ(result.error().code, "invalid_grant");
+    EXPECT_EQ(result.error().message.find("codethatisnotknown"), std::string::npos);
+}
+
+TEST_F(SignInTest, TheBrowsersFailureIsAnsweredWithoutTheAddress)
+{
+    std::string state;
+    app.opener = [&](std::string const& url) -> Expected<void, std::string> {
+        state = state_of(url);
+        return unexpected("Failed to open “" + url + "”");
+    };
+    auto result = run_task(app, sign_in(app, service->origin()));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, "browser");
+    ASSERT_EQ(state.size(), 22u);
+    EXPECT_EQ(result.error().message.find(state), std::string::npos) << result.error().message;
+    EXPECT_TRUE(result.error().message.starts_with("Failed to open")) << result.error().message;
+}
+
+TEST_F(SignInTest, GivesUpAfterTheWaitAndReleasesThePort)
+{
+    std::string redirect;
+    app.opener = [&](std::string const& url) -> Expected<void, std::string> {
+        std::lock_guard lock(m_mutex);
+        redirect = query_value(url.substr(url.find('?') + 1), "redirect_uri").value();
+        return {};
+    };
+    std::promise<Result<void>> done;
+    auto answer = done.get_future();
+    asio::co_spawn(app.runtime().context(),
+                   [&]() -> asio::awaitable<void> { done.set_value(co_await sign_in(app, service->origin())); },
+                   asio::detached);
+    // The wait runs on the injected clock: move it past the limit until the command gives up.
+    while (answer.wait_for(10ms) != std::future_status::ready)
+        app.fake.fake_clock.advance(301s);
+    auto result = answer.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), app_error("timeout", "Sign-in timed out. Try again."));
+    EXPECT_EQ(plain_request("GET", redirect).status, 0) << "nobody listens any more";
+}
+
+TEST_F(SignInTest, AConnectionThatSendsNothingIsAnswered404AndTheWaitGoesOn)
+{
+    service->settings({{"authorize", "approve"}});
+    auto result = sign_in_with([&](std::string const& url) {
+        auto redirect = query_value(url.substr(url.find('?') + 1), "redirect_uri").value();
+        int port = std::stoi(redirect.substr(redirect.rfind(':') + 1));
+        // A silent connection first; the listener answers it after its receive limit.
+        int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        browser.follow(url);
+        std::thread([silent] {
+            std::string received(256, '\0');
+            auto length = ::recv(silent, received.data(), received.size(), 0);
+            EXPECT_EQ(std::string(received.data(), length > 0 ? length : 0), not_found_answer());
+            ::close(silent);
+        }).detach();
+    });
+    ASSERT_TRUE(result) << result.error().message;
+}
+
+TEST_F(SignInTest, RefusesABadServerBeforeAnythingElse)
+{
+    auto result = run_task(app, sign_in(app, "http://example.com"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), app_error("bad_server", "The server must use https."));
+    EXPECT_TRUE(app.fake.opened_externally.empty());
+}
+
+class SignOutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = StandInService::shared();
+        if (!service)
+            GTEST_SKIP() << "the stand-in web service needs node and `npm ci` in tests/service";
+        service->reset();
+    }
+    void signed_in(std::string const& origin)
+    {
+        auto tokens = service->sign_in();
+        app.credentials->put(origin, tokens["refreshToken"]);
+        refresh_token = tokens["refreshToken"];
+        run_task(app, [](ScriptedApplication& app, std::string origin, std::string access) -> asio::awaitable<void> {
+            auto session = co_await app.auth().lock();
+            session->server_origin = origin;
+            session->access = AccessToken {access, app.clock().now() + 1h};
+        }(app, origin, tokens["accessToken"]));
+    }
+    qj::Session copy_session()
+    {
+        return run_task(app, [](ScriptedApplication& app) -> asio::awaitable<qj::Session> {
+            co_return *(co_await app.auth().lock());
+        }(app));
+    }
+
+    StandInService* service = nullptr;
+    ScriptedApplication app;
+    std::string refresh_token;
+};
+
+TEST_F(SignOutTest, RevokesDeletesAndClears)
+{
+    signed_in(service->origin());
+    app.credentials->put("https://other.example", "other-token");
+    ASSERT_TRUE(ensure_process_temp_dir());
+    run_task(app, sign_out_session(app));
+
+    auto revokes = service->requests_to("/api/v1/auth/revoke");
+    ASSERT_EQ(revokes.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(std::string(revokes[0]["bodyText"])), (nlohmann::json {{"refreshToken", refresh_token}}));
+    EXPECT_FALSE(revokes[0]["headers"].contains("authorization"));
+    EXPECT_FALSE(app.credentials->peek(service->origin()));
+    EXPECT_EQ(app.credentials->peek("https://other.example"), "other-token");
+    auto session = copy_session();
+    EXPECT_TRUE(session.server_origin.empty());
+    EXPECT_FALSE(session.access);
+    EXPECT_FALSE(std::filesystem::exists(process_temp_dir()));
+    // The revoked token is of no more use at the service.
+    EXPECT_EQ(plain_request("POST", service->url() + "/api/v1/auth/refresh",
+                            nlohmann::json {{"refreshToken", refresh_token}}.dump())
+                  .status,
+              400);
+}
+
+TEST_F(SignOutTest, SignedOutOrWithoutATokenNothingIsSent)
+{
+    ASSERT_TRUE(ensure_process_temp_dir());
+    run_task(app, sign_out_session(app));
+    EXPECT_FALSE(std::filesystem::exists(process_temp_dir()));
+    EXPECT_EQ(app.credentials->removals(), 0);
+
+    signed_in(service->origin());
+    app.credentials->fail_with("Platform secure storage failure: locked");
+    run_task(app, sign_out_session(app));
+    EXPECT_TRUE(service->requests_to("/api/v1/auth/revoke").empty());
+    EXPECT_EQ(app.credentials->removals(), 1) << "the deletion is still attempted";
+    EXPECT_TRUE(copy_session().server_origin.empty());
+}
+
+TEST_F(SignOutTest, AnUnreachableServerStillEndsTheSession)
+{
+    // A port where nobody listens.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    std::string origin = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    signed_in(origin);
+    run_task(app, sign_out_session(app));
+    EXPECT_FALSE(app.credentials->peek(origin));
+    EXPECT_TRUE(copy_session().server_origin.empty());
+    EXPECT_EQ(run_task(app, api_request(app, "GET", "/api/v1/me", std::nullopt)).error().code, "signed_out");
+}
+
+TEST_F(SignOutTest, RestoreResumesFromTheStoredToken)
+{
+    auto tokens = service->sign_in();
+    app.credentials->put(service->origin(), tokens["refreshToken"]);
+    // A trailing "/" and a written default port name the same entry.
+    auto port_written = service->origin() + "/";
+    auto restored = run_task(app, auth_restore(app, port_written));
+    ASSERT_TRUE(restored) << restored.error().message;
+    EXPECT_TRUE(*restored);
+    EXPECT_EQ(copy_session().server_origin, service->origin());
+    EXPECT_TRUE(copy_session().access);
+    EXPECT_TRUE(run_task(app, api_request(app, "GET", "/api/v1/me", std::nullopt)));
+}
+
+TEST_F(SignOutTest, RestoreAnswersFalseWithoutAUsableToken)
+{
+    auto nothing = run_task(app, auth_restore(app, service->origin()));
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(*nothing);
+    EXPECT_TRUE(copy_session().server_origin.empty()) << "not touched";
+    EXPECT_TRUE(service->log().empty());
+
+    app.credentials->put(service->origin(), "qjr_not_a_token_the_service_knows");
+    auto refused = run_task(app, auth_restore(app, service->origin()));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(*refused);
+    EXPECT_FALSE(app.credentials->peek(service->origin()));
+    auto session = copy_session();
+    EXPECT_EQ(session.server_origin, service->origin());
+    EXPECT_FALSE(session.access);
+}
+
+TEST_F(SignOutTest, RestoreForAnotherServerDropsTheHeldToken)
+{
+    signed_in(service->origin());
+    std::string other = "http://localhost:1";
+    app.credentials->put(other, "qjr_some_token_for_the_other_server");
+    auto restored = run_task(app, auth_restore(app, other));
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().code, "network");
+    auto session = copy_session();
+    EXPECT_EQ(session.server_origin, other);
+    EXPECT_FALSE(session.access);
+    EXPECT_EQ(app.credentials->peek(other), "qjr_some_token_for_the_other_server") << "kept for a later try";
+
+    EXPECT_EQ(run_task(app, auth_restore(app, "localhost:8080")).error().code, "bad_server");
+    app.credentials->fail_with("Couldn't access platform secure storage: no bus");
+    EXPECT_EQ(run_task(app, auth_restore(app, other)).error().code, "keychain");
+}
+
+TEST_F(SignOutTest, IdleLockClosesOtherWindowsAndTellsThePages)
+{
+    for (auto label : {"main", "case-m1", "item-m1-fact-f1", "prefs"})
+        ASSERT_TRUE(app.fake.fake_windows.open(WindowSpec {label, "index.html"}));
+    app.fake.fake_windows.operations.clear();
+
+    run_task(app, lock_idle(app));   // signed out: nothing happens
+    app.fake.fake_ui.drain();
+    EXPECT_TRUE(app.fake.fake_windows.operations.empty());
+    EXPECT_TRUE(app.fake.fake_windows.emitted.empty());
+
+    signed_in(service->origin());
+    auto command = server_commands().tasks.at("lock_idle");
+    auto reply = run_task(app, command(app, CommandCall {"lock_idle", nlohmann::json::object(), "case-m1"}));
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.json_text, "null");
+    app.fake.fake_ui.drain();
+    EXPECT_EQ(app.fake.fake_windows.operations,
+              (std::vector<std::string> {"close case-m1", "close item-m1-fact-f1", "close prefs", "show main", "focus main"}));
+    ASSERT_EQ(app.fake.fake_windows.emitted.size(), 1u);
+    EXPECT_EQ(app.fake.fake_windows.emitted[0].event, "signed-out-idle");
+    EXPECT_TRUE(app.fake.fake_windows.emitted[0].payload.is_null());
+    EXPECT_FALSE(app.fake.fake_windows.emitted[0].target);
+    EXPECT_TRUE(copy_session().server_origin.empty());
+    EXPECT_EQ(service->requests_to("/api/v1/auth/revoke").size(), 1u);
+}
+
+}
+}
