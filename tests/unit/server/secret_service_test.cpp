@@ -1,0 +1,130 @@
+// The credential store against a real Secret Service: gnome-keyring on a
+// private session bus (dbus-run-session), unlocked with a password. The test
+// program runs itself again inside that session for the child tests.
+
+#include "server/credential_store.hpp"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace qj {
+namespace {
+
+bool in_child(char const* kind)
+{
+    char const* value = std::getenv("QJ_KEYRING_CHILD");
+    return value && std::string(value) == kind;
+}
+
+std::string const service = "com.quorvajyx.desktop";
+
+TEST(SecretServiceChild, KeepsOneEntryPerOrigin)
+{
+    if (!in_child("keyring"))
+        GTEST_SKIP() << "runs inside SecretService.WorksOnAPrivateKeyring";
+    auto store = secret_service_store();
+    auto absent = store->get(service, "https://a.example");
+    ASSERT_TRUE(absent) << absent.error().message;
+    EXPECT_FALSE(*absent);
+
+    std::string beyond_the_plane = "qjr_\xF0\x9F\x94\x91_token";
+    ASSERT_TRUE(store->set(service, "https://a.example", beyond_the_plane));
+    ASSERT_TRUE(store->set(service, "https://b.example:8443", "second"));
+    ASSERT_TRUE(store->set(service, "https://a.example", "replaced"));
+    EXPECT_EQ(store->get(service, "https://a.example").value(), "replaced");
+    EXPECT_EQ(store->get(service, "https://b.example:8443").value(), "second");
+    EXPECT_FALSE(store->get("another.identifier", "https://a.example").value()) << "the schema is the identifier";
+
+    ASSERT_TRUE(store->set(service, "https://c.example", beyond_the_plane));
+    EXPECT_EQ(store->get(service, "https://c.example").value(), beyond_the_plane);
+
+    ASSERT_TRUE(store->remove(service, "https://a.example"));
+    EXPECT_FALSE(store->get(service, "https://a.example").value());
+    EXPECT_EQ(store->get(service, "https://b.example:8443").value(), "second");
+    EXPECT_TRUE(store->remove(service, "https://a.example")) << "removing what is absent is no failure";
+}
+
+TEST(SecretServiceChild, ReportsBytesThatAreNotUtf8)
+{
+    if (!in_child("keyring"))
+        GTEST_SKIP() << "runs inside SecretService.WorksOnAPrivateKeyring";
+    // Written as another program might have: raw bytes under our schema.
+    SecretSchema const* schema = secret_schema_new(service.c_str(), SECRET_SCHEMA_NONE, "service",
+                                                   SECRET_SCHEMA_ATTRIBUTE_STRING, "account",
+                                                   SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+    SecretValue* value = secret_value_new("\xFF\xFE\x41", 3, "application/octet-stream");
+    GError* error = nullptr;
+    ASSERT_TRUE(secret_password_store_binary_sync(schema, SECRET_COLLECTION_DEFAULT, "odd", value, nullptr, &error,
+                                                  "service", service.c_str(), "account", "https://odd.example",
+                                                  nullptr));
+    secret_value_unref(value);
+    auto read = secret_service_store()->get(service, "https://odd.example");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), app_error("keychain", "Data is not UTF-8 encoded"));
+}
+
+TEST(SecretServiceChild, WithoutASecretServiceEveryCallFails)
+{
+    if (!in_child("no-service"))
+        GTEST_SKIP() << "runs inside SecretService.FailsWithoutOne";
+    auto store = secret_service_store();
+    auto read = store->get(service, "https://a.example");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, "keychain");
+    EXPECT_TRUE(read.error().message.starts_with("Couldn't access platform secure storage: ")) << read.error().message;
+    auto written = store->set(service, "https://a.example", "t");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, "keychain");
+}
+
+int run_child(std::string const& kind, std::string const& filter, std::string const& session_setup, std::string& output)
+{
+    auto folder = std::filesystem::temp_directory_path() / ("qj-keyring-" + std::to_string(getpid()) + "-" + kind);
+    std::filesystem::create_directories(folder / "home" / "data");
+    std::filesystem::create_directories(folder / "run");
+    std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+    auto self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string script = "export HOME='" + (folder / "home").string() + "' XDG_DATA_HOME='" +
+                         (folder / "home" / "data").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() +
+                         "' QJ_KEYRING_CHILD=" + kind + "; unset DISPLAY WAYLAND_DISPLAY; " + session_setup + " exec '" +
+                         self.string() + "' --gtest_filter='" + filter + "'";
+    std::ofstream(folder / "child.sh") << script;
+    std::string command = "sh '" + (folder / "child.sh").string() + "' > '" + (folder / "child.log").string() + "' 2>&1";
+    if (kind == "keyring")
+        command = "dbus-run-session -- " + command;
+    int status = std::system(command.c_str());
+    std::ifstream log(folder / "child.log");
+    output.assign(std::istreambuf_iterator<char>(log), {});
+    std::filesystem::remove_all(folder);
+    return status;
+}
+
+TEST(SecretService, WorksOnAPrivateKeyring)
+{
+    if (std::system("command -v dbus-run-session > /dev/null && command -v gnome-keyring-daemon > /dev/null") != 0)
+        GTEST_SKIP() << "needs dbus-run-session and gnome-keyring";
+    std::string output;
+    int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*",
+                           "printf 'keyring-test-password' | gnome-keyring-daemon --unlock --components=secrets "
+                           "> /dev/null;",
+                           output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+}
+
+TEST(SecretService, FailsWithoutOne)
+{
+    std::string output;
+    int status = run_child("no-service", "SecretServiceChild.Without*",
+                           "export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/qj-bus;", output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+}
+}
