@@ -228,6 +228,13 @@ describe("DataGrid", () => {
     expect(screen.getAllByRole("row")[0].style.gridTemplateColumns).toBe("1fr 90px");
   });
 
+  it("sorts once on first display, not again when it fits the columns to its width", () => {
+    const sort = vi.fn((doc: Doc) => doc.name);
+    render(<Owner columns={[{ ...columns[0], sort }, columns[1]]} defaultSort={{ key: "name", dir: 1 }} />);
+    expect(names()).toEqual(["Item 1", "Item 2", "Item 3", "Item 10"]);
+    expect(sort).toHaveBeenCalledTimes(docs.length);
+  });
+
   it.each([
     [{ loading: true }, "Loading…"],
     [{}, "Nothing here yet"],

@@ -77,7 +77,10 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   }, []);
 
   const shown = useMemo(() => fitGridColumns(columns, fitWidth), [columns, fitWidth]);
-  const ordered = useMemo(() => orderRows(rows, shown, sort), [rows, shown, sort]);
+  // Fitting makes a new column list on every measurement; the rows are sorted
+  // again only when the sorted column itself comes or goes.
+  const sortColumn = sort === null ? undefined : shown.find((column) => column.key === sort.key);
+  const ordered = useMemo(() => orderRows(rows, sortColumn ? [sortColumn] : [], sort), [rows, sortColumn, sort]);
   const ids = useMemo(() => ordered.map(getId), [ordered, getId]);
   const selected = useMemo(() => new Set(selection), [selection]);
   const template = shown.map((column) => column.width).join(" ");
