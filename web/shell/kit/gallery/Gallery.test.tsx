@@ -1,10 +1,10 @@
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
 import { KitGallery } from "./Gallery";
 
 afterEach(cleanup);
 
-it("shows every part of the kit around a grid of 20,000 rows", () => {
+it("shows every part of the kit around a grid of 20,000 rows", async () => {
   render(<KitGallery />);
   expect(screen.getByRole("grid", { name: "Evidence" })).toHaveAttribute("aria-rowcount", "20001");
   expect(screen.getByRole("toolbar", { name: "Evidence" })).toHaveTextContent("20,000");
@@ -15,5 +15,5 @@ it("shows every part of the kit around a grid of 20,000 rows", () => {
     "Drafts",
   ]);
   expect(screen.getByRole("button", { name: "Add Witness…" })).toBeInTheDocument();
-  expect(performance.getEntriesByName("kitgallery-grid-mount")).not.toHaveLength(0);
+  await waitFor(() => expect(performance.getEntriesByName("kitgallery-grid-mount")).not.toHaveLength(0));
 });

@@ -4,10 +4,11 @@
 // "?view=kitgallery"; "theme=light|dark" picks a theme and "open=sheet|
 // confirm|menu" opens an overlay at once, so a screenshot needs no clicks.
 // The grid's mount is measured as "kitgallery-grid-mount" (performance
-// entries) for the benchmark.
+// entries) for the benchmark: the grid mounts in a commit of its own, after
+// the rest of the page, so the measure holds the grid's work alone.
 
 import { Copy, FileText, Flag, Inbox, Link2, Monitor, Moon, Plus, Search, Sun, Trash2, UserRound } from "lucide-react";
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useMenuCommand } from "../../../bridge";
 import { useStore } from "../../store";
 import { applyTheme, type Theme } from "../../theme";
@@ -161,11 +162,12 @@ function WitnessSheet({ failNext, onDone }: { failNext: boolean; onDone: () => v
 }
 
 function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: string) => void }) {
-  // Set during the first render, read after the first layout: the script
-  // work of mounting the grid with all its rows.
+  // Set during the first render; the measure ends once the work the mount
+  // sets off at once (fitting the columns, measuring the viewport, drawing
+  // again) is done, which is the script work before the grid can be painted.
   const mountStart = useRef(performance.now());
   useLayoutEffect(() => {
-    performance.measure("kitgallery-grid-mount", { start: mountStart.current, end: performance.now() });
+    queueMicrotask(() => performance.measure("kitgallery-grid-mount", { start: mountStart.current, end: performance.now() }));
   }, []);
 
   const [removed, setRemoved] = useState<ReadonlySet<string>>(() => new Set());
@@ -351,6 +353,8 @@ export function KitGallery() {
   const params = new URLSearchParams(window.location.search);
   const open = params.get("open");
   const docs = useMemo(() => sampleDocs(KIT_GALLERY_ROWS), []);
+  const [gridShown, setGridShown] = useState(false);
+  useEffect(() => setGridShown(true), []);
   const [status, setStatus] = useState("");
   const [sheet, setSheet] = useState<"witness" | "confirm" | null>(open === "sheet" ? "witness" : open === "confirm" ? "confirm" : null);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(open === "menu" ? { x: window.innerWidth - 300, y: 220 } : null);
@@ -388,7 +392,7 @@ export function KitGallery() {
         <ThemeSwitch />
       </div>
       <div className="win-body">
-        <GridSection docs={docs} onStatus={setStatus} />
+        {gridShown ? <GridSection docs={docs} onStatus={setStatus} /> : <div className="main" />}
         <div className="item-body" style={{ width: 380, flex: "none", borderLeft: "1px solid var(--line)" }}>
           <Card title="Buttons">
             <button type="button" className="btn">
