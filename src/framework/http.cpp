@@ -1,6 +1,8 @@
 #include "framework/http.hpp"
 
 #include <asio/associated_executor.hpp>
+#include <asio/execution_context.hpp>
+#include <asio/query.hpp>
 #include <asio/async_result.hpp>
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
@@ -454,6 +456,33 @@ struct Pending {
     std::optional<Outcome> outcome;
 };
 
+// Tells whether the execution context a request came from still exists, so
+// a request that ends after its runtime was shut down (at exit) does not
+// post into a destroyed context.
+class ContextLifetime final : public asio::execution_context::service {
+public:
+    struct State {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    static inline asio::execution_context::id id;
+
+    explicit ContextLifetime(asio::execution_context& context)
+        : asio::execution_context::service(context)
+        , m_state(std::make_shared<State>())
+    {
+    }
+    std::shared_ptr<State> state() const { return m_state; }
+
+private:
+    void shutdown() override
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->alive = false;
+    }
+    std::shared_ptr<State> m_state;
+};
+
 }
 
 void Cancellation::cancel()
@@ -495,8 +524,16 @@ asio::awaitable<Expected<Response, Failure>> Client::send(Request request) const
     co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
         [&](auto handler) {
             auto executor = asio::get_associated_executor(handler);
+            auto lifetime =
+                asio::use_service<ContextLifetime>(asio::query(executor, asio::execution::context)).state();
             auto shared_handler = std::make_shared<decltype(handler)>(std::move(handler));
-            transfer->complete = [pending, executor, shared_handler](Outcome outcome) mutable {
+            transfer->complete = [pending, executor, shared_handler, lifetime](Outcome outcome) mutable {
+                std::lock_guard lock(lifetime->mutex);
+                if (!lifetime->alive) {
+                    // Destroying the waiting task would touch the dead context: leave it be.
+                    new auto(std::move(shared_handler));
+                    return;
+                }
                 pending->outcome.emplace(std::move(outcome));
                 asio::post(executor, std::move(*shared_handler));
             };

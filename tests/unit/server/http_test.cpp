@@ -275,6 +275,27 @@ TEST_F(HttpClient, SixtyFourRequestsAreInFlightTogether)
     EXPECT_TRUE(eventually([&] { return finished.load() == count; }));
 }
 
+TEST_F(HttpClient, ARequestThatOutlivesItsRuntimeEndsQuietly)
+{
+    service->fault({{"path", "/api/v1/meta"}, {"hang", true}});
+    {
+        ScriptedApplication short_lived;
+        asio::co_spawn(
+            short_lived.runtime().context(),
+            [&]() -> asio::awaitable<void> {
+                http::Request request;
+                request.url = service->url() + "/api/v1/meta";
+                (void)co_await http_client(short_lived).send(std::move(request));
+            },
+            asio::detached);
+        ASSERT_TRUE(eventually([&] { return !service->requests_to("/api/v1/meta").empty(); }));
+    }   // the runtime is gone while the request still waits
+    service->reset();   // the hanging request ends now
+    auto reply = send(get("/api/v1/meta"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+}
+
 TEST(HttpTrust, TrustsTheTestRootOnlyWhenTheBuildAddsIt)
 {
     QJ_REQUIRE_SERVICE(service, "--https");
