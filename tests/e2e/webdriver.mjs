@@ -139,6 +139,9 @@ export class Driver {
   text(element) {
     return this.request("GET", this.session(`/element/${element}/text`));
   }
+  clear(element) {
+    return this.request("POST", this.session(`/element/${element}/clear`), {});
+  }
   type(element, text) {
     return this.request("POST", this.session(`/element/${element}/value`), { text });
   }

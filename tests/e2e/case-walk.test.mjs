@@ -1,0 +1,247 @@
+// A newcomer's walk through the real program against the stand-in: sign in
+// through the launcher with the stand-in's address, the cases list, the case
+// window with its frame, an item window, sign-out; then the idle lock, with
+// its timers scaled down, signing everyone out. Screenshots of the launcher
+// and the case window in both themes go to $QJ_SHOTS (default a temp folder).
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launch } from "./harness.mjs";
+import { startService } from "./service.mjs";
+import { makeProfile, startKeyring } from "./signin.mjs";
+
+const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-case-walk");
+const idleText = "Signed out after 15 minutes without activity. Sign in again to carry on.";
+
+describe("case walk", () => {
+  let service;
+  let profile;
+  let driver;
+  let matter;
+  let caseHandle;
+
+  before(async () => {
+    startKeyring();
+    mkdirSync(shots, { recursive: true });
+    service = await startService(["--authorize", "approve"]);
+    profile = makeProfile();
+    driver = await launch({ env: profile.env });
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+  });
+
+  const requests = async (pathname) => (await service.log()).entries.filter((entry) => entry.pathname === pathname);
+  const launcherState = () => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state ?? null`);
+  const waitForState = (state) => driver.waitFor(async () => (await launcherState()) === state, { what: `the launcher's ${state} screen` });
+
+  // The element a script returns, as the id the element commands take.
+  const element = async (script, args = []) => {
+    const found = await driver.execute(script, args);
+    if (!found) throw new Error(`no element for ${script}`);
+    return Object.values(found)[0];
+  };
+  // A button by its accessible name (its label or its text), within `scope`.
+  const button = (name, scope = "body") =>
+    element(
+      `return [...document.querySelector(arguments[1]).querySelectorAll("button, [role=button]")]
+         .find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
+      [name, scope],
+    );
+  const waitForButton = (name, scope) => driver.waitFor(() => button(name, scope), { what: `the button "${name}"` });
+
+  const newHandle = async (before) =>
+    driver.waitFor(async () => (await driver.windowHandles()).find((handle) => !before.includes(handle)), { what: "a new window" });
+
+  const doubleClick = (id) =>
+    driver.keys([
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": id }, x: 0, y: 0 },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerUp", button: 0 },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerUp", button: 0 },
+        ],
+      },
+    ]);
+
+  const setTheme = (theme) =>
+    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
+  // Both themes of what the window shows now, after its fonts and images have loaded.
+  const screenshots = async (name) => {
+    for (const theme of ["light", "dark"]) {
+      await setTheme(theme);
+      await driver.executeAsync(
+        `const done = arguments[0];
+         Promise.all([document.fonts.ready, ...[...document.images].map((img) => img.decode().catch(() => {}))])
+           .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+      );
+      writeFileSync(join(shots, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
+    }
+    await setTheme("light");
+  };
+
+  it("signs a newcomer in through the launcher with the stand-in's address", async () => {
+    await waitForState("signin");
+    assert.equal(await driver.execute(`return !!document.querySelector(".launch input")`), false, "no server field at first");
+    await driver.click(await waitForButton("Use a different server"));
+    const field = await element(
+      `return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`,
+    );
+    await driver.clear(field);
+    await driver.type(field, service.url);
+    await screenshots("signin");
+    await driver.click(await button("Sign in with your browser"));
+    await waitForState("cases");
+    assert.equal((await requests("/desktop/authorize")).length, 1);
+    assert.equal(await driver.execute(`return localStorage.getItem("tb.server")`), service.url);
+    assert.equal(await driver.execute(`return localStorage.getItem("tb.backend")`), "live");
+  });
+
+  it("lists the demo case and opens its window with title, tabs and sidebar", async () => {
+    const rows = await driver.waitFor(
+      () =>
+        driver.execute(`const rows = [...document.querySelectorAll("[data-testid=case-row]")];
+          return rows.length ? rows.map((row) => ({ id: row.dataset.matterId, name: row.querySelector(".name").textContent })) : null`),
+      { what: "the case rows" },
+    );
+    const listed = await driver.invoke("api_request", { method: "GET", path: "/api/v1/matters" });
+    assert.equal(listed.ok, true, JSON.stringify(listed));
+    assert.deepEqual(
+      rows.map((row) => row.id).sort(),
+      listed.value.matters.map((one) => one.id).sort(),
+    );
+    [matter] = rows;
+    await screenshots("cases");
+
+    const before = await driver.windowHandles();
+    // Pressed from the keyboard: a pointer click that hides its own window
+    // leaves WebKitWebDriver waiting for a repaint that never comes.
+    await driver.type(await button("Open", "[data-testid=cases-list]"), "\uE007");
+    caseHandle = await newHandle(before);
+    await driver.switchTo(caseHandle);
+    const frame = await driver.waitFor(
+      () =>
+        driver.execute(`const win = document.querySelector("[data-testid=case-window][data-matter-id]");
+          // Ready once the counts and the user have arrived.
+          if (!win || !win.querySelector(".sect-panel .nav-item.sub") || !win.querySelector(".rail-avatar")) return null;
+          return {
+            matterId: win.dataset.matterId,
+            caseName: win.querySelector("[data-testid=titlebar] .case-menu .name")?.textContent,
+            tabs: [...win.querySelectorAll("[role=tablist][aria-label=Tabs] [role=tab]")].map((tab) => ({
+              key: tab.dataset.tabKey, title: tab.title, selected: tab.getAttribute("aria-selected") })),
+            shown: [...win.querySelectorAll("[role=tabpanel]")].filter((panel) => !panel.hidden).map((panel) => panel.dataset.tabKey),
+            groups: [...win.querySelectorAll("nav[aria-label=Sections] button[aria-pressed]")].map((b) => b.getAttribute("aria-label")),
+            panel: win.querySelector(".sect-panel h2")?.textContent,
+            areas: [...win.querySelectorAll(".sect-panel .chrome-nav-open .label")].map((label) => label.textContent),
+            counts: [...win.querySelectorAll(".sect-panel .nav-item.sub")].map((item) => item.title),
+            avatar: !!win.querySelector(".rail-avatar"),
+            status: win.querySelector("[data-testid=statusbar]")?.textContent,
+          };`),
+      { what: "the case window's frame" },
+    );
+    assert.equal(frame.matterId, matter.id);
+    assert.equal(frame.caseName, matter.name);
+    assert.deepEqual(frame.tabs, [
+      { key: "overview", title: "Overview", selected: "true" },
+      { key: "evidence", title: "Evidence", selected: "false" },
+    ]);
+    assert.deepEqual(frame.shown, ["overview"]);
+    assert.equal(await driver.title(), `${matter.name} — Overview`);
+    assert.deepEqual(frame.groups.slice(0, 1), ["Case"]);
+    assert.equal(frame.panel, "Case");
+    assert.ok(frame.areas.includes("Overview") && frame.areas.includes("Counts"), JSON.stringify(frame.areas));
+    assert.equal(frame.counts.length, 3);
+    assert.match(frame.counts[0], /^Count I · /);
+    assert.match(frame.status, /Connected/);
+    await screenshots("case");
+  });
+
+  it("opens a count from the sidebar as a tab and that tab as an item window", async () => {
+    await driver.click(await element(`return document.querySelector("[data-testid=sidebar] button[title='Count I · Breach of contract']")`));
+    const tab = await driver.waitFor(() => element(`return document.querySelector("[role=tab][data-tab-key='count:1'][aria-selected=true]")`), {
+      what: "the count's tab",
+    });
+    assert.equal(await driver.title(), `${matter.name} — Count I · Breach of contract`);
+
+    const before = await driver.windowHandles();
+    await doubleClick(tab);
+    const itemHandle = await newHandle(before);
+    await driver.switchTo(itemHandle);
+    const item = await driver.waitFor(
+      () =>
+        driver.execute(`const win = document.querySelector("[data-testid=item-window]");
+          const title = win?.querySelector("[data-testid=titlebar]")?.textContent ?? "";
+          return title.includes(" — ") ? { kind: win.dataset.itemKind, id: win.dataset.itemId, title,
+            tabs: !!win.querySelector("[role=tablist]"), sidebar: !!win.querySelector("[data-testid=sidebar]") } : null`),
+      { what: "the item window with the case's name" },
+    );
+    assert.deepEqual(item, {
+      kind: "count",
+      id: "1",
+      title: `Count I · Breach of contract — ${matter.name}`,
+      tabs: false,
+      sidebar: false,
+    });
+    await screenshots("item");
+    await driver.closeWindow();
+    await driver.waitFor(async () => !(await driver.windowHandles()).includes(itemHandle), { what: "the item window to close" });
+    await driver.switchTo(caseHandle);
+    // The tab it came from stays.
+    assert.equal(await driver.execute(`return !!document.querySelector("[role=tab][data-tab-key='count:1']")`), true);
+  });
+
+  it("signs out from the case window's user menu back to the launcher", async () => {
+    const revokes = (await requests("/api/v1/auth/revoke")).length;
+    await driver.click(await element(`return document.querySelector("[data-testid=sidebar] .rail-avatar")`));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=menu]")`), { what: "the user menu" });
+    // From the keyboard: the menu's window closes under the press.
+    const key = (value) => [{ type: "keyDown", value }, { type: "keyUp", value }];
+    await driver.keys([{ type: "key", id: "keyboard", actions: [...key("\uE015"), ...key("\uE015"), ...key("\uE007")] }]);
+    await driver.waitFor(async () => !(await driver.windowHandles()).includes(caseHandle), { what: "the case window to close" });
+    await driver.switchTo(driver.mainHandle);
+    await waitForState("signin");
+    assert.equal((await requests("/api/v1/auth/revoke")).length, revokes + 1);
+    assert.equal(await driver.execute(`return localStorage.getItem("tb.backend")`), null);
+    assert.equal(await driver.execute(`return document.visibilityState`), "visible");
+    // The stand-in's address stays, so signing in again needs no typing.
+    assert.equal(await driver.execute(`return document.querySelector(".launch input")?.value`), service.url);
+  });
+
+  it("signs everyone out when nobody touches the program, with the timers scaled down", async () => {
+    await driver.execute(`localStorage.setItem("tb.test.idleScale", "100")`);
+    await driver.click(await button("Sign in with your browser"));
+    await waitForState("cases");
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-row]")`), { what: "the case rows" });
+    const before = await driver.windowHandles();
+    await driver.type(await button("Open", "[data-testid=cases-list]"), "\uE007");
+    caseHandle = await newHandle(before);
+    await driver.switchTo(caseHandle);
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window][data-matter-id]")`), {
+      what: "the case window",
+    });
+    const revokes = (await requests("/api/v1/auth/revoke")).length;
+    const warning = await driver.executeAsync(`const done = arguments[0];
+      const seen = () => document.querySelector("[data-testid=idle-warning]");
+      if (seen()) return done(seen().textContent);
+      new MutationObserver((_, observer) => {
+        if (seen()) { observer.disconnect(); done(seen().textContent); }
+      }).observe(document.body, { childList: true, subtree: true });`);
+    assert.equal(warning, "You’ll be signed out in a minute without activity. Move the mouse or press a key to stay.");
+    await driver.waitFor(async () => !(await driver.windowHandles()).includes(caseHandle), { what: "the idle lock to close the case window" });
+    await driver.switchTo(driver.mainHandle);
+    await waitForState("signin");
+    assert.equal(await driver.execute(`return document.querySelector("[data-testid=signin-error]")?.textContent`), idleText);
+    assert.equal(await driver.execute(`return localStorage.getItem("tb.backend")`), null);
+    assert.equal((await requests("/api/v1/auth/revoke")).length, revokes + 1);
+    await screenshots("signin-idle");
+  });
+});
