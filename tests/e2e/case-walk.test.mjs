@@ -203,9 +203,20 @@ describe("case walk", () => {
     const revokes = (await requests("/api/v1/auth/revoke")).length;
     await driver.click(await element(`return document.querySelector("[data-testid=sidebar] .rail-avatar")`));
     await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=menu]")`), { what: "the user menu" });
-    // From the keyboard: the menu's window closes under the press.
-    const key = (value) => [{ type: "keyDown", value }, { type: "keyUp", value }];
-    await driver.keys([{ type: "key", id: "keyboard", actions: [...key("\uE015"), ...key("\uE015"), ...key("\uE007")] }]);
+    const signOut = await element(`return [...document.querySelectorAll("[role=menu] [role=menuitem]")].find((item) => item.textContent === "Sign Out") ?? null`);
+    // Pointed at, then chosen with Enter: the menu's window closes under the press.
+    await driver.keys([
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": signOut }, x: 0, y: 0 }],
+      },
+    ]);
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[role=menuitem].on")?.textContent === "Sign Out"`), {
+      what: "Sign Out to be highlighted",
+    });
+    await driver.keys([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE007" }, { type: "keyUp", value: "\uE007" }] }]);
     await driver.waitFor(async () => !(await driver.windowHandles()).includes(caseHandle), { what: "the case window to close" });
     await driver.switchTo(driver.mainHandle);
     await waitForState("signin");
@@ -229,13 +240,22 @@ describe("case walk", () => {
       what: "the case window",
     });
     const revokes = (await requests("/api/v1/auth/revoke")).length;
+    // The warning shows for the last 600 ms only: caught as it appears.
     const warning = await driver.executeAsync(`const done = arguments[0];
+      const report = (shown) => {
+        const box = shown.getBoundingClientRect();
+        const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        done({ text: shown.textContent, role: shown.getAttribute("role"), onTop: shown.contains(top),
+          middle: Math.abs(box.left + box.width / 2 - innerWidth / 2) <= 1, fromBottom: innerHeight - box.bottom });
+      };
       const seen = () => document.querySelector("[data-testid=idle-warning]");
-      if (seen()) return done(seen().textContent);
+      if (seen()) return report(seen());
       new MutationObserver((_, observer) => {
-        if (seen()) { observer.disconnect(); done(seen().textContent); }
+        if (seen()) { observer.disconnect(); report(seen()); }
       }).observe(document.body, { childList: true, subtree: true });`);
-    assert.equal(warning, "You’ll be signed out in a minute without activity. Move the mouse or press a key to stay.");
+    assert.equal(warning.text, "You’ll be signed out in a minute without activity. Move the mouse or press a key to stay.");
+    assert.equal(warning.role, "status");
+    assert.ok(warning.onTop && warning.middle && warning.fromBottom >= 0 && warning.fromBottom < 120, JSON.stringify(warning));
     await driver.waitFor(async () => !(await driver.windowHandles()).includes(caseHandle), { what: "the idle lock to close the case window" });
     await driver.switchTo(driver.mainHandle);
     await waitForState("signin");
