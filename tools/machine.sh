@@ -4,10 +4,10 @@
 QJ_DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev libasio-dev
-  libsodium-dev libpoppler-cpp-dev libzip-dev libbrotli-dev libssl-dev
+  libsodium-dev libpoppler-cpp-dev libzip-dev libbrotli-dev libssl-dev libicu-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-apps imagemagick webkit2gtk-driver xdotool
-  gnome-keyring libsecret-tools dbus dbus-x11
+  gnome-keyring libsecret-tools dbus dbus-x11 util-linux
   minisign openssl ca-certificates poppler-utils curl
   chromium
 )

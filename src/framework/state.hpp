@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdlib>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -14,8 +15,11 @@ public:
     template<typename T>
     void manage(std::unique_ptr<T> value)
     {
-        auto [entry, inserted] = m_values.try_emplace(std::type_index(typeid(T)), Holder(value.release(), &destroy<T>));
-        assert(inserted && "a type is managed once");
+        auto [entry, inserted] = m_values.try_emplace(std::type_index(typeid(T)), Holder(value.get(), &destroy<T>));
+        // A second value of one type would be dropped while its users hold it.
+        if (!inserted)
+            std::abort();
+        value.release();
         (void)entry;
     }
 
