@@ -21,6 +21,7 @@ describe("case walk", () => {
   let driver;
   let matter;
   let caseHandle;
+  let closedMatter;
 
   before(async () => {
     startKeyring();
@@ -110,7 +111,8 @@ describe("case walk", () => {
     const rows = await driver.waitFor(
       () =>
         driver.execute(`const rows = [...document.querySelectorAll("[data-testid=case-row]")];
-          return rows.length ? rows.map((row) => ({ id: row.dataset.matterId, name: row.querySelector(".name").textContent })) : null`),
+          return rows.length ? rows.map((row) => ({ id: row.dataset.matterId, name: row.querySelector(".name").textContent,
+            closed: !!row.querySelector(".pill") })) : null`),
       { what: "the case rows" },
     );
     const listed = await driver.invoke("api_request", { method: "GET", path: "/api/v1/matters" });
@@ -120,6 +122,8 @@ describe("case walk", () => {
       listed.value.matters.map((one) => one.id).sort(),
     );
     [matter] = rows;
+    assert.equal(matter.closed, false, "open cases come first");
+    closedMatter = rows.find((row) => row.closed);
     await screenshots("cases");
 
     const before = await driver.windowHandles();
@@ -236,9 +240,34 @@ describe("case walk", () => {
     await driver.type(await button("Open", "[data-testid=cases-list]"), "\uE007");
     caseHandle = await newHandle(before);
     await driver.switchTo(caseHandle);
-    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window][data-matter-id]")`), {
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window] [data-testid=sidebar]")`), {
       what: "the case window",
     });
+
+    // A second window, of the closed case, through the case switcher.
+    await driver.click(await element(`return document.querySelector("[data-testid=titlebar] .case-menu")`));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=dialog][aria-label='Switch case'] [role=option]")`), {
+      what: "the case switcher",
+    });
+    await screenshots("switcher");
+    const opened = await driver.windowHandles();
+    await driver.click(
+      await element(
+        `return [...document.querySelectorAll("[role=dialog] [role=option]")].find((row) => row.querySelector(".name").textContent.startsWith(arguments[0])) ?? null`,
+        [closedMatter.name],
+      ),
+    );
+    const closedHandle = await newHandle(opened);
+    await driver.switchTo(closedHandle);
+    const banner = await driver.waitFor(
+      () =>
+        driver.execute(`const win = document.querySelector("[data-testid=case-window][data-matter-id='${closedMatter.id}']");
+          return win?.querySelector("[data-testid=sidebar]") && win.querySelector("[data-testid=read-only-banner]")?.textContent`),
+      { what: "the closed case's window" },
+    );
+    assert.equal(banner, "Case closed · read-only");
+    await screenshots("case-closed");
+
     const revokes = (await requests("/api/v1/auth/revoke")).length;
     // The warning shows for the last 600 ms only: caught as it appears.
     const warning = await driver.executeAsync(`const done = arguments[0];
@@ -256,7 +285,7 @@ describe("case walk", () => {
     assert.equal(warning.text, "You’ll be signed out in a minute without activity. Move the mouse or press a key to stay.");
     assert.equal(warning.role, "status");
     assert.ok(warning.onTop && warning.middle && warning.fromBottom >= 0 && warning.fromBottom < 120, JSON.stringify(warning));
-    await driver.waitFor(async () => !(await driver.windowHandles()).includes(caseHandle), { what: "the idle lock to close the case window" });
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the idle lock to close the case windows" });
     await driver.switchTo(driver.mainHandle);
     await waitForState("signin");
     assert.equal(await driver.execute(`return document.querySelector("[data-testid=signin-error]")?.textContent`), idleText);
