@@ -18,6 +18,14 @@ export function startKeyring() {
     encoding: "utf8",
   });
   if (started.status !== 0) throw new Error(`gnome-keyring-daemon: ${started.stderr}`);
+  // The daemon registers on the bus after --unlock returns; a request before
+  // that would start a second, locked one.
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const owner = spawnSync("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus",
+      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], { encoding: "utf8" });
+    if (/boolean true/.test(owner.stdout)) break;
+    spawnSync("sleep", ["0.05"]);
+  }
   keyringStarted = true;
 }
 

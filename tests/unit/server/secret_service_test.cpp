@@ -111,7 +111,12 @@ TEST(SecretService, WorksOnAPrivateKeyring)
     std::string output;
     int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*",
                            "printf 'keyring-test-password' | gnome-keyring-daemon --unlock --components=secrets "
-                           "> /dev/null;",
+                           "> /dev/null;"
+                           // The daemon registers on the bus after --unlock returns; a request before
+                           // that would start a second, locked one.
+                           " for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus"
+                           " /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets"
+                           " 2>/dev/null | grep -q true && break; sleep 0.05; done;",
                            output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
