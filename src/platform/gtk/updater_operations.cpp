@@ -53,38 +53,42 @@ void UpdaterOperations::check(Application& application, std::unique_ptr<Responde
     }(&application, m_state, std::move(responder)));
 }
 
+asio::awaitable<Expected<UpdaterOperations::Downloaded, std::string>>
+UpdaterOperations::download_found(Application* application, std::shared_ptr<State> state,
+                                  std::optional<std::string> version)
+{
+    std::optional<Release> release;
+    {
+        std::lock_guard lock(state->mutex);
+        release = state->found;
+    }
+    if (!release)
+        co_return unexpected(std::string("No update was found by the last check; check for updates first."));
+    if (version && *version != release->version)
+        co_return unexpected("The last check found " + release->version + ", not " + *version + ".");
+    auto updater = configured_updater(*application);
+    if (!updater)
+        co_return unexpected(updater.error());
+    auto bytes = co_await updater->download(*release);
+    if (!bytes)
+        co_return unexpected(bytes.error());
+    co_return Downloaded {std::move(*updater), std::move(*release), std::move(*bytes)};
+}
+
 void UpdaterOperations::download(Application& application, nlohmann::json const& args,
                                  std::unique_ptr<Responder> responder)
 {
     application.runtime().spawn([](Application* application, std::shared_ptr<State> state,
                                    std::optional<std::string> version, Responders responder) -> asio::awaitable<void> {
-        std::optional<Release> release;
-        {
-            std::lock_guard lock(state->mutex);
-            release = state->found;
-        }
-        if (!release) {
-            responder->reject_text("No update was found by the last check; check for updates first.");
-            co_return;
-        }
-        if (version && *version != release->version) {
-            responder->reject_text("The last check found " + release->version + ", not " + *version + ".");
-            co_return;
-        }
-        auto updater = configured_updater(*application);
-        if (!updater) {
-            responder->reject_text(updater.error());
-            co_return;
-        }
-        auto bytes = co_await updater->download(*release);
-        if (!bytes) {
-            responder->reject_text(bytes.error());
+        auto downloaded = co_await download_found(application, state, version);
+        if (!downloaded) {
+            responder->reject_text(downloaded.error());
             co_return;
         }
         {
             std::lock_guard lock(state->mutex);
-            state->downloaded_version = release->version;
-            state->downloaded = std::move(*bytes);
+            state->downloaded_version = downloaded->release.version;
+            state->downloaded = std::move(downloaded->bytes);
         }
         responder->resolve(nullptr);
     }(&application, m_state, version_argument(args), std::move(responder)));
@@ -123,31 +127,14 @@ void UpdaterOperations::download_and_install(Application& application, nlohmann:
 {
     application.runtime().spawn([](Application* application, std::shared_ptr<State> state,
                                    std::optional<std::string> version, Responders responder) -> asio::awaitable<void> {
-        std::optional<Release> release;
-        {
-            std::lock_guard lock(state->mutex);
-            release = state->found;
-        }
-        if (!release) {
-            responder->reject_text("No update was found by the last check; check for updates first.");
+        auto downloaded = co_await download_found(application, state, version);
+        if (!downloaded) {
+            responder->reject_text(downloaded.error());
             co_return;
         }
-        if (version && *version != release->version) {
-            responder->reject_text("The last check found " + release->version + ", not " + *version + ".");
-            co_return;
-        }
-        auto updater = configured_updater(*application);
-        if (!updater) {
-            responder->reject_text(updater.error());
-            co_return;
-        }
-        auto bytes = co_await updater->download(*release);
-        if (!bytes) {
-            responder->reject_text(bytes.error());
-            co_return;
-        }
-        auto& verified = *bytes;
-        auto installed = co_await application->runtime().blocking([&] { return updater->install(verified); });
+        auto& verified = *downloaded;
+        auto installed =
+            co_await application->runtime().blocking([&] { return verified.updater.install(verified.bytes); });
         if (!installed) {
             responder->reject_text(installed.error());
             co_return;
@@ -155,5 +142,4 @@ void UpdaterOperations::download_and_install(Application& application, nlohmann:
         responder->resolve(nullptr);
     }(&application, m_state, version_argument(args), std::move(responder)));
 }
-
 }

@@ -29,6 +29,16 @@ private:
         std::optional<std::string> downloaded_version;
         std::vector<uint8_t> downloaded;
     };
+    struct Downloaded {
+        Updater updater;
+        Release release;
+        std::vector<uint8_t> bytes;
+    };
+    // Downloads and verifies the release the last check found (and `version`, when given).
+    static asio::awaitable<Expected<Downloaded, std::string>> download_found(Application* application,
+                                                                              std::shared_ptr<State> state,
+                                                                              std::optional<std::string> version);
+
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
