@@ -2,8 +2,8 @@
 // case's window or shows the cases list.
 
 import { Briefcase, Check, Search, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { pushKeyLayer } from "../kit/keyLayers";
+import { useMemo, useState, type KeyboardEvent } from "react";
+import { useCloseOnEscape } from "../kit/useCloseOnEscape";
 import { roleLabels } from "../labels";
 import { switcherRows, type SwitcherMatter } from "./searchModel";
 import { useHighlight } from "./useHighlight";
@@ -20,18 +20,7 @@ export function CaseSwitcher<M extends SwitcherMatter>({ matters, currentMatterI
   const [filter, setFilter] = useState("");
   const rows = useMemo(() => switcherRows(matters, filter), [matters, filter]);
   const highlight = useHighlight(rows.length, filter);
-  const closeRef = useRef(onClose);
-  closeRef.current = onClose;
-
-  useEffect(
-    () =>
-      pushKeyLayer((event) => {
-        if (event.key !== "Escape") return false;
-        closeRef.current();
-        return true;
-      }),
-    [],
-  );
+  useCloseOnEscape(onClose);
 
   const pick = (matter: M | undefined) => {
     if (!matter) return;

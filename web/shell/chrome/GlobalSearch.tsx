@@ -2,8 +2,8 @@
 // user's other cases.
 
 import { Briefcase, FileText, Search } from "lucide-react";
-import { Fragment, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { pushKeyLayer } from "../kit/keyLayers";
+import { Fragment, useMemo, useState, type KeyboardEvent } from "react";
+import { useCloseOnEscape } from "../kit/useCloseOnEscape";
 import type { NavigationArea } from "../navigation";
 import { searchGroups, type SearchEvidence, type SearchResult, type SwitcherMatter } from "./searchModel";
 import { allowedAreas } from "./sidebarModel";
@@ -37,18 +37,7 @@ export function GlobalSearch<E extends SearchEvidence, M extends SwitcherMatter>
   );
   const flat = useMemo(() => groups.flatMap((group) => group.results), [groups]);
   const highlight = useHighlight(flat.length, query);
-  const closeRef = useRef(onClose);
-  closeRef.current = onClose;
-
-  useEffect(
-    () =>
-      pushKeyLayer((event) => {
-        if (event.key !== "Escape") return false;
-        closeRef.current();
-        return true;
-      }),
-    [],
-  );
+  useCloseOnEscape(onClose);
 
   const pick = (result: SearchResult<E, M> | undefined) => {
     if (!result) return;
