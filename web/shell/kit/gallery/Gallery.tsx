@@ -5,7 +5,8 @@
 // confirm|menu" opens an overlay at once, so a screenshot needs no clicks.
 // The grid's mount is measured as "kitgallery-grid-mount" (performance
 // entries) for the benchmark: the grid mounts in a commit of its own, after
-// the rest of the page, so the measure holds the grid's work alone.
+// the rest of the page, and the measure wraps the grid alone, not the
+// filtering of its owner.
 
 import { Copy, FileText, Flag, Inbox, Link2, Monitor, Moon, Plus, Search, Sun, Trash2, UserRound } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
@@ -161,15 +162,21 @@ function WitnessSheet({ failNext, onDone }: { failNext: boolean; onDone: () => v
   );
 }
 
-function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: string) => void }) {
-  // Set during the first render; the measure ends once the work the mount
-  // sets off at once (fitting the columns, measuring the viewport, drawing
-  // again) is done, which is the script work before the grid can be painted.
-  const mountStart = useRef(performance.now());
+/**
+ * Measures the mount of what it holds: from its first render, just before
+ * its children's, until the work the mount sets off at once (the grid fits
+ * its columns, measures its viewport and draws again) is done, which is the
+ * script work before the grid can be painted.
+ */
+function TimedMount({ name, children }: { name: string; children: ReactNode }) {
+  const start = useRef(performance.now());
   useLayoutEffect(() => {
-    queueMicrotask(() => performance.measure("kitgallery-grid-mount", { start: mountStart.current, end: performance.now() }));
-  }, []);
+    queueMicrotask(() => performance.measure(name, { start: start.current, end: performance.now() }));
+  }, [name]);
+  return children;
+}
 
+function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: string) => void }) {
   const [removed, setRemoved] = useState<ReadonlySet<string>>(() => new Set());
   const [filter, setFilter] = useState("");
   const [tab, setTab] = useState("all");
@@ -245,24 +252,26 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
         onChange={setTab}
       />
       <div className="split">
-        <DataGrid<SampleDoc>
-          rows={tab === "drafts" ? [] : rows}
-          getId={(doc) => doc.id}
-          columns={columns}
-          selection={selection}
-          onSelection={(ids) => {
-            setSelection(ids);
-            onStatus(ids.length === 1 ? "" : `${ids.length} selected`);
-          }}
-          defaultSort={{ key: "code", dir: 1 }}
-          label="Evidence"
-          minWidth={900}
-          empty={filter.trim() !== "" ? "No matches" : undefined}
-          onOpen={(doc) => onStatus(`Opened ${doc.code}`)}
-          onOpenWindow={(doc) => onStatus(`Opened ${doc.code} in a new window`)}
-          onQuickLook={(doc) => onStatus(`Quick look of ${doc.code}`)}
-          menu={menu}
-        />
+        <TimedMount name="kitgallery-grid-mount">
+          <DataGrid<SampleDoc>
+            rows={tab === "drafts" ? [] : rows}
+            getId={(doc) => doc.id}
+            columns={columns}
+            selection={selection}
+            onSelection={(ids) => {
+              setSelection(ids);
+              onStatus(ids.length === 1 ? "" : `${ids.length} selected`);
+            }}
+            defaultSort={{ key: "code", dir: 1 }}
+            label="Evidence"
+            minWidth={900}
+            empty={filter.trim() !== "" ? "No matches" : undefined}
+            onOpen={(doc) => onStatus(`Opened ${doc.code}`)}
+            onOpenWindow={(doc) => onStatus(`Opened ${doc.code} in a new window`)}
+            onQuickLook={(doc) => onStatus(`Quick look of ${doc.code}`)}
+            menu={menu}
+          />
+        </TimedMount>
         {inspector && single ? (
           <Inspector>
             <InspectorHead icon={<FileText className="i" />} title={single.title} sub={single.code} />
