@@ -11,8 +11,10 @@
 //   and the rows it draws). Under Xvfb, WebKit composites on a GL emulated in
 //   software, which dominates the frames; longestScrollFrameUncompositedMs is
 //   the same walk with WebKit's compositing turned off.
-// - sortTextMs / sortNumberMs: from a header click to the next frame, for a
-//   text column and a number column.
+// - sortTextScriptMs / sortNumberScriptMs: the script work of a header click
+//   that sorts by a text column (Title) or a number column (Pages), the
+//   rows drawn again included; sortTextFrameMs / sortNumberFrameMs from the
+//   click to the next frame.
 // - heapGrowthMb: growth of the web process's anonymous memory (its heaps)
 //   from the page before the gallery to the end of scrolling and sorting,
 //   with compositing off so that no GL buffers count; heapMountMb the part
@@ -86,14 +88,17 @@ const scrollScript = `const done = arguments[arguments.length - 1];
   };
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
 
-// Clicks a column header at the start of a frame and returns the time to
-// the next frame.
+// Clicks a column header at the start of a frame; the page draws the sort
+// in a microtask queued by the click, before the one queued here.
 const sortScript = `const done = arguments[arguments.length - 1];
   const header = [...${grid}.querySelectorAll("[role=columnheader]")].find((each) => each.textContent === arguments[0]);
   requestAnimationFrame(() => {
     const start = performance.now();
     header.click();
-    requestAnimationFrame(() => done({ ms: performance.now() - start, sort: header.getAttribute("aria-sort") }));
+    queueMicrotask(() => {
+      const script = performance.now() - start;
+      requestAnimationFrame(() => done({ script, frame: performance.now() - start, sort: header.getAttribute("aria-sort") }));
+    });
   });`;
 
 async function scroll(driver) {
@@ -105,7 +110,7 @@ async function scroll(driver) {
 async function sortBy(driver, label) {
   const result = await driver.executeAsync(sortScript, [label]);
   if (result.sort !== "ascending") throw new Error(`a click on ${label} did not sort`);
-  return result.ms;
+  return result;
 }
 
 async function withProgram(env, run) {
@@ -119,7 +124,7 @@ async function withProgram(env, run) {
   }
 }
 
-const sample = { mount: [], mountWarm: [], frame: [], script: [], uncomposited: [], sortText: [], sortNumber: [], heapMount: [], heap: [] };
+const sample = { mount: [], mountWarm: [], frame: [], script: [], uncomposited: [], sortTextScript: [], sortTextFrame: [], sortNumberScript: [], sortNumberFrame: [], heapMount: [], heap: [] };
 for (let run = 0; run < runs; run++) {
   await withProgram({}, async (driver) => {
     sample.mount.push(await openGallery(driver, 1));
@@ -127,8 +132,12 @@ for (let run = 0; run < runs; run++) {
     sample.frame.push(scrolled.longest);
     sample.script.push(scrolled.script);
     await driver.execute(`${grid}.scrollTop = 0`);
-    sample.sortText.push(await sortBy(driver, "Title"));
-    sample.sortNumber.push(await sortBy(driver, "Pages"));
+    const text = await sortBy(driver, "Title");
+    const number = await sortBy(driver, "Pages");
+    sample.sortTextScript.push(text.script);
+    sample.sortTextFrame.push(text.frame);
+    sample.sortNumberScript.push(number.script);
+    sample.sortNumberFrame.push(number.frame);
     await openGallery(driver, 2);
     sample.mountWarm.push(await openGallery(driver, 3));
   });
@@ -159,8 +168,10 @@ console.log(
     longestScrollFrameUncompositedMs: figure(sample.uncomposited),
     scrollScriptMaxMs: figure(sample.script),
     longestScrollFrameGoalMs: 50,
-    sortTextMs: figure(sample.sortText),
-    sortNumberMs: figure(sample.sortNumber),
+    sortTextScriptMs: figure(sample.sortTextScript),
+    sortTextFrameMs: figure(sample.sortTextFrame),
+    sortNumberScriptMs: figure(sample.sortNumberScript),
+    sortNumberFrameMs: figure(sample.sortNumberFrame),
     heapMountMb: figure(sample.heapMount),
     heapGrowthMb: figure(sample.heap),
     heapGrowthGoalMb: 20,
