@@ -25,7 +25,7 @@ export * from "./areas/parts";
 export * from "./queries";
 export { readInAllowed, readInRequest } from "./case/stores";
 export { AreaPlaceholder } from "./chrome/AreaPlaceholder";
-export { Notices } from "./chrome/Notices";
+export { Notices } from "./kit/Notices";
 export { countTitle, romanNumeral } from "./chrome/numbers";
 export { IdleLock } from "./idle/IdleLock";
 export { idleMinutes } from "./idle/idleModel";

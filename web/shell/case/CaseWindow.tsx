@@ -28,7 +28,7 @@ import type { MatterDetail, MatterSummary } from "../../model/matters";
 import { AreaPlaceholder } from "../chrome/AreaPlaceholder";
 import { CaseSwitcher } from "../chrome/CaseSwitcher";
 import { GlobalSearch } from "../chrome/GlobalSearch";
-import { Notices } from "../chrome/Notices";
+import { Notices } from "../kit/Notices";
 import { countTitle } from "../chrome/numbers";
 import { QuickLook, type QuickLookTarget } from "../chrome/QuickLook";
 import { Sidebar } from "../chrome/Sidebar";

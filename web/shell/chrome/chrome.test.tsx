@@ -5,7 +5,7 @@ import { WindowPartsProvider } from "../areas/parts";
 import { mergeAreaRegistries, type AreaContext, type ItemViewProps } from "../areas/registry";
 import { dismissToast, showToast, toastStore } from "../toasts";
 import { GlobalSearch } from "./GlobalSearch";
-import { Notices } from "./Notices";
+import { Notices } from "../kit/Notices";
 import { QuickLook } from "./QuickLook";
 
 afterEach(() => {

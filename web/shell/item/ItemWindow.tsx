@@ -9,7 +9,7 @@ import { closeWindow, dragRegionAttribute, errorMessage, isMac, openItem, useMen
 import { useWindowParts } from "../areas/parts";
 import { itemComponent, type AreaContext } from "../areas/registry";
 import { caseFlags } from "../case/caseModel";
-import { Notices } from "../chrome/Notices";
+import { Notices } from "../kit/Notices";
 import { QuickLook, type QuickLookTarget } from "../chrome/QuickLook";
 import { IdleLock } from "../idle/IdleLock";
 import { redoLast, undoLast } from "../kit/undo";

@@ -6,7 +6,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef } from "react";
 import { authCommands, backendMode, dragRegionAttribute, listen, setBackendMode, storageKeys, useMenuCommand, watchSetting } from "../../bridge";
-import { Notices } from "../chrome/Notices";
+import { Notices } from "../kit/Notices";
 import { IdleLock } from "../idle/IdleLock";
 import { setTheme } from "../theme";
 import { autoCheckForUpdate, installUpdate } from "../updates/updates";

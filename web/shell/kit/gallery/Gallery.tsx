@@ -13,10 +13,10 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode }
 import { useMenuCommand } from "../../../bridge";
 import { useStore } from "../../store";
 import { applyTheme, type Theme } from "../../theme";
-import { dismissToast, toastStore } from "../../toasts";
 import { AreaToolbar, SubTabs } from "../AreaToolbar";
 import { ContextMenu } from "../ContextMenu";
 import { DataGrid } from "../DataGrid";
+import { Notices } from "../Notices";
 import { Checkbox, DateInput, FormField, FormGrid, SelectInput, TextArea, TextInput } from "../fields";
 import type { GridColumn } from "../gridModel";
 import { EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose } from "../Inspector";
@@ -51,35 +51,6 @@ function later<T>(value: T, ms = 400): Promise<T> {
 
 function refused(message: string): Promise<never> {
   return new Promise((_, reject) => setTimeout(() => reject({ status: 409, code: "conflict", message }), 300));
-}
-
-function GalleryNotices() {
-  const toasts = useStore(toastStore);
-  if (toasts.length === 0) return null;
-  return (
-    <div className="notices" role="status" aria-live="polite">
-      {toasts.map((toast) => (
-        <div key={toast.id} className={toast.tone === "error" ? "notice error" : "notice"}>
-          <span className="t">{toast.text}</span>
-          {toast.action ? (
-            <button
-              type="button"
-              className="btn secondary"
-              onClick={() => {
-                dismissToast(toast.id);
-                toast.action?.run();
-              }}
-            >
-              {toast.action.label}
-            </button>
-          ) : null}
-          <button type="button" className="icon-btn" aria-label="Dismiss" onClick={() => dismissToast(toast.id)}>
-            ×
-          </button>
-        </div>
-      ))}
-    </div>
-  );
 }
 
 function Card({ title, children }: { title: string; children: ReactNode }) {
@@ -579,7 +550,7 @@ export function KitGallery() {
         </ConfirmSheet>
       ) : null}
       {menuAt ? <ContextMenu x={menuAt.x} y={menuAt.y} items={demoMenu} onClose={() => setMenuAt(null)} /> : null}
-      <GalleryNotices />
+      <Notices />
     </div>
   );
 }
