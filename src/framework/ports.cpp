@@ -13,9 +13,9 @@ class BootClock final : public Clock {
 public:
     time_point now() const override
     {
-        timespec spec {};
-        clock_gettime(CLOCK_BOOTTIME, &spec);
-        return time_point(std::chrono::seconds(spec.tv_sec) + std::chrono::nanoseconds(spec.tv_nsec));
+        timespec boot_time {};
+        clock_gettime(CLOCK_BOOTTIME, &boot_time);
+        return time_point(std::chrono::seconds(boot_time.tv_sec) + std::chrono::nanoseconds(boot_time.tv_nsec));
     }
     std::chrono::system_clock::time_point wall_now() const override { return std::chrono::system_clock::now(); }
 };

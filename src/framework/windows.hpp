@@ -30,7 +30,7 @@ public:
 
     virtual bool exists(std::string const& label) const = 0;
     virtual std::vector<std::string> labels() const = 0;
-    virtual Expected<void, std::string> open(WindowSpec const& spec) = 0;
+    virtual Expected<void, std::string> open(WindowSpec const& window_spec) = 0;
 
     // Requests whose outcome nobody waits for.
     virtual void show(std::string const& label) = 0;

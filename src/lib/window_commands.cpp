@@ -51,14 +51,14 @@ Reply window_reply(Expected<void, std::string> const& outcome)
 
 }
 
-Expected<void, std::string> open_or_focus_window(Application& application, WindowSpec const& spec)
+Expected<void, std::string> open_or_focus_window(Application& application, WindowSpec const& window_spec)
 {
     auto& windows = application.windows();
-    if (windows.exists(spec.label)) {
-        bring_forward(windows, spec.label);
+    if (windows.exists(window_spec.label)) {
+        bring_forward(windows, window_spec.label);
         return {};
     }
-    return windows.open(spec);
+    return windows.open(window_spec);
 }
 
 void show_main_window(Application& application)

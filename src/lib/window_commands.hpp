@@ -14,7 +14,7 @@ std::string window_label_part(std::string_view value);
 // Form-urlencoding: letters, digits and "*-._" kept, space as "+", other bytes %XX.
 std::string encode_query_value(std::string_view value);
 
-Expected<void, std::string> open_or_focus_window(Application& application, WindowSpec const& spec);
+Expected<void, std::string> open_or_focus_window(Application& application, WindowSpec const& window_spec);
 void show_main_window(Application& application);
 Expected<void, std::string> new_case_window(Application& application);
 Expected<void, std::string> prefs_window(Application& application, std::optional<std::string> const& pane,

@@ -239,27 +239,27 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
     return view;
 }
 
-Expected<void, std::string> GtkWindows::open(WindowSpec const& spec)
+Expected<void, std::string> GtkWindows::open(WindowSpec const& window_spec)
 {
-    if (exists(spec.label))
-        return unexpected("a window labelled `" + spec.label + "` already exists");
+    if (exists(window_spec.label))
+        return unexpected("a window labelled `" + window_spec.label + "` already exists");
     auto native = std::make_unique<NativeWindow>();
-    native->label = spec.label;
+    native->label = window_spec.label;
     native->view = create_view(m_framework.automation_allowed());
     native->content_manager = webkit_web_view_get_user_content_manager(native->view);
 
     native->window = gtk_application_window_new(m_framework.gtk_application());
     auto* window = GTK_WINDOW(native->window);
-    gtk_window_set_title(window, spec.title.c_str());
-    gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+    gtk_window_set_title(window, window_spec.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(window_spec.width), static_cast<int>(window_spec.height));
     GdkGeometry geometry {};
-    geometry.min_width = static_cast<int>(spec.min_width);
-    geometry.min_height = static_cast<int>(spec.min_height);
+    geometry.min_width = static_cast<int>(window_spec.min_width);
+    geometry.min_height = static_cast<int>(window_spec.min_height);
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    if (spec.center)
+    if (window_spec.center)
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(native->view));
-    if (!spec.drag_drop_enabled)
+    if (!window_spec.drag_drop_enabled)
         gtk_drag_dest_unset(GTK_WIDGET(native->view));
     else
         connect_file_drops(m_framework, *native);
@@ -268,7 +268,7 @@ Expected<void, std::string> GtkWindows::open(WindowSpec const& spec)
     g_signal_connect(native->window, "destroy", G_CALLBACK(on_destroy), &m_framework);
     g_signal_connect(native->window, "key-press-event", G_CALLBACK(on_key_press), &m_framework);
 
-    std::string address = std::string(app_origin_prefix) + spec.url;
+    std::string address = std::string(app_origin_prefix) + window_spec.url;
     webkit_web_view_load_uri(native->view, address.c_str());
     gtk_widget_show_all(native->window);
     m_windows.push_back(std::move(native));

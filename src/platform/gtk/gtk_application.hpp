@@ -52,7 +52,7 @@ public:
 
     bool exists(std::string const& label) const override;
     std::vector<std::string> labels() const override;
-    Expected<void, std::string> open(WindowSpec const& spec) override;
+    Expected<void, std::string> open(WindowSpec const& window_spec) override;
     void show(std::string const& label) override;
     void hide(std::string const& label) override;
     void unminimize(std::string const& label) override;

@@ -57,34 +57,34 @@ size_t FakeUiThread::drain()
 
 FakeWindow* FakeWindows::find(std::string const& label)
 {
-    auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& window) { return window.spec.label == label; });
+    auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& window) { return window.window_spec.label == label; });
     return found == m_windows.end() ? nullptr : &*found;
 }
 
 bool FakeWindows::exists(std::string const& label) const
 {
-    return std::any_of(m_windows.begin(), m_windows.end(), [&](auto& window) { return window.spec.label == label; });
+    return std::any_of(m_windows.begin(), m_windows.end(), [&](auto& window) { return window.window_spec.label == label; });
 }
 
 std::vector<std::string> FakeWindows::labels() const
 {
     std::vector<std::string> out;
     for (auto const& window : m_windows)
-        out.push_back(window.spec.label);
+        out.push_back(window.window_spec.label);
     return out;
 }
 
-Expected<void, std::string> FakeWindows::open(WindowSpec const& spec)
+Expected<void, std::string> FakeWindows::open(WindowSpec const& window_spec)
 {
     if (fail_next_open) {
         auto text = *fail_next_open;
         fail_next_open.reset();
         return unexpected(text);
     }
-    if (exists(spec.label))
-        return unexpected("a window labelled `" + spec.label + "` already exists");
-    m_windows.push_back({spec});
-    operations.push_back("open " + spec.label);
+    if (exists(window_spec.label))
+        return unexpected("a window labelled `" + window_spec.label + "` already exists");
+    m_windows.push_back({window_spec});
+    operations.push_back("open " + window_spec.label);
     return {};
 }
 
@@ -113,7 +113,7 @@ void FakeWindows::focus(std::string const& label)
 {
     operations.push_back("focus " + label);
     for (auto& window : m_windows)
-        window.focused = window.spec.label == label;
+        window.focused = window.window_spec.label == label;
 }
 
 void FakeWindows::request_close(std::string const& label)
@@ -131,7 +131,7 @@ void FakeWindows::user_closes(std::string const& label)
         on_event(request);
     if (request.prevent_close)
         return;
-    std::erase_if(m_windows, [&](auto& window) { return window.spec.label == label; });
+    std::erase_if(m_windows, [&](auto& window) { return window.window_spec.label == label; });
     WindowEvent destroyed {WindowEventKind::Destroyed, label};
     if (on_event)
         on_event(destroyed);

@@ -50,7 +50,7 @@ private:
 };
 
 struct FakeWindow {
-    WindowSpec spec;
+    WindowSpec window_spec;
     bool visible = true;
     bool minimized = false;
     bool focused = false;
@@ -60,7 +60,7 @@ class FakeWindows final : public WindowSystem {
 public:
     bool exists(std::string const& label) const override;
     std::vector<std::string> labels() const override;
-    Expected<void, std::string> open(WindowSpec const& spec) override;
+    Expected<void, std::string> open(WindowSpec const& window_spec) override;
     void show(std::string const& label) override;
     void hide(std::string const& label) override;
     void unminimize(std::string const& label) override;

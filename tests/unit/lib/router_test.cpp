@@ -168,7 +168,7 @@ TEST_F(Router, OptionalArgumentsReadNullAsMissing)
 {
     route(application, "open_prefs", {{"pane", nullptr}, {"matterId", nullptr}});
     ASSERT_NE(application.fake_windows.find("prefs"), nullptr);
-    EXPECT_EQ(application.fake_windows.find("prefs")->spec.url, "index.html?view=prefs");
+    EXPECT_EQ(application.fake_windows.find("prefs")->window_spec.url, "index.html?view=prefs");
 }
 
 }

@@ -59,9 +59,9 @@ TEST_F(Windows, OpenCaseBuildsTheWindowAndHidesMain)
     EXPECT_TRUE(answer.ok);
     auto* window = windows().find("case-abc");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->spec.url, "index.html?view=case&matter=a+b%2Fc");
-    EXPECT_EQ(window->spec.title, "Acme v. Beta");
-    EXPECT_EQ(std::tie(window->spec.width, window->spec.height, window->spec.min_width, window->spec.min_height),
+    EXPECT_EQ(window->window_spec.url, "index.html?view=case&matter=a+b%2Fc");
+    EXPECT_EQ(window->window_spec.title, "Acme v. Beta");
+    EXPECT_EQ(std::tie(window->window_spec.width, window->window_spec.height, window->window_spec.min_width, window->window_spec.min_height),
               std::make_tuple(1440.0, 900.0, 1040.0, 640.0));
     EXPECT_FALSE(windows().find("main")->visible);
 }
@@ -73,7 +73,7 @@ TEST_F(Windows, OpeningAnOpenCaseFocusesItKeepsItsTitleAndHidesMainAgain)
     windows().operations.clear();
     call("open_case", {{"matterId", "ab"}, {"title", "Second"}});
     EXPECT_EQ(windows().labels().size(), 2u);
-    EXPECT_EQ(windows().find("case-ab")->spec.title, "First");
+    EXPECT_EQ(windows().find("case-ab")->window_spec.title, "First");
     EXPECT_EQ(windows().operations,
               (std::vector<std::string> {"unminimize case-ab", "show case-ab", "focus case-ab", "hide main"}));
 }
@@ -92,22 +92,22 @@ TEST_F(Windows, ItemWindowsLeaveMainVisible)
     call("open_item", {{"matterId", "m/1"}, {"kind", "evidence"}, {"id", "E 7"}, {"title", "E7"}});
     auto* window = windows().find("item-m1-evidence-E7");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->spec.url, "index.html?view=item&matter=m%2F1&kind=evidence&id=E+7");
-    EXPECT_EQ(window->spec.width, 1180);
+    EXPECT_EQ(window->window_spec.url, "index.html?view=item&matter=m%2F1&kind=evidence&id=E+7");
+    EXPECT_EQ(window->window_spec.width, 1180);
     EXPECT_TRUE(windows().find("main")->visible);
 }
 
 TEST_F(Windows, PreferencesAreRebuiltWithTheNewPaneAndOneWindowRemains)
 {
     call("open_prefs", nlohmann::json::object());
-    EXPECT_EQ(windows().find("prefs")->spec.url, "index.html?view=prefs");
+    EXPECT_EQ(windows().find("prefs")->window_spec.url, "index.html?view=prefs");
     call("open_prefs", {{"pane", "firm"}, {"matterId", "m1"}});
-    EXPECT_EQ(windows().find("prefs")->spec.url, "index.html?view=prefs&pane=firm&matter=m1");
+    EXPECT_EQ(windows().find("prefs")->window_spec.url, "index.html?view=prefs&pane=firm&matter=m1");
     call("open_prefs", {{"pane", ""}});
-    EXPECT_EQ(windows().find("prefs")->spec.url, "index.html?view=prefs&pane=");
+    EXPECT_EQ(windows().find("prefs")->window_spec.url, "index.html?view=prefs&pane=");
     auto labels = windows().labels();
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "prefs"), 1);
-    EXPECT_EQ(windows().find("prefs")->spec.title, "Settings");
+    EXPECT_EQ(windows().find("prefs")->window_spec.title, "Settings");
 }
 
 TEST_F(Windows, NewCaseWindowIsOneAndShowCasesBringsMainBack)
@@ -115,7 +115,7 @@ TEST_F(Windows, NewCaseWindowIsOneAndShowCasesBringsMainBack)
     call("open_new_case", nlohmann::json::object());
     call("open_new_case", nlohmann::json::object());
     EXPECT_EQ(windows().labels(), (std::vector<std::string> {"main", "newcase"}));
-    EXPECT_EQ(windows().find("newcase")->spec.title, "New Case");
+    EXPECT_EQ(windows().find("newcase")->window_spec.title, "New Case");
     windows().hide("main");
     EXPECT_TRUE(call("show_cases", nlohmann::json::object()).ok);
     EXPECT_TRUE(windows().find("main")->visible);
