@@ -171,10 +171,10 @@ describe("keyboard walk through a grid", () => {
   });
 
   // WebDriver hands its keys to the page directly; a user's Ctrl+A passes the
-  // window's menu first, whose standard Select All is bound to it.
+  // window and its menu's Select All first.
   it(
     "selects every row for a Ctrl+A typed on the keyboard",
-    { skip: hasXdotool ? false : "xdotool is not installed", todo: "the native menu's Select All takes Ctrl+A before the page" },
+    { skip: hasXdotool ? false : "xdotool is not installed" },
     async () => {
       const [pid] = programPids();
       const windows = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(pid), "--name", "Quorva Jyx"], {
@@ -187,7 +187,7 @@ describe("keyboard walk through a grid", () => {
       execFileSync("xdotool", ["key", "--clearmodifiers", "Home"]);
       await expectShown([code(20000)], "Ready", "Home typed on the keyboard");
       execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
-      await expectShown([], "20000 selected", "Ctrl+A typed on the keyboard");
+      await expectShown(EVERY_DRAWN, "20000 selected", "Ctrl+A typed on the keyboard");
     },
   );
 });

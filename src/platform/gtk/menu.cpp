@@ -1,5 +1,7 @@
 #include "platform/gtk/menu.hpp"
 
+#include <webkit2/webkit2.h>
+
 #include <cctype>
 
 namespace qj::gtk {
@@ -196,10 +198,8 @@ Expected<void, std::string> MenuBar::install(MenuSpec const& menu)
     return {};
 }
 
-bool MenuBar::handle_key(GtkWindow*, GdkEventKey const* event)
+bool MenuBar::handle_key(GtkWindow* window, GdkEventKey const* event)
 {
-    if (m_shifted_accelerators.empty())
-        return false;
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
     guint base = 0;
     if (!gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0),
@@ -209,6 +209,20 @@ bool MenuBar::handle_key(GtkWindow*, GdkEventKey const* event)
     GdkModifierType state = static_cast<GdkModifierType>(event->state);
     gdk_keymap_add_virtual_modifiers(keymap, &state);
     unsigned held = state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+
+    // The standard edit keys go to the focused web view before the menu's
+    // accelerators: WebKit performs them on text itself, after the page has
+    // seen them, so a page may give one a meaning of its own (Ctrl+A in a grid
+    // selects its rows). Chosen from the menu, the items still act directly.
+    bool edit_key = base == GDK_KEY_a || base == GDK_KEY_c || base == GDK_KEY_x || base == GDK_KEY_v;
+    GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
+    if (edit_key && held == GDK_CONTROL_MASK && focus && WEBKIT_IS_WEB_VIEW(focus)) {
+        gtk_window_propagate_key_event(window, const_cast<GdkEventKey*>(event));
+        return true;
+    }
+
+    if (m_shifted_accelerators.empty())
+        return false;
     for (auto const& candidate : m_shifted_accelerators) {
         guint key = 0;
         GdkModifierType ignored {};
