@@ -2,17 +2,22 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { launch } from "./harness.mjs";
 import { startService } from "./service.mjs";
+import { makeProfile } from "./signin.mjs";
 
 describe("launcher against the stand-in web service", () => {
   let driver;
   let service;
+  // A private profile, so the servers tried here stay out of the user's own storage.
+  let profile;
   before(async () => {
     service = await startService();
-    driver = await launch();
+    profile = makeProfile();
+    driver = await launch({ env: profile.env });
   });
   after(async () => {
     await driver?.stop();
     service?.stop();
+    await profile?.remove();
   });
 
   // Points the launcher at a server and waits for the page to load afresh.
