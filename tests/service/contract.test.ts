@@ -428,19 +428,19 @@ describe("every call of the route table", () => {
 
       assert.ok(reply.status >= 200 && reply.status < 300, `${reply.status} ${reply.bytes.toString().slice(0, 300)}`);
       const type = reply.headers.get("content-type") ?? "";
-      const spec = routes[name].reply;
-      if (spec === "file") {
+      const expected = routes[name].reply;
+      if (expected === "file") {
         assert.doesNotMatch(type, /json/);
         assert.ok(reply.bytes.length > 0, "a file has content");
-      } else if (spec === "stream") {
+      } else if (expected === "stream") {
         assert.match(type, /^text\/event-stream/);
         const events = eventsOf(reply.bytes.toString());
         assert.ok(events.length > 0, "the stream has events");
         for (const event of events) assert.ok(route.events!.includes(event), `event ${event}`);
-      } else if (spec === "none") {
+      } else if (expected === "none") {
         assert.ok(reply.status === 204 || reply.bytes.length === 0 || type.includes("json"), `a reply without content, not ${type}`);
       } else {
-        const checked = validate(spec as AnySchema, reply.body);
+        const checked = validate(expected as AnySchema, reply.body);
         assert.ok(checked.ok, checked.ok ? "" : `${checked.issues[0].path}: ${checked.issues[0].message}`);
       }
       assertNoBreaches(service, mark);

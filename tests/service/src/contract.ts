@@ -19,8 +19,8 @@ export type Handlers = Partial<Record<RouteName, Handler>>;
 // The desktop sends 4 MiB pieces; allow some room for other clients.
 export const chunkLimit = 8 * 1024 * 1024;
 
-function isSchema(spec: unknown): spec is AnySchema {
-  return typeof spec === "object" && spec !== null;
+function isSchema(value: unknown): value is AnySchema {
+  return typeof value === "object" && value !== null;
 }
 
 function bodyLimit(route: TableRoute): number {

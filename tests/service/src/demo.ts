@@ -187,8 +187,8 @@ export function demoCase(): DemoCase {
       ],
     }),
     item(2, {
-      title: "Schedule A - Bearing specifications",
-      filename: "Schedule A Bearing Specifications.pdf",
+      title: "Schedule A - Bearing requirements",
+      filename: "Schedule A Bearing Requirements.pdf",
       evidenceType: "CONTRACT",
       custodian: "Priya Raman",
       privilege: "NON_PRIVILEGED",
@@ -198,9 +198,9 @@ export function demoCase(): DemoCase {
       dateCreated: "2022-03-14T00:00:00Z",
       batesBegin: "HFS000025",
       batesEnd: "HFS000031",
-      description: "Specification for the BR-7 roller bearing: through-hardened 52100 steel, 60-64 HRC.",
+      description: "Requirements for the BR-7 roller bearing: through-hardened 52100 steel, 60-64 HRC.",
       content: "pdf",
-      lines: ["SCHEDULE A - SPECIFICATIONS", "Part BR-7 tapered roller bearing", "Material: AISI 52100, through-hardened", "Hardness: 60-64 HRC", "Rated life L10: 40,000 hours at 2.2 kN"],
+      lines: ["SCHEDULE A - REQUIREMENTS", "Part BR-7 tapered roller bearing", "Material: AISI 52100, through-hardened", "Hardness: 60-64 HRC", "Rated life L10: 40,000 hours at 2.2 kN"],
     }),
     item(3, {
       title: "Purchase order PO-44817",
@@ -295,7 +295,7 @@ export function demoCase(): DemoCase {
         "Subject: RE: Shipment PO-44817",
         "",
         "Priya, apologies. The lot had to go back through the furnace after a hardness check.",
-        "It ships on the 9th. Quality says it is within spec now.",
+        "It ships on the 9th. Quality says it is within tolerance now.",
       ],
     }),
     item(9, {

@@ -346,11 +346,11 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     {
       id: "con_hfs_01",
       code: "C-001",
-      statementA: "Quality says lot 2209 is within spec now.",
+      statementA: "Quality says lot 2209 is within tolerance now.",
       statementB: "After the second temper 11% of samples are still under 60 HRC.",
       sourcesA: [src(8, "Email: Ortiz to Raman, lot moved a week")],
       sourcesB: [src(22, "Email: Lanz to Shore, heat-treatment deviation"), src(15, "Calder QA report, lot BR-7-2209", "Second pass")],
-      whyConflict: "Two days apart, Calder told Harrow the lot was in spec while its own quality manager reported that more than one in ten samples was too soft.",
+      whyConflict: "Two days apart, Calder told Harrow the lot was within tolerance while its own quality manager reported that more than one in ten samples was too soft.",
       innocentExplanation: "Ortiz may not have seen the second-pass results when she wrote.",
       severity: "HIGH",
       status: "OPEN",
@@ -599,7 +599,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     ap("2", 2, "Admitted.", "2"),
     ap("8", 3, "Admitted.", "8"),
     ap("9", 4, "The agreement speaks for itself; Calder denies any characterisation inconsistent with it.", "9"),
-    ap("10", 5, "Admitted that Schedule A states the specification quoted.", "10"),
+    ap("10", 5, "Admitted that Schedule A states the hardness requirement quoted.", "10"),
     ap("12", 6, "Admitted.", "12"),
     ap("15", 7, "Denied.", "15"),
     ap("16", 8, "Denied.", "16"),
@@ -933,7 +933,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
   return {
     counts: [
       { id: "count_hfs_1", number: 1, title: "Breach of contract", claimText: "Calder breached the Master Supply Agreement by delivering late and by refusing to replace nonconforming bearings under section 7.4.", assertedBy: ["Harrow Freight Systems, Inc."], assertedAgainst: ["Calder Brightline Components LLC"], alternativeTo: null, theory: "Late delivery of PO-44817 and refusal of the contractual replacement remedy.", notes: null, assessment: "PARTIALLY_SUPPORTED" },
-      { id: "count_hfs_2", number: 2, title: "Breach of express warranty", claimText: "The bearings did not conform to the warranty of section 7.1 and the specification of Schedule A.", assertedBy: ["Harrow Freight Systems, Inc."], assertedAgainst: ["Calder Brightline Components LLC"], alternativeTo: null, theory: "Calder's own tests show lot 2209 was below 60 HRC; Calder shipped it on a deviation and certified conformance.", notes: "Strongest count; the subject of the motion for partial summary judgment.", assessment: "SUPPORTED" },
+      { id: "count_hfs_2", number: 2, title: "Breach of express warranty", claimText: "The bearings did not conform to the warranty of section 7.1 and the hardness requirement of Schedule A.", assertedBy: ["Harrow Freight Systems, Inc."], assertedAgainst: ["Calder Brightline Components LLC"], alternativeTo: null, theory: "Calder's own tests show lot 2209 was below 60 HRC; Calder shipped it on a deviation and certified conformance.", notes: "Strongest count; the subject of the motion for partial summary judgment.", assessment: "SUPPORTED" },
       { id: "count_hfs_3", number: 3, title: "Breach of the implied warranty of merchantability", claimText: "The bearings were not fit for the ordinary purposes for which such goods are used.", assertedBy: ["Harrow Freight Systems, Inc."], assertedAgainst: ["Calder Brightline Components LLC"], alternativeTo: 2, theory: null, notes: null, assessment: null },
     ],
     elements: [
@@ -1330,9 +1330,9 @@ function authorities(): CaseData["authorities"] {
           perCuriam: false,
           paragraphs: opinionParagraphs(
             [
-              "Brenner bought conveyor bearings from Arkwright under a supply agreement that incorporated a hardness specification.",
+              "Brenner bought conveyor bearings from Arkwright under a supply agreement that incorporated a hardness requirement.",
               "A certificate of conformance that accompanies the goods is an affirmation of fact about them. The buyer need not show that it read the certificate before accepting the goods.",
-              "Because Arkwright's own test records showed the lot out of specification when it issued the certificate, the district court erred in granting summary judgment to Arkwright.",
+              "Because Arkwright's own test records showed the lot out of tolerance when it issued the certificate, the district court erred in granting summary judgment to Arkwright.",
             ],
             408,
           ),
