@@ -160,6 +160,13 @@ export interface StreamEvent {
   data: unknown;
 }
 
+/** What the injected bridge hands each listener. */
+export interface ShellEnvelope {
+  event: string;
+  payload: unknown;
+  id?: number;
+}
+
 /** Events that reach the pages, with their payloads. */
 export interface ShellEvents {
   menu: string;
@@ -179,8 +186,11 @@ export type ShellEventName = keyof ShellEvents;
 export interface QjBridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   op(module: string, operation: string, args?: Record<string, unknown>): Promise<unknown>;
-  /** The handler receives the event's payload; the returned function removes it. */
-  listen(event: string, handler: (payload: unknown) => void): () => void;
+  /**
+   * The handler receives the shell's envelope `{event, payload, id}`; the
+   * returned function removes it.
+   */
+  listen(event: string, handler: (envelope: ShellEnvelope) => void): () => void;
   /** Without a target label the event goes to every window. */
   emit(event: string, payload?: unknown, targetLabel?: string): Promise<void> | void;
   /** The asset-protocol URL of a local file. */
@@ -235,7 +245,17 @@ export function op<M extends FrameworkModule, T = unknown>(
 export function listen<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void): () => void {
   const qj = shell();
   if (!qj) return () => {};
-  return qj.listen(event, handler as (payload: unknown) => void);
+  return qj.listen(event, (envelope) => {
+    // Handlers take the payload alone; a handler that throws must not stop the others.
+    const payload = envelope != null && typeof envelope === "object" ? (envelope as ShellEnvelope).payload : undefined;
+    try {
+      (handler as (payload: unknown) => void)(payload);
+    } catch (error) {
+      setTimeout(() => {
+        throw error;
+      });
+    }
+  });
 }
 
 /** Sends an event to every window, or to the window with `targetLabel`. */

@@ -11,7 +11,7 @@
 //   expect(shell.invocations("api_request")).toHaveLength(1);
 //   shell.uninstall();
 
-import type { QjBridge } from "./qj";
+import type { QjBridge, ShellEnvelope } from "./qj";
 
 type Args = Record<string, unknown>;
 
@@ -67,7 +67,7 @@ function settle(answer: FakeAnswer, args: Args): Promise<unknown> {
 export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
   const commands = new Map(Object.entries(options.commands ?? {}));
   const ops = new Map(Object.entries(options.ops ?? {}));
-  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const listeners = new Map<string, Set<(envelope: ShellEnvelope) => void>>();
   const calls: RecordedCall[] = [];
 
   const qj: QjBridge = {
@@ -87,7 +87,7 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
       const set = listeners.get(event) ?? new Set();
       listeners.set(event, set);
       // Each registration is its own, even for the same function.
-      const entry = (payload: unknown) => handler(payload);
+      const entry = (envelope: ShellEnvelope) => handler(envelope);
       set.add(entry);
       return () => set.delete(entry);
     },
@@ -111,7 +111,8 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
     answer: (command, answer) => void commands.set(command, answer),
     answerOp: (name, answer) => void ops.set(name, answer),
     fire(event, payload) {
-      for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+      // The shell's envelope, as src/platform/gtk/bridge.js hands it.
+      for (const handler of [...(listeners.get(event) ?? [])]) handler({ event, payload, id: 0 });
     },
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
     uninstall() {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { navigationAreas } from "../navigation";
-import { countTitle, romanNumeral } from "./numbers";
+import { countLinkLabel, countTitle, romanCount, romanNumeral } from "./numbers";
 import { searchGroups, stepHighlight, switcherRows, type SwitcherMatter } from "./searchModel";
 import { allowedAreas, countListShown, currentGroup, groupHasNews, shownGroups } from "./sidebarModel";
 
@@ -21,6 +21,16 @@ describe("count numbers", () => {
 
   it("titles a count tab", () => {
     expect(countTitle(4, "Negligence")).toBe("Count IV · Negligence");
+  });
+
+  it.each([
+    [1, "I"],
+    [10, "X"],
+    [11, "11"],
+    [0, "0"],
+  ])("names count %i in item views as %s", (n, text) => {
+    expect(romanCount(n)).toBe(text);
+    expect(countLinkLabel(n, "Fraud")).toBe(`Count ${text} · Fraud`);
   });
 });
 

@@ -25,3 +25,13 @@ export function romanNumeral(n: number): string {
 export function countTitle(number: number, title: string): string {
   return `Count ${romanNumeral(number)} · ${title}`;
 }
+
+/** I to X for 1 to 10, the number in digits otherwise: how item views name a count. */
+export function romanCount(n: number): string {
+  return Number.isInteger(n) && n >= 1 && n <= 10 ? romanNumeral(n) : String(n);
+}
+
+/** "Count III · Fraud" in item views' link rows (digits above 10). */
+export function countLinkLabel(number: number, title: string): string {
+  return `Count ${romanCount(number)} · ${title}`;
+}

@@ -56,6 +56,7 @@ export {
   type KeyValueRow,
   type LinkRowProps,
 } from "./Inspector";
+export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { matchesFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";

@@ -14,7 +14,7 @@
   };
   window.__QJ_CALLS__ = calls;
   window.__QJ_FIRE__ = (event, payload) => {
-    for (const handler of [...(listeners.get(event) || [])]) handler(payload);
+    for (const handler of [...(listeners.get(event) || [])]) handler({ event, payload, id: 0 });
   };
   window.__QJ__ = {
     invoke(command, args) {
