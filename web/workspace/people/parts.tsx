@@ -1,0 +1,103 @@
+// Small display parts shared by the witness, people and affidavit views.
+
+import { AlertCircle, Loader } from "lucide-react";
+import type { MouseEvent, ReactNode } from "react";
+import { formatDate, type AreaContext, type Pill, type Tone } from "../../shell";
+
+export { countLinkLabel } from "../../shell";
+
+/** A date as day, short month and year in UTC; "—" when empty. */
+export const dayText = formatDate;
+
+export const openingText = "Opening…";
+
+export function StatusPill({ pill }: { pill: Pill | null | undefined }) {
+  if (!pill) return null;
+  return <span className={`pill ${pill.tone}`}>{pill.label}</span>;
+}
+
+export type AvatarSize = "small" | "medium" | "large";
+
+export function Avatar({ initials, tone, size = "medium" }: { initials: string; tone?: Tone | null; size?: AvatarSize }) {
+  return (
+    <span className={`people-avatar ${size} ${tone ?? "slate"}`} aria-hidden>
+      {initials}
+    </span>
+  );
+}
+
+/** An evidence code that opens its item; the click does not reach the row beneath. */
+export function CodeButton({ ctx, id, code, label }: { ctx: AreaContext; id: string; code: string; label?: string }) {
+  const open = (event: MouseEvent) => {
+    event.stopPropagation();
+    ctx.openItem("evidence", id, code);
+  };
+  return (
+    <button type="button" className="people-code" title={`Open ${code}`} onClick={open} onDoubleClick={(event) => event.stopPropagation()}>
+      {label ?? code}
+    </button>
+  );
+}
+
+export function PeopleLinkButton({
+  ctx,
+  kind,
+  id,
+  title,
+  children,
+}: {
+  ctx: AreaContext;
+  kind: string;
+  id: string;
+  title: string;
+  children?: ReactNode;
+}) {
+  return (
+    <button type="button" className="people-link" onClick={() => ctx.openItem(kind, id, title)}>
+      {children ?? title}
+    </button>
+  );
+}
+
+export function ItemError({ error }: { error: unknown }) {
+  const status = (error as { status?: unknown } | null)?.status;
+  return (
+    <div className="empty chrome-fill" role="alert">
+      <AlertCircle className="i" aria-hidden />
+      <div className="t">{status === 404 ? "Not found" : "Can’t open this item"}</div>
+    </div>
+  );
+}
+
+export function Opening() {
+  return (
+    <div className="empty chrome-fill" data-testid="people-opening">
+      <Loader className="i" aria-hidden />
+      {openingText}
+    </div>
+  );
+}
+
+export function EmptyState({ icon, text }: { icon: ReactNode; text: string }) {
+  return (
+    <div className="empty people-empty">
+      {icon}
+      <div>{text}</div>
+    </div>
+  );
+}
+
+/** Who may edit people: "person.edit" on an open case. */
+export function canEditPeople(ctx: Pick<AreaContext, "can" | "readOnly">): boolean {
+  return ctx.can("person.edit") && !ctx.readOnly;
+}
+
+/** Puts text on the clipboard; a refusal (no focus, no permission) passes silently. */
+export function copyText(text: string): void {
+  void navigator.clipboard?.writeText(text).catch(() => undefined);
+}
+
+/** "<n> selected" while rows are selected, else the total with its noun. */
+export function listStatus(selected: number, total: number, noun: string): string {
+  return selected > 0 ? `${selected.toLocaleString()} selected` : `${total.toLocaleString()} ${noun}`;
+}

@@ -1,0 +1,75 @@
+// Reads of witnesses, people and affidavits through the shell's API client.
+// Each reply is read with the model's schema and mapped to its view record.
+
+import { apiGet, matterPath, type AppError } from "../../bridge";
+import { people, read } from "../../model";
+import { partyIdPrefix, partyOnlyPerson, personDetail, personRow, witnessDetail, witnessRow, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
+
+export interface Listed<Row> {
+  items: Row[];
+  total: number;
+}
+
+function itemPath(matterId: string, collection: string, id: string): string {
+  return matterPath(matterId, `/${collection}/${encodeURIComponent(id)}`);
+}
+
+export async function fetchWitnesses(matterId: string): Promise<Listed<WitnessRow>> {
+  const list = read(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
+  return { items: list.items.map(witnessRow), total: list.total };
+}
+
+export async function fetchWitness(matterId: string, id: string): Promise<WitnessView> {
+  return witnessDetail(await apiGet(itemPath(matterId, "witnesses", id)));
+}
+
+/** The ids of the matter's witnesses, or null when they can't be read (never rejects). */
+export async function fetchWitnessIds(matterId: string): Promise<Set<string> | null> {
+  try {
+    const list = read(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
+    return new Set(list.items.map((item) => item.id));
+  } catch {
+    return null;
+  }
+}
+
+async function readPeople(matterId: string): Promise<people.PersonList> {
+  return read(people.PersonList, await apiGet(matterPath(matterId, "/people")));
+}
+
+export async function fetchPeople(matterId: string): Promise<Listed<PersonRow>> {
+  const [list, witnessIds] = await Promise.all([readPeople(matterId), fetchWitnessIds(matterId)]);
+  const items: PersonRow[] = list.items.map((person) => personRow(person, list.parties, witnessIds));
+  for (const party of list.parties) if (party.personId === null) items.push(partyOnlyPerson(party));
+  return { items, total: items.length };
+}
+
+export const notFound: AppError = { status: 404, code: "not_found", message: "Not found." };
+
+export async function fetchPerson(matterId: string, id: string): Promise<PersonView> {
+  if (id.startsWith(partyIdPrefix)) {
+    const partyId = id.slice(partyIdPrefix.length);
+    const { parties } = await readPeople(matterId);
+    const party = parties.find((entry) => entry.id === partyId && entry.personId === null);
+    if (!party) throw notFound;
+    return partyOnlyPerson(party);
+  }
+  const [detail, parties, witnessIds] = await Promise.all([
+    apiGet(itemPath(matterId, "people", id)).then((reply) => read(people.PersonDetail, reply)),
+    // Without the party list only the kind is lost; it falls back to an individual.
+    readPeople(matterId).then(
+      (list) => list.parties,
+      () => [] as people.Party[],
+    ),
+    fetchWitnessIds(matterId),
+  ]);
+  return personDetail(detail, parties, witnessIds);
+}
+
+export async function fetchAffidavits(matterId: string): Promise<Listed<people.AffidavitSummary>> {
+  return read(people.AffidavitList, await apiGet(matterPath(matterId, "/affidavits")));
+}
+
+export async function fetchAffidavit(matterId: string, id: string): Promise<people.AffidavitDetail> {
+  return read(people.AffidavitDetail, await apiGet(itemPath(matterId, "affidavits", id)));
+}
