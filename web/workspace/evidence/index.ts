@@ -1,0 +1,13 @@
+// CONTEXT: web/workspace/evidence is the evidence area of the case window:
+// the window's upload queue and the file drop, the status-bar buttons for
+// uploads and the firm drive, the dialog that asks where new files go, the
+// evidence list with its row menu, saves and undo, the details pane, and the
+// item view with its preview. The case folder itself is
+// web/workspace/caseFolder. The case window plugs the parts in through
+// web/areas.ts; the new-case window imports the drop and the read-in helpers
+// from here.
+// Imports: web/bridge, web/model, web/shell and its kit, the caseFolder module.
+// Tests: *.test.ts(x) beside the modules, on the fake bridge.
+
+export { DropOverlay, FileDrop, useFileDrop, type DragDropEvent } from "./fileDrop";
+export { chooseReadIn, isPleadingFileType, requestReadIn } from "./readIn";
