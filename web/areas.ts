@@ -8,9 +8,10 @@
 // is not here yet shows a placeholder naming it.
 
 import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
+import { overviewRegistry } from "./workspace/overview";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries();
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry);
 
 export const caseWindowParts: CaseWindowParts = {};
 

@@ -79,8 +79,11 @@ describe("keyboard walk through a grid", () => {
   const EVERY_DRAWN = Symbol("every drawn row");
 
   const expectShown = async (selected, status, what) => {
+    // A selection is shown once its cursor row has also scrolled into view;
+    // on a loaded machine the scroll can land a frame after the selection.
     const matches = (now) =>
       now.status === status &&
+      (selected !== EVERY_DRAWN && selected.length === 0 ? true : now.inView) &&
       (selected === EVERY_DRAWN
         ? now.selected.length === now.drawn
         : JSON.stringify(now.selected) === JSON.stringify([...selected].sort()));
