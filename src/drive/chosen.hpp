@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/scope.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <filesystem>
 #include <string>

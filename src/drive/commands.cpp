@@ -9,7 +9,7 @@
 #include "drive/text.hpp"
 #include "drive/utf8.hpp"
 #include "framework/application.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

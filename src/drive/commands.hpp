@@ -4,7 +4,7 @@
 // safe resolution (chosen.hpp), the saved case folders (case_folders.hpp),
 // status, adding, reading, writing through a partial file, text extraction
 // and fingerprints, and saving to files picked in a save dialog. It sees the
-// framework's ports and the error value of src/lib, nothing of GTK. Every path
+// framework's ports and its error value, nothing of GTK. Every path
 // passes the chosen check before the disk is touched; file work runs on the
 // runtime's blocking pool, and every open inside a case folder stays beneath
 // it (files.hpp). PDF text comes from the helper process in pdf_text/.

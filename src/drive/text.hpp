@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drive/files.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <chrono>
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 #include "framework/application.hpp"
 #include "framework/http.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "server/auth_state.hpp"
 
 #include <asio/awaitable.hpp>

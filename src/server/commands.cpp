@@ -1,7 +1,7 @@
 #include "server/commands.hpp"
 
-#include "lib/app_error.hpp"
-#include "lib/temp_dir.hpp"
+#include "framework/app_error.hpp"
+#include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"

@@ -4,7 +4,7 @@
 // benchmarks).
 
 #include "framework/application.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "server/session.hpp"
 
-#include "lib/temp_dir.hpp"
+#include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 
 #include <limits>

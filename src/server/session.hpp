@@ -4,13 +4,13 @@
 // asynchronous mutex, token refresh, the credential-store entry, the HTTP
 // client's authorized send and failure mapping, browser sign-in, sign-out,
 // restore, and the commands api_request, api_meta and api_fetch_file. It
-// builds on src/framework (the HTTP client, the async mutex, the ports) and
-// src/lib (the error value, the temp folder). The session lock is held for
+// builds on src/framework (the HTTP client, the async mutex, the ports, the error
+// value, the temp folder). The session lock is held for
 // session work only, never while an API request travels. Tests:
 // tests/unit/server/ (against the stand-in web service of tests/service/).
 
 #include "framework/application.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "server/auth_state.hpp"
 
 #include <asio/awaitable.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/application.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <asio/awaitable.hpp>
 

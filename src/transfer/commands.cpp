@@ -1,6 +1,6 @@
 #include "transfer/commands.hpp"
 
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "transfer/multipart.hpp"
 #include "transfer/relay.hpp"
 #include "transfer/save_file.hpp"

@@ -5,7 +5,7 @@
 // and its "data: " lines, joined by line feeds, are its data: one JSON value
 // when they read as one, else the text itself.
 
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 #include "framework/ports.hpp"
 #include "framework/runtime.hpp"
 #include "framework/scope.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "transfer/client.hpp"
 
 #include <nlohmann/json.hpp>

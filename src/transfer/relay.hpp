@@ -3,7 +3,7 @@
 // The server-sent event relay behind api_stream: one POST with the session's
 // token, its reply cut into events as it arrives and handed on one by one.
 
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "transfer/client.hpp"
 #include "transfer/event_stream.hpp"
 

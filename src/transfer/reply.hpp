@@ -2,7 +2,7 @@
 
 // Reading the web service's replies the same way in every transfer.
 
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "transfer/client.hpp"
 
 #include <nlohmann/json.hpp>

@@ -8,7 +8,7 @@
 
 #include "framework/runtime.hpp"
 #include "framework/scope.hpp"
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 #include "transfer/client.hpp"
 
 #include <nlohmann/json.hpp>

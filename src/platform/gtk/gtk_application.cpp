@@ -1,7 +1,7 @@
 #include "platform/gtk/gtk_application.hpp"
 
 #include "framework/assets.hpp"
-#include "lib/updater.hpp"
+#include "app/updater.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/drops.hpp"
 #include "platform/gtk/menu.hpp"

@@ -5,7 +5,7 @@
 // application, waiting for task commands to answer.
 
 #include "fakes/fake_application.hpp"
-#include "lib/router.hpp"
+#include "app/router.hpp"
 
 #include <gtest/gtest.h>
 

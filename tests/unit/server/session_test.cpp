@@ -2,7 +2,7 @@
 #include "server/commands.hpp"
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"
-#include "lib/temp_dir.hpp"
+#include "framework/temp_dir.hpp"
 #include "support.hpp"
 
 #include <fstream>

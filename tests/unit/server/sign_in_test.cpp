@@ -1,4 +1,4 @@
-#include "lib/temp_dir.hpp"
+#include "framework/temp_dir.hpp"
 #include "server/commands.hpp"
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"

@@ -1,7 +1,7 @@
 // The transfers against the stand-in web service over real HTTP: the real
 // HTTP client, the session's token, and the service's fault scripting.
 
-#include "lib/router.hpp"
+#include "app/router.hpp"
 #include "server/support.hpp"
 #include "transfer/commands.hpp"
 #include "transfer/multipart.hpp"

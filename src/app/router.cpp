@@ -1,7 +1,7 @@
-#include "lib/router.hpp"
+#include "app/router.hpp"
 
 #include "drive/commands.hpp"
-#include "lib/window_commands.hpp"
+#include "app/window_commands.hpp"
 #include "server/commands.hpp"
 #include "transfer/commands.hpp"
 

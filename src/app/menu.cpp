@@ -1,6 +1,6 @@
-#include "lib/menu.hpp"
+#include "app/menu.hpp"
 
-#include "lib/window_commands.hpp"
+#include "app/window_commands.hpp"
 
 #include <initializer_list>
 

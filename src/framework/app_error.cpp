@@ -1,4 +1,4 @@
-#include "lib/app_error.hpp"
+#include "framework/app_error.hpp"
 
 namespace qj {
 

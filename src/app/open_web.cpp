@@ -1,4 +1,4 @@
-#include "lib/open_web.hpp"
+#include "app/open_web.hpp"
 
 #include "server/session.hpp"
 

@@ -1,6 +1,6 @@
-#include "lib/window_commands.hpp"
+#include "app/window_commands.hpp"
 
-#include "lib/open_web.hpp"
+#include "app/open_web.hpp"
 
 namespace qj {
 

@@ -1,6 +1,6 @@
 #include "fakes/fake_application.hpp"
-#include "lib/router.hpp"
-#include "lib/window_rules.hpp"
+#include "app/router.hpp"
+#include "app/window_rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fakes/fake_application.hpp"
-#include "lib/menu.hpp"
-#include "lib/window_rules.hpp"
+#include "app/menu.hpp"
+#include "app/window_rules.hpp"
 
 #include <gtest/gtest.h>
 

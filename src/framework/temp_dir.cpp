@@ -1,4 +1,4 @@
-#include "lib/temp_dir.hpp"
+#include "framework/temp_dir.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "lib/run_app.hpp"
+#include "app/run_app.hpp"
 
-#include "lib/router.hpp"
-#include "lib/setup.hpp"
-#include "lib/temp_dir.hpp"
-#include "lib/window_rules.hpp"
+#include "app/router.hpp"
+#include "app/setup.hpp"
+#include "framework/temp_dir.hpp"
+#include "app/window_rules.hpp"
 #include "server/auth_state.hpp"
 
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "lib/selftest.hpp"
+#include "app/selftest.hpp"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,6 +1,6 @@
 #include "fakes/fake_application.hpp"
-#include "lib/setup.hpp"
-#include "lib/temp_dir.hpp"
+#include "app/setup.hpp"
+#include "framework/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/application.hpp"
-#include "lib/updater.hpp"
+#include "app/updater.hpp"
 
 #include <asio/awaitable.hpp>
 

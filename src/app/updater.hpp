@@ -5,7 +5,7 @@
 // of the build before anything touches the disk, then replaces the program
 // file in one rename. Every failure leaves the running program as it was.
 // The HTTP side is a port (UpdateFetcher) so the logic is tested without a
-// network; tests: tests/unit/lib/updater_test.cpp, tests/e2e/updater-*.
+// network; tests: tests/unit/app/updater_test.cpp, tests/e2e/updater-*.
 
 #include "framework/application.hpp"
 #include "framework/config.hpp"

@@ -1,6 +1,6 @@
-#include "lib/updater.hpp"
+#include "app/updater.hpp"
 
-#include "lib/release_signer.hpp"
+#include "app/release_signer.hpp"
 
 #include <gtest/gtest.h>
 

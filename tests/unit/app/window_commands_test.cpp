@@ -1,7 +1,7 @@
 #include "fakes/fake_application.hpp"
-#include "lib/router.hpp"
-#include "lib/window_commands.hpp"
-#include "lib/window_rules.hpp"
+#include "app/router.hpp"
+#include "app/window_commands.hpp"
+#include "app/window_rules.hpp"
 
 #include <gtest/gtest.h>
 

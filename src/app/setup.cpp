@@ -1,9 +1,9 @@
-#include "lib/setup.hpp"
+#include "app/setup.hpp"
 
 #include "drive/case_folders.hpp"
-#include "lib/menu.hpp"
-#include "lib/selftest.hpp"
-#include "lib/temp_dir.hpp"
+#include "app/menu.hpp"
+#include "app/selftest.hpp"
+#include "framework/temp_dir.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

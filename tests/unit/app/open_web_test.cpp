@@ -1,5 +1,5 @@
 #include "fakes/fake_application.hpp"
-#include "lib/open_web.hpp"
+#include "app/open_web.hpp"
 #include "server/auth_state.hpp"
 
 #include <gtest/gtest.h>

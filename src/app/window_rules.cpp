@@ -1,6 +1,6 @@
-#include "lib/window_rules.hpp"
+#include "app/window_rules.hpp"
 
-#include "lib/window_commands.hpp"
+#include "app/window_commands.hpp"
 
 namespace qj {
 

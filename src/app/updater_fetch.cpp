@@ -1,5 +1,5 @@
 #include "framework/http.hpp"
-#include "lib/updater.hpp"
+#include "app/updater.hpp"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "lib/updater.hpp"
+#include "app/updater.hpp"
 
 #include <fcntl.h>
 #include <sodium.h>

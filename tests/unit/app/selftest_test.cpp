@@ -1,7 +1,7 @@
 #include "fakes/fake_application.hpp"
-#include "lib/selftest.hpp"
+#include "app/selftest.hpp"
 
-#include "lib/release_signer.hpp"
+#include "app/release_signer.hpp"
 
 #include <gtest/gtest.h>
 
