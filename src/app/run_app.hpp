@@ -1,10 +1,10 @@
 #pragma once
 
-// CONTEXT: src/app is the application shell: start-up (run_app), the setup
-// hook, the menu, the window commands and rules, the command router, the error
-// value, the per-process temp folder, open_web and the update self-test. It
-// sees the platform only through the ports of src/framework; the subsystems
-// server, drive and transfer provide the command bodies the router calls.
+// CONTEXT: src/app assembles the program: start-up (run_app), the setup hook,
+// the menu, the window commands and rules, the command router, open_web, the
+// updater and its self-test. It sees the platform only through the ports of
+// src/framework; the subsystems server, drive and transfer provide the command
+// bodies the router calls.
 // Tests: tests/unit/app/.
 
 #include "framework/application.hpp"

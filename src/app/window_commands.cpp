@@ -15,26 +15,6 @@ std::string window_label_part(std::string_view value)
     return part;
 }
 
-std::string encode_query_value(std::string_view value)
-{
-    static char const hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : value) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-                    c == '.' || c == '_';
-        if (keep) {
-            encoded += static_cast<char>(c);
-        } else if (c == ' ') {
-            encoded += '+';
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
-
 namespace {
 
 void bring_forward(WindowSystem& windows, std::string const& label)

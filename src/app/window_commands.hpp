@@ -2,6 +2,7 @@
 
 #include "framework/application.hpp"
 #include "framework/commands.hpp"
+#include "framework/url.hpp"
 
 #include <optional>
 #include <string>
@@ -11,8 +12,6 @@ namespace qj {
 
 // The ASCII letters, digits, "-" and "_" of a value, in order.
 std::string window_label_part(std::string_view value);
-// Form-urlencoding: letters, digits and "*-._" kept, space as "+", other bytes %XX.
-std::string encode_query_value(std::string_view value);
 
 Expected<void, std::string> open_or_focus_window(Application& application, WindowSpec const& window_spec);
 void show_main_window(Application& application);

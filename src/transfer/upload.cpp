@@ -4,7 +4,7 @@
 #include "drive/files.hpp"
 #include "drive/fingerprint.hpp"
 #include "drive/utf8.hpp"
-#include "app/window_commands.hpp"
+#include "framework/url.hpp"
 #include "transfer/mime.hpp"
 #include "transfer/reply.hpp"
 
