@@ -1,0 +1,2 @@
+#include "app/router.hpp"
+#include <gtk/gtk.h>

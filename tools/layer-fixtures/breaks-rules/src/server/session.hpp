@@ -1,0 +1,3 @@
+#pragma once
+#include "framework/app_error.hpp"
+#include "app/router.hpp"

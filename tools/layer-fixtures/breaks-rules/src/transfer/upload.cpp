@@ -1,0 +1,2 @@
+#include "drive/files.hpp"
+#include "server/session.hpp"

@@ -1,0 +1,2 @@
+export { claims } from "./workspace/claims";
+export { rows } from "./workspace/evidence";

@@ -1,0 +1,3 @@
+import { rows } from "../evidence/list";
+import { open } from "../../shell";
+export const claims = () => [rows, open];

@@ -1,0 +1,1 @@
+export type Matter = { id: string };

@@ -1,0 +1,4 @@
+import { installFakeBridge } from "../../bridge/testing";
+import { claims } from ".";
+installFakeBridge();
+claims();
