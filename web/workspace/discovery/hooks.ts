@@ -1,0 +1,98 @@
+// The discovery areas' cached queries and the hooks that change the case.
+// Keys begin "discovery", so one refresh reaches them all.
+
+import { keepPreviousData, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMemo } from "react";
+import { apiGet, matterPath } from "../../bridge";
+import { claims, read } from "../../model";
+import { gapActions } from "./gaps";
+import { makeDiscoveryPerformer, type DiscoveryPerformer } from "./perform";
+import { discoveryLiveReader } from "./reader";
+import { requestActions } from "./requests";
+
+export const discoveryKeys = {
+  all: ["discovery"] as const,
+  gaps: (m: string) => ["discovery", "gaps", m] as const,
+  requests: (m: string) => ["discovery", "requests", m] as const,
+  request: (m: string, id: string) => ["discovery", "request", m, id] as const,
+  disclosures: (m: string) => ["discovery", "disclosures", m] as const,
+  disclosure: (m: string, id: string) => ["discovery", "disclosure", m, id] as const,
+  counts: (m: string) => ["discovery", "counts", m] as const,
+};
+
+export function useGaps(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.gaps(matterId), queryFn: () => discoveryLiveReader.gaps(matterId) });
+}
+
+export function useRequestSets(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.requests(matterId), queryFn: () => discoveryLiveReader.requests(matterId) });
+}
+
+/** Keeps the previous set's data while the next loads: views compare its id with the one they asked for. */
+export function useRequestSet(matterId: string, id: string) {
+  return useQuery({
+    queryKey: discoveryKeys.request(matterId, id),
+    queryFn: () => discoveryLiveReader.request(matterId, id),
+    enabled: id !== "",
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function useDisclosures(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.disclosures(matterId), queryFn: () => discoveryLiveReader.disclosures(matterId) });
+}
+
+export function useDisclosure(matterId: string, id: string) {
+  return useQuery({
+    queryKey: discoveryKeys.disclosure(matterId, id),
+    queryFn: () => discoveryLiveReader.disclosure(matterId, id),
+    enabled: id !== "",
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function useDisclosureDetails(matterId: string, ids: readonly string[]) {
+  return useQueries({
+    queries: ids.map((id) => ({ queryKey: discoveryKeys.disclosure(matterId, id), queryFn: () => discoveryLiveReader.disclosure(matterId, id) })),
+  });
+}
+
+export interface CountOption {
+  /** The count's number as text. */
+  id: string;
+  label: string;
+}
+
+/** The counts as choices, "Count 3 · Civil theft"; empty until loaded. */
+export function useCountOptions(matterId: string): CountOption[] {
+  const query = useQuery({
+    queryKey: discoveryKeys.counts(matterId),
+    queryFn: async () =>
+      read(claims.CountList, await apiGet(matterPath(matterId, "/counts"))).items.map((count) => ({
+        id: String(count.number),
+        label: `Count ${count.number} · ${count.title}`,
+      })),
+  });
+  return query.data ?? [];
+}
+
+/** Invalidates every discovery query of every matter. */
+export function useDiscoveryRefresh(): () => void {
+  const client = useQueryClient();
+  return useMemo(() => () => void client.invalidateQueries({ queryKey: discoveryKeys.all }), [client]);
+}
+
+export function useDiscoveryPerform(): DiscoveryPerformer {
+  const refresh = useDiscoveryRefresh();
+  return useMemo(() => makeDiscoveryPerformer(refresh), [refresh]);
+}
+
+export function useGapActions(matterId: string) {
+  const performer = useDiscoveryPerform();
+  return useMemo(() => gapActions(matterId, performer), [matterId, performer]);
+}
+
+export function useRequestActions(matterId: string) {
+  const performer = useDiscoveryPerform();
+  return useMemo(() => requestActions(matterId, performer), [matterId, performer]);
+}

@@ -1,0 +1,68 @@
+// Small display pieces of the discovery areas: the pill, the status line,
+// the item views' toolbar and their waiting and failure states.
+
+import { ExternalLink } from "lucide-react";
+import { useEffect, type ReactNode } from "react";
+import { isAppError } from "../../bridge";
+import type { AreaContext, ItemMode, Tone } from "../../shell";
+
+export function DiscoveryPill({ label, tone }: { label?: string | null; tone?: Tone | null }) {
+  if (!label || !tone) return null;
+  return <span className={`pill ${tone}`}>{label}</span>;
+}
+
+/** "<n> selected" while something is selected, else "<total> <noun>"; cleared on unmount. */
+export function useAreaStatus(ctx: Pick<AreaContext, "setStatus">, selected: number, total: number | null | undefined, noun = "items") {
+  const { setStatus } = ctx;
+  useEffect(() => {
+    if (selected > 0) setStatus(`${selected.toLocaleString()} selected`);
+    else if (typeof total === "number") setStatus(`${total.toLocaleString()} ${noun}`);
+    else setStatus("");
+  }, [setStatus, selected, total, noun]);
+  useEffect(() => () => setStatus(""), [setStatus]);
+}
+
+export interface ItemToolbarProps {
+  ctx: AreaContext;
+  mode: ItemMode;
+  kind: string;
+  id: string;
+  title: string;
+  code?: string | null;
+  children?: ReactNode;
+}
+
+export function ItemToolbar({ ctx, mode, kind, id, title, code, children }: ItemToolbarProps) {
+  return (
+    <div className="toolbar discovery-item-toolbar" role="toolbar" aria-label={title}>
+      <h2 className="h ellipsis">
+        {code ? <span className="mono discovery-code">{code}</span> : null}
+        {title}
+      </h2>
+      <div className="grow" />
+      {children}
+      {mode === "tab" ? (
+        <button type="button" className="icon-btn" aria-label="Open in new window" title="Open in New Window" onClick={() => ctx.openWindow(kind, id, title)}>
+          <ExternalLink className="i" aria-hidden />
+        </button>
+      ) : null}
+    </div>
+  );
+}
+
+/** What an item view shows before its own data is there: "Opening…", "Not found" or its failure text. */
+export function ItemState({ error, icon, failure }: { error: unknown; icon: ReactNode; failure: string }) {
+  if (error === null || error === undefined) {
+    return (
+      <div className="empty discovery-fill" role="status">
+        Opening…
+      </div>
+    );
+  }
+  return (
+    <div className="empty discovery-fill" role="status">
+      {icon}
+      <div className="t">{isAppError(error) && error.status === 404 ? "Not found" : failure}</div>
+    </div>
+  );
+}
