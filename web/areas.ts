@@ -9,9 +9,10 @@
 
 import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
 import { overviewRegistry } from "./workspace/overview";
+import { proofRegistry } from "./workspace/chronology";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, proofRegistry);
 
 export const caseWindowParts: CaseWindowParts = {};
 

@@ -12,3 +12,11 @@
 
 export { centsToUnits, decimalToCents, formatCents, formatMoney, parseMoney } from "./money";
 export { evaluateDamageFormula } from "./formula";
+
+import type { AreaEntry } from "../../shell";
+import { TimelineArea } from "./Timeline";
+
+/** The proof areas of the case window. */
+export const proofRegistry: Readonly<Record<string, AreaEntry>> = {
+  timeline: { List: TimelineArea },
+};

@@ -1,0 +1,557 @@
+// The timeline area: the matter's dated events as a month-grouped timeline
+// or as a table, with adding, editing and deleting events. Opening an event
+// edits it; there is no item view.
+
+import { CalendarClock, Clock, LayoutList, Plus, Sparkles, Table2, TriangleAlert } from "lucide-react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import type { ListViewProps } from "../../shell";
+import {
+  Checkbox,
+  ConfirmSheet,
+  ContextMenu,
+  DataGrid,
+  DateInput,
+  EmptyInspector,
+  FormField,
+  FormGrid,
+  Inspector,
+  InspectorHead,
+  InspectorSection,
+  KeyValueList,
+  SelectInput,
+  SheetDialog,
+  TextArea,
+  TextInput,
+  AreaToolbar,
+  type GridColumn,
+  type MenuItem,
+} from "../../shell/kit";
+import { parseCodeList, precisionLabels, romanCount, useChronologyPeople, useTimeline, type Ref, type TimelineEntry } from "./data";
+import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
+import { useTimelineActions } from "./timelineActions";
+import {
+  askAboutEvent,
+  canSubmitEvent,
+  entryLinks,
+  eventDateText,
+  eventFields,
+  eventForm,
+  filterEntries,
+  getTimelineMode,
+  groupByMonth,
+  isApproximate,
+  linksRemovedText,
+  listKeyTarget,
+  peopleChoices,
+  setTimelineMode,
+  sortEntries,
+  timelineMenu,
+  type DateKnownTo,
+  type EventForm,
+  type TimelineMode,
+} from "./timelineModel";
+import { useSelectionKept } from "./useSelectionKept";
+import { copyText } from "./clipboard";
+
+const dash = "—";
+
+export function EventPills({ entry }: { entry: TimelineEntry }) {
+  return (
+    <>
+      {entry.dateConflicts.length > 0 ? <span className="pill red">Dates conflict</span> : null}
+      {!entry.confirmed ? <span className="pill amber">Unconfirmed</span> : null}
+      {entry.aiGenerated ? <span className="pill violet">AI proposed</span> : null}
+    </>
+  );
+}
+
+function statusRank(entry: TimelineEntry): number {
+  return entry.dateConflicts.length > 0 ? 0 : entry.confirmed ? 2 : 1;
+}
+
+function timelineColumns(): GridColumn<TimelineEntry>[] {
+  return [
+    { key: "date", label: "Date", width: "118px", className: "num", render: eventDateText, sort: (e) => e.occurredAt },
+    { key: "title", label: "Event", width: "minmax(200px, 1fr)", render: (e) => e.title, sort: (e) => e.title },
+    { key: "kind", label: "Kind", width: "96px", className: "muted", render: () => dash },
+    {
+      key: "sources",
+      label: "Sources",
+      width: "170px",
+      className: "mono",
+      render: (e) => (e.evidence.length > 0 ? e.evidence.map((x) => x.label).join(", ") : dash),
+      sort: (e) => e.evidence[0]?.label,
+    },
+    {
+      key: "facts",
+      label: "Facts",
+      width: "96px",
+      className: "muted",
+      render: (e) => (e.facts.length > 0 ? e.facts.map((f) => f.label.replace(/^Fact /, "")).join(", ") : dash),
+    },
+    {
+      key: "counts",
+      label: "Counts",
+      width: "84px",
+      className: "muted",
+      render: (e) => (e.counts.length > 0 ? e.counts.map((c) => romanCount(c.number)).join(", ") : dash),
+    },
+    {
+      key: "status",
+      label: "Status",
+      width: "110px",
+      render: (e) =>
+        e.dateConflicts.length > 0 ? <span className="pill red">Dates conflict</span> : e.confirmed ? dash : <span className="pill amber">Unconfirmed</span>,
+      sort: statusRank,
+    },
+  ];
+}
+
+export function EventDetails({ ctx, entry, canEdit, onEdit }: ListViewProps & { entry: TimelineEntry; canEdit: boolean; onEdit: () => void }) {
+  const canAsk = ctx.can("assistant.panel");
+  const conflicts = entry.dateConflicts;
+  return (
+    <Inspector>
+      <InspectorHead
+        icon={conflicts.length > 0 ? <CalendarClock className="i" /> : <Clock className="i" />}
+        title={entry.title}
+        sub={entry.displayDate}
+      />
+      <div className="chronology-pills">
+        <EventPills entry={entry} />
+      </div>
+      {canEdit || canAsk ? (
+        <div className="chronology-actions">
+          {canAsk ? (
+            <button
+              type="button"
+              className="icon-btn"
+              aria-label="Ask AI about this"
+              title="Ask AI"
+              onClick={() => {
+                const { question, focus } = askAboutEvent(entry);
+                ctx.askAi(question, focus);
+              }}
+            >
+              <Sparkles className="i" aria-hidden />
+            </button>
+          ) : null}
+          {canEdit ? (
+            <button type="button" className="btn secondary" onClick={onEdit}>
+              Edit
+            </button>
+          ) : null}
+        </div>
+      ) : null}
+      <KeyValueList
+        rows={[
+          ["Date", entry.displayDate],
+          ["Precision", precisionLabels[entry.precision]],
+          ["Status", entry.confirmed ? "Confirmed" : "Unconfirmed"],
+          ["Source note", entry.sourceNote],
+        ]}
+      />
+      {entry.description ? <p className="chronology-description selectable">{entry.description}</p> : null}
+      {conflicts.length > 0 ? (
+        <InspectorSection title="Other dates" count={conflicts.length}>
+          {conflicts.map((conflict, index) => (
+            <div key={index} className="chronology-conflict">
+              {conflict.displayDate} · {conflict.sources.map((s) => s.label).join(", ")}
+            </div>
+          ))}
+        </InspectorSection>
+      ) : null}
+      <LinkedRecords ctx={ctx} evidence={entry.evidence} facts={entry.facts} counts={entry.counts} people={entry.people} transactions={entry.transactions} />
+    </Inspector>
+  );
+}
+
+export interface TimelineViewProps extends ListViewProps {
+  entries: readonly TimelineEntry[];
+  loading: boolean;
+  empty: string;
+  selected: string | null;
+  onSelect: (id: string | null) => void;
+  onOpen: (entry: TimelineEntry) => void;
+  menu: (entries: TimelineEntry[]) => MenuItem[];
+}
+
+/** The entries by date in month groups under sticky heads: one focusable list box. */
+export function TimelineView({ ctx, entries, loading, empty, selected, onSelect, onOpen, menu }: TimelineViewProps) {
+  const sorted = useMemo(() => sortEntries(entries), [entries]);
+  const groups = useMemo(() => groupByMonth(sorted), [sorted]);
+  const listRef = useRef<HTMLDivElement>(null);
+  const [menuAt, setMenuAt] = useState<{ x: number; y: number; entry: TimelineEntry } | null>(null);
+
+  useEffect(() => {
+    if (!selected) return;
+    listRef.current?.querySelector(`[data-entry="${CSS.escape(selected)}"]`)?.scrollIntoView?.({ block: "nearest" });
+  }, [selected]);
+
+  if (loading) return <div className="chronology-timeline empty">Loading…</div>;
+  if (sorted.length === 0) {
+    return (
+      <div className="chronology-timeline empty">
+        <Clock className="i" aria-hidden />
+        <span>{empty}</span>
+      </div>
+    );
+  }
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    const index = sorted.findIndex((entry) => entry.id === selected);
+    if (event.key === "Escape") {
+      if (selected === null) return;
+      event.preventDefault();
+      onSelect(null);
+      return;
+    }
+    if (event.key === "Enter") {
+      if (index >= 0) {
+        event.preventDefault();
+        onOpen(sorted[index]);
+      }
+      return;
+    }
+    const target = listKeyTarget(event.key, index, sorted.length);
+    if (target === undefined) return;
+    event.preventDefault();
+    onSelect(sorted[target].id);
+  };
+
+  const onRowMouse = (event: MouseEvent, entry: TimelineEntry) => {
+    event.stopPropagation();
+    if (event.button === 2) return;
+    onSelect(entry.id);
+  };
+
+  return (
+    <div
+      ref={listRef}
+      className="chronology-timeline"
+      role="listbox"
+      aria-label="Timeline"
+      tabIndex={0}
+      aria-activedescendant={selected ? `tl-${selected}` : undefined}
+      onKeyDown={onKeyDown}
+      onMouseDown={() => onSelect(null)}
+    >
+      {groups.map((group) => (
+        <section key={group.key} className="chronology-month" role="group" aria-label={group.head}>
+          <h3 className="chronology-month-head">
+            {group.head} <span className="chronology-month-n">{group.entries.length}</span>
+          </h3>
+          {group.entries.map((entry) => (
+            <div
+              key={entry.id}
+              id={`tl-${entry.id}`}
+              data-entry={entry.id}
+              role="option"
+              aria-selected={entry.id === selected}
+              className={entry.id === selected ? "chronology-event sel" : "chronology-event"}
+              onMouseDown={(event) => onRowMouse(event, entry)}
+              onDoubleClick={() => onOpen(entry)}
+              onContextMenu={(event) => {
+                event.preventDefault();
+                event.stopPropagation();
+                onSelect(entry.id);
+                setMenuAt({ x: event.clientX, y: event.clientY, entry });
+              }}
+            >
+              <div className={isApproximate(entry) ? "chronology-event-date approx" : "chronology-event-date"}>{eventDateText(entry)}</div>
+              <div className={entry.dateConflicts.length > 0 ? "chronology-rail conflict" : "chronology-rail"}>
+                <span className="chronology-rail-dot" />
+              </div>
+              <div className="chronology-event-body">
+                <div className="chronology-event-title">
+                  <strong className="ellipsis">{entry.title}</strong>
+                  <EventPills entry={entry} />
+                </div>
+                {entry.description ? <div className="chronology-event-desc muted ellipsis">{entry.description}</div> : null}
+                {entry.evidence.length + entry.facts.length + entry.people.length > 0 ? (
+                  <div className="chronology-event-links">
+                    <EvidenceChips ctx={ctx} references={entry.evidence} />
+                    {entry.facts.map((fact) => (
+                      <span key={fact.id} className="chronology-chip plain">
+                        {fact.label}
+                      </span>
+                    ))}
+                    {entry.people.length > 0 ? <span className="chronology-people muted">{entry.people.map((p) => p.label).join(", ")}</span> : null}
+                  </div>
+                ) : null}
+              </div>
+            </div>
+          ))}
+        </section>
+      ))}
+      {menuAt ? <ContextMenu x={menuAt.x} y={menuAt.y} items={menu([menuAt.entry])} onClose={() => setMenuAt(null)} /> : null}
+    </div>
+  );
+}
+
+const knownToOptions: { value: DateKnownTo; label: string }[] = [
+  { value: "DAY", label: "Day" },
+  { value: "MONTH", label: "Month only" },
+  { value: "YEAR", label: "Year only" },
+  { value: "UNKNOWN", label: "Unknown" },
+];
+
+const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
+
+export interface EventDialogProps {
+  entry: TimelineEntry | null;
+  people: readonly Ref[];
+  onCancel: () => void;
+  onSave: (form: EventForm) => Promise<boolean>;
+}
+
+export function EventDialog({ entry, people, onCancel, onSave }: EventDialogProps) {
+  const [form, setForm] = useState<EventForm>(() => eventForm(entry));
+  const [busy, setBusy] = useState(false);
+  const set = <K extends keyof EventForm>(key: K, value: EventForm[K]) => setForm((before) => ({ ...before, [key]: value }));
+  return (
+    <SheetDialog
+      title={entry ? "Edit Event" : "Add Event"}
+      submitLabel={entry ? "Save" : "Add"}
+      width={620}
+      busy={busy}
+      canSubmit={canSubmitEvent(form)}
+      onCancel={onCancel}
+      onSubmit={() => {
+        setBusy(true);
+        void onSave(form).finally(() => setBusy(false));
+      }}
+    >
+      <FormGrid>
+        <FormField label="Title" wide>
+          <TextInput value={form.title} onChange={(value) => set("title", value)} />
+        </FormField>
+        <FormField label="Date known to">
+          <SelectInput value={form.knownTo} onChange={(value) => set("knownTo", value as DateKnownTo)} options={knownToOptions} />
+        </FormField>
+        {form.knownTo === "DAY" ? (
+          <FormField label="Date">
+            <DateInput value={form.day} onChange={(value) => set("day", value)} />
+          </FormField>
+        ) : null}
+        {form.knownTo === "MONTH" ? (
+          <FormField label="Month">
+            <span className="chronology-month-year">
+              <SelectInput
+                value={String(form.month)}
+                onChange={(value) => set("month", Number(value))}
+                options={monthNames.map((name, index) => ({ value: String(index + 1), label: name }))}
+              />
+              <span className="chronology-year">
+                <TextInput value={form.year} onChange={(value) => set("year", value)} placeholder="Year" />
+              </span>
+            </span>
+          </FormField>
+        ) : null}
+        {form.knownTo === "YEAR" ? (
+          <FormField label="Year">
+            <TextInput value={form.year} onChange={(value) => set("year", value)} placeholder="2024" />
+          </FormField>
+        ) : null}
+        {form.knownTo === "UNKNOWN" ? <div /> : null}
+        <FormField label="Status">
+          <Checkbox checked={form.confirmed} onChange={(value) => set("confirmed", value)} label="Confirmed" />
+        </FormField>
+        <FormField label="Description" wide>
+          <TextArea value={form.description} onChange={(value) => set("description", value)} rows={3} />
+        </FormField>
+        <FormField label="Sources" hint="Evidence codes, separated by commas." wide>
+          <TextInput mono value={form.sources} onChange={(value) => set("sources", value)} placeholder="HFS-0001, HFS-0002" />
+        </FormField>
+        {people.length > 0 ? (
+          <div className="form-field wide">
+            <span className="form-label">People</span>
+            <div className="chronology-checklist">
+              {people.map((person) => (
+                <Checkbox
+                  key={person.id}
+                  checked={form.peopleIds.includes(person.id)}
+                  onChange={(on) => set("peopleIds", on ? [...form.peopleIds, person.id] : form.peopleIds.filter((id) => id !== person.id))}
+                  label={person.label}
+                />
+              ))}
+            </div>
+          </div>
+        ) : null}
+        <FormField label="Source note" wide>
+          <TextInput value={form.sourceNote} onChange={(value) => set("sourceNote", value)} />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+export function DeleteEventsDialog({ entries, onCancel, onConfirm }: { entries: TimelineEntry[]; onCancel: () => void; onConfirm: () => void }) {
+  const links = entries.reduce((sum, entry) => sum + entryLinks(entry), 0);
+  return (
+    <ConfirmSheet
+      title={entries.length === 1 ? `Delete “${entries[0].title}”?` : `Delete ${entries.length} events?`}
+      confirmLabel="Delete"
+      onCancel={onCancel}
+      onConfirm={onConfirm}
+    >
+      <p className="muted">{linksRemovedText(links)}</p>
+    </ConfirmSheet>
+  );
+}
+
+type TimelineSheet = { kind: "add" } | { kind: "edit"; entry: TimelineEntry } | { kind: "delete"; entries: TimelineEntry[] } | null;
+
+export function TimelineArea({ ctx }: ListViewProps) {
+  const timeline = useTimeline(ctx.matterId);
+  const people = useChronologyPeople(ctx.matterId);
+  const actions = useTimelineActions(ctx.matterId);
+  const [mode, setMode] = useState<TimelineMode>(getTimelineMode);
+  const [filter, setFilter] = useState("");
+  const [disputedOnly, setDisputedOnly] = useState(false);
+  const [sheet, setSheet] = useState<TimelineSheet>(null);
+  const canEdit = ctx.can("timeline.edit") && !ctx.readOnly;
+  const canAsk = ctx.can("assistant.panel");
+
+  const all = useMemo(() => timeline.data?.items ?? [], [timeline.data]);
+  const rows = useMemo(() => filterEntries(all, filter, disputedOnly), [all, filter, disputedOnly]);
+  const [selection, setSelection] = useSelectionKept(rows);
+  const selectedRows = rows.filter((row) => selection.includes(row.id));
+  const single = selectedRows.length === 1 ? selectedRows[0] : null;
+
+  useEffect(() => {
+    if (!timeline.data && !timeline.isError) return;
+    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : `${rows.length} events`);
+  }, [ctx, rows.length, selection.length, timeline.data, timeline.isError]);
+
+  const switchMode = (next: TimelineMode) => {
+    setMode(next);
+    setTimelineMode(next);
+  };
+  const open = (entry: TimelineEntry) => {
+    if (canEdit) setSheet({ kind: "edit", entry });
+  };
+  const menu = (chosen: TimelineEntry[]) =>
+    timelineMenu(
+      {
+        canEdit,
+        canAsk,
+        edit: (entry) => setSheet({ kind: "edit", entry }),
+        ask: (entry) => {
+          const { question, focus } = askAboutEvent(entry);
+          ctx.askAi(question, focus);
+        },
+        copy: copyText,
+        remove: (entries) => setSheet({ kind: "delete", entries }),
+      },
+      chosen,
+    );
+  const empty = filter.trim() !== "" || disputedOnly ? "No matches" : "No events yet";
+  const columns = useMemo(timelineColumns, []);
+
+  return (
+    <div className="main chronology-area">
+      <AreaToolbar
+        title="Timeline"
+        count={timeline.data ? timeline.data.total : undefined}
+        filter={filter}
+        onFilter={setFilter}
+        inspector={ctx.inspector}
+        onToggleInspector={ctx.toggleInspector}
+      >
+        {canEdit ? (
+          <button type="button" className="btn" onClick={() => setSheet({ kind: "add" })}>
+            <Plus className="i" aria-hidden />
+            Add Event
+          </button>
+        ) : null}
+        <div className="chronology-seg" role="group" aria-label="View">
+          <button
+            type="button"
+            className={mode === "timeline" ? "icon-btn on" : "icon-btn"}
+            aria-label="Timeline view"
+            aria-pressed={mode === "timeline"}
+            title="Timeline"
+            onClick={() => switchMode("timeline")}
+          >
+            <LayoutList className="i" aria-hidden />
+          </button>
+          <button
+            type="button"
+            className={mode === "table" ? "icon-btn on" : "icon-btn"}
+            aria-label="Table view"
+            aria-pressed={mode === "table"}
+            title="Table"
+            onClick={() => switchMode("table")}
+          >
+            <Table2 className="i" aria-hidden />
+          </button>
+        </div>
+        <button
+          type="button"
+          className={disputedOnly ? "icon-btn on" : "icon-btn"}
+          aria-label="Disputed only"
+          aria-pressed={disputedOnly}
+          title="Disputed only"
+          onClick={() => setDisputedOnly((on) => !on)}
+        >
+          <TriangleAlert className="i" aria-hidden />
+        </button>
+      </AreaToolbar>
+      <div className="split">
+        {mode === "table" ? (
+          <DataGrid<TimelineEntry>
+            rows={rows}
+            getId={(entry) => entry.id}
+            columns={columns}
+            selection={selection}
+            onSelection={setSelection}
+            defaultSort={{ key: "date", dir: 1 }}
+            label="Timeline"
+            minWidth={820}
+            loading={timeline.isPending}
+            empty={empty}
+            onOpen={open}
+            menu={menu}
+          />
+        ) : (
+          <TimelineView
+            ctx={ctx}
+            entries={rows}
+            loading={timeline.isPending}
+            empty={empty}
+            selected={selection[0] ?? null}
+            onSelect={(id) => setSelection(id ? [id] : [])}
+            onOpen={open}
+            menu={menu}
+          />
+        )}
+        {ctx.inspector && single ? <EventDetails ctx={ctx} entry={single} canEdit={canEdit} onEdit={() => open(single)} /> : <EmptyInspector />}
+      </div>
+      {sheet?.kind === "add" || sheet?.kind === "edit" ? (
+        <EventDialog
+          entry={sheet.kind === "edit" ? sheet.entry : null}
+          people={peopleChoices(people.data ?? [], all)}
+          onCancel={() => setSheet(null)}
+          onSave={async (form) => {
+            const fields = eventFields(form, parseCodeList);
+            const done = sheet.kind === "edit" ? await actions.update(sheet.entry, fields) : await actions.add(fields);
+            if (done) setSheet(null);
+            return done;
+          }}
+        />
+      ) : null}
+      {sheet?.kind === "delete" ? (
+        <DeleteEventsDialog
+          entries={sheet.entries}
+          onCancel={() => setSheet(null)}
+          onConfirm={() => {
+            const chosen = sheet.entries;
+            setSheet(null);
+            void actions.remove(chosen);
+          }}
+        />
+      ) : null}
+    </div>
+  );
+}
