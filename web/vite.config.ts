@@ -35,5 +35,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "tests/pages/**"],
     reporters: ["default"],
+    // Several suites may run side by side on one machine; each worker holds a DOM.
+    maxWorkers: 4,
   },
 });
