@@ -24,6 +24,7 @@ export * from "./areas/registry";
 export * from "./areas/parts";
 export * from "./queries";
 export { readInAllowed, readInRequest } from "./case/stores";
+export { useNow } from "./case/useNow";
 export { AreaPlaceholder } from "./chrome/AreaPlaceholder";
 export { Notices } from "./kit/Notices";
 export { countLinkLabel, countTitle, romanCount, romanNumeral } from "./chrome/numbers";

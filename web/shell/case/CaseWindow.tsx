@@ -456,7 +456,7 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
 }
 
 function SyncedAgo({ at }: { at: number }) {
-  const now = useNow(syncedTickMs);
+  const now = useNow(true, syncedTickMs);
   return <span data-testid="synced">Synced {formatAgo(at, Math.max(now, at))}</span>;
 }
 

@@ -1,0 +1,189 @@
+// The readers of the time resources, under the keys ["time", …], and the
+// window's running timer. Ranged reads ask for every window of the range at
+// once (entries 31 days, expenses 366) and fail whole when one window fails.
+
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { apiGet } from "../../bridge";
+import { fillPath, read, routes, withQuery } from "../../model";
+import * as model from "../../model/time";
+import { createStore } from "../../shell";
+import { dateWindows } from "./rules";
+
+/** A time entry as the views hold it; a captured entry the service has not stored yet is `unsaved`. */
+export interface TimeEntry extends Omit<model.TimeEntry, "id"> {
+  id: string;
+  unsaved: boolean;
+}
+
+export type Expense = model.Expense;
+export type Rate = model.Rate;
+export type TimePerson = model.TimePerson;
+
+export interface Listed<T> {
+  items: T[];
+  total: number;
+}
+
+export function decodeTimeEntry(value: unknown): TimeEntry {
+  const entry = read(model.TimeEntry, value);
+  if (entry.id !== null) return { ...entry, id: entry.id, unsaved: false };
+  return { ...entry, id: `captured:${entry.userId}:${entry.startedAt}`, unsaved: true };
+}
+
+export const timeDecoders = {
+  entry: decodeTimeEntry,
+  entries: (value: unknown): TimeEntry[] => read(model.TimeEntryList, value).items.map((row) => decodeTimeEntry(row)),
+  expense: (value: unknown): Expense => read(model.Expense, value),
+  expenses: (value: unknown): Expense[] => read(model.ExpenseList, value).items,
+  rate: (value: unknown): Rate => read(model.Rate, value),
+  rates: (value: unknown): Rate[] => read(model.RateList, value).items,
+  people: (value: unknown): TimePerson[] => read(model.TimePeopleList, value).items,
+  timer: (value: unknown): model.TimerState => read(model.TimerState, value),
+};
+
+export const entryWindowDays = 31;
+export const expenseWindowDays = 366;
+export const timerRefetchMs = 60_000;
+
+export const timePaths = {
+  entries: (matterId: string) => fillPath(routes.timeEntries.path, { matterId }),
+  entry: (matterId: string, entryId: string) => fillPath(routes.timeEntryGet.path, { matterId, entryId }),
+  approve: (matterId: string, day: string) => fillPath(routes.timeDayApprove.path, { matterId, day }),
+  unapprove: (matterId: string, day: string) => fillPath(routes.timeDayUnapprove.path, { matterId, day }),
+  timer: (matterId: string) => fillPath(routes.timer.path, { matterId }),
+  timerStart: (matterId: string) => fillPath(routes.timerStart.path, { matterId }),
+  timerStop: (matterId: string) => fillPath(routes.timerStop.path, { matterId }),
+  people: (matterId: string) => fillPath(routes.timePeople.path, { matterId }),
+  expenses: (matterId: string) => fillPath(routes.expenses.path, { matterId }),
+  expense: (matterId: string, expenseId: string) => fillPath(routes.expensePatch.path, { matterId, expenseId }),
+  rates: (matterId: string) => fillPath(routes.rates.path, { matterId }),
+  rate: (matterId: string, rateId: string) => fillPath(routes.ratePatch.path, { matterId, rateId }),
+  ledes: (matterId: string, from: string, to: string) => withQuery(fillPath(routes.ledes.path, { matterId }), { from, to }),
+  ping: (matterId: string) => fillPath(routes.timePing.path, { matterId }),
+};
+
+function instant(iso: string): number {
+  const at = Date.parse(iso);
+  return Number.isNaN(at) ? 0 : at;
+}
+
+/** Entries in order of their start as a moment (their offsets may differ); ties keep their order. */
+export function sortByStart(entries: readonly TimeEntry[]): TimeEntry[] {
+  return entries
+    .map((entry, index) => ({ entry, index, at: instant(entry.startedAt) }))
+    .sort((a, b) => a.at - b.at || a.index - b.index)
+    .map(({ entry }) => entry);
+}
+
+/** Every window of the range read at once, in window order. */
+async function readWindows<T>(path: string, from: string, to: string, days: number, decode: (value: unknown) => T[]): Promise<T[]> {
+  const pages = await Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b }))));
+  return pages.flatMap((page) => decode(page));
+}
+
+export function timeEntriesQuery(matterId: string, from: string, to: string) {
+  return {
+    queryKey: ["time", "entries", matterId, from, to] as const,
+    queryFn: async (): Promise<Listed<TimeEntry>> => {
+      const items = sortByStart(await readWindows(timePaths.entries(matterId), from, to, entryWindowDays, timeDecoders.entries));
+      return { items, total: items.length };
+    },
+  };
+}
+
+export function expensesQuery(matterId: string, from: string, to: string) {
+  return {
+    queryKey: ["time", "expenses", matterId, from, to] as const,
+    queryFn: async (): Promise<Listed<Expense>> => {
+      const items = await readWindows(timePaths.expenses(matterId), from, to, expenseWindowDays, timeDecoders.expenses);
+      return { items, total: items.length };
+    },
+  };
+}
+
+/** The entries of a range; the previous range's rows stay while the next one loads. */
+export function useTimeEntries(matterId: string, from: string, to: string) {
+  return useQuery({ ...timeEntriesQuery(matterId, from, to), placeholderData: keepPreviousData });
+}
+
+export function useExpenses(matterId: string, from: string, to: string) {
+  return useQuery({ ...expensesQuery(matterId, from, to), placeholderData: keepPreviousData });
+}
+
+export function useTimeEntry(matterId: string, entryId: string | null) {
+  return useQuery({
+    queryKey: ["time", "entry", matterId, entryId],
+    queryFn: async () => decodeTimeEntry(await apiGet(timePaths.entry(matterId, entryId ?? ""))),
+    enabled: entryId !== null && entryId !== "",
+  });
+}
+
+export function useTimePeople(matterId: string) {
+  return useQuery({
+    queryKey: ["time", "people", matterId],
+    queryFn: async (): Promise<Listed<TimePerson>> => {
+      const items = timeDecoders.people(await apiGet(timePaths.people(matterId)));
+      return { items, total: items.length };
+    },
+  });
+}
+
+export function useTimeRates(matterId: string) {
+  return useQuery({
+    queryKey: ["time", "rates", matterId],
+    queryFn: async (): Promise<Listed<Rate>> => {
+      const items = timeDecoders.rates(await apiGet(timePaths.rates(matterId)));
+      return { items, total: items.length };
+    },
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The running timer
+
+export interface RunningTimer {
+  entryId: string;
+  matterId: string;
+  narrative: string;
+  startedAt: string;
+}
+
+/** The user's running timer as this window knows it, on whichever matter it runs. */
+export const runningTimer = createStore<RunningTimer | null>(null);
+
+/**
+ * The running timer after a timer read of `matterId`: the read's entry when it
+ * has one; none when it has none and the timer ran on this matter; a timer of
+ * another matter is left alone.
+ */
+export function nextRunningTimer(current: RunningTimer | null, matterId: string, state: model.TimerState): RunningTimer | null {
+  const entry = state.entry;
+  if (entry) {
+    return { entryId: entry.id ?? "", matterId: entry.matterId || matterId, narrative: entry.narrative, startedAt: entry.startedAt };
+  }
+  return current !== null && current.matterId === matterId ? null : current;
+}
+
+export interface TimerSync {
+  entry: TimeEntry | null;
+  /** The matter the running entry belongs to. */
+  matterId: string | null;
+  matterName: string | null;
+}
+
+export function timerQuery(matterId: string) {
+  return {
+    queryKey: ["time", "timer", matterId] as const,
+    queryFn: async (): Promise<TimerSync> => {
+      const state = timeDecoders.timer(await apiGet(timePaths.timer(matterId)));
+      runningTimer.set((current) => nextRunningTimer(current, matterId, state));
+      const entry = state.entry ? decodeTimeEntry(state.entry) : null;
+      return { entry, matterId: entry ? entry.matterId || matterId : null, matterName: state.matterName };
+    },
+  };
+}
+
+/** Reads the user's timer every minute and keeps `runningTimer` in step. */
+export function useTimerSync(matterId: string, enabled = true) {
+  return useQuery({ ...timerQuery(matterId), refetchInterval: timerRefetchMs, enabled });
+}
