@@ -10,10 +10,11 @@
 import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
 import { overviewRegistry } from "./workspace/overview";
 import { proofRegistry } from "./workspace/chronology";
+import { AskAiPanel, reviewRegistry } from "./work/assistant";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, proofRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, proofRegistry, reviewRegistry);
 
-export const caseWindowParts: CaseWindowParts = {};
+export const caseWindowParts: CaseWindowParts = { AskAiPanel };
 
 export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts };
