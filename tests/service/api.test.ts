@@ -30,7 +30,7 @@ describe("matters", () => {
     const open = (await call(service, "GET", matter, { token })).body as Record<string, any>;
     assert.equal(open.standing.closed, false);
     assert.ok(open.capabilities.includes("evidence.upload"));
-    assert.equal(open.badges.evidence, 31, "the screened item is not counted");
+    assert.equal(open.badges.evidence, 37, "the screened item is not counted");
     const closed = (await call(service, "GET", `/api/v1/matters/${closedMatterId}`, { token })).body as Record<string, any>;
     assert.equal(closed.standing.closed, true);
     assert.equal(typeof closed.closedAt, "string");
@@ -44,13 +44,15 @@ describe("matters", () => {
     do {
       const query = new URLSearchParams({ limit: "12", sort: "code", order: "asc", ...(cursor ? { cursor } : {}) });
       const page = (await call(service, "GET", `${matter}/evidence?${query}`, { token })).body as { items: { code: string }[]; nextCursor: string | null; total: number };
-      assert.equal(page.total, 31);
+      assert.equal(page.total, 37);
       codes.push(...page.items.map((i) => i.code));
       cursor = page.nextCursor;
       pages += 1;
     } while (cursor !== null);
-    assert.equal(pages, 3);
-    assert.deepEqual(codes, Array.from({ length: 31 }, (_, i) => `HFS-${String(i + 1).padStart(4, "0")}`));
+    assert.equal(pages, 4);
+    // HFS-0032 is kept from the demo user by an ethical screen.
+    const visible = [...Array.from({ length: 31 }, (_, i) => i + 1), 33, 34, 35, 36, 37, 38];
+    assert.deepEqual(codes, visible.map((n) => `HFS-${String(n).padStart(4, "0")}`));
     for (const bad of ["limit=0", "limit=201", "sort=size", "cursor=bm9wZQ"]) {
       assert.equal((await call(service, "GET", `${matter}/evidence?${bad}`, { token })).status, 400, bad);
     }

@@ -123,9 +123,9 @@ describe("reports and exports as files", () => {
     assert.deepEqual(plan.parts.map((p: { first: string; last: string; documents: number }) => [p.first, p.last, p.documents]), [
       ["HFS-0001", "HFS-0012", 12],
       ["HFS-0013", "HFS-0024", 12],
-      ["HFS-0025", "HFS-0031", 7],
+      ["HFS-0025", "HFS-0036", 11],
     ]);
-    assert.equal(plan.documents, 31);
+    assert.equal(plan.documents, 35, "the two firm-drive files are not the service's to export");
     const part = await call(service, "GET", `${m}/export/parts/3`, { token });
     assert.match(part.headers.get("content-disposition")!, /Harrow v\. Calder Brightline - part 3 of 3\.zip/);
     assert.ok(part.bytes.includes("HFS-0031 portal lead times.png"), "files are named by code");

@@ -54,7 +54,7 @@ describe("resumable upload", () => {
     const done = await call(service, "POST", `${uploads}/${uploadId}/complete`, { token, json: { custodian: "Priya Raman" } });
     assert.equal(done.status, 201);
     const result = done.body as { id: string; code: string; title: string; duplicateOf: unknown };
-    assert.deepEqual([result.code, result.title, result.duplicateOf], ["HFS-0033", "Scan 0412", null]);
+    assert.deepEqual([result.code, result.title, result.duplicateOf], ["HFS-0039", "Scan 0412", null]);
 
     const offsets = service.control.log().filter((e) => e.method === "PUT").map((e) => e.notes?.offset);
     assert.deepEqual(offsets, [0, chunkSize, 2 * chunkSize]);

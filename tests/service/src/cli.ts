@@ -1,5 +1,5 @@
 // npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
-//                    [--access-seconds N] [--stream-delay MS]
+//                    [--access-seconds N] [--stream-delay MS] [--seed-volume N]
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
@@ -8,6 +8,7 @@ import { parseArgs } from "node:util";
 import { startService } from "./service.ts";
 import type { Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
+import { maxVolumeEvidence } from "./volume.ts";
 
 function fail(message: string): never {
   console.error(`service: ${message}`);
@@ -28,6 +29,7 @@ const { values } = parseArgs({
     authorize: { type: "string" },
     "access-seconds": { type: "string" },
     "stream-delay": { type: "string" },
+    "seed-volume": { type: "string" },
   },
   strict: true,
 });
@@ -42,12 +44,15 @@ if (accessSeconds !== undefined) settings.accessTokenSeconds = accessSeconds;
 const streamDelay = whole("stream-delay", values["stream-delay"], 60_000);
 if (streamDelay !== undefined) settings.streamDelayMs = streamDelay;
 
+const volume = whole("seed-volume", values["seed-volume"], maxVolumeEvidence);
+
 const useHttps = values.https || values["tls-dir"] !== undefined;
 const certificates = useHttps ? await makeTestCertificates(values["tls-dir"]) : undefined;
 const service = await startService({
   port: whole("port", values.port, 65535) ?? 0,
   https: certificates ? { cert: certificates.cert, key: certificates.key, caCert: certificates.caCert } : false,
   settings,
+  volume: volume === undefined ? undefined : { evidence: volume },
 });
 console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
 

@@ -6,6 +6,7 @@ import { errorReply, json, type Reply } from "./http.ts";
 import type { Control } from "./service.ts";
 import type { Settings } from "./state.ts";
 import { checkWith, platforms } from "./schemas.ts";
+import { maxVolumeEvidence, type VolumeOptions } from "./volume.ts";
 
 const seconds = integer({ min: 0, max: 10 * 365 * 24 * 3600 });
 
@@ -20,6 +21,10 @@ const schemas: Record<string, AnySchema> = {
   }),
   unauthorized: strict({ count: withDefault(integer({ min: 0, max: 1_000_000 }), 1) }),
   expire: strict({ refresh: optional(boolean()) }),
+  volume: strict({
+    matterId: optional(text({ min: 1, max: 100 })),
+    evidence: integer({ min: 0, max: maxVolumeEvidence }),
+  }),
   signIn: strict({
     deviceName: optional(text({ min: 1, max: 200 })),
     platform: optional(enumeration(platforms as unknown as [string, ...string[]])),
@@ -112,6 +117,15 @@ export async function controlRequest(control: Control, method: string, pathname:
     case "DELETE /__control/log":
       control.clearLog();
       return json(200, { ok: true });
+    case "POST /__control/volume": {
+      const body = checked("volume", raw);
+      if (isReply(body)) return body;
+      try {
+        return json(200, control.volume(body as unknown as VolumeOptions));
+      } catch (error) {
+        return errorReply(404, "not_found", (error as Error).message);
+      }
+    }
     case "GET /__control/uploads":
       return json(200, { uploads: control.uploads() });
   }

@@ -1,6 +1,8 @@
 // The demo case the service starts with: a commercial dispute over defective conveyor bearings,
 // as a firm's litigation team would hold it. Plain data, so it can grow with the data model.
 
+import { pageBreak } from "./files.ts";
+
 export interface DemoUser {
   id: string;
   email: string;
@@ -43,7 +45,7 @@ export interface DemoMatter {
   members: Record<string, string>;
 }
 
-export type ContentKind = "pdf" | "email" | "text" | "csv" | "png";
+export type ContentKind = "pdf" | "email" | "text" | "csv" | "png" | "docx" | "wav" | "mp4";
 
 export interface DemoEvidence {
   id: string;
@@ -68,6 +70,9 @@ export interface DemoEvidence {
   // The file's own text; the service renders it as the file type named by `content`.
   content: ContentKind;
   lines: string[];
+  // Kept in the case folder on the firm's drive at this relative path: the service holds only its
+  // record (the fingerprint of the rendered content), not the file.
+  firmDrivePath?: string;
 }
 
 export interface DemoFact {
@@ -662,6 +667,103 @@ export function demoCase(): DemoCase {
       screened: true,
       content: "pdf",
       lines: ["SETTLEMENT ANALYSIS - SCREENED"],
+    }),
+    item(33, {
+      title: "Deposition of Evelyn Shore, excerpts",
+      filename: "Shore deposition excerpts.pdf",
+      evidenceType: "TRANSCRIPT",
+      custodian: null,
+      privilege: "NON_PRIVILEGED",
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: "REVIEWED",
+      dateCreated: "2023-09-12T00:00:00Z",
+      source: "Court reporter",
+      description: "Four pages of the Calder sales director's deposition on the lot 2209 hardness results.",
+      content: "pdf",
+      lines: [
+        "DEPOSITION OF EVELYN SHORE - PAGE 1",
+        "Q. When did Calder first learn of the hardness results for lot 2209?",
+        "A. I believe the QA report came to me in October 2022.",
+        pageBreak,
+        "DEPOSITION OF EVELYN SHORE - PAGE 2",
+        "Q. Did you tell Harrow about the report before shipping?",
+        "A. No. We considered the lot within tolerance.",
+        pageBreak,
+        "DEPOSITION OF EVELYN SHORE - PAGE 3",
+        "Q. Who decided the lot was within tolerance?",
+        "A. Gina Ortiz signed off on it.",
+        pageBreak,
+        "DEPOSITION OF EVELYN SHORE - PAGE 4",
+        "Q. Did anyone call the lot marginal?",
+        "A. I do not recall that word being used.",
+      ],
+    }),
+    item(34, {
+      title: "Draft cure notice (Word)",
+      filename: "Cure notice draft.docx",
+      evidenceType: "CORRESPONDENCE",
+      custodian: "Marcus Bell",
+      privilege: "NON_PRIVILEGED",
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: "COLLECTED",
+      dateCreated: "2022-11-14T00:00:00Z",
+      description: "Bell's draft of the 15 November notice of nonconformity.",
+      content: "docx",
+      lines: ["Notice of nonconformity", "Lots 2209 and 2214 of BR-7 bearings do not conform to Schedule A.", "Replace them within ten business days under section 7.4."],
+    }),
+    item(35, {
+      title: "Voicemail from Gina Ortiz",
+      filename: "Ortiz voicemail 2022-11-21.wav",
+      evidenceType: "AUDIO",
+      custodian: "Priya Raman",
+      privilege: "NON_PRIVILEGED",
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: "COLLECTED",
+      dateCreated: "2022-11-21T16:05:00Z",
+      description: "Short voicemail left after the 21 November call.",
+      content: "wav",
+      lines: [],
+    }),
+    item(36, {
+      title: "Line 3 inspection clip",
+      filename: "Line 3 inspection.mp4",
+      evidenceType: "VIDEO",
+      custodian: "Tom Keefe",
+      privilege: "NON_PRIVILEGED",
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: "COLLECTED",
+      dateCreated: "2022-11-08T09:30:00Z",
+      description: "Phone clip of the seized bearings on line 3.",
+      content: "mp4",
+      lines: [],
+    }),
+    item(37, {
+      title: "Maintenance log, line 3 (firm drive)",
+      filename: "Line 3 maintenance log.txt",
+      evidenceType: "NOTE",
+      custodian: "Tom Keefe",
+      privilege: "NON_PRIVILEGED",
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: "COLLECTED",
+      dateCreated: "2022-11-07T00:00:00Z",
+      description: "The plant's own copy of the line 3 log, kept in the case folder on the firm's drive.",
+      content: "text",
+      lines: ["2022-10-01 line 3 bearings greased per schedule", "2022-11-07 line 3 bearing seized, replaced"],
+      firmDrivePath: "Evidence/Line 3 maintenance log.txt",
+    }),
+    item(38, {
+      title: "Norvale quote (firm drive)",
+      filename: "Norvale quote.pdf",
+      evidenceType: "CORRESPONDENCE",
+      custodian: "Marcus Bell",
+      privilege: "NON_PRIVILEGED",
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: "COLLECTED",
+      dateCreated: "2022-11-09T00:00:00Z",
+      description: "Norvale's quote for substitute bearings, kept on the firm's drive.",
+      content: "pdf",
+      lines: ["NORVALE BEARINGS - QUOTE Q-8812", "240 BR-7 substitute bearings, expedited"],
+      firmDrivePath: "Evidence/Quotes/Norvale quote.pdf",
     }),
     {
       id: "ev_hp_0001",

@@ -1,8 +1,9 @@
-// Real, small files for the demo evidence: a one-page PDF, an email, text, CSV and a PNG, so that
-// previews and downloads have something genuine to show.
+// Real, small files for the demo evidence: PDFs of one or more pages, an email, text, CSV, a PNG,
+// a Word document, a WAV and an MP4, so that previews and downloads have something genuine to show.
 
 import { deflateSync } from "node:zlib";
 import type { ContentKind } from "./demo.ts";
+import { docx } from "./office.ts";
 
 export const mimeTypes: Record<ContentKind, string> = {
   pdf: "application/pdf",
@@ -10,7 +11,26 @@ export const mimeTypes: Record<ContentKind, string> = {
   text: "text/plain",
   csv: "text/csv",
   png: "image/png",
+  docx: "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+  wav: "audio/wav",
+  mp4: "video/mp4",
 };
+
+// In the lines of a PDF, this line starts a new page.
+export const pageBreak = "\f";
+
+function pagesOf(lines: string[]): string[][] {
+  const pages: string[][] = [[]];
+  for (const line of lines) {
+    if (line === pageBreak) pages.push([]);
+    else pages[pages.length - 1].push(line);
+  }
+  return pages;
+}
+
+export function pageCountOf(kind: ContentKind, lines: string[]): number | null {
+  return kind === "pdf" ? pagesOf(lines).length : null;
+}
 
 // PDF's standard fonts speak Latin-1 at best; keep to printable ASCII.
 function pdfText(line: string): string {
@@ -21,14 +41,25 @@ function pdfText(line: string): string {
 }
 
 export function onePagePdf(lines: string[]): Buffer {
-  const stream = ["BT", "/F1 11 Tf", "14 TL", "72 720 Td", ...lines.map((line) => `(${pdfText(line)}) '`), "ET"].join("\n");
+  return pdf([lines]);
+}
+
+// A PDF with one page per list of lines. Objects: catalog, page tree, font, then a page and its
+// contents for each page.
+export function pdf(pages: string[][]): Buffer {
+  const pageObject = (index: number) => 4 + index * 2;
   const objects = [
     "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-    `<< /Length ${Buffer.byteLength(stream, "latin1")} >>\nstream\n${stream}\nendstream`,
+    `<< /Type /Pages /Kids [${pages.map((_, i) => `${pageObject(i)} 0 R`).join(" ")}] /Count ${pages.length} >>`,
     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
   ];
+  pages.forEach((lines, i) => {
+    const stream = ["BT", "/F1 11 Tf", "14 TL", "72 720 Td", ...lines.map((line) => `(${pdfText(line)}) '`), "ET"].join("\n");
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${pageObject(i) + 1} 0 R >>`,
+      `<< /Length ${Buffer.byteLength(stream, "latin1")} >>\nstream\n${stream}\nendstream`,
+    );
+  });
   let out = "%PDF-1.4\n";
   const offsets: number[] = [];
   objects.forEach((body, i) => {
@@ -92,10 +123,59 @@ export function seededPng(seed: string, width = 96, height = 64): Buffer {
   ]);
 }
 
+// A mono 16-bit PCM WAV of a tone, a second long at 8 kHz.
+export function toneWav(hertz = 440, seconds = 1): Buffer {
+  const rate = 8000;
+  const samples = Math.round(rate * seconds);
+  const out = Buffer.alloc(44 + samples * 2);
+  out.write("RIFF", 0, "latin1");
+  out.writeUInt32LE(36 + samples * 2, 4);
+  out.write("WAVEfmt ", 8, "latin1");
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20); // PCM
+  out.writeUInt16LE(1, 22); // mono
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * 2, 28);
+  out.writeUInt16LE(2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36, "latin1");
+  out.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i += 1) out.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * hertz * i) / rate)), 44 + i * 2);
+  return out;
+}
+
+function box(type: string, ...content: Buffer[]): Buffer {
+  const body = Buffer.concat(content);
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(8 + body.length);
+  head.write(type, 4, "latin1");
+  return Buffer.concat([head, body]);
+}
+
+// The smallest well-formed MP4: a file-type box and a movie header with no tracks.
+export function emptyMp4(): Buffer {
+  const brands = Buffer.from("isom\0\0\x02\0isomiso2mp41", "latin1");
+  const header = Buffer.alloc(100);
+  header.writeUInt32BE(0, 0); // version and flags
+  header.writeUInt32BE(1000, 12); // time scale
+  header.writeUInt32BE(0, 16); // duration
+  header.writeUInt32BE(0x00010000, 20); // rate 1.0
+  header.writeUInt16BE(0x0100, 24); // volume 1.0
+  for (const [i, value] of [0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000].entries()) header.writeUInt32BE(value, 36 + i * 4);
+  header.writeUInt32BE(1, 96); // next track id
+  return Buffer.concat([box("ftyp", brands), box("moov", box("mvhd", header))]);
+}
+
 export function renderContent(kind: ContentKind, lines: string[], seed: string, date: string | null): Buffer {
   switch (kind) {
     case "pdf":
-      return onePagePdf(lines);
+      return pdf(pagesOf(lines));
+    case "docx":
+      return docx(lines[0] ?? "", lines.slice(1));
+    case "wav":
+      return toneWav();
+    case "mp4":
+      return emptyMp4();
     case "png":
       return seededPng(seed);
     case "email": {

@@ -27,6 +27,7 @@ import { recordChange } from "./api/audit.ts";
 import { handlers } from "./api/index.ts";
 import { World, type Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
+import { applyVolume, type VolumeOptions } from "./volume.ts";
 
 export type { FaultRule, FaultEntry, LogEntry, Settings };
 
@@ -39,6 +40,8 @@ export interface ServiceOptions {
   settings?: Partial<Settings>;
   // The clock behind token and code expiry (milliseconds since 1970).
   now?: () => number;
+  // Generated records to add to the demo case, at start and after every reset.
+  volume?: VolumeOptions;
 }
 
 export interface UploadView {
@@ -75,6 +78,8 @@ export interface Control {
   uploads(): UploadView[];
   // The bytes an upload holds so far.
   uploadBytes(uploadId: string): Promise<Buffer>;
+  // Grows a matter by generated records until the next reset.
+  volume(options: VolumeOptions): { evidence: number };
 }
 
 export interface Service {
@@ -147,7 +152,7 @@ export class Core {
   constructor(options: ServiceOptions) {
     this.dataDir = mkdtempSync(join(tmpdir(), "qj-service-data-"));
     const now = options.now ?? Date.now;
-    this.world = new World(this.dataDir, now, options.settings ?? {});
+    this.world = new World(this.dataDir, now, options.settings ?? {}, options.volume ?? null);
     this.log = new RequestLog(now);
   }
 
@@ -201,6 +206,10 @@ export class Core {
       const upload = this.world.uploads.get(uploadId);
       if (!upload) throw new Error(`No upload ${uploadId}.`);
       return (await readFile(upload.file)).subarray(0, upload.received);
+    },
+    volume: (options) => {
+      applyVolume(this.world, options);
+      return { evidence: options.evidence };
     },
   };
 

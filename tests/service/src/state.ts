@@ -3,10 +3,11 @@
 
 import { createHash, randomBytes } from "node:crypto";
 import { demoCase, type DemoCase, type DemoEvidence, type DemoMatter } from "./demo.ts";
-import { mimeTypes, renderContent } from "./files.ts";
+import { mimeTypes, pageCountOf, renderContent } from "./files.ts";
 import { roleCapabilities } from "./demo.ts";
 import type { AccountRecord, CaseData, FirmDetailRecord, FirmMemberRecord } from "./records.ts";
 import { emptyCaseData, seedCases, seedFirms } from "./seed.ts";
+import { applyVolume, type VolumeOptions } from "./volume.ts";
 
 export interface Settings {
   accessTokenSeconds: number;
@@ -152,6 +153,8 @@ export class World {
     readonly dataDir: string,
     readonly now: () => number,
     readonly startSettings: Partial<Settings> = {},
+    // Generated records added at every reset (a large case for benchmarks).
+    readonly startVolume: VolumeOptions | null = null,
   ) {
     this.reset();
   }
@@ -179,16 +182,16 @@ export class World {
         revoked: false,
       });
     }
-    this.evidence = this.seed.evidence.map(({ content, lines, ...rest }) => {
+    this.evidence = this.seed.evidence.map(({ content, lines, firmDrivePath, ...rest }) => {
       const bytes = renderContent(content, lines, rest.id, rest.dateCreated);
       return {
         ...rest,
         mimeType: mimeTypes[content],
         byteSize: bytes.length,
         sha256: sha256Hex(bytes),
-        pageCount: content === "pdf" ? 1 : null,
-        location: "TAMBERON",
-        path: null,
+        pageCount: pageCountOf(content, lines),
+        location: firmDrivePath === undefined ? "TAMBERON" : "FIRM_DRIVE",
+        path: firmDrivePath ?? null,
         uploadedBy: "Priya Raman",
         version: "1",
         dateReceived: null,
@@ -198,7 +201,8 @@ export class World {
         flagged: null,
         authenticationNote: null,
         integrityOk: true,
-        bytes,
+        // A firm-drive file lives in the case folder, never in the service.
+        bytes: firmDrivePath === undefined ? bytes : undefined,
       };
     });
     this.cases = seedCases(this);
@@ -206,6 +210,7 @@ export class World {
     this.firmDetails = firms.details;
     this.firmMembers = firms.members;
     this.accounts = firms.accounts;
+    if (this.startVolume) applyVolume(this, this.startVolume);
   }
 
   // The case data of a matter (an empty file for a matter that has none yet).

@@ -1,0 +1,100 @@
+// Generated case data in bulk, for benchmarks and for trying the program on a large case: a
+// matter's evidence grown to a given number of items with varied titles, custodians, types, dates
+// and statuses. Generation is deterministic, so two runs with the same numbers give the same case.
+// Other kinds of records (facts) join here as their areas need them.
+
+import { createHash } from "node:crypto";
+import { demoMatterId } from "./demo.ts";
+import type { EvidenceRecord, World } from "./state.ts";
+
+export interface VolumeOptions {
+  // The matter that grows; the demo case by default.
+  matterId?: string;
+  // How many generated evidence items to add.
+  evidence: number;
+}
+
+export const maxVolumeEvidence = 100_000;
+
+const subjects = ["Purchase order", "Invoice", "Delivery note", "Inspection report", "Email thread", "Meeting notes", "Quality certificate", "Shipping manifest", "Credit memo", "Warranty claim", "Lab result", "Board minutes"];
+const topics = ["BR-7 bearings", "lot 2209", "lot 2214", "line 3 outage", "Norvale cover purchase", "Dayton plant", "Schedule A", "hardness testing", "expedited freight", "warranty reserve"];
+const custodians = ["Priya Raman", "Marcus Bell", "Tom Keefe", "Evelyn Shore", "Gina Ortiz", null];
+const types = ["EMAIL", "INVOICE", "CORRESPONDENCE", "SPREADSHEET", "CONTRACT", "NOTE", "PHOTOGRAPH", "TRANSACTION_RECORD"] as const;
+const statuses = ["COLLECTED", "INGESTED", "REVIEWED", "RELEVANT", "PRODUCED"] as const;
+const privileges = ["NON_PRIVILEGED", "NON_PRIVILEGED", "NON_PRIVILEGED", "NON_PRIVILEGED", "POTENTIALLY_PRIVILEGED", "ATTORNEY_CLIENT"] as const;
+
+// A small, fast, seeded generator (mulberry32), so the case is the same every run.
+function random(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+function pick<T>(next: () => number, values: readonly T[]): T {
+  return values[Math.floor(next() * values.length)];
+}
+
+// The generated evidence of one matter: codes "<prefix>-G00001" on, after the case's own items.
+export function volumeEvidence(world: World, matterId: string, count: number): EvidenceRecord[] {
+  const matter = world.matter(matterId);
+  if (!matter) throw new Error(`No matter ${matterId} in the demo case.`);
+  const next = random(count);
+  const day0 = Date.UTC(2021, 0, 1);
+  const items: EvidenceRecord[] = [];
+  for (let n = 1; n <= count; n += 1) {
+    const number = String(n).padStart(5, "0");
+    const type = pick(next, types);
+    const title = `${pick(next, subjects)} - ${pick(next, topics)} #${n}`;
+    const bytes = Buffer.from(`${matter.evidencePrefix}-G${number}\n${title}\n`);
+    const created = next() < 0.1 ? null : new Date(day0 + Math.floor(next() * 900) * 86_400_000).toISOString().replace(/\.\d{3}Z$/, "Z");
+    items.push({
+      id: `ev_gen_${matterId}_${number}`,
+      matterId,
+      code: `${matter.evidencePrefix}-G${number}`,
+      title,
+      filename: `${title.replace(/[^A-Za-z0-9 .-]/g, "")}.txt`,
+      evidenceType: type,
+      custodian: pick(next, custodians),
+      privilege: pick(next, privileges),
+      confidentiality: "CONFIDENTIAL",
+      productionStatus: pick(next, statuses),
+      significance: null,
+      dateCreated: created,
+      uploadedAt: "2023-05-02T14:10:00Z",
+      batesBegin: null,
+      batesEnd: null,
+      description: null,
+      source: "Generated volume",
+      mimeType: "text/plain",
+      byteSize: bytes.length,
+      sha256: createHash("sha256").update(bytes).digest("hex"),
+      pageCount: null,
+      location: "TAMBERON",
+      path: null,
+      uploadedBy: "Priya Raman",
+      version: "1",
+      dateReceived: null,
+      dateNote: null,
+      notes: null,
+      significanceNote: null,
+      flagged: null,
+      authenticationNote: null,
+      integrityOk: true,
+      bytes,
+    });
+  }
+  return items;
+}
+
+// Replaces the matter's generated records with `options`' numbers of them.
+export function applyVolume(world: World, options: VolumeOptions): void {
+  const matterId = options.matterId ?? demoMatterId;
+  const prefix = `ev_gen_${matterId}_`;
+  world.evidence = world.evidence.filter((e) => !e.id.startsWith(prefix));
+  world.evidence.push(...volumeEvidence(world, matterId, options.evidence));
+}
