@@ -11,9 +11,10 @@ import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
 import { overviewRegistry } from "./workspace/overview";
 import { proofRegistry } from "./workspace/chronology";
 import { AskAiPanel, reviewRegistry } from "./work/assistant";
+import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, proofRegistry, reviewRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
 
 export const caseWindowParts: CaseWindowParts = { AskAiPanel };
 

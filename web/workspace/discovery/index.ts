@@ -32,3 +32,4 @@ export {
 } from "./hooks";
 export { DiscoveryPill, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
 export { draftDisclosureId } from "./disclosures";
+export { discoveryRegistry } from "./registry";
