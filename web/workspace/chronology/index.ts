@@ -15,8 +15,10 @@ export { evaluateDamageFormula } from "./formula";
 
 import type { AreaEntry } from "../../shell";
 import { TimelineArea } from "./Timeline";
+import { TransactionItem, TransactionsArea } from "./Transactions";
 
 /** The proof areas of the case window. */
 export const proofRegistry: Readonly<Record<string, AreaEntry>> = {
   timeline: { List: TimelineArea },
+  transactions: { List: TransactionsArea, items: { transaction: TransactionItem } },
 };
