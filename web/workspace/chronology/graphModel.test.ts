@@ -1,0 +1,107 @@
+import { describe, expect, it } from "vitest";
+import type { GraphEdge, GraphNode } from "./data";
+import {
+  brightNodes,
+  cutText,
+  edgeOpacity,
+  filterSet,
+  fitTransform,
+  graphStatus,
+  layoutCaseGraph,
+  neighbourhood,
+  nodeOpacity,
+  pointerReducer,
+  zoomAbout,
+  type PointerEvent,
+  type PointerState,
+} from "./graphModel";
+
+const node = (id: string, kind: string, label = id, sublabel: string | null = null): GraphNode => ({ id, kind, label, sublabel, ref: { kind: "x", id } });
+const edge = (from: string, to: string, kind = "SUPPORTS"): GraphEdge => ({ from, to, kind, label: null });
+const many = (prefix: string, kind: string, n: number) => Array.from({ length: n }, (_, i) => node(`${prefix}${i}`, kind));
+
+describe("layout", () => {
+  it("places 5 people, 3 evidence items, 7 facts and 1 count", () => {
+    const layout = layoutCaseGraph({ nodes: [...many("c", "COUNT", 1), ...many("p", "PERSON", 5), ...many("f", "FACT", 7), ...many("e", "EVIDENCE", 3), node("x", "ROBOT")] });
+    expect(layout.pos.get("c0")).toEqual({ x: 870, y: 186 });
+    expect(["e0", "e1", "e2"].map((id) => layout.pos.get(id)?.y)).toEqual([124, 186, 248]);
+    expect(layout.pos.get("p0")).toEqual({ x: 0, y: 62 });
+    expect(layout.pos.get("f6")).toEqual({ x: 580, y: 372 });
+    expect(layout.pos.has("x")).toBe(false);
+    expect([layout.width, layout.height]).toEqual([1066, 420]);
+  });
+
+  it("fits one person at no more than 120 % and a narrow view at 30 %", () => {
+    const one = layoutCaseGraph({ nodes: [node("p", "PERSON")] });
+    expect([one.width, one.height]).toEqual([1066, 48]);
+    expect(fitTransform(one, 4000, 3000).k).toBe(1.2);
+    const t = fitTransform(one, 300, 600);
+    expect(t.k).toBe(0.3);
+    expect(t.x).toBeCloseTo((300 - 1066 * 0.3) / 2);
+  });
+
+  it("zooms about a point within 30 % and 300 %", () => {
+    const t = { x: 100, y: 50, k: 1 };
+    const zoomed = zoomAbout(t, 400, 300, 2);
+    // The point under (400, 300) stays put.
+    expect((400 - zoomed.x) / zoomed.k).toBeCloseTo((400 - t.x) / t.k);
+    expect(zoomAbout({ x: 0, y: 0, k: 0.3 }, 0, 0, 1 / 1.2).k).toBe(0.3);
+    expect(zoomAbout({ x: 0, y: 0, k: 2.9 }, 0, 0, 1.2).k).toBe(3);
+  });
+});
+
+describe("pointer", () => {
+  const run = (events: PointerEvent[]) => {
+    let state: PointerState = { gesture: null };
+    return events.map((event) => {
+      const [next, effect] = pointerReducer(state, event);
+      state = next;
+      return effect;
+    });
+  };
+  const down: PointerEvent = { type: "down", x: 10, y: 10, node: "n1", transform: { x: 0, y: 0, k: 1 } };
+
+  it("selects the node after a 3 px movement", () => {
+    expect(run([down, { type: "move", x: 13, y: 10 }, { type: "up" }])).toEqual([{}, {}, { select: "n1" }]);
+  });
+
+  it("pans after a 5 px movement and selects nothing", () => {
+    const effects = run([down, { type: "move", x: 15, y: 10 }, { type: "move", x: 20, y: 12 }, { type: "up" }]);
+    expect(effects[1]).toEqual({ transform: { x: 5, y: 0, k: 1 }, capture: true });
+    expect(effects[2]).toEqual({ transform: { x: 10, y: 2, k: 1 } });
+    expect(effects[3]).toEqual({});
+  });
+
+  it("clears on the background and does nothing when cancelled", () => {
+    expect(run([{ ...down, node: null }, { type: "up" }])[1]).toEqual({ select: null });
+    expect(run([down, { type: "cancel" }, { type: "up" }])).toEqual([{}, {}, {}]);
+  });
+});
+
+describe("dimming and status", () => {
+  const nodes = [node("a", "PERSON", "Bell"), node("b", "FACT", "Fact 1", "Bell signed"), node("c", "COUNT", "Count I")];
+  const edges = [edge("a", "b"), edge("b", "a", "CONTRADICTS"), edge("a", "c"), edge("a", "missing")];
+
+  it("lets the selection decide before the filter", () => {
+    const matches = filterSet("bell", nodes);
+    expect([...(matches ?? [])]).toEqual(["a", "b"]);
+    const bright = brightNodes(neighbourhood("c", edges), matches);
+    expect(nodes.map((n) => nodeOpacity(bright, n.id))).toEqual([1, 0.2, 1]);
+    const byFilter = brightNodes(neighbourhood(null, edges), matches);
+    expect(nodes.map((n) => nodeOpacity(byFilter, n.id))).toEqual([1, 1, 0.2]);
+    expect(edgeOpacity(byFilter, edges[2])).toBe(0.12);
+    expect(nodeOpacity(brightNodes(null, filterSet("  ", nodes)), "c")).toBe(1);
+  });
+
+  it("counts distinct neighbours in the status", () => {
+    const graph = { nodes, edges };
+    const layout = layoutCaseGraph(graph);
+    expect(graphStatus(graph, layout, nodes[1], neighbourhood("b", edges))).toBe("Fact 1 · 1 links");
+    expect(graphStatus(graph, layout, null, null)).toBe("3 nodes · 3 links");
+  });
+
+  it("cuts labels by characters", () => {
+    expect(cutText("HFS-0001 Master Supply Agreement", 24)).toBe("HFS-0001 Master Supply …");
+    expect(Array.from(cutText("🙂".repeat(30), 24))).toHaveLength(24);
+  });
+});

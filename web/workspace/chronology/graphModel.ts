@@ -1,0 +1,183 @@
+// The case graph's pure model: the layout in four columns, fitting, zooming
+// about a point, the pointer gesture that tells a click from a pan, the
+// neighbourhood and the dimming. The view only gathers inputs and draws.
+
+import type { GraphData, GraphEdge, GraphNode } from "./data";
+
+export const NODE_WIDTH = 196;
+export const NODE_HEIGHT = 48;
+export const COLUMN_STEP = 290;
+export const ROW_STEP = 62;
+export const MARGIN = 40;
+export const MIN_SCALE = 0.3;
+export const MAX_SCALE = 3;
+export const MAX_FIT_SCALE = 1.2;
+export const DRAG_THRESHOLD = 4;
+export const ZOOM_STEP = 1.2;
+
+export const graphColumns = [
+  { kind: "PERSON", head: "People", tone: "brand", name: "Person" },
+  { kind: "EVIDENCE", head: "Evidence", tone: "green", name: "Evidence" },
+  { kind: "FACT", head: "Facts", tone: "amber", name: "Fact" },
+  { kind: "COUNT", head: "Counts", tone: "violet", name: "Count" },
+] as const;
+
+export function columnOf(kind: string): number {
+  return graphColumns.findIndex((column) => column.kind === kind);
+}
+
+export interface GraphLayout {
+  pos: Map<string, { x: number; y: number }>;
+  width: number;
+  height: number;
+}
+
+/** Columns in order, each in the service's order and centred against the longest; other kinds are not placed. */
+export function layoutCaseGraph(graph: Pick<GraphData, "nodes">): GraphLayout {
+  const columns: GraphNode[][] = graphColumns.map(() => []);
+  for (const node of graph.nodes) {
+    const index = columnOf(node.kind);
+    if (index >= 0) columns[index].push(node);
+  }
+  const n = Math.max(1, ...columns.map((column) => column.length));
+  const pos = new Map<string, { x: number; y: number }>();
+  columns.forEach((column, i) => {
+    column.forEach((node, r) => pos.set(node.id, { x: i * COLUMN_STEP, y: ((n - column.length) * ROW_STEP) / 2 + r * ROW_STEP }));
+  });
+  return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT };
+}
+
+export interface Transform {
+  x: number;
+  y: number;
+  k: number;
+}
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
+
+export function fitTransform(layout: Pick<GraphLayout, "width" | "height">, w: number, h: number): Transform {
+  const k = clamp(Math.min(w / (layout.width + 2 * MARGIN), h / (layout.height + 2 * MARGIN + 30)), MIN_SCALE, MAX_FIT_SCALE);
+  return { k, x: (w - layout.width * k) / 2, y: (h - layout.height * k) / 2 + 12 * k };
+}
+
+export function zoomAbout(t: Transform, cx: number, cy: number, factor: number): Transform {
+  const k = clamp(t.k * factor, MIN_SCALE, MAX_SCALE);
+  const u = k / t.k;
+  return { k, x: cx - (cx - t.x) * u, y: cy - (cy - t.y) * u };
+}
+
+/** What a wheel turn does: zoom about the pointer, or pan sideways. */
+export function wheelTransform(t: Transform, wheel: { dx: number; dy: number; ctrl: boolean; px: number; py: number }): Transform {
+  if (wheel.ctrl || Math.abs(wheel.dy) >= Math.abs(wheel.dx)) {
+    return zoomAbout(t, wheel.px, wheel.py, Math.exp(-wheel.dy * (wheel.ctrl ? 0.01 : 0.0018)));
+  }
+  return { ...t, x: t.x - wheel.dx };
+}
+
+// ---------------------------------------------------------------------------
+// The pointer gesture
+
+export interface Gesture {
+  startX: number;
+  startY: number;
+  origin: Transform;
+  node: string | null;
+  panning: boolean;
+}
+
+export type PointerEvent =
+  | { type: "down"; x: number; y: number; node: string | null; transform: Transform }
+  | { type: "move"; x: number; y: number }
+  | { type: "up" }
+  | { type: "cancel" };
+
+export interface PointerState {
+  gesture: Gesture | null;
+}
+
+/** What the view must do after an event: move the drawing, capture the pointer, change the selection. */
+export interface PointerEffect {
+  transform?: Transform;
+  capture?: boolean;
+  /** A node id, or null to clear; absent leaves the selection. */
+  select?: string | null;
+}
+
+export function pointerReducer(state: PointerState, event: PointerEvent): [PointerState, PointerEffect] {
+  const gesture = state.gesture;
+  switch (event.type) {
+    case "down":
+      return [{ gesture: { startX: event.x, startY: event.y, origin: event.transform, node: event.node, panning: false } }, {}];
+    case "move": {
+      if (!gesture) return [state, {}];
+      const dx = event.x - gesture.startX;
+      const dy = event.y - gesture.startY;
+      if (!gesture.panning && Math.hypot(dx, dy) <= DRAG_THRESHOLD) return [state, {}];
+      const effect: PointerEffect = { transform: { ...gesture.origin, x: gesture.origin.x + dx, y: gesture.origin.y + dy } };
+      if (!gesture.panning) effect.capture = true;
+      return [{ gesture: { ...gesture, panning: true } }, effect];
+    }
+    case "up":
+      if (!gesture) return [state, {}];
+      return [{ gesture: null }, gesture.panning ? {} : { select: gesture.node }];
+    case "cancel":
+      return [{ gesture: null }, {}];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Neighbourhood, dimming, status
+
+export function neighbourhood(selected: string | null, edges: readonly GraphEdge[]): Set<string> | null {
+  if (selected === null) return null;
+  const near = new Set([selected]);
+  for (const edge of edges) {
+    if (edge.from === selected) near.add(edge.to);
+    if (edge.to === selected) near.add(edge.from);
+  }
+  return near;
+}
+
+export function filterSet(filter: string, nodes: readonly GraphNode[]): Set<string> | null {
+  const needle = filter.trim().toLowerCase();
+  if (needle === "") return null;
+  return new Set(nodes.filter((n) => n.label.toLowerCase().includes(needle) || (n.sublabel ?? "").toLowerCase().includes(needle)).map((n) => n.id));
+}
+
+/** The nodes left bright: the selection's neighbourhood first, else the filter's matches; null when nothing is dimmed. */
+export function brightNodes(near: Set<string> | null, matches: Set<string> | null): Set<string> | null {
+  return near ?? matches;
+}
+
+export function nodeOpacity(bright: Set<string> | null, id: string): number {
+  return bright === null || bright.has(id) ? 1 : 0.2;
+}
+
+export function edgeOpacity(bright: Set<string> | null, edge: GraphEdge): number {
+  return bright === null || (bright.has(edge.from) && bright.has(edge.to)) ? 0.9 : 0.12;
+}
+
+/** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <edges> links". */
+export function graphStatus(graph: GraphData, placed: GraphLayout, selected: GraphNode | null, near: Set<string> | null): string {
+  if (selected && near) return `${selected.label} · ${near.size - 1} links`;
+  const nodes = graph.nodes.filter((n) => placed.pos.has(n.id)).length;
+  const edges = graph.edges.filter((e) => placed.pos.has(e.from) && placed.pos.has(e.to)).length;
+  return `${nodes} nodes · ${edges} links`;
+}
+
+/** A label cut to n characters: its first n − 1 and "…". */
+export function cutText(text: string, n: number): string {
+  const chars = Array.from(text);
+  return chars.length > n ? `${chars.slice(0, n - 1).join("")}…` : text;
+}
+
+/** The cubic curve from the right side of the node further left to the left side of the other. */
+export function edgePath(a: { x: number; y: number }, b: { x: number; y: number }): string {
+  const [left, right] = a.x <= b.x ? [a, b] : [b, a];
+  const x1 = left.x + NODE_WIDTH;
+  const y1 = left.y + NODE_HEIGHT / 2;
+  const x2 = right.x;
+  const y2 = right.y + NODE_HEIGHT / 2;
+  const mid = (x1 + x2) / 2;
+  return `M${x1},${y1} C${mid},${y1} ${mid},${y2} ${x2},${y2}`;
+}
