@@ -26,7 +26,7 @@ import { copyText } from "./clipboard";
 import { parseCodeList, useTransaction, useTransactions, type TransactionRecord } from "./data";
 import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
 import { BAD_MONEY, centsSortValue, formatCents, formatMoney, parseMoney, sumCents } from "./money";
-import { shortDate } from "./timelineModel";
+import { linksRemovedText, shortDate } from "./timelineModel";
 import { useTransactionActions } from "./transactionActions";
 import {
   askAboutTransaction,
@@ -216,7 +216,7 @@ export function DeleteTransactionsDialog({ rows, onCancel, onConfirm }: { rows: 
   return (
     <ConfirmSheet title={rows.length === 1 ? `Delete ${rows[0].code}?` : `Delete ${rows.length} transactions?`} confirmLabel="Delete" onCancel={onCancel} onConfirm={onConfirm}>
       <p className="muted">{rows.map((t) => `${t.code} · ${formatMoney(t.amount, t.currency)}`).join(", ")}</p>
-      <p className="muted">{`${links} ${links === 1 ? "link" : "links"} removed · linked records kept`}</p>
+      <p className="muted">{linksRemovedText(links)}</p>
     </ConfirmSheet>
   );
 }
