@@ -190,13 +190,27 @@ describe("rules of the case data", () => {
     assert.equal(((await send("POST", `${path}/et_hfs_05/status`, { status: "ATTORNEY_APPROVED" })).body as { status: string }).status, "ATTORNEY_APPROVED");
   });
 
-  it("keeps a damage's inputs numbered from 1 as inputs come and go", async () => {
+  it("keeps each damage input's ordinal as inputs come and go", async () => {
     const path = `${m}/damages/dmg_hfs_01/inputs`;
-    const inserted = (await send("POST", path, { label: "Lot", value: "BR-7-2209", ordinal: 2 })).body as { inputs: { ordinal: number; label: string }[] };
-    assert.deepEqual(inserted.inputs.map((i) => i.label), ["Quantity", "Lot", "Cover price", "Contract price", "Expedite fee"]);
-    const removed = (await send("DELETE", `${path}/1`)).body as { inputs: { ordinal: number; label: string }[] };
-    assert.deepEqual(removed.inputs.map((i) => [i.ordinal, i.label]), [[1, "Lot"], [2, "Cover price"], [3, "Contract price"], [4, "Expedite fee"]]);
-    assert.equal((await send("PATCH", `${path}/5`, { value: "1" })).status, 404);
+    type Inputs = { inputs: { ordinal: number; label: string; evidence: { label: string } | null }[] };
+    const removed = (await send("DELETE", `${path}/2`)).body as Inputs;
+    assert.deepEqual(removed.inputs.map((i) => [i.ordinal, i.label]), [[1, "Quantity"], [3, "Contract price"], [4, "Expedite fee"]]);
+    // A free ordinal asked for is kept; a taken one gives the next above the highest.
+    const back = (await send("POST", path, { label: "Cover price", value: "248.00", ordinal: 2, evidenceCode: "HFS-0019" })).body as Inputs;
+    assert.deepEqual(back.inputs.map((i) => i.ordinal), [1, 2, 3, 4]);
+    assert.equal(back.inputs[1].evidence?.label, "HFS-0019");
+    const taken = (await send("POST", path, { label: "Lot", value: "BR-7-2209", ordinal: 3 })).body as Inputs;
+    assert.deepEqual(taken.inputs.map((i) => [i.ordinal, i.label]).slice(-1), [[5, "Lot"]]);
+    assert.equal(((await send("PATCH", `${path}/3`, { value: "212.00" })).body as { inputs: { ordinal: number; value: string }[] }).inputs[2].value, "212.00");
+    assert.equal((await send("PATCH", `${path}/9`, { value: "1" })).status, 404);
+  });
+
+  it("labels chronology evidence by its code, which edits send back", async () => {
+    const tx = (await get(`${m}/transactions/tx_hfs_01`)) as { version: string; evidence: { label: string }[] };
+    const codes = tx.evidence.map((e) => e.label);
+    assert.deepEqual(codes, ["HFS-0020", "HFS-0005"]);
+    const patched = await send("PATCH", `${m}/transactions/tx_hfs_01`, { evidenceCodes: codes, ifVersion: tx.version });
+    assert.equal(patched.status, 200);
   });
 
   it("keeps a closed matter read-only", async () => {

@@ -17,7 +17,6 @@ import {
   dateTime,
   demand,
   evidenceIdsOf,
-  evidenceLabels,
   evidenceOf,
   factLabel,
   find,
@@ -47,6 +46,15 @@ export function displayDate(when: string | null, precision: EventRecord["precisi
   if (precision === "MONTH") return `${month} ${year}`;
   if (precision === "DAY") return `${day} ${month} ${year}`;
   return `${day} ${month} ${year}, ${when.slice(11, 16)} UTC`;
+}
+
+// Chronology records name their evidence by code alone: the views send the labels back as
+// `evidenceCodes`, so a label must be a code the service knows.
+function evidenceLabels(world: World, matterId: string, ids: string[]): { id: string; label: string }[] {
+  return ids.flatMap((id) => {
+    const item = evidenceOf(world, matterId, id);
+    return item ? [{ id: item.id, label: item.code }] : [];
+  });
 }
 
 function timelineEvent(world: World, matterId: string, data: CaseData, e: EventRecord): TimelineEvent {
@@ -111,8 +119,12 @@ function requireInput(damage: DamageRecord, ordinal: string) {
   return find(damage.inputs, (i) => i.ordinal === n, `Input ${n} isn't part of ${damage.code}.`);
 }
 
-function renumber(damage: DamageRecord): void {
-  damage.inputs.sort((a, b) => a.ordinal - b.ordinal).forEach((input, i) => (input.ordinal = i + 1));
+// An input keeps its ordinal for life: a free one asked for is kept, else the next above the
+// highest, so the ordinals a client holds still name the same inputs after a delete.
+function freeOrdinal(damage: DamageRecord, asked: unknown): number {
+  const taken = new Set(damage.inputs.map((i) => i.ordinal));
+  if (typeof asked === "number" && !taken.has(asked)) return asked;
+  return Math.max(0, ...taken) + 1;
 }
 
 // The body's evidence code of an input, as the input's evidence id.
@@ -326,10 +338,8 @@ export const chronologyHandlers: Handlers = {
     const d = byId(data.damages, ctx.params.damageId, "damage");
     const body = ctx.input.body;
     const evidenceId = inputEvidence(ctx.world, matter.id, body.evidenceCode);
-    const at = typeof body.ordinal === "number" ? Math.min(body.ordinal, d.inputs.length + 1) : d.inputs.length + 1;
-    for (const input of d.inputs) if (input.ordinal >= at) input.ordinal += 1;
+    const at = freeOrdinal(d, body.ordinal);
     d.inputs.push({ ordinal: at, label: body.label, value: body.value, unit: body.unit ?? null, evidenceId, note: body.note ?? null });
-    renumber(d);
     bump(d);
     return created(damageOf(ctx.world, matter.id, data, d));
   },
@@ -346,7 +356,6 @@ export const chronologyHandlers: Handlers = {
     const d = byId(data.damages, ctx.params.damageId, "damage");
     const input = requireInput(d, ctx.params.ordinal);
     remove(d.inputs, (i) => i === input);
-    renumber(d);
     bump(d);
     return json(200, damageOf(ctx.world, matter.id, data, d));
   },

@@ -442,6 +442,8 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     event(12, "Calder refuses replacement, blaming lubrication", d("2022-12-02"), "DAY", { countNumbers: [1], factIds: [fact(13)], peopleIds: [person(SHORE)], evidenceIds: [ev(14)] }),
     event(13, "Harrow buys substitute bearings from Norvale", d("2022-12-09"), "DAY", { countNumbers: [1, 2], factIds: [fact(14)], peopleIds: [person(BELL)], evidenceIds: [ev(19)], transactionIds: ["tx_hfs_03"] }),
     event(14, "Complaint filed", d("2023-04-10"), "DAY", { evidenceIds: [ev(24)], sourceNote: "ECF No. 1" }),
+    event(15, "Calder first supplies Harrow", d("2019-01-01"), "YEAR", { peopleIds: [person(RAMAN)], sourceNote: "Raman recalls the year, not the day." }),
+    event(16, "Calder's lubrication guidance reaches Harrow", null, "UNKNOWN", { confirmed: false, evidenceIds: [ev(14)], description: "Calder says a guidance sheet went out; nobody at Harrow remembers it." }),
   ];
 
   const tx = (n: number, more: Partial<TransactionRecord> & Pick<TransactionRecord, "kind" | "status">): TransactionRecord => ({
@@ -476,6 +478,8 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     tx(1, { kind: "FIAT_WIRE", status: "DOCUMENTED", occurredAt: d("2022-10-14"), amount: "1020000.00", senderText: "Harrow Freight Systems, Inc.", receiverText: "Calder Brightline Components LLC", bank: "Fifth Lakes Bank", accountRef: "Operating ****4410", purpose: "Payment of invoice CB-22-0911 (PO-44817)", evidenceIds: [ev(20), ev(5)], factIds: [fact(4)], countNumbers: [1] }),
     tx(2, { kind: "FIAT_ACH", status: "ASSERTED", occurredAt: d("2022-11-28"), dateNote: "Date from the accounts payable ledger; bank record not yet collected", amount: "510000.00", senderText: "Harrow Freight Systems, Inc.", receiverText: "Calder Brightline Components LLC", purpose: "Payment of invoice CB-22-1047 (PO-45102)", evidenceIds: [ev(6)], countNumbers: [1] }),
     tx(3, { kind: "FIAT_WIRE", status: "DOCUMENTED", occurredAt: d("2022-12-09"), amount: "1821600.00", senderText: "Harrow Freight Systems, Inc.", receiverText: "Norvale Industrial Supply", bank: "Fifth Lakes Bank", accountRef: "Operating ****4410", purpose: "Substitute bearings and expedite fee (invoice NV-88213)", evidenceIds: [ev(19)], factIds: [fact(14)], countNumbers: [1, 2] }),
+    tx(5, { kind: "FIAT_WIRE", status: "ASSERTED", occurredAt: d("2022-12-16"), amount: "18450.50", currency: "EUR", senderText: "Harrow Freight Systems, Inc.", receiverText: "Lindqvist Wälzlager GmbH", purpose: "Inspection of lot 2209 samples in Germany", evidenceIds: [ev(16)] }),
+    tx(6, { kind: "CRYPTO", status: "UNVERIFIED", occurredAt: d("2023-01-05"), amount: "0.12500000", currency: "BTC", senderText: "Calder treasury wallet", receiverText: "Unknown wallet", purpose: "Transfer found in Calder's ledger export", notes: "Amount to eight places as the ledger shows it." }),
     tx(4, { kind: "INTERNAL_TRANSFER", status: "UNVERIFIED", occurredAt: d("2022-12-31"), dateNote: "Booked in the December 2022 period", amount: "450000.00", senderText: "Calder operating accounts", receiverText: "Calder warranty reserve (2410)", purpose: "Reserve for the Harrow exposure on lot 2209", notes: "An accrual, not a payment; shows Calder expected the claim.", evidenceIds: [ev(30)] }),
   ];
 
@@ -508,7 +512,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       category: "OTHER",
       theory: "Cover: the cost of the substitute bearings above the contract price, and the expedite fee.",
       calculation: "7,200 bearings at $248.00 less the contract price of $212.50, plus the $36,000.00 expedite fee.",
-      formula: "quantity × (cover price − contract price) + expedite fee",
+      formula: "[Quantity] × ([Cover price] − [Contract price]) + [Expedite fee]",
       amountClaimed: "291600.00",
       calculatedAt: "2023-01-24T16:00:00Z",
       assumptions: "Norvale's price was the best available for delivery within a week.",
@@ -528,7 +532,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       category: "LOST_REVENUE",
       theory: "Line 3 downtime: parcels delayed or rerouted while the line was down.",
       calculation: "89,700 parcels at $1.85 each.",
-      formula: "parcels delayed × cost per parcel",
+      formula: "[Parcels delayed] × [Cost per parcel]",
       amountClaimed: "165945.00",
       amountMin: "150000.00",
       amountMax: "180000.00",
@@ -546,7 +550,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     damage(3, {
       category: "INTEREST",
       theory: "Prejudgment interest on the cover costs from the day of the cover purchase.",
-      formula: "principal × rate × days ÷ 365",
+      formula: "[Principal] × [Rate] × 266 ÷ 365",
       countNumbers: [1, 2],
       inputs: [
         { ordinal: 1, label: "Principal", value: "291600.00", unit: "USD", evidenceId: null, note: "DMG-001" },
