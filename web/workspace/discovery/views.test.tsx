@@ -3,6 +3,7 @@ import { render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../bridge/testing";
 import type { AreaContext } from "../../shell";
+import { testAreaContext } from "../../shell/testing/areaContext";
 import type { MenuAction, MenuItem } from "../../shell/kit";
 import { DisclosureItem } from "./DisclosureItem";
 import type { GapView } from "./gaps";
@@ -10,20 +11,7 @@ import { disclosureMenu, gapMenu, requestSetMenu } from "./menus";
 import { RequestSetItem } from "./RequestSetItem";
 import type { RequestSetRow } from "./requests";
 
-const context = (over: Partial<AreaContext> = {}): AreaContext => ({
-  matterId: "m",
-  openArea: vi.fn(),
-  openItem: vi.fn(),
-  openWindow: vi.fn(),
-  quickLook: vi.fn(),
-  inspector: true,
-  toggleInspector: vi.fn(),
-  setStatus: vi.fn(),
-  can: () => true,
-  readOnly: false,
-  askAi: vi.fn(),
-  ...over,
-});
+const context = (over: Partial<AreaContext> = {}): AreaContext => testAreaContext({ matterId: "m", can: () => true, ...over });
 
 const labels = (items: MenuItem[]) => items.map((item) => (item === "sep" ? "—" : (item as MenuAction).label + ((item as MenuAction).disabled ? " (off)" : "")));
 
