@@ -14,6 +14,7 @@ export { centsToUnits, decimalToCents, formatCents, formatMoney, parseMoney } fr
 export { evaluateDamageFormula } from "./formula";
 
 import type { AreaEntry } from "../../shell";
+import { CaseGraphArea } from "./CaseGraph";
 import { TimelineArea } from "./Timeline";
 import { TransactionItem, TransactionsArea } from "./Transactions";
 
@@ -21,4 +22,5 @@ import { TransactionItem, TransactionsArea } from "./Transactions";
 export const proofRegistry: Readonly<Record<string, AreaEntry>> = {
   timeline: { List: TimelineArea },
   transactions: { List: TransactionsArea, items: { transaction: TransactionItem } },
+  graph: { List: CaseGraphArea },
 };
