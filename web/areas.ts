@@ -13,8 +13,9 @@ import { proofRegistry } from "./workspace/chronology";
 import { AskAiPanel, reviewRegistry } from "./work/assistant";
 import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
+import { claimsRegistry } from "./workspace/claims";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, claimsRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
 
 export const caseWindowParts: CaseWindowParts = { AskAiPanel };
 
