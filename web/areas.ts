@@ -9,13 +9,13 @@
 
 import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
 import { overviewRegistry } from "./workspace/overview";
+import { peopleRegistry } from "./workspace/people";
 import { proofRegistry } from "./workspace/chronology";
 import { AskAiPanel, reviewRegistry } from "./work/assistant";
 import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
-import { claimsRegistry } from "./workspace/claims";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, claimsRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, peopleRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
 
 export const caseWindowParts: CaseWindowParts = { AskAiPanel };
 

@@ -14,7 +14,6 @@ export { centsToUnits, decimalToCents, formatCents, formatMoney, parseMoney } fr
 export { evaluateDamageFormula } from "./formula";
 
 import type { AreaEntry } from "../../shell";
-import { CaseGraphArea } from "./CaseGraph";
 import { TimelineArea } from "./Timeline";
 import { TransactionItem, TransactionsArea } from "./Transactions";
 
@@ -22,5 +21,4 @@ import { TransactionItem, TransactionsArea } from "./Transactions";
 export const proofRegistry: Readonly<Record<string, AreaEntry>> = {
   timeline: { List: TimelineArea },
   transactions: { List: TransactionsArea, items: { transaction: TransactionItem } },
-  graph: { List: CaseGraphArea },
 };

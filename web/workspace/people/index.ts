@@ -10,3 +10,12 @@
 export { fetchAffidavit, fetchAffidavits, fetchPeople, fetchPerson, fetchWitness, fetchWitnessIds, fetchWitnesses } from "./readers";
 export { peopleKeys, useAffidavit, useAffidavits, usePeople, usePerson, useWitness, useWitnesses } from "./queries";
 export { witnessInitials, partyIdPrefix, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
+
+import type { AreaEntry } from "../../shell";
+import { AffidavitItem, AffidavitsArea, PeopleArea, PersonItem, WitnessesArea, WitnessItem } from "./lazyViews";
+
+export const peopleRegistry: Readonly<Record<string, AreaEntry>> = {
+  witnesses: { List: WitnessesArea, items: { witness: WitnessItem } },
+  people: { List: PeopleArea, items: { person: PersonItem } },
+  affidavits: { List: AffidavitsArea, items: { affidavit: AffidavitItem } },
+};

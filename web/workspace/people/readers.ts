@@ -1,7 +1,7 @@
 // Reads of witnesses, people and affidavits through the shell's API client.
 // Each reply is read with the model's schema and mapped to its view record.
 
-import { apiGet, matterPath, type AppError } from "../../bridge";
+import { apiGet, matterPath, notFoundError } from "../../bridge";
 import { people, read } from "../../model";
 import { partyIdPrefix, partyOnlyPerson, personDetail, personRow, witnessDetail, witnessRow, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
 
@@ -44,7 +44,7 @@ export async function fetchPeople(matterId: string): Promise<Listed<PersonRow>> 
   return { items, total: items.length };
 }
 
-export const notFound: AppError = { status: 404, code: "not_found", message: "Not found." };
+export const notFound = notFoundError;
 
 export async function fetchPerson(matterId: string, id: string): Promise<PersonView> {
   if (id.startsWith(partyIdPrefix)) {

@@ -463,7 +463,8 @@ export const peopleHandlers: Handlers = {
   affidavitReview: (ctx) => {
     const { data } = writeCase(ctx, "affidavit.review");
     const a = byId(data.affidavits, ctx.params.affidavitId, "affidavit");
-    if (a.status !== "SUBMITTED" && a.status !== "UNDER_REVIEW") throw conflict("This affidavit isn't waiting for review.");
+    // A drafted statement has not been handed in and a signed one is final; every other state takes a decision.
+    if (a.status === "DRAFT" || a.status === "SIGNED") throw conflict("This affidavit isn't waiting for review.");
     const body = ctx.input.body;
     a.status = reviewOutcome[body.decision as keyof typeof reviewOutcome];
     if (body.reviewNote !== undefined) a.reviewNote = body.reviewNote;

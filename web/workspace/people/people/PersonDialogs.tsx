@@ -1,0 +1,215 @@
+import { useState } from "react";
+import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
+import { emptyValue, type AreaContext } from "../../../shell";
+import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
+import type { PersonRow, PersonView } from "../mappers";
+import { StatusPill } from "../parts";
+import { recordFor, usePeople, usePerson } from "../queries";
+import { joinDot } from "../witnesses/WitnessesArea";
+import { aliasesText, usePersonActions } from "./personActions";
+import { mentionCount, mergeCandidates } from "./peopleModel";
+
+function useSubmit(onDone: () => void) {
+  const [busy, setBusy] = useState(false);
+  const submit = async (action: () => Promise<unknown>) => {
+    setBusy(true);
+    const outcome = await action();
+    if (outcome === false || outcome === null) setBusy(false);
+    else onDone();
+  };
+  return { busy, submit };
+}
+
+function useFields<F extends Record<string, string>>(initial: F) {
+  const [fields, setFields] = useState(initial);
+  const set = (key: keyof F) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
+  return [fields, set] as const;
+}
+
+export function AddPersonDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
+  const actions = usePersonActions(ctx.matterId);
+  const [fields, set] = useFields({ fullName: "", role: "", organization: "", email: "", phone: "" });
+  const { busy, submit } = useSubmit(onClose);
+  return (
+    <SheetDialog
+      title="Add Person"
+      submitLabel="Add"
+      width={560}
+      busy={busy}
+      canSubmit={fields.fullName.trim() !== ""}
+      onCancel={onClose}
+      onSubmit={() =>
+        void submit(async () => {
+          const id = await actions.create(fields);
+          if (id !== null) onAdded(id);
+          return id;
+        })
+      }
+    >
+      <FormGrid>
+        <FormField label="Name" wide>
+          <TextInput value={fields.fullName} onChange={set("fullName")} />
+        </FormField>
+        <FormField label="Role">
+          <TextInput value={fields.role} onChange={set("role")} />
+        </FormField>
+        <FormField label="Organization">
+          <TextInput value={fields.organization} onChange={set("organization")} />
+        </FormField>
+        <FormField label="Email">
+          <TextInput type="email" value={fields.email} onChange={set("email")} />
+        </FormField>
+        <FormField label="Telephone">
+          <TextInput value={fields.phone} onChange={set("phone")} />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+export function EditPersonDialog({ ctx, person, onClose }: { ctx: AreaContext; person: PersonView; onClose: () => void }) {
+  const actions = usePersonActions(ctx.matterId);
+  const [fields, set] = useFields({
+    fullName: person.fullName,
+    role: person.role ?? "",
+    organization: person.organization ?? "",
+    aliases: aliasesText(person.aliases),
+    email: person.email ?? "",
+    phone: person.phone ?? "",
+    address: person.address ?? "",
+    notes: person.notes ?? "",
+  });
+  const { busy, submit } = useSubmit(onClose);
+  return (
+    <SheetDialog
+      title={`Edit ${person.fullName}`}
+      width={600}
+      busy={busy}
+      canSubmit={fields.fullName.trim() !== ""}
+      onCancel={onClose}
+      onSubmit={() => void submit(() => actions.update(person, fields))}
+    >
+      <FormGrid>
+        <FormField label="Name" wide>
+          <TextInput value={fields.fullName} onChange={set("fullName")} />
+        </FormField>
+        <FormField label="Role">
+          <TextInput value={fields.role} onChange={set("role")} />
+        </FormField>
+        <FormField label="Organization">
+          <TextInput value={fields.organization} onChange={set("organization")} />
+        </FormField>
+        <FormField label="Aliases" wide hint="Separate with commas.">
+          <TextInput value={fields.aliases} onChange={set("aliases")} />
+        </FormField>
+        <FormField label="Email">
+          <TextInput type="email" value={fields.email} onChange={set("email")} />
+        </FormField>
+        <FormField label="Telephone">
+          <TextInput value={fields.phone} onChange={set("phone")} />
+        </FormField>
+        <FormField label="Address" wide>
+          <TextInput value={fields.address} onChange={set("address")} />
+        </FormField>
+        <FormField label="Notes" wide>
+          <TextArea value={fields.notes} onChange={set("notes")} rows={3} />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+export function ResolvePersonDialog({ ctx, person, onClose }: { ctx: AreaContext; person: PersonView; onClose: () => void }) {
+  const actions = usePersonActions(ctx.matterId);
+  const [fields, set] = useFields({ name: person.fullName, source: person.verificationSource ?? "" });
+  const { busy, submit } = useSubmit(onClose);
+  return (
+    <SheetDialog
+      title={`Resolve ${person.fullName}`}
+      submitLabel="Mark Resolved"
+      busy={busy}
+      canSubmit={fields.name.trim() !== "" && fields.source.trim() !== ""}
+      onCancel={onClose}
+      onSubmit={() => void submit(() => actions.resolve(person, fields.name, fields.source))}
+    >
+      <FormGrid>
+        <FormField label="Name" wide>
+          <TextInput value={fields.name} onChange={set("name")} />
+        </FormField>
+        <FormField label="Verified by" wide hint="What establishes this identity: a document code, a registry, a deposition page. Required.">
+          <TextInput value={fields.source} onChange={set("source")} />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+function PersonCard({ title, person }: { title: string; person: PersonView | undefined }) {
+  return (
+    <div className="people-card">
+      <div className="people-side-title">{title}</div>
+      {person ? (
+        <>
+          <strong>{person.fullName}</strong>
+          <div className="muted">{joinDot(person.role, person.organization) || emptyValue}</div>
+          {person.identity ? <StatusPill pill={pillOf(identityLabels, person.identity)} /> : null}
+          <div className="muted">
+            {`${person.partyRole ? labelOf(partyRoleLabels, person.partyRole) : person.category ? labelOf(personCategoryLabels, person.category) : emptyValue} · ${mentionCount(person)} documents`}
+          </div>
+          {person.aliases.length > 0 ? <div className="muted">{`Also: ${person.aliases.join(", ")}`}</div> : null}
+        </>
+      ) : null}
+    </div>
+  );
+}
+
+export function MergePeopleDialog({ ctx, person, rows, onClose }: { ctx: AreaContext; person: PersonView; rows: readonly PersonRow[]; onClose: () => void }) {
+  const actions = usePersonActions(ctx.matterId);
+  const candidates = mergeCandidates(person, rows);
+  const [chosen, setChosen] = useState(candidates[0]?.id ?? "");
+  const keptQuery = usePerson(ctx.matterId, chosen || null);
+  const kept = recordFor(keptQuery.data, chosen);
+  return (
+    <SheetDialog
+      title="Merge People"
+      submitLabel="Merge"
+      width={560}
+      danger
+      canSubmit={kept !== undefined}
+      onCancel={onClose}
+      onSubmit={() => {
+        if (!kept) return;
+        onClose();
+        void actions.merge(person, kept);
+      }}
+    >
+      <FormGrid>
+        <FormField label="Same as" wide hint="Everything linked to the record merged away moves to the record kept. This can’t be undone.">
+          <SelectInput value={chosen} onChange={setChosen} options={candidates.map((row) => ({ value: row.id, label: row.fullName }))} />
+        </FormField>
+      </FormGrid>
+      <div className="people-cards">
+        <PersonCard title="Merged away" person={person} />
+        <PersonCard title="Kept" person={kept} />
+      </div>
+    </SheetDialog>
+  );
+}
+
+export type PersonDialog = { kind: "edit" | "resolve" | "merge"; id: string } | null;
+
+/** The requested sheet of a person, once its record has arrived. */
+export function PersonDialogs({ ctx, dialog, onClose }: { ctx: AreaContext; dialog: PersonDialog; onClose: () => void }) {
+  const query = usePerson(ctx.matterId, dialog?.id);
+  const list = usePeople(ctx.matterId);
+  const person = recordFor(query.data, dialog?.id);
+  if (!dialog || !person || person.partyOnly) return null;
+  switch (dialog.kind) {
+    case "edit":
+      return <EditPersonDialog ctx={ctx} person={person} onClose={onClose} />;
+    case "resolve":
+      return <ResolvePersonDialog ctx={ctx} person={person} onClose={onClose} />;
+    case "merge":
+      return <MergePeopleDialog ctx={ctx} person={person} rows={list.data?.items ?? []} onClose={onClose} />;
+  }
+}
