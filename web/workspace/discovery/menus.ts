@@ -22,13 +22,13 @@ export interface GapMenuHandlers {
 export function gapMenu(ctx: MenuContext, selected: readonly GapView[], on: GapMenuHandlers): MenuItem[] {
   const items: MenuItem[] = [];
   const having = (...statuses: GapStatus[]) => selected.filter((gap) => statuses.includes(gap.status));
-  const several = (verb: string, count: number) => (selected.length > 1 ? `${verb} ${count}` : verb);
+  const several = (verb: string, count: number) => (count > 1 ? `${verb} ${count}` : verb);
   if (canEdit(ctx, "gap.edit")) {
     const active = having("OPEN", "IN_PROGRESS");
     const open = having("OPEN");
     const closed = having("RESOLVED", "WONT_FIX");
     if (active.length > 0) {
-      items.push({ label: selected.length > 1 ? `Mark ${active.length} Resolved` : "Mark Resolved", onSelect: () => on.setStatus(active, "RESOLVED") });
+      items.push({ label: active.length > 1 ? `Mark ${active.length} Resolved` : "Mark Resolved", onSelect: () => on.setStatus(active, "RESOLVED") });
     }
     if (open.length > 0) items.push({ label: "Mark In Progress", onSelect: () => on.setStatus(open, "IN_PROGRESS") });
     if (active.length > 0) items.push({ label: "Close Without Fixing", onSelect: () => on.setStatus(active, "WONT_FIX") });

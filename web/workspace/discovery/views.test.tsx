@@ -20,7 +20,7 @@ const noop = { setStatus: vi.fn(), edit: vi.fn(), remove: vi.fn(), askAi: vi.fn(
 
 describe("menus", () => {
   it.each([
-    ["two open and one resolved", {}, [gap("a", "OPEN"), gap("b", "OPEN"), gap("c", "RESOLVED")], ["Mark 2 Resolved", "Mark In Progress", "Close Without Fixing", "Reopen 1", "Edit Gap… (off)", "Remove Gap… (off)", "—", "Copy 3 Gaps"]],
+    ["two open and one resolved", {}, [gap("a", "OPEN"), gap("b", "OPEN"), gap("c", "RESOLVED")], ["Mark 2 Resolved", "Mark In Progress", "Close Without Fixing", "Reopen", "Edit Gap… (off)", "Remove Gap… (off)", "—", "Copy 3 Gaps"]],
     ["one in progress", {}, [gap("a", "IN_PROGRESS")], ["Mark Resolved", "Close Without Fixing", "Edit Gap…", "Remove Gap…", "—", "Ask AI About This", "—", "Copy Gap"]],
     ["read-only", { readOnly: true }, [gap("a", "OPEN")], ["Ask AI About This", "—", "Copy Gap"]],
   ])("gaps: %s", (_, over, selected, expected) => {
