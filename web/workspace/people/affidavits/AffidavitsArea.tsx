@@ -5,6 +5,7 @@ import { emptyValue, formatDateTime, type AreaContext, type ListViewProps } from
 import type { people } from "../../../model";
 import { affidavitStatusLabels, pillOf } from "../labels";
 import { dayText, EmptyState, listStatus, StatusPill } from "../parts";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useAffidavit, useAffidavits } from "../queries";
 import { isReviewable, useAffidavitActions } from "./affidavitActions";
 
@@ -48,18 +49,14 @@ export function AffidavitsArea({ ctx }: ListViewProps) {
   const query = useAffidavits(ctx.matterId);
   const actions = useAffidavitActions(ctx.matterId);
   const [filter, setFilter] = useState("");
-  const [selection, setSelection] = useState<string[]>([]);
   const [dialog, setDialog] = useState<AffidavitDialog>(null);
   const rows = useMemo(() => query.data?.items ?? [], [query.data]);
+  const [selection, setSelection] = useKeptSelection(rows);
   const shown = useMemo(
     () => (filter.trim() === "" ? rows : rows.filter((row) => matchesFilter(filter, row.title, row.witnessName, pillOf(affidavitStatusLabels, row.status).label))),
     [rows, filter],
   );
 
-  useEffect(() => {
-    const ids = new Set(rows.map((row) => row.id));
-    setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
-  }, [rows]);
 
   useEffect(() => {
     if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "statements"));

@@ -5,6 +5,7 @@ import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { canEditPeople, EmptyState, listStatus, StatusPill } from "../parts";
+import { useKeptSelection } from "../hooks";
 import { recordFor, usePeople, usePerson } from "../queries";
 import { joinDot } from "../witnesses/WitnessesArea";
 import { AddPersonDialog, PersonDialogs, type PersonDialog } from "./PersonDialogs";
@@ -48,17 +49,13 @@ export function personMatches(row: PersonRow, filter: string): boolean {
 export function PeopleArea({ ctx }: ListViewProps) {
   const query = usePeople(ctx.matterId);
   const [filter, setFilter] = useState("");
-  const [selection, setSelection] = useState<string[]>([]);
   const [dialog, setDialog] = useState<PersonDialog>(null);
   const [adding, setAdding] = useState(false);
   const rows = useMemo(() => query.data?.items ?? [], [query.data]);
+  const [selection, setSelection] = useKeptSelection(rows);
   const shown = useMemo(() => (filter.trim() === "" ? rows : rows.filter((row) => personMatches(row, filter))), [rows, filter]);
   const toResolve = useMemo(() => toResolveCount(rows), [rows]);
 
-  useEffect(() => {
-    const ids = new Set(rows.map((row) => row.id));
-    setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
-  }, [rows]);
 
   useEffect(() => {
     if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "people"));

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useSubmit } from "../hooks";
 import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
 import { emptyValue, type AreaContext } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
@@ -9,16 +10,6 @@ import { joinDot } from "../witnesses/WitnessesArea";
 import { aliasesText, usePersonActions } from "./personActions";
 import { mentionCount, mergeCandidates } from "./peopleModel";
 
-function useSubmit(onDone: () => void) {
-  const [busy, setBusy] = useState(false);
-  const submit = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    const outcome = await action();
-    if (outcome === false || outcome === null) setBusy(false);
-    else onDone();
-  };
-  return { busy, submit };
-}
 
 function useFields<F extends Record<string, string>>(initial: F) {
   const [fields, setFields] = useState(initial);

@@ -2,6 +2,7 @@
 // succeeded; a refused save leaves it open with the input in place.
 
 import { useState } from "react";
+import { useSubmit } from "../hooks";
 import { Checkbox, ConfirmSheet, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { disclosureStatusLabels, isLiveStance, liveStances, questionCategoryLabels, stanceLabels } from "../labels";
@@ -13,17 +14,6 @@ import { designationOptions, disclosureOptions, findTestimonyPhrase } from "./wi
 const stanceOptions = liveStances.map((stance) => ({ value: stance, label: stanceLabels[stance].label }));
 const categoryOptions = Object.entries(questionCategoryLabels).map(([value, label]) => ({ value, label }));
 
-/** Runs the action with the sheet busy; closes it only on success. */
-function useSubmit(onDone: () => void) {
-  const [busy, setBusy] = useState(false);
-  const submit = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    const outcome = await action();
-    if (outcome === false || outcome === null) setBusy(false);
-    else onDone();
-  };
-  return { busy, submit };
-}
 
 export function AddWitnessDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = useWitnessActions(ctx.matterId);

@@ -18,6 +18,7 @@ import {
 } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
 import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, ItemError, listStatus, Opening, StatusPill } from "../parts";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness } from "../queries";
 import { useWitnessActions } from "./useWitnessActions";
 import { AddExpectedTestimonyDialog, AddQuestionDialog, RemoveAnsweredQuestionDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
@@ -265,11 +266,7 @@ export function WitnessCountsTab({ ctx, witness }: { ctx: AreaContext; witness: 
 
 /** The grid of a tab, with its own selection that drops vanished ids, and the tab's status line. */
 function useTabSelection<Row extends { id: string }>(ctx: AreaContext, rows: readonly Row[], noun: string) {
-  const [selection, setSelection] = useState<string[]>([]);
-  useEffect(() => {
-    const ids = new Set(rows.map((row) => row.id));
-    setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
-  }, [rows]);
+  const [selection, setSelection] = useKeptSelection(rows);
   useEffect(() => {
     ctx.setStatus(listStatus(selection.length, rows.length, noun));
   }, [ctx, selection.length, rows.length, noun]);

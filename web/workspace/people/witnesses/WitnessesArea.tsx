@@ -5,6 +5,7 @@ import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell
 import { affidavitStatusLabels, disclosureStatusLabels, pillOf, stanceLabels } from "../labels";
 import type { WitnessRow, WitnessView } from "../mappers";
 import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, listStatus } from "../parts";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness, useWitnesses } from "../queries";
 import { AddWitnessDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
 import { askAboutWitness, witnessListMenu } from "./witnessMenus";
@@ -48,16 +49,12 @@ export function witnessMatches(row: WitnessRow, filter: string): boolean {
 export function WitnessesArea({ ctx }: ListViewProps) {
   const query = useWitnesses(ctx.matterId);
   const [filter, setFilter] = useState("");
-  const [selection, setSelection] = useState<string[]>([]);
   const [dialog, setDialog] = useState<WitnessDialog>(null);
   const [adding, setAdding] = useState(false);
   const rows = useMemo(() => query.data?.items ?? [], [query.data]);
+  const [selection, setSelection] = useKeptSelection(rows);
   const shown = useMemo(() => (filter.trim() === "" ? rows : rows.filter((row) => witnessMatches(row, filter))), [rows, filter]);
 
-  useEffect(() => {
-    const ids = new Set(rows.map((row) => row.id));
-    setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
-  }, [rows]);
 
   useEffect(() => {
     if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "witnesses"));
