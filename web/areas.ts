@@ -14,9 +14,16 @@ import { proofRegistry } from "./workspace/chronology";
 import { AskAiPanel, reviewRegistry } from "./work/assistant";
 import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
+import { AddEvidenceDialog, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, peopleRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
 
-export const caseWindowParts: CaseWindowParts = { AskAiPanel };
+export const caseWindowParts: CaseWindowParts = {
+  AskAiPanel,
+  UploadStatusButton,
+  FirmDriveStatusButton,
+  FileDrop,
+  AddEvidenceDialog,
+};
 
 export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts };

@@ -54,9 +54,9 @@ export function useFileDrop(onDrop: (paths: string[]) => void, enabled: boolean)
 /** The full-window "Add to evidence" overlay while files hover; pointer events pass through. */
 export function DropOverlay() {
   return (
-    <div className="evidence-drop" aria-hidden="true">
-      <div className="evidence-drop-box">
-        <Upload size={28} strokeWidth={1.6} />
+    <div className="drop-overlay" aria-hidden="true">
+      <div className="drop-box evidence-drop-box">
+        <Upload size={26} strokeWidth={1.6} />
         <span>Add to evidence</span>
       </div>
     </div>

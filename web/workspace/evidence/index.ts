@@ -11,3 +11,24 @@
 
 export { DropOverlay, FileDrop, useFileDrop, type DragDropEvent } from "./fileDrop";
 export { chooseReadIn, isPleadingFileType, requestReadIn } from "./readIn";
+export { AddEvidenceDialog, canAdd, initialLocation, type AddLocation } from "./addEvidence";
+export { FirmDriveStatusButton } from "./firmDrive";
+export { UploadStatusButton, UploadsPopover, uploadSummary } from "./uploads";
+export {
+  clearFinishedUploads,
+  enqueueUploadLater,
+  enqueueUploads,
+  isUploadActive,
+  maxParallelUploads,
+  patchUpload,
+  pumpUploads,
+  retryUpload,
+  runUpload,
+  sendLaterUpload,
+  sendUpload,
+  listenUploadProgress,
+  uploadQueue,
+  type UploadItem,
+  type UploadMode,
+  type UploadState,
+} from "./uploadQueue";

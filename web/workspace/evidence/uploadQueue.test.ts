@@ -1,0 +1,121 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { notifyIfUnfocused } from "../../bridge/notify";
+import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
+import { canAdd, initialLocation } from "./addEvidence";
+import { enqueueUploads, resetUploadsForTest, retryUpload, uploadQueue } from "./uploadQueue";
+import { uploadSummary } from "./uploads";
+
+vi.mock("../../bridge/notify", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../bridge/notify")>()),
+  notifyIfUnfocused: vi.fn(async () => {}),
+}));
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const fields = { custodian: "Dana", source: "" };
+
+let shell: FakeBridge;
+// Each api_upload waits until the test answers it.
+let pending: Map<string, { resolve: (value: unknown) => void; reject: (value: unknown) => void }>;
+const notify = vi.mocked(notifyIfUnfocused);
+
+beforeEach(() => {
+  resetUploadsForTest();
+  pending = new Map();
+  shell = installFakeBridge({
+    commands: {
+      api_upload: (args) => new Promise((resolve, reject) => pending.set(String(args.file), { resolve, reject })),
+    },
+  });
+  notify.mockClear();
+});
+afterEach(() => shell.uninstall());
+
+const states = () => uploadQueue.get().map((item) => item.state);
+
+describe("the upload queue", () => {
+  it("runs two at a time, shows the shell's progress, and ends with one notification of the added files", async () => {
+    enqueueUploads("m1", ["/in/a.pdf", "/in/b.pdf", "/in/c.pdf"], fields);
+    await settle();
+    expect(states()).toEqual(["hashing", "hashing", "queued"]);
+    const [a, b, c] = uploadQueue.get();
+    expect(a.id).toMatch(/^up-\d+-\d+$/);
+    expect(shell.invocations("api_upload")[0]).toEqual({ id: a.id, matterId: "m1", file: "/in/a.pdf", fields: { custodian: "Dana", source: null } });
+
+    shell.fire("upload", { id: a.id, stage: "sending", sent: 10, total: 40 });
+    shell.fire("upload", { id: "up-other-window", stage: "sending", sent: 1, total: 1 });
+    expect(uploadQueue.get()[0]).toMatchObject({ state: "sending", sent: 10, total: 40 });
+    shell.fire("upload", { id: a.id, stage: "done", sent: 40, total: 40 });
+    expect(states()[0]).toBe("finishing");
+    expect(uploadSummary(uploadQueue.get())).toMatchObject({ label: "Uploading 1 of 3", progress: 100 });
+
+    pending.get("/in/a.pdf")!.resolve({ id: "ev-9", code: "HFS-0040", title: "a", duplicateOf: null, reReadAs: null });
+    await settle();
+    expect(states()).toEqual(["done", "hashing", "hashing"]);
+    // A duplicate of an item the user may not see: the shell names neither its id nor its code.
+    pending.get("/in/b.pdf")!.resolve({ code: null, duplicateOf: null });
+    await settle();
+    expect(uploadQueue.get()[1]).toMatchObject({ state: "duplicate", code: undefined });
+    expect(notify).not.toHaveBeenCalled();
+    pending.get("/in/c.pdf")!.resolve({ code: "HFS-0007", duplicateOf: "ev-7" });
+    await settle();
+    expect(states()).toEqual(["done", "duplicate", "duplicate"]);
+    expect(uploadQueue.get()[2].code).toBe("HFS-0007");
+    expect(notify).toHaveBeenCalledTimes(1);
+    expect(notify).toHaveBeenCalledWith("Uploads finished", "1 file added to evidence", "upload");
+    expect(uploadSummary(uploadQueue.get())).toEqual({ label: "3 added", alert: false, progress: null });
+    expect([b.id, c.id]).toEqual(uploadQueue.get().slice(1).map((item) => item.id));
+  });
+
+  it("keeps a failed item with its message, retries it under the same id, and drops finished rows at the next add", async () => {
+    enqueueUploads("m1", ["/in/a.pdf", "/in/gone.pdf"], fields);
+    await settle();
+    pending.get("/in/gone.pdf")!.reject({ status: 0, code: "missing", message: "The file is gone." });
+    pending.get("/in/a.pdf")!.resolve({ id: "ev-9", code: "HFS-0040" });
+    await settle();
+    expect(uploadQueue.get()[1]).toMatchObject({ state: "failed", error: "The file is gone." });
+    expect(uploadSummary(uploadQueue.get())).toMatchObject({ label: "1 upload failed", alert: true });
+
+    const failedId = uploadQueue.get()[1].id;
+    retryUpload(failedId);
+    await settle();
+    expect(shell.invocations("api_upload").at(-1)!.id).toBe(failedId);
+    pending.get("/in/gone.pdf")!.reject("broken pipe");
+    await settle();
+    expect(uploadQueue.get()[1].error).toBe("Upload failed. broken pipe");
+
+    enqueueUploads("m1", ["/in/new.pdf"], fields);
+    expect(uploadQueue.get().map((item) => item.name)).toEqual(["gone.pdf", "new.pdf"]);
+  });
+
+  it("adds into the case folder without the shell's upload", async () => {
+    localStorage.setItem("tb.drive.m1", "/srv/case");
+    shell.answer("drive_add", { relativePath: "Evidence/a.pdf", filename: "a.pdf", size: 3, sha256: "ab".repeat(32) });
+    shell.answer("api_request", rejectWith({ status: 409, code: "duplicate", message: "dup", duplicateOf: null }));
+    enqueueUploads("m1", ["/in/a.pdf"], fields, "drive");
+    await settle();
+    await settle();
+    expect(uploadQueue.get()[0]).toMatchObject({ state: "duplicate", code: undefined });
+    expect(shell.invocations("api_upload")).toHaveLength(0);
+    localStorage.clear();
+  });
+});
+
+describe("where added files go", () => {
+  const settings = (allowFirmDrive: boolean, defaultFileLocation: "FIRM_DRIVE" | "TAMBERON" | "ASK") =>
+    ({ allowFirmDrive, defaultFileLocation }) as never;
+
+  it.each([
+    ["settings still loading", undefined, "TAMBERON"],
+    ["no firm drive", settings(false, "FIRM_DRIVE"), "TAMBERON"],
+    ["the firm drive by default", settings(true, "FIRM_DRIVE"), "FIRM_DRIVE"],
+    ["the service by default", settings(true, "TAMBERON"), "TAMBERON"],
+    ["asking", settings(true, "ASK"), null],
+  ])("starts with %s at %s", (_, value, expected) => expect(initialLocation(value)).toBe(expected));
+
+  it.each([
+    [null, "/srv/case", false],
+    ["TAMBERON", null, true],
+    ["FIRM_DRIVE", null, false],
+    ["FIRM_DRIVE", "/srv/case", true],
+  ] as const)("with %s and folder %s, Add is enabled: %s", (location, folder, expected) => expect(canAdd(location, folder)).toBe(expected));
+});
