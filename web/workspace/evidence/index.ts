@@ -32,3 +32,4 @@ export {
   type UploadMode,
   type UploadState,
 } from "./uploadQueue";
+export { pdfFragmentUrl, previewElement, previewKind, type PreviewElement, type PreviewKind } from "./preview";
