@@ -9,6 +9,7 @@
 
 import { mergeAreaRegistries, type AreaRegistry } from "./shell/areas/registry";
 import { overviewRegistry } from "./workspace/overview";
+import { claimsRegistry } from "./workspace/claims";
 import { peopleRegistry } from "./workspace/people";
 import { proofRegistry } from "./workspace/chronology";
 import { AskAiPanel, reviewRegistry } from "./work/assistant";
@@ -16,7 +17,7 @@ import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 import { AddEvidenceDialog, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, peopleRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, claimsRegistry, peopleRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
 
 export const caseWindowParts: CaseWindowParts = {
   AskAiPanel,

@@ -1,0 +1,225 @@
+// Reading and writing the matter's claims on the web service. Every reply is
+// read with the data model before it is mapped, so the views only ever see
+// the shapes of mappers.ts.
+
+import { apiGet, apiSend, backend, matterPath } from "../../bridge";
+import { read } from "../../model";
+import { CountDetail, CountList, ElementDetail, ElementList, Gap } from "../../model/claims";
+import { EvidenceSummary } from "../../model/evidence";
+import { ContradictionDetail, ContradictionList, FactDetail, FactEvidenceLink, FactPage, FactWitnessLink, IssueDetail, IssueList } from "../../model/facts";
+import {
+  toContradictionDetail,
+  toContradictionRow,
+  toCountDetail,
+  toCountSummary,
+  toElementDetail,
+  toElementSummary,
+  toFactDetail,
+  toFactRow,
+  toGapView,
+  toIssueDetail,
+  toIssueRow,
+  type ContradictionRow,
+  type CountRow,
+  type ElementRow,
+  type FactEvidenceLinkView,
+  type FactRow,
+  type IssueRow,
+} from "./mappers";
+
+/** Reading the facts stops once this many are held. */
+export const factsPageCap = 20_000;
+export const factsPageSize = 500;
+
+export interface Listed<Row> {
+  items: Row[];
+  total: number;
+}
+
+const id = encodeURIComponent;
+
+/** The issue lists, read together and merged in this order. */
+const issueListPaths = ["/issues", "/issues?status=RESOLVED", "/issues?status=WONT_FIX"] as const;
+
+export const claimsLiveApi = {
+  async counts(m: string): Promise<Listed<CountRow>> {
+    const reply = read(CountList, await apiGet(matterPath(m, "/counts")));
+    return { items: reply.items.map(toCountSummary), total: reply.total };
+  },
+  async count(m: string, n: string | number) {
+    return toCountDetail(read(CountDetail, await apiGet(matterPath(m, `/counts/${id(String(n))}`))));
+  },
+  async elements(m: string): Promise<Listed<ElementRow>> {
+    const reply = read(ElementList, await apiGet(matterPath(m, "/elements")));
+    return { items: reply.items.map(toElementSummary), total: reply.total };
+  },
+  async facts(m: string): Promise<Listed<FactRow>> {
+    const items: FactRow[] = [];
+    let cursor: string | null = null;
+    let total = 0;
+    for (;;) {
+      const query: string = cursor === null ? `limit=${factsPageSize}` : `limit=${factsPageSize}&cursor=${id(cursor)}`;
+      const page = read(FactPage, await apiGet(matterPath(m, `/facts?${query}`)));
+      for (const row of page.items) items.push(toFactRow(row));
+      total = page.total;
+      cursor = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
+      // An empty page that still names a cursor would never get closer to the end.
+      if (cursor === null || items.length >= factsPageCap || page.items.length === 0) break;
+    }
+    return { items, total };
+  },
+  async fact(m: string, factId: string) {
+    return toFactDetail(read(FactDetail, await apiGet(matterPath(m, `/facts/${id(factId)}`))));
+  },
+  async issues(m: string): Promise<Listed<IssueRow>> {
+    const lists = await Promise.all(issueListPaths.map(async (path) => read(IssueList, await apiGet(matterPath(m, path)))));
+    const seen = new Set<string>();
+    const items: IssueRow[] = [];
+    for (const list of lists) {
+      for (const row of list.items) {
+        if (seen.has(row.id)) continue;
+        seen.add(row.id);
+        items.push(toIssueRow(row));
+      }
+    }
+    return { items, total: items.length };
+  },
+  async issue(m: string, issueId: string) {
+    return toIssueDetail(read(IssueDetail, await apiGet(matterPath(m, `/issues/${id(issueId)}`))));
+  },
+  async contradictions(m: string): Promise<Listed<ContradictionRow>> {
+    const reply = read(ContradictionList, await apiGet(matterPath(m, "/contradictions")));
+    return { items: reply.items.map(toContradictionRow), total: reply.total };
+  },
+  async contradiction(m: string, contradictionId: string) {
+    return toContradictionDetail(read(ContradictionDetail, await apiGet(matterPath(m, `/contradictions/${id(contradictionId)}`))));
+  },
+  /** Every evidence row of the matter, for pickers. */
+  async evidencePick(m: string) {
+    const page = await backend().evidence(m);
+    return page.items.map((row) => read(EvidenceSummary, row));
+  },
+  /** The raw reply of the people list, for pickers. */
+  peoplePick(m: string): Promise<unknown> {
+    return apiGet(matterPath(m, "/people"));
+  },
+};
+
+export type ClaimsApi = typeof claimsLiveApi;
+
+/** "2024-03-01T00:00:00Z" to "2024-03-01"; null stays null. */
+function dayOf(value: string | null | undefined): string | null | undefined {
+  return typeof value === "string" ? value.slice(0, 10) : value;
+}
+
+export interface NewFactFields {
+  statement: string;
+  status: string;
+  occurredAt: string | null;
+  attorneyNotes: string | null;
+  elementId: string | null;
+}
+
+export interface FactChanges {
+  statement?: string;
+  status?: string;
+  occurredAt?: string | null;
+  dateNote?: string | null;
+  attorneyNotes?: string | null;
+}
+
+export interface EvidenceLinkFields {
+  evidenceId: string;
+  code: string;
+  title: string;
+  relation: string;
+  pinCite: string | null;
+  /** Sent back when an unlink is undone, so the link's note is not lost. */
+  note?: string | null;
+}
+
+export interface WitnessLinkFields {
+  personId: string;
+  relation: string;
+  basis: string;
+}
+
+export interface NewIssueFields {
+  title: string;
+  note: string;
+  kind: string;
+  severity: string;
+}
+
+export const claimsMutate = {
+  async createFact(m: string, fields: NewFactFields) {
+    const body = {
+      statement: fields.statement,
+      status: fields.status,
+      occurredAt: dayOf(fields.occurredAt) ?? null,
+      attorneyNotes: fields.attorneyNotes,
+      elementId: fields.elementId ?? null,
+    };
+    return toFactDetail(read(FactDetail, await apiSend("POST", matterPath(m, "/facts"), body)));
+  },
+  async deleteFact(m: string, factId: string): Promise<void> {
+    await apiSend("DELETE", matterPath(m, `/facts/${id(factId)}`), {});
+  },
+  async patchFact(m: string, factId: string, changes: FactChanges, version: string | null | undefined) {
+    const body: Record<string, unknown> = { ...changes };
+    if ("occurredAt" in changes) body.occurredAt = dayOf(changes.occurredAt) ?? null;
+    if (version) body.ifVersion = version;
+    return toFactDetail(read(FactDetail, await apiSend("PATCH", matterPath(m, `/facts/${id(factId)}`), body)));
+  },
+  async linkFactEvidence(m: string, factId: string, link: EvidenceLinkFields): Promise<FactEvidenceLinkView> {
+    const body: Record<string, unknown> = { evidenceId: link.evidenceId, relation: link.relation, pinCite: link.pinCite };
+    if (link.note !== undefined && link.note !== null) body.note = link.note;
+    const reply = read(FactEvidenceLink, await apiSend("POST", matterPath(m, `/facts/${id(factId)}/evidence`), body));
+    return {
+      id: reply.linkId,
+      evidenceId: reply.evidenceId,
+      code: reply.code,
+      title: link.title,
+      relation: reply.relation,
+      pinCite: reply.pinCite,
+      note: reply.note,
+      confirmed: reply.confirmed,
+      aiConfidence: null,
+    };
+  },
+  async unlinkFactEvidence(m: string, factId: string, linkId: string): Promise<void> {
+    await apiSend("DELETE", matterPath(m, `/facts/${id(factId)}/evidence/${id(linkId)}`), {});
+  },
+  async linkFactWitness(m: string, factId: string, link: WitnessLinkFields): Promise<{ id: string }> {
+    const body = { personId: link.personId, relation: link.relation, basis: link.basis };
+    const reply = read(FactWitnessLink, await apiSend("POST", matterPath(m, `/facts/${id(factId)}/witnesses`), body));
+    return { id: reply.linkId };
+  },
+  async unlinkFactWitness(m: string, factId: string, linkId: string): Promise<void> {
+    await apiSend("DELETE", matterPath(m, `/facts/${id(factId)}/witnesses/${id(linkId)}`), {});
+  },
+  async patchCount(m: string, number: number, changes: Record<string, unknown>) {
+    return toCountDetail(read(CountDetail, await apiSend("PATCH", matterPath(m, `/counts/${number}`), changes)));
+  },
+  async patchElement(m: string, elementId: string, changes: Record<string, unknown>) {
+    return toElementDetail(read(ElementDetail, await apiSend("PATCH", matterPath(m, `/elements/${id(elementId)}`), changes)));
+  },
+  async patchGapStatus(m: string, gapId: string, status: string) {
+    return toGapView(read(Gap, await apiSend("PATCH", matterPath(m, `/gaps/${id(gapId)}`), { status })));
+  },
+  async createIssue(m: string, fields: NewIssueFields) {
+    const body = { title: fields.title, note: fields.note, kind: fields.kind, severity: fields.severity };
+    return toIssueDetail(read(IssueDetail, await apiSend("POST", matterPath(m, "/issues"), body)));
+  },
+  async deleteIssue(m: string, issueId: string): Promise<void> {
+    await apiSend("DELETE", matterPath(m, `/issues/${id(issueId)}`), {});
+  },
+  async patchIssue(m: string, issueId: string, change: { status: string; resolution: string | null }) {
+    return toIssueDetail(read(IssueDetail, await apiSend("PATCH", matterPath(m, `/issues/${id(issueId)}`), change)));
+  },
+  async patchContradiction(m: string, contradictionId: string, change: { status: string; attorneyNote: string | null }) {
+    return toContradictionDetail(
+      read(ContradictionDetail, await apiSend("PATCH", matterPath(m, `/contradictions/${id(contradictionId)}`), change)),
+    );
+  },
+};

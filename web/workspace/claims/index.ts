@@ -1,0 +1,38 @@
+// CONTEXT: web/workspace/claims holds the claims areas of the case window:
+// counts with their elements (counts/), facts (facts/), issues and
+// contradictions (issues/), over one data layer: the reading client with its
+// paging and merging (api.ts), the mappers to the views' shapes
+// (mappers.ts), the cached queries under "claims" with the matter id third
+// (queries.ts), and every change as an undoable action (actions.ts). The
+// label tables and the small pieces the areas share are labels.ts and
+// pieces.tsx; the rules they draw with are web/styles/claims.css. Each area's
+// views load as their own chunk on first use.
+// Imports: web/bridge, web/model, web/shell and its kit. Other areas see only
+// this file: the registry entries and `useCounts`.
+// Tests: *.test.ts(x) beside the modules, on the fake bridge.
+
+import { createElement, lazy, Suspense, type ComponentType } from "react";
+import type { AreaEntry, ItemViewProps, ListViewProps } from "../../shell";
+
+export { useCounts } from "./queries";
+
+function deferred<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  const Lazy = lazy(async () => ({ default: await load() }));
+  return function Deferred(props: P) {
+    return createElement(Suspense, { fallback: null }, createElement(Lazy as ComponentType<P>, props));
+  };
+}
+
+const list = (load: () => Promise<ComponentType<ListViewProps>>) => deferred(load);
+const item = (load: () => Promise<ComponentType<ItemViewProps>>) => deferred(load);
+
+export const claimsRegistry: Readonly<Record<string, AreaEntry>> = {
+  counts: {
+    List: list(async () => (await import("./counts/CountsArea")).CountsArea),
+    items: { count: item(async () => (await import("./counts/CountItem")).CountItem) },
+  },
+  facts: {
+    List: list(async () => (await import("./facts/FactsArea")).FactsArea),
+    items: { fact: item(async () => (await import("./facts/FactsArea")).FactItem) },
+  },
+};
