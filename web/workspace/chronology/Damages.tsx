@@ -1,0 +1,380 @@
+// The damages area: the claim line by line, each line's figure computed from
+// its formula over its inputs, the difference from the claimed amount, and
+// the attorney's approval.
+
+import { CircleDollarSign, Sparkles } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { matterPath } from "../../bridge";
+import { NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
+import { AreaToolbar, Checkbox, ConfirmSheet, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, performOnce, performUndoable, type GridColumn } from "../../shell/kit";
+import { copyText } from "./clipboard";
+import { chronologyMutate, damageView, romanCount, truncateLabel, useChronologyRefresh, useDamage, useDamages, withChronologyConflictMessage, type DamageLine } from "./data";
+import { approvalLabel, askAboutDamage, damageCategoryLabels, damagePermissions, damageTotals, inputValueText } from "./damageModel";
+import { evaluateDamageFormula } from "./formula";
+import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
+import { centsSortValue, formatCents, formatMoney, sameAmount, sumCents } from "./money";
+import { ItemState } from "./Transactions";
+import { useSelectionKept } from "./useSelectionKept";
+import { modKeyLabel } from "../../bridge";
+
+const dash = "—";
+const enc = encodeURIComponent;
+
+function categoryLabel(category: string): string {
+  return damageCategoryLabels[category as keyof typeof damageCategoryLabels] ?? category;
+}
+
+function lineFigure(line: DamageLine) {
+  return evaluateDamageFormula(line.formula, line.inputs);
+}
+
+export function useDamageActions(matterId: string) {
+  const refresh = useChronologyRefresh();
+  const path = (id: string, rest = "") => matterPath(matterId, `/damages/${enc(id)}${rest}`);
+
+  const patchClaimed = (line: DamageLine, label: string, after: string | null) => {
+    let version = line.version;
+    const send = (amountClaimed: string | null) =>
+      withChronologyConflictMessage(async () => {
+        const reply = await chronologyMutate("PATCH", path(line.id), { amountClaimed, ifVersion: version }, damageView);
+        if (reply.version) version = reply.version;
+      }, refresh);
+    return performUndoable({ label, run: () => send(after), undo: () => send(line.amountClaimed), refresh });
+  };
+
+  const useCalculated = (line: DamageLine) => {
+    const figure = lineFigure(line);
+    if (!figure.ok) return Promise.resolve(false);
+    return patchClaimed(line, `Set ${line.code} to the calculated figure`, figure.value);
+  };
+
+  const approve = (line: DamageLine, next: { attorneyApproved: boolean; disclosureReady: boolean }) => {
+    const before = { attorneyApproved: line.attorneyApproved, disclosureReady: line.disclosureReady };
+    return performUndoable({
+      label: approvalLabel(line, next),
+      run: () => chronologyMutate("POST", path(line.id, "/approve"), next, damageView),
+      undo: () => chronologyMutate("POST", path(line.id, "/approve"), before, damageView),
+      refresh,
+    });
+  };
+
+  const remove = (lines: readonly DamageLine[]) =>
+    performOnce(
+      lines.length === 1 ? `Deleted ${lines[0].code}` : `Deleted ${lines.length} items`,
+      async () => {
+        for (const line of lines) await chronologyMutate("DELETE", path(line.id), {}, () => undefined);
+      },
+      refresh,
+    );
+
+  return { useCalculated, approve, remove };
+}
+
+export function DamagePills({ line }: { line: DamageLine }) {
+  return (
+    <>
+      {line.attorneyApproved ? <span className="pill green">Attorney approved</span> : null}
+      {line.disclosureReady ? <span className="pill green">Disclosure ready</span> : null}
+      {line.expertNeeded ? <span className="pill violet">Expert</span> : null}
+    </>
+  );
+}
+
+export function CalculatedFigure({ line, canEdit, onUse }: { line: DamageLine; canEdit: boolean; onUse: () => void }) {
+  const figure = lineFigure(line);
+  if (!figure.ok) {
+    return (
+      <span className="muted" title={figure.reason}>
+        {dash}
+      </span>
+    );
+  }
+  const differs = !sameAmount(figure.value, line.amountClaimed);
+  return (
+    <span className="chronology-calculated">
+      {formatMoney(figure.value, line.currency)}
+      {differs ? <span className="pill amber">Differs</span> : null}
+      {differs && canEdit ? (
+        <button type="button" className="btn secondary" onClick={onUse}>
+          Use
+        </button>
+      ) : null}
+    </span>
+  );
+}
+
+function range(line: DamageLine): string | null {
+  if (line.amountMin === null && line.amountMax === null) return null;
+  return `${formatMoney(line.amountMin, line.currency)} – ${formatMoney(line.amountMax, line.currency)}`;
+}
+
+export function DamageActions({ ctx, line }: ListViewProps & { line: DamageLine }) {
+  if (!ctx.can("assistant.panel")) return null;
+  return (
+    <div className="chronology-actions">
+      <button
+        type="button"
+        className="icon-btn"
+        aria-label="Ask AI about this"
+        title="Ask AI"
+        onClick={() => {
+          const { question, focus } = askAboutDamage(line);
+          ctx.askAi(question, focus);
+        }}
+      >
+        <Sparkles className="i" aria-hidden />
+      </button>
+    </div>
+  );
+}
+
+export function DamageApprovalSection({ line, onApprove }: { line: DamageLine; onApprove: (next: { attorneyApproved: boolean; disclosureReady: boolean }) => void }) {
+  return (
+    <InspectorSection title="Approval">
+      <Checkbox checked={line.attorneyApproved} onChange={(on) => onApprove({ attorneyApproved: on, disclosureReady: line.disclosureReady })} label="Attorney approved" />
+      <Checkbox checked={line.disclosureReady} onChange={(on) => onApprove({ attorneyApproved: line.attorneyApproved, disclosureReady: on })} label="Disclosure ready" />
+    </InspectorSection>
+  );
+}
+
+export function DamageDetails({ ctx, line }: ListViewProps & { line: DamageLine }) {
+  const rights = damagePermissions(ctx);
+  const actions = useDamageActions(ctx.matterId);
+  return (
+    <Inspector>
+      <InspectorHead icon={<CircleDollarSign className="i" />} title={line.theory} sub={`${line.code} · ${categoryLabel(line.category)}`} />
+      <div className="chronology-pills">
+        <DamagePills line={line} />
+      </div>
+      <DamageActions ctx={ctx} line={line} />
+      <KeyValueList
+        rows={[
+          ["Amount", formatMoney(line.amountClaimed, line.currency)],
+          ["Calculated", line.formula && line.inputs.length > 0 ? <CalculatedFigure line={line} canEdit={rights.canEdit} onUse={() => void actions.useCalculated(line)} /> : null],
+          ["Range", range(line)],
+          ["Claimant", line.claimantText],
+          ["Basis", line.calculation],
+          ["Formula", line.formula ? <span className="mono" title={line.formula}>{line.formula}</span> : null],
+          ["Notes", line.notes],
+        ]}
+      />
+      {line.inputs.length > 0 ? (
+        <InspectorSection title="Inputs" count={line.inputs.length}>
+          {line.inputs.map((input) => (
+            <div key={input.ordinal} className="kv-row">
+              <dt className="ellipsis">{input.label}</dt>
+              <dd>{inputValueText(input.value, input.unit)}</dd>
+            </div>
+          ))}
+        </InspectorSection>
+      ) : null}
+      {rights.canApprove ? <DamageApprovalSection line={line} onApprove={(next) => void actions.approve(line, next)} /> : null}
+      <LinkedRecords ctx={ctx} evidence={line.evidence} counts={line.counts} people={line.witnesses} peopleTitle="Witnesses" />
+    </Inspector>
+  );
+}
+
+function damageColumns(ctx: ListViewProps["ctx"]): GridColumn<DamageLine>[] {
+  return [
+    { key: "code", label: "Code", width: "56px", className: "mono", render: (l) => l.code, sort: (l) => l.code },
+    { key: "theory", label: "Item", width: "minmax(200px, 1fr)", render: (l) => l.theory, sort: (l) => l.theory },
+    { key: "counts", label: "Counts", width: "72px", className: "muted", render: (l) => (l.counts.length > 0 ? l.counts.map((c) => romanCount(c.number)).join(", ") : dash), sort: (l) => l.counts[0]?.number },
+    { key: "basis", label: "Basis", width: "190px", className: "muted", render: (l) => <span title={l.formula ?? undefined}>{l.calculation ?? dash}</span>, sort: (l) => l.calculation },
+    { key: "evidence", label: "Evidence", width: "150px", render: (l) => (l.evidence.length > 0 ? <EvidenceChips ctx={ctx} references={l.evidence} /> : dash), sort: (l) => l.evidence.length },
+    { key: "amount", label: "Amount", width: "136px", align: "right", className: "num", render: (l) => formatMoney(l.amountClaimed, l.currency), sort: (l) => centsSortValue(l.amountClaimed) },
+  ];
+}
+
+export function DamagesArea({ ctx }: ListViewProps) {
+  const list = useDamages(ctx.matterId);
+  const actions = useDamageActions(ctx.matterId);
+  const rights = damagePermissions(ctx);
+  const [filter, setFilter] = useState("");
+  const [confirm, setConfirm] = useState<DamageLine[] | null>(null);
+  const all = useMemo(() => list.data?.items ?? [], [list.data]);
+  const rows = useMemo(
+    () => all.filter((l) => matchesFilter(filter, l.code, l.theory, l.calculation, l.formula, categoryLabel(l.category), ...l.evidence.map((e) => e.label))),
+    [all, filter],
+  );
+  const [selection, setSelection] = useSelectionKept(rows);
+  const chosen = rows.filter((l) => selection.includes(l.id));
+  const single = chosen.length === 1 ? chosen[0] : null;
+  const columns = useMemo(() => damageColumns(ctx), [ctx]);
+
+  useEffect(() => {
+    if (!list.data && !list.isError) return;
+    if (chosen.length > 1) ctx.setStatus(`${chosen.length} selected · ${formatMoney(formatCents(sumCents(chosen.map((l) => l.amountClaimed))))}`);
+    else ctx.setStatus(chosen.length === 1 ? "1 selected" : `${rows.length} items`);
+  });
+
+  const title = (l: DamageLine) => `${l.code} · ${l.theory}`;
+  return (
+    <div className="main chronology-area">
+      <AreaToolbar title="Damages" count={list.data ? list.data.total : undefined} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector} />
+      <div className="split">
+        <div className="chronology-column">
+          <DataGrid<DamageLine>
+            rows={rows}
+            getId={(l) => l.id}
+            columns={columns}
+            selection={selection}
+            onSelection={setSelection}
+            defaultSort={{ key: "code", dir: 1 }}
+            label="Damages"
+            minWidth={820}
+            loading={list.isPending}
+            empty={filter.trim() !== "" ? "No matches" : "No damages yet"}
+            onOpen={(l) => ctx.openItem("damage", l.id, l.code)}
+            onOpenWindow={(l) => ctx.openWindow("damage", l.id, title(l))}
+            onQuickLook={(l) => ctx.quickLook("damage", l.id, title(l))}
+            menu={(picked) => {
+              const one = picked.length === 1 ? picked[0] : null;
+              const items: import("../../shell/kit").MenuItem[] = [];
+              if (one && rights.canApprove) {
+                items.push(
+                  one.attorneyApproved
+                    ? { label: "Withdraw Approval", onSelect: () => void actions.approve(one, { attorneyApproved: false, disclosureReady: one.disclosureReady }) }
+                    : { label: "Approve Figure", onSelect: () => void actions.approve(one, { attorneyApproved: true, disclosureReady: one.disclosureReady }) },
+                );
+              }
+              if (one && ctx.can("assistant.panel")) {
+                items.push({
+                  label: "Ask AI About This",
+                  shortcut: `${modKeyLabel}J`,
+                  onSelect: () => {
+                    const { question, focus } = askAboutDamage(one);
+                    ctx.askAi(question, focus);
+                  },
+                });
+              }
+              if (items.length > 0) items.push("sep");
+              items.push({ label: "Copy", onSelect: () => copyText(picked.map((l) => `${l.code}\t${l.theory}\t${formatMoney(l.amountClaimed, l.currency)}\n`).join("")) });
+              if (picked.length > 0 && rights.canDelete(picked)) items.push("sep", { label: one ? "Delete Item…" : `Delete ${picked.length} Items…`, danger: true, onSelect: () => setConfirm(picked) });
+              return items;
+            }}
+          />
+          {all.length > 0 ? (
+            <div className="chronology-totals" aria-label="Totals">
+              <span>Compensatory</span>
+              <span className="num">{formatMoney(formatCents(damageTotals(all).base))}</span>
+            </div>
+          ) : null}
+        </div>
+        {ctx.inspector && single ? <DamageDetails ctx={ctx} line={single} /> : <EmptyInspector />}
+      </div>
+      {confirm ? (
+        <ConfirmSheet
+          title={confirm.length === 1 ? `Delete ${confirm[0].code}?` : `Delete ${confirm.length} items?`}
+          confirmLabel="Delete"
+          onCancel={() => setConfirm(null)}
+          onConfirm={() => {
+            const picked = confirm;
+            setConfirm(null);
+            void actions.remove(picked);
+          }}
+        >
+          <p className="muted">
+            {(() => {
+              const n = confirm.reduce((sum, l) => sum + l.inputs.length, 0);
+              return `${n} ${n === 1 ? "input" : "inputs"} deleted · linked records kept`;
+            })()}
+          </p>
+          {confirm.some((l) => l.attorneyApproved) ? <span className="pill green">Attorney approved</span> : null}
+        </ConfirmSheet>
+      ) : null}
+    </div>
+  );
+}
+
+export function DamageItem({ ctx, id, mode }: ItemViewProps) {
+  const query = useDamage(ctx.matterId, id);
+  const actions = useDamageActions(ctx.matterId);
+  const line = query.data && query.data.id === id ? query.data : null;
+  if (!line) return <ItemState icon={<CircleDollarSign className="i" />} error={query.isError && !query.isFetching ? query.error : null} />;
+  const rights = damagePermissions(ctx);
+  const compact = mode === "compact";
+  return (
+    <div className="chronology-item">
+      <div className="item-head">
+        <div className="chronology-item-title">
+          <CircleDollarSign className="i" aria-hidden />
+          <h2>{truncateLabel(line.theory, 120)}</h2>
+          <div className="grow" />
+          {!compact ? <DamageActions ctx={ctx} line={line} /> : null}
+          {mode === "tab" ? <NewWindowButton ctx={ctx} kind="damage" id={line.id} title={`${line.code} · ${line.theory}`} /> : null}
+        </div>
+        <div className="meta">
+          <span className="mono">{line.code}</span>
+          <span className="pill slate">{categoryLabel(line.category)}</span>
+          {line.counts.map((c) => (
+            <span key={c.id} className="pill brand">
+              Count {romanCount(c.number)}
+            </span>
+          ))}
+          <DamagePills line={line} />
+        </div>
+      </div>
+      <div className="item-body selectable">
+        <section className="panel">
+          <div className="pr">
+            <div className="chronology-figure">
+              <span className="chronology-big">{formatMoney(line.amountClaimed, line.currency)}</span>
+              {range(line) ? <span className="muted">Range {range(line)}</span> : null}
+            </div>
+            {line.formula && line.inputs.length > 0 ? (
+              <div>
+                Calculated <CalculatedFigure line={line} canEdit={rights.canEdit} onUse={() => void actions.useCalculated(line)} />
+              </div>
+            ) : null}
+            {line.calculation ? <p className="chronology-description">{line.calculation}</p> : null}
+            {line.formula ? <div className="chronology-formula mono">{line.formula}</div> : null}
+          </div>
+        </section>
+        <section className="panel">
+          <div className="ph">
+            Inputs <span className="pill brand">{line.inputs.length}</span>
+          </div>
+          <table className="chronology-inputs">
+            <thead>
+              <tr>
+                <th>Input</th>
+                <th className="num">Value</th>
+                {!compact ? <th>Source</th> : null}
+              </tr>
+            </thead>
+            <tbody>
+              {line.inputs.map((input) => (
+                <tr key={input.ordinal}>
+                  <td>
+                    {input.label}
+                    {input.note ? <span className="muted"> · {input.note}</span> : null}
+                  </td>
+                  <td className="num">{inputValueText(input.value, input.unit)}</td>
+                  {!compact ? <td>{input.evidence ? <EvidenceChips ctx={ctx} references={[input.evidence]} /> : dash}</td> : null}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </section>
+        {!compact && line.assumptions ? (
+          <section className="panel">
+            <div className="ph">Assumptions</div>
+            <div className="pr">{line.assumptions}</div>
+          </section>
+        ) : null}
+        {!compact && line.notes ? (
+          <section className="panel">
+            <div className="ph">Notes</div>
+            <div className="pr">{line.notes}</div>
+          </section>
+        ) : null}
+        {!compact && line.evidence.length + line.witnesses.length > 0 ? (
+          <section className="panel">
+            <div className="ph">Linked to</div>
+            <LinkedRecords ctx={ctx} evidence={line.evidence} people={line.witnesses} peopleTitle="Witnesses" />
+          </section>
+        ) : null}
+      </div>
+    </div>
+  );
+}
