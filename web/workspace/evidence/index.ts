@@ -33,3 +33,4 @@ export {
   type UploadState,
 } from "./uploadQueue";
 export { pdfFragmentUrl, previewElement, previewKind, type PreviewElement, type PreviewKind } from "./preview";
+export { conflictMessage, patchEvidenceLive, refreshEvidence, type EvidenceChanges, type VersionRef } from "./saves";
