@@ -35,4 +35,12 @@ export const claimsRegistry: Readonly<Record<string, AreaEntry>> = {
     List: list(async () => (await import("./facts/FactsArea")).FactsArea),
     items: { fact: item(async () => (await import("./facts/FactsArea")).FactItem) },
   },
+  issues: {
+    List: list(async () => (await import("./issues/IssuesArea")).IssuesArea),
+    items: { issue: item(async () => (await import("./issues/IssuesArea")).IssueItem) },
+  },
+  contradictions: {
+    List: list(async () => (await import("./issues/IssuesArea")).ContradictionsArea),
+    items: { contradiction: item(async () => (await import("./issues/IssuesArea")).ContradictionItem) },
+  },
 };

@@ -75,3 +75,19 @@ describe("facts", () => {
     expect(pickEvidence(rows, "letter 44")).toHaveLength(11);
   });
 });
+
+describe("issues and contradictions", () => {
+  it("an issue title is cut at 300 characters, never inside one", async () => {
+    const { cutTitle } = await import("./issues/IssuesArea");
+    const title = `${"a".repeat(299)}😀tail`;
+    expect(cutTitle(title)).toBe(`${"a".repeat(299)}😀`);
+    expect(cutTitle("  short  ")).toBe("short");
+  });
+
+  it("a decision needs a note unless it reopens", async () => {
+    const { decisionAllowed } = await import("./issues/IssuesArea");
+    expect(decisionAllowed("CONFIRMED", "  ")).toBe(false);
+    expect(decisionAllowed("OPEN", "")).toBe(true);
+    expect(decisionAllowed("EXPLAINED", "Different dates")).toBe(true);
+  });
+});
