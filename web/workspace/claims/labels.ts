@@ -145,3 +145,8 @@ export function issueCaption(issue: { code: string; title: string }): string {
 export function factTitle(number: number): string {
   return `Fact ${number}`;
 }
+
+/** The trimmed text, or null when nothing is left. */
+export function trimmedOrNull(text: string): string | null {
+  return text.trim() === "" ? null : text.trim();
+}

@@ -8,6 +8,11 @@ import { InspectorHead, InspectorSection, KeyValueList, LinkRow } from "../../sh
 import { claimsSeverityLabels, elementStatusLabels, elementStatusOptions, labelOf, relationLabels, wordOf } from "./labels";
 import type { ElementView, GapView } from "./mappers";
 
+/** Puts the text on the clipboard; a refusal is ignored, as there is nothing to undo. */
+export function copyText(text: string): void {
+  void navigator.clipboard?.writeText(text).catch(() => undefined);
+}
+
 export function LabelPill({ l }: { l: Pill }) {
   return <span className={`pill ${l.tone}`}>{l.label}</span>;
 }

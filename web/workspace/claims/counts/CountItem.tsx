@@ -23,17 +23,13 @@ import {
   wordOf,
 } from "../labels";
 import type { CountAllegationView, CountEvidenceView, CountView, CountWitnessView, ElementView, GapView } from "../mappers";
-import { ChipRow, ClaimsEmpty, ElementPanel, EvidenceChip, LabelPill, SupportMeter } from "../pieces";
+import { ChipRow, ClaimsEmpty, ElementPanel, EvidenceChip, LabelPill, SupportMeter, copyText as copy } from "../pieces";
 import { failureStatus, useCount } from "../queries";
 import { askAboutCount, countElementColumns, countPermissions, elementRefsText, factRefsText, gapStatusChange } from "./countsModel";
 import { elementWitnesses } from "./CountsArea";
 import { AssessElementDialog, EditCountDialog } from "./dialogs";
 
 type TabKey = "overview" | "elements" | "allegations" | "evidence" | "witnesses" | "damages" | "gaps" | "timeline" | "notes";
-
-function copy(text: string) {
-  void navigator.clipboard?.writeText(text).catch(() => undefined);
-}
 
 export function OpenAreaPrompt({ icon: Icon, title, label, onClick }: { icon: LucideIcon; title: string; label: string; onClick: () => void }) {
   return (

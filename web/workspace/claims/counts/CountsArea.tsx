@@ -20,16 +20,12 @@ import {
 import { useClaimsActions } from "../actions";
 import { elementLabel, elementStatusLabels, knowledgeLabels, labelOf, wordOf } from "../labels";
 import type { CountRow, CountView, ElementRow } from "../mappers";
-import { ClaimsEmpty, ElementPanel, LabelPill, SupportMeter } from "../pieces";
+import { ClaimsEmpty, ElementPanel, LabelPill, SupportMeter, copyText as copy } from "../pieces";
 import { useCount, useCounts, useElements } from "../queries";
 import { askAboutCount, countColumns, countPermissions, elementColumns } from "./countsModel";
 import { AssessElementLoader, EditCountLoader } from "./dialogs";
 
 type Tab = "counts" | "elements";
-
-function copy(text: string) {
-  void navigator.clipboard?.writeText(text).catch(() => undefined);
-}
 
 /** The witnesses of a count that an element lists, with what they know as detail. */
 export function elementWitnesses(count: CountView, ids: readonly string[]) {

@@ -5,11 +5,10 @@ import { useState } from "react";
 import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { useClaimsActions } from "../actions";
-import { elementLabel, elementStatusOptions } from "../labels";
+import { elementLabel, elementStatusOptions, trimmedOrNull } from "../labels";
 import type { CountView, ElementRow, ElementView } from "../mappers";
 import { useCount } from "../queries";
 
-const trimmedOrNull = (text: string) => (text.trim() === "" ? null : text.trim());
 
 export function EditCountDialog({ matterId, count, onClose }: { matterId: string; count: CountView; onClose: () => void }) {
   const actions = useClaimsActions(matterId);

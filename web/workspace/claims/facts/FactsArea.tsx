@@ -8,14 +8,10 @@ import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, Inspec
 import { useClaimsActions } from "../actions";
 import { claimsSeverityLabels, elementLabel, factStatusLabels, factTitle, knowledgeLabels, labelOf, relationLabels, relationTone, wordOf } from "../labels";
 import type { FactRow, FactView } from "../mappers";
-import { ChipRow, ClaimsEmpty, EvidenceChip, LabelPill } from "../pieces";
+import { ChipRow, ClaimsEmpty, EvidenceChip, LabelPill, copyText as copy } from "../pieces";
 import { failureStatus, useFact, useFacts } from "../queries";
 import { FactDialogs } from "./dialogs";
 import { askAboutFact, canAskAboutFacts, canEditFacts, factAmountText, factColumns, factFilterFields, type FactDialogRequest } from "./factsModel";
-
-function copy(text: string) {
-  void navigator.clipboard?.writeText(text).catch(() => undefined);
-}
 
 export function FactsArea({ ctx }: { ctx: AreaContext }) {
   const facts = useFacts(ctx.matterId);

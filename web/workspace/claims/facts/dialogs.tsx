@@ -7,12 +7,11 @@ import { read } from "../../../model";
 import { PersonList } from "../../../model/people";
 import type { EvidenceSummary } from "../../../model/evidence";
 import { useClaimsActions } from "../actions";
-import { elementLabel, factStatusOptions, factTitle, knowledgeOptions, relationOptions } from "../labels";
+import { elementLabel, factStatusOptions, factTitle, knowledgeOptions, relationOptions, trimmedOrNull } from "../labels";
 import type { FactView } from "../mappers";
 import { useElements, useEvidencePick, useFact, usePeoplePick } from "../queries";
 import type { FactDialogRequest } from "./factsModel";
 
-const trimmedOrNull = (text: string) => (text.trim() === "" ? null : text.trim());
 const dayOf = (value: string | null | undefined) => (value ? value.slice(0, 10) : "");
 
 export function FactDialog({

@@ -37,12 +37,8 @@ import {
   wordOf,
 } from "../labels";
 import { contradictionTitle, isOpenIssue, type ContradictionRow, type ContradictionView, type IssueRow, type IssueView } from "../mappers";
-import { ClaimsEmpty, LabelPill } from "../pieces";
+import { ClaimsEmpty, LabelPill, copyText as copy } from "../pieces";
 import { failureStatus, useContradiction, useContradictions, useIssue, useIssues } from "../queries";
-
-function copy(text: string) {
-  void navigator.clipboard?.writeText(text).catch(() => undefined);
-}
 
 /** Title and code, or the title alone. */
 export function issueWindowTitle(issue: { code: string; title: string }): string {
