@@ -91,3 +91,23 @@ describe("issues and contradictions", () => {
     expect(decisionAllowed("EXPLAINED", "Different dates")).toBe(true);
   });
 });
+
+describe("what an issue concerns", () => {
+  it.each([
+    ["EVIDENCE", "ev_1", "item evidence ev_1"],
+    ["COUNT", "2", "item count 2"],
+    ["PERSON", null, "nothing"],
+    ["DAMAGE", "dmg_1", "area damages"],
+    ["MATTER", "m", "nothing"],
+  ])("%s %s opens %s", async (entityType, entityId, opens) => {
+    const { issueTarget } = await import("./issues/IssuesArea");
+    const seen: string[] = [];
+    const ctx = {
+      openItem: (kind: string, id: string) => seen.push(`item ${kind} ${id}`),
+      openArea: (area: string) => seen.push(`area ${area}`),
+    } as never;
+    const target = issueTarget(ctx, { entityType, entityId, entityLabel: "L" } as never);
+    target.open?.();
+    expect(seen[0] ?? "nothing").toBe(opens);
+  });
+});

@@ -1,7 +1,7 @@
 // The issues and contradictions areas: their lists, inspectors, items and sheets.
 
-import { ArrowLeftRight, Plus, TriangleAlert } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { ArrowLeftRight, FileText, ListChecks, Plus, Scale, TriangleAlert, Users } from "lucide-react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { formatDate, type AreaContext, type ItemMode } from "../../../shell";
 import {
   AreaToolbar,
@@ -13,6 +13,7 @@ import {
   InspectorHead,
   InspectorSection,
   KeyValueList,
+  LinkRow,
   matchesFilter,
   Prose,
   SelectInput,
@@ -48,6 +49,23 @@ export function issueWindowTitle(issue: { code: string; title: string }): string
 /** The first 300 characters, never cutting one in half. */
 export function cutTitle(title: string): string {
   return Array.from(title.trim()).slice(0, 300).join("");
+}
+
+const targetKinds: Readonly<Record<string, string>> = { EVIDENCE: "evidence", FACT: "fact", PERSON: "witness", COUNT: "count" };
+const targetAreas: Readonly<Record<string, string>> = { PRODUCTION: "productions", REQUEST: "requests", PLEADING: "pleadings", DAMAGE: "damages" };
+
+/** The icon of what an issue concerns and how to open it (nothing for the matter or an unknown type). */
+export function issueTarget(ctx: AreaContext, issue: IssueRow): { icon: ReactNode; open?: () => void } {
+  const type = issue.entityType;
+  const icon =
+    type === "FACT" ? <ListChecks className="i" /> : type === "PERSON" ? <Users className="i" /> : type === "COUNT" ? <Scale className="i" /> : <FileText className="i" />;
+  const kind = targetKinds[type];
+  if (kind && issue.entityId) {
+    const id = issue.entityId;
+    return { icon, open: () => ctx.openItem(kind, id, issue.entityLabel ?? id) };
+  }
+  const area = targetAreas[type];
+  return area ? { icon, open: () => ctx.openArea(area) } : { icon };
 }
 
 const canAdd = (ctx: AreaContext) => !ctx.readOnly && ctx.can("gap.edit");
@@ -191,7 +209,11 @@ export function IssueBody({ ctx, d, onResolve }: { ctx: AreaContext; d: IssueVie
           <p>{d.note}</p>
         </Prose>
       </InspectorSection>
-      {d.entityLabel ? <InspectorSection title="Concerning">{d.entityLabel}</InspectorSection> : null}
+      {d.entityLabel ? (
+        <InspectorSection title="Concerning">
+          <LinkRow icon={issueTarget(ctx, d).icon} label={d.entityLabel} onClick={issueTarget(ctx, d).open} />
+        </InspectorSection>
+      ) : null}
       {d.resolution ? (
         <InspectorSection title="Resolution">
           <Prose>
