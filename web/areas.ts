@@ -16,8 +16,17 @@ import { AskAiPanel, reviewRegistry } from "./work/assistant";
 import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 import { AddEvidenceDialog, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
+import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
 
-export const areaRegistry: AreaRegistry = mergeAreaRegistries(overviewRegistry, claimsRegistry, peopleRegistry, proofRegistry, discoveryRegistry, reviewRegistry);
+export const areaRegistry: AreaRegistry = mergeAreaRegistries(
+  overviewRegistry,
+  claimsRegistry,
+  peopleRegistry,
+  proofRegistry,
+  discoveryRegistry,
+  reviewRegistry,
+  timeRegistry,
+);
 
 export const caseWindowParts: CaseWindowParts = {
   AskAiPanel,
@@ -25,6 +34,8 @@ export const caseWindowParts: CaseWindowParts = {
   FirmDriveStatusButton,
   FileDrop,
   AddEvidenceDialog,
+  ActivityPing,
+  RunningTimerBadge,
 };
 
 export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts };

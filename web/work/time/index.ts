@@ -17,3 +17,5 @@ export { useTimeActions, type TimeActions } from "./actions";
 export { timePermissions, type TimePermissions } from "./permissions";
 export { exportLedes, exportTimeCsv, timeCsv, type ExportMatter } from "./exports";
 export { ActivityPing, useActivityPing } from "./ping";
+export { RunningTimerBadge } from "./RunningTimerBadge";
+export { timeRegistry } from "./registry";

@@ -1,0 +1,36 @@
+import { useState } from "react";
+import type { ListViewProps } from "../../shell";
+import { useTimeActions } from "./actions";
+import { useTimerSync } from "./data";
+import type { DayRange } from "./parts";
+import { localDay, shiftDay } from "./rules";
+import { TimeDay } from "./TimeDay";
+import { TimeExpenses } from "./TimeExpenses";
+import { TimerControl } from "./TimerControl";
+import { TimeRates } from "./TimeRates";
+import { TimeReport } from "./TimeReport";
+
+const subTabs = [
+  { key: "day", label: "Day" },
+  { key: "expenses", label: "Expenses" },
+  { key: "report", label: "Report" },
+  { key: "rates", label: "Rates" },
+];
+
+/** The Time area: the shown day and the report range live here, shared by the tabs. */
+export default function TimeArea({ ctx }: ListViewProps) {
+  const today = localDay();
+  const [tab, setTab] = useState("day");
+  const [day, setDay] = useState(today);
+  const [range, setRange] = useState<DayRange>({ from: shiftDay(today, -6), to: today });
+  useTimerSync(ctx.matterId);
+  const actions = useTimeActions(ctx.matterId);
+  const tabs = { tabs: subTabs, active: tab, onChange: setTab };
+  const timer = ctx.can("time.record") && !ctx.readOnly ? <TimerControl matterId={ctx.matterId} actions={actions} /> : null;
+  const props = { ctx, actions, tabs, timer };
+
+  if (tab === "expenses") return <TimeExpenses {...props} range={range} onRange={setRange} />;
+  if (tab === "report") return <TimeReport {...props} range={range} onRange={setRange} />;
+  if (tab === "rates") return <TimeRates {...props} />;
+  return <TimeDay {...props} day={day} today={today} onDay={setDay} />;
+}

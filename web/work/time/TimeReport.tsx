@@ -1,0 +1,184 @@
+import { useQuery } from "@tanstack/react-query";
+import { Download } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { errorMessage } from "../../bridge";
+import { matterQuery, showToast } from "../../shell";
+import { AreaToolbar, DataGrid, SubTabs, type GridColumn } from "../../shell/kit";
+import { useExpenses, useTimeEntries, type Expense, type TimeEntry } from "./data";
+import { exportLedes, exportTimeCsv, type ExportMatter } from "./exports";
+import { activityCodeLabel, timekeeperRoleLabel } from "./labels";
+import { RangeFields } from "./parts";
+import { entryAmountCents, formatDecimalHours, formatDollars } from "./rules";
+import type { RangeTabProps } from "./TimeExpenses";
+
+interface Totals {
+  key: string;
+  label: string;
+  role: string;
+  minutes: number;
+  billableMinutes: number;
+  cents: number;
+}
+
+/** Sums of minutes, billable minutes and value per group, most hours first. */
+export function totalsBy(entries: readonly TimeEntry[], group: (entry: TimeEntry) => { key: string; label: string; role?: string }): Totals[] {
+  const totals = new Map<string, Totals>();
+  for (const entry of entries) {
+    const { key, label, role = "" } = group(entry);
+    const row = totals.get(key) ?? { key, label, role, minutes: 0, billableMinutes: 0, cents: 0 };
+    row.minutes += entry.minutes;
+    if (entry.billable) row.billableMinutes += entry.minutes;
+    row.cents += entryAmountCents(entry);
+    totals.set(key, row);
+  }
+  return [...totals.values()].sort((a, b) => b.minutes - a.minutes);
+}
+
+export interface ReportFigures {
+  minutes: number;
+  billableMinutes: number;
+  feesCents: number;
+  expensesCents: number;
+  awaiting: number;
+}
+
+export function reportFigures(entries: readonly TimeEntry[], expenses: readonly Expense[]): ReportFigures {
+  let minutes = 0;
+  let billableMinutes = 0;
+  let feesCents = 0;
+  let awaiting = 0;
+  for (const entry of entries) {
+    minutes += entry.minutes;
+    if (entry.billable) billableMinutes += entry.minutes;
+    feesCents += entryAmountCents(entry);
+    if (entry.status === "DRAFT") awaiting += 1;
+  }
+  const expensesCents = expenses.filter((expense) => expense.billable).reduce((sum, expense) => sum + expense.amountCents, 0);
+  return { minutes, billableMinutes, feesCents, expensesCents, awaiting };
+}
+
+function totalsColumns(first: GridColumn<Totals>[]): GridColumn<Totals>[] {
+  return [
+    ...first,
+    { key: "hours", label: "Hours", width: "70px", align: "right", render: (row) => formatDecimalHours(row.minutes), sort: (row) => row.minutes },
+    { key: "billable", label: "Billable", width: "70px", align: "right", render: (row) => formatDecimalHours(row.billableMinutes), sort: (row) => row.billableMinutes },
+    { key: "amount", label: "Amount", width: "100px", align: "right", render: (row) => formatDollars(row.cents), sort: (row) => row.cents },
+  ];
+}
+
+const personColumns = totalsColumns([
+  { key: "name", label: "Person", width: "minmax(0,1fr)", render: (row) => row.label, sort: (row) => row.label },
+  { key: "role", label: "", width: "110px", className: "muted", render: (row) => row.role },
+]);
+
+const activityColumns = totalsColumns([{ key: "name", label: "Activity", width: "minmax(0,1fr)", render: (row) => row.label, sort: (row) => row.label }]);
+
+export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) {
+  const entriesRead = useTimeEntries(ctx.matterId, range.from, range.to);
+  const expensesRead = useExpenses(ctx.matterId, range.from, range.to);
+  const matter = useQuery(matterQuery(ctx.matterId)).data;
+  const [exporting, setExporting] = useState(false);
+  const [byPerson, setByPerson] = useState<string[]>([]);
+  const [byActivity, setByActivity] = useState<string[]>([]);
+
+  const entries = useMemo(() => (entriesRead.data?.items ?? []).filter((entry) => entry.status !== "RUNNING"), [entriesRead.data]);
+  const expenses = expensesRead.data?.items ?? [];
+  const figures = useMemo(() => reportFigures(entries, expenses), [entries, expenses]);
+  const people = useMemo(() => totalsBy(entries, (entry) => ({ key: entry.userId, label: entry.userName, role: timekeeperRoleLabel(entry.userRole) })), [entries]);
+  const activities = useMemo(
+    () =>
+      totalsBy(entries, (entry) =>
+        entry.activityCode
+          ? { key: entry.activityCode, label: `${entry.activityCode} ${activityCodeLabel(entry.activityCode)}`.trim() }
+          : { key: "", label: "No activity code" },
+      ),
+    [entries],
+  );
+
+  const status = `${entries.length.toLocaleString()} entries · ${formatDecimalHours(figures.minutes)} h`;
+  useEffect(() => ctx.setStatus(status), [ctx, status]);
+
+  // Rows of the previous range, shown while the next one loads, are not this range's: no export then,
+  // nor after a failed read, which would save an empty or partial file.
+  const settled = (read: { isSuccess: boolean; isPlaceholderData: boolean; isFetching: boolean }) => read.isSuccess && !read.isPlaceholderData;
+  const canExport = settled(entriesRead) && settled(expensesRead) && !exporting;
+  const exportMatter: ExportMatter = { id: ctx.matterId, name: matter?.name ?? ctx.matterId, caseNumber: matter?.caseNumber ?? null };
+
+  const runExport = async (save: typeof exportTimeCsv) => {
+    setExporting(true);
+    try {
+      await save(exportMatter, entries, expenses, range.from, range.to);
+    } catch (failure) {
+      showToast(errorMessage(failure, "Couldn’t save the file."), { tone: "error" });
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <div className="main time-tab">
+      <AreaToolbar title="Report">
+        <RangeFields range={range} onRange={onRange} />
+        {timer}
+        {ctx.can("time.manage") ? (
+          <>
+            <button type="button" className="btn secondary" disabled={!canExport} onClick={() => void runExport(exportTimeCsv)}>
+              <Download className="i" aria-hidden />
+              Export CSV
+            </button>
+            <button type="button" className="btn secondary" disabled={!canExport} onClick={() => void runExport(exportLedes)}>
+              <Download className="i" aria-hidden />
+              Export LEDES
+            </button>
+          </>
+        ) : null}
+      </AreaToolbar>
+      <SubTabs {...tabs} />
+      <div className="time-report">
+        <div className="time-figures" data-testid="time-figures">
+          {[
+            ["Hours", formatDecimalHours(figures.minutes)],
+            ["Billable hours", formatDecimalHours(figures.billableMinutes)],
+            ["Fees", formatDollars(figures.feesCents)],
+            ["Expenses", formatDollars(figures.expensesCents)],
+            ["Awaiting approval", figures.awaiting.toLocaleString()],
+          ].map(([label, value]) => (
+            <div key={label} className="time-figure">
+              <div className="muted">{label}</div>
+              <div className="time-figure-value">{value}</div>
+            </div>
+          ))}
+        </div>
+        {entriesRead.isError || expensesRead.isError ? <div className="time-error">{errorMessage(entriesRead.error ?? expensesRead.error, "Couldn’t load this range.")}</div> : null}
+        <section className="panel time-panel">
+          <div className="ph">By person</div>
+          <DataGrid<Totals>
+            rows={people}
+            getId={(row) => row.key}
+            columns={personColumns}
+            selection={byPerson}
+            onSelection={setByPerson}
+            defaultSort={{ key: "hours", dir: -1 }}
+            label="Totals by person"
+            loading={entriesRead.isPending}
+            empty="No time in this range"
+          />
+        </section>
+        <section className="panel time-panel">
+          <div className="ph">By activity</div>
+          <DataGrid<Totals>
+            rows={activities}
+            getId={(row) => row.key}
+            columns={activityColumns}
+            selection={byActivity}
+            onSelection={setByActivity}
+            defaultSort={{ key: "hours", dir: -1 }}
+            label="Totals by activity"
+            loading={entriesRead.isPending}
+            empty="No time in this range"
+          />
+        </section>
+      </div>
+    </div>
+  );
+}

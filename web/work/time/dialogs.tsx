@@ -1,0 +1,244 @@
+// The entry, expense and rate sheets. Each keeps what the user typed until
+// its action succeeds; a refusal of the service toasts and leaves it open.
+
+import { useState } from "react";
+import { Checkbox, FormField, FormGrid, SelectInput, SheetDialog, TextInput } from "../../shell/kit";
+import type { TimeActions } from "./actions";
+import type { Expense, Rate, TimeEntry, TimePerson } from "./data";
+import { activityCodes, codeOptions, expenseCodes, taskCodes } from "./labels";
+import {
+  centsText,
+  clockText,
+  formatDecimalHours,
+  isCalendarDay,
+  localDay,
+  localIsoDateTime,
+  localStart,
+  maxExpenseDollars,
+  maxRateDollars,
+  parseDollars,
+  parseHours,
+  utcDay,
+} from "./rules";
+
+/** Runs a dialog's action; the dialog closes only when it succeeded. */
+function useSubmit(onClose: () => void) {
+  const [busy, setBusy] = useState(false);
+  const submit = async (action: () => Promise<boolean>) => {
+    setBusy(true);
+    let ok = false;
+    try {
+      ok = await action();
+    } finally {
+      setBusy(false);
+    }
+    if (ok) onClose();
+  };
+  return { busy, submit };
+}
+
+/** A day field that keeps whatever is typed, so a bad day stays to be mended. */
+function FreeDayField({ value, onChange }: { value: string; onChange: (day: string) => void }) {
+  return <input className="input" type="date" value={value} onChange={(event) => onChange(event.target.value)} />;
+}
+
+/** Keeps the entry's own text of a moment when the new one names the same instant. */
+function sameMoment(before: string | null, after: string): string {
+  return before !== null && Date.parse(before) === Date.parse(after) ? before : after;
+}
+
+export interface TimeEntryDialogProps {
+  entry?: TimeEntry;
+  day: string;
+  people: readonly TimePerson[];
+  manage: boolean;
+  actions: TimeActions;
+  onClose: () => void;
+}
+
+export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions, onClose }: TimeEntryDialogProps) {
+  const editing = entry !== undefined;
+  const [narrative, setNarrative] = useState(entry?.narrative ?? "");
+  const [day, setDay] = useState(entry?.day ?? shownDay);
+  const [person, setPerson] = useState(actions.me?.id ?? "");
+  const [start, setStart] = useState(entry ? clockText(entry.startedAt) || "09:00" : "09:00");
+  const [hours, setHours] = useState(entry ? formatDecimalHours(entry.minutes) : "");
+  const [taskCode, setTaskCode] = useState(entry?.taskCode ?? "");
+  const [activityCode, setActivityCode] = useState(entry?.activityCode ?? "");
+  const [billable, setBillable] = useState(entry?.billable ?? true);
+  const { busy, submit } = useSubmit(onClose);
+
+  const minutes = parseHours(hours);
+  const startAt = isCalendarDay(day) ? localStart(day, start) : null;
+  const canSubmit = narrative.trim() !== "" && minutes !== null && startAt !== null && actions.ready;
+
+  const onSubmit = () => {
+    if (minutes === null || startAt === null) return;
+    const startedAt = localIsoDateTime(startAt);
+    const endedAt = localIsoDateTime(new Date(startAt.getTime() + minutes * 60_000));
+    const fields = {
+      day,
+      startedAt: sameMoment(entry?.startedAt ?? null, startedAt),
+      endedAt: sameMoment(entry?.endedAt ?? null, endedAt),
+      minutes,
+      narrative: narrative.trim(),
+      billable,
+      taskCode: taskCode || null,
+      activityCode: activityCode || null,
+    };
+    void submit(() => (entry ? actions.updateEntry(entry, fields) : actions.addEntry(manage && person ? { ...fields, userId: person } : fields)));
+  };
+
+  return (
+    <SheetDialog
+      title={editing ? "Edit Time Entry" : "Add Time Entry"}
+      submitLabel={editing ? "Save" : "Add"}
+      width={600}
+      busy={busy}
+      canSubmit={canSubmit}
+      onCancel={onClose}
+      onSubmit={onSubmit}
+    >
+      <FormGrid>
+        <FormField label="Activity" wide>
+          <TextInput value={narrative} onChange={setNarrative} />
+        </FormField>
+        <FormField label="Date">
+          <FreeDayField value={day} onChange={setDay} />
+        </FormField>
+        {!editing && manage && people.length > 0 ? (
+          <FormField label="Person">
+            <SelectInput value={person} onChange={setPerson} options={people.map((p) => ({ value: p.id, label: p.name }))} />
+          </FormField>
+        ) : null}
+        <FormField label="Start">
+          <TextInput type="time" value={start} onChange={setStart} />
+        </FormField>
+        <FormField label="Hours" hint="Rounded up to six-minute units.">
+          <TextInput value={hours} onChange={setHours} placeholder="1.5" />
+        </FormField>
+        <FormField label="Task code">
+          <SelectInput value={taskCode} onChange={setTaskCode} options={codeOptions(taskCodes)} />
+        </FormField>
+        <FormField label="Activity code">
+          <SelectInput value={activityCode} onChange={setActivityCode} options={codeOptions(activityCodes)} />
+        </FormField>
+        <FormField label="Billing">
+          <Checkbox checked={billable} onChange={setBillable} label="Billable" />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+export function ExpenseDialog({ expense, actions, onClose }: { expense?: Expense; actions: TimeActions; onClose: () => void }) {
+  const [description, setDescription] = useState(expense?.description ?? "");
+  const [day, setDay] = useState(expense?.day ?? localDay());
+  const [amount, setAmount] = useState(expense ? centsText(expense.amountCents) : "");
+  const [code, setCode] = useState(expense?.code ?? "");
+  const [billable, setBillable] = useState(expense?.billable ?? true);
+  const { busy, submit } = useSubmit(onClose);
+  const amountCents = parseDollars(amount, maxExpenseDollars);
+  const canSubmit = description.trim() !== "" && amountCents !== null && isCalendarDay(day) && actions.ready;
+
+  const onSubmit = () => {
+    if (amountCents === null) return;
+    const fields = { day, amountCents, description: description.trim(), code: code || null, billable };
+    void submit(() => (expense ? actions.updateExpense(expense, fields) : actions.addExpense(fields)));
+  };
+
+  return (
+    <SheetDialog
+      title={expense ? "Edit Expense" : "Add Expense"}
+      submitLabel={expense ? "Save" : "Add"}
+      busy={busy}
+      canSubmit={canSubmit}
+      onCancel={onClose}
+      onSubmit={onSubmit}
+    >
+      <FormGrid>
+        <FormField label="Description" wide>
+          <TextInput value={description} onChange={setDescription} />
+        </FormField>
+        <FormField label="Date">
+          <FreeDayField value={day} onChange={setDay} />
+        </FormField>
+        <FormField label="Amount">
+          <TextInput value={amount} onChange={setAmount} placeholder="0.00" />
+        </FormField>
+        <FormField label="Expense code" wide>
+          <SelectInput value={code} onChange={setCode} options={codeOptions(expenseCodes)} />
+        </FormField>
+        <FormField label="Billing">
+          <Checkbox checked={billable} onChange={setBillable} label="Billable" />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
+
+export interface RateDialogProps {
+  rate?: Rate;
+  matterId: string;
+  people: readonly TimePerson[];
+  actions: TimeActions;
+  onClose: () => void;
+}
+
+export function RateDialog({ rate, matterId, people, actions, onClose }: RateDialogProps) {
+  const [amount, setAmount] = useState(rate ? centsText(rate.centsPerHour) : "");
+  const [effectiveFrom, setEffectiveFrom] = useState(rate ? rate.effectiveFrom.slice(0, 10) : utcDay());
+  const [person, setPerson] = useState("");
+  const [scope, setScope] = useState<"matter" | "every">("every");
+  const [note, setNote] = useState(rate?.note ?? "");
+  const { busy, submit } = useSubmit(onClose);
+  const centsPerHour = parseDollars(amount, maxRateDollars);
+  const canSubmit = centsPerHour !== null && isCalendarDay(effectiveFrom) && actions.ready;
+
+  const onSubmit = () => {
+    if (centsPerHour === null) return;
+    const kept = note.trim() || null;
+    void submit(() =>
+      rate
+        ? actions.updateRate(rate, { centsPerHour, effectiveFrom, note: kept })
+        : actions.addRate({ userId: person || null, matterId: scope === "matter" ? matterId : null, centsPerHour, effectiveFrom, note: kept }),
+    );
+  };
+
+  return (
+    <SheetDialog title={rate ? "Edit Rate" : "Set Rate"} busy={busy} canSubmit={canSubmit} onCancel={onClose} onSubmit={onSubmit}>
+      <FormGrid>
+        <FormField label="Hourly rate">
+          <TextInput value={amount} onChange={setAmount} placeholder="450.00" />
+        </FormField>
+        <FormField label="Effective from" hint="Approved time keeps the rate it was approved at.">
+          <FreeDayField value={effectiveFrom} onChange={setEffectiveFrom} />
+        </FormField>
+        {rate ? null : (
+          <>
+            <FormField label="Person">
+              <SelectInput
+                value={person}
+                onChange={setPerson}
+                options={[{ value: "", label: "Everyone in the firm" }, ...people.map((p) => ({ value: p.id, label: p.name }))]}
+              />
+            </FormField>
+            <FormField label="Applies to">
+              <SelectInput
+                value={scope}
+                onChange={(value) => setScope(value === "matter" ? "matter" : "every")}
+                options={[
+                  { value: "matter", label: "This case" },
+                  { value: "every", label: "Every case" },
+                ]}
+              />
+            </FormField>
+          </>
+        )}
+        <FormField label="Note" wide>
+          <TextInput value={note} onChange={setNote} />
+        </FormField>
+      </FormGrid>
+    </SheetDialog>
+  );
+}
