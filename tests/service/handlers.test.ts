@@ -170,7 +170,21 @@ describe("time", () => {
     const paralegal = service.control.signIn({ userId: "usr_sam" }).accessToken as string;
     const own = (await get(`${m}/time/entries`, paralegal)).items as { userId: string }[];
     assert.ok(own.length > 0 && own.every((e) => e.userId === "usr_sam"), "without time.manage only one's own time");
-    assert.equal((await send("POST", `${m}/time/days/${draft.day}/unapprove`, { entryIds: [draft.id] }, paralegal)).status, 403);
+    const others = entries.find((e) => e.userId !== "usr_sam" && e.status === "APPROVED")!;
+    assert.equal((await send("POST", `${m}/time/days/${others.day}/unapprove`, { entryIds: [others.id] }, paralegal)).status, 403);
+    const mine = entries.find((e) => e.userId === "usr_sam" && e.status === "DRAFT" && e.id !== draft.id)!;
+    const ownApproval = await send("POST", `${m}/time/days/${mine.day}/approve`, { entryIds: [mine.id] }, paralegal);
+    assert.deepEqual([ownApproval.status, (ownApproval.body as { id: string }[]).map((e) => e.id)], [200, [mine.id]], "one's own day with time.record");
+  });
+
+  it("answers the user's timer from any of the user's matters, and rates non-billable time", async () => {
+    const started = (await send("POST", `${m}/time/timer/start`, { narrative: "Call with Bell" })).body as { id: string };
+    const timer = (await get(`/api/v1/matters/${closedMatterId}/time/timer`)) as { entry: { id: string; matterId: string } | null; matterName: string | null };
+    assert.deepEqual([timer.entry?.id, timer.entry?.matterId, typeof timer.matterName], [started.id, demoMatterId, "string"]);
+    assert.equal((await send("POST", `${m}/time/timer/stop`, {})).status, 200);
+    assert.equal(((await get(`/api/v1/matters/${closedMatterId}/time/timer`)) as { entry: unknown }).entry, null);
+    const entries = (await get(`${m}/time/entries`)).items as { billable: boolean; rateCents: number | null }[];
+    assert.ok(entries.some((e) => !e.billable && e.rateCents !== null), "non-billable entries carry the rate in force");
   });
 });
 

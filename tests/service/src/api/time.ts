@@ -51,7 +51,8 @@ function entryOf(ctx: Context, matter: DemoMatter, data: CaseData, e: TimeEntryR
     source: e.source,
     status: e.status,
     billable: e.billable,
-    rateCents: e.billable ? rateFor(data, matter.id, e.userId, e.day) : null,
+    // The rate in force shows on non-billable entries too: the CSV gives their value at it.
+    rateCents: rateFor(data, matter.id, e.userId, e.day),
     taskCode: e.taskCode,
     activityCode: e.activityCode,
     approvedAt: e.approvedAt,
@@ -102,6 +103,15 @@ function running(data: CaseData, userId: string): TimeEntryRecord | undefined {
   return data.timeEntries.find((e) => e.userId === userId && e.status === "RUNNING");
 }
 
+function runningAnywhere(ctx: Context): { matter: DemoMatter; data: CaseData; entry: TimeEntryRecord } | null {
+  for (const [matterId, data] of ctx.world.cases) {
+    const entry = running(data, ctx.session.userId);
+    const matter = ctx.world.matterFor(ctx.session.userId, matterId);
+    if (entry && matter) return { matter, data, entry };
+  }
+  return null;
+}
+
 function stopTimer(ctx: Context, entry: TimeEntryRecord): void {
   const now = ctx.world.stamp();
   entry.endedAt = now;
@@ -114,9 +124,11 @@ function plusMinutes(start: string, minutes: number): string {
   return new Date(Date.parse(start) + minutes * 60_000).toISOString().replace(/\.\d{3}Z$/, "Z");
 }
 
+// Everyone approves their own day with time.record; someone else's entries need time.manage.
 function setDay(ctx: Context, approve: boolean) {
-  const { matter, data } = writeCase(ctx, "time.manage");
+  const { matter, data } = writeCase(ctx, "time.record");
   const ids = new Set<string>(ctx.input.body.entryIds);
+  if (data.timeEntries.some((e) => ids.has(e.id) && e.userId !== ctx.session.userId)) demand(ctx, matter, "time.manage");
   const from = approve ? "DRAFT" : "APPROVED";
   const changed = data.timeEntries.filter((e) => ids.has(e.id) && e.day === ctx.params.day && e.status === from);
   for (const e of changed) {
@@ -219,10 +231,12 @@ export const timeHandlers: Handlers = {
   },
   timeDayApprove: (ctx) => setDay(ctx, true),
   timeDayUnapprove: (ctx) => setDay(ctx, false),
+  // The user's one running timer, on whichever matter it runs.
   timer: (ctx) => {
-    const { matter, data } = readCase(ctx, "time.record");
-    const entry = running(data, ctx.session.userId);
-    return json(200, { entry: entry ? entryOf(ctx, matter, data, entry) : null, matterName: entry ? matter.name : null });
+    readCase(ctx, "time.record");
+    const found = runningAnywhere(ctx);
+    if (!found) return json(200, { entry: null, matterName: null });
+    return json(200, { entry: entryOf(ctx, found.matter, found.data, found.entry), matterName: found.matter.name });
   },
   // Starting a timer stops the one already running.
   timerStart: (ctx) => {
@@ -252,12 +266,13 @@ export const timeHandlers: Handlers = {
     data.timeEntries.push(entry);
     return created(entryOf(ctx, matter, data, entry));
   },
+  // Stops the user's timer wherever it runs, so a case window can stop one started elsewhere.
   timerStop: (ctx) => {
-    const { matter, data } = writeCase(ctx, "time.record");
-    const entry = running(data, ctx.session.userId);
-    if (!entry) throw conflict("No timer is running on this case.");
-    stopTimer(ctx, entry);
-    return json(200, entryOf(ctx, matter, data, entry));
+    writeCase(ctx, "time.record");
+    const found = runningAnywhere(ctx);
+    if (!found) throw conflict("No timer is running.");
+    stopTimer(ctx, found.entry);
+    return json(200, entryOf(ctx, found.matter, found.data, found.entry));
   },
   timePeople: (ctx) => {
     const { matter } = readCase(ctx, "time.record");
