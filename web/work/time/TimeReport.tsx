@@ -73,13 +73,31 @@ const personColumns = totalsColumns([
 
 const activityColumns = totalsColumns([{ key: "name", label: "Activity", width: "minmax(0,1fr)", render: (row) => row.label, sort: (row) => row.label }]);
 
+function TotalsPanel({ title, label, rows, columns, loading }: { title: string; label: string; rows: Totals[]; columns: GridColumn<Totals>[]; loading: boolean }) {
+  const [selection, setSelection] = useState<string[]>([]);
+  return (
+    <section className="panel time-panel">
+      <div className="ph">{title}</div>
+      <DataGrid<Totals>
+        rows={rows}
+        getId={(row) => row.key}
+        columns={columns}
+        selection={selection}
+        onSelection={setSelection}
+        defaultSort={{ key: "hours", dir: -1 }}
+        label={label}
+        loading={loading}
+        empty="No time in this range"
+      />
+    </section>
+  );
+}
+
 export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) {
   const entriesRead = useTimeEntries(ctx.matterId, range.from, range.to);
   const expensesRead = useExpenses(ctx.matterId, range.from, range.to);
   const matter = useQuery(matterQuery(ctx.matterId)).data;
   const [exporting, setExporting] = useState(false);
-  const [byPerson, setByPerson] = useState<string[]>([]);
-  const [byActivity, setByActivity] = useState<string[]>([]);
 
   const entries = useMemo(() => (entriesRead.data?.items ?? []).filter((entry) => entry.status !== "RUNNING"), [entriesRead.data]);
   const expenses = expensesRead.data?.items ?? [];
@@ -150,34 +168,8 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
           ))}
         </div>
         {entriesRead.isError || expensesRead.isError ? <div className="time-error">{errorMessage(entriesRead.error ?? expensesRead.error, "Couldn’t load this range.")}</div> : null}
-        <section className="panel time-panel">
-          <div className="ph">By person</div>
-          <DataGrid<Totals>
-            rows={people}
-            getId={(row) => row.key}
-            columns={personColumns}
-            selection={byPerson}
-            onSelection={setByPerson}
-            defaultSort={{ key: "hours", dir: -1 }}
-            label="Totals by person"
-            loading={entriesRead.isPending}
-            empty="No time in this range"
-          />
-        </section>
-        <section className="panel time-panel">
-          <div className="ph">By activity</div>
-          <DataGrid<Totals>
-            rows={activities}
-            getId={(row) => row.key}
-            columns={activityColumns}
-            selection={byActivity}
-            onSelection={setByActivity}
-            defaultSort={{ key: "hours", dir: -1 }}
-            label="Totals by activity"
-            loading={entriesRead.isPending}
-            empty="No time in this range"
-          />
-        </section>
+        <TotalsPanel title="By person" label="Totals by person" rows={people} columns={personColumns} loading={entriesRead.isPending} />
+        <TotalsPanel title="By activity" label="Totals by activity" rows={activities} columns={activityColumns} loading={entriesRead.isPending} />
       </div>
     </div>
   );
