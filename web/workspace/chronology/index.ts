@@ -14,6 +14,8 @@ export { centsToUnits, decimalToCents, formatCents, formatMoney, parseMoney } fr
 export { evaluateDamageFormula } from "./formula";
 
 import type { AreaEntry } from "../../shell";
+import { CaseGraphArea } from "./CaseGraph";
+import { DamageItem, DamagesArea } from "./Damages";
 import { TimelineArea } from "./Timeline";
 import { TransactionItem, TransactionsArea } from "./Transactions";
 
@@ -21,4 +23,6 @@ import { TransactionItem, TransactionsArea } from "./Transactions";
 export const proofRegistry: Readonly<Record<string, AreaEntry>> = {
   timeline: { List: TimelineArea },
   transactions: { List: TransactionsArea, items: { transaction: TransactionItem } },
+  damages: { List: DamagesArea, items: { damage: DamageItem } },
+  graph: { List: CaseGraphArea },
 };

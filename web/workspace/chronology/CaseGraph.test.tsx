@@ -1,0 +1,70 @@
+import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import type { FakeBridge } from "../../bridge/testing";
+import { testAreaContext } from "../../shell/testing/areaContext";
+import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
+import { CaseGraphArea } from "./CaseGraph";
+
+let shell: FakeBridge;
+afterEach(() => {
+  cleanup();
+  shell.uninstall();
+});
+
+const node = (id: string, kind: string, label: string, refKind: string, sublabel: string | null = null) => ({ id, kind, label, sublabel, ref: { kind: refKind, id } });
+const graph = {
+  nodes: [
+    node("p1", "PERSON", "Ines Bell", "witness", "Plant manager"),
+    node("f1", "FACT", "F-009 Bearings seized", "fact"),
+    { ...node("c3", "COUNT", "Count 3", "count"), ref: { kind: "count", id: "3" } },
+    node("z", "ROBOT", "Unknown kind", "robot"),
+  ],
+  edges: [
+    { from: "p1", to: "f1", relation: "SUPPORTS", label: "saw it" },
+    { from: "f1", to: "p1", relation: "CONTRADICTS", label: null },
+    { from: "f1", to: "c3", relation: "SUPPORTS", label: null },
+    { from: "f1", to: "gone", relation: "SUPPORTS", label: null },
+    { from: "z", to: "f1", relation: "SUPPORTS", label: null },
+  ],
+};
+
+describe("the case graph", () => {
+  it("draws the placed nodes, selects with a click and counts neighbours and links apart", async () => {
+    let reads = 0;
+    shell = installDemoShell(
+      demoRoutes({
+        [`GET /api/v1/matters/${harrow.id}/graph`]: () => {
+          reads += 1;
+          return graph;
+        },
+      }),
+    );
+    const ctx = testAreaContext({ matterId: harrow.id });
+    const { client } = renderWindow(<CaseGraphArea ctx={ctx} />);
+    const canvas = await screen.findByRole("region", { name: "Case graph" });
+    expect(screen.getByText("Count III", { selector: "text" })).toBeInTheDocument();
+    expect(screen.getByText("Fact 9", { selector: "text" })).toBeInTheDocument();
+    expect(screen.queryByText("Unknown kind")).not.toBeInTheDocument();
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+
+    const fact = screen.getByText("Fact 9", { selector: "text" });
+    fireEvent.pointerDown(fact, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerMove(canvas, { clientX: 13, clientY: 10 });
+    fireEvent.pointerUp(canvas);
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Fact 9 · 2 links"));
+    const inspector = screen.getByRole("complementary");
+    expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
+    expect(within(inspector).getByText("Cuts against", { selector: "span" })).toBeInTheDocument();
+
+    fireEvent.keyDown(canvas, { key: "Enter" });
+    expect(ctx.openItem).toHaveBeenCalledWith("fact", "f1", "Fact 9");
+    fireEvent.keyDown(canvas, { key: "Escape" });
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+
+    // An edit elsewhere refetches the graph once, shortly after.
+    const before = reads;
+    client.setQueryData(["evidence", harrow.id], { items: [] });
+    void client.invalidateQueries({ queryKey: ["evidence"] });
+    await waitFor(() => expect(reads).toBe(before + 1));
+  });
+});

@@ -1,0 +1,271 @@
+// The case graph area: people, evidence, facts and counts in four columns,
+// joined by the links between them; pan, zoom, filter and select a box to
+// light up its neighbourhood. Dragging moves one group's transform only.
+
+import { FileText, Gavel, ListChecks, Maximize, Network, User, ZoomIn, ZoomOut } from "lucide-react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { ListViewProps } from "../../shell";
+import { AreaToolbar, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow } from "../../shell/kit";
+import { useCaseGraph, type GraphEdge, type GraphNode } from "./data";
+import {
+  brightNodes,
+  columnOf,
+  cutText,
+  edgeOpacity,
+  edgePath,
+  filterSet,
+  fitTransform,
+  graphColumns,
+  graphStatus,
+  layoutCaseGraph,
+  neighbourhood,
+  nodeOpacity,
+  NODE_HEIGHT,
+  NODE_WIDTH,
+  COLUMN_STEP,
+  pointerReducer,
+  wheelTransform,
+  zoomAbout,
+  ZOOM_STEP,
+  type PointerState,
+  type Transform,
+} from "./graphModel";
+
+const kindIcons: Record<string, ReactNode> = {
+  PERSON: <User className="i" />,
+  EVIDENCE: <FileText className="i" />,
+  FACT: <ListChecks className="i" />,
+  COUNT: <Gavel className="i" />,
+};
+
+function kindName(kind: string): string {
+  return graphColumns.find((column) => column.kind === kind)?.name ?? kind;
+}
+
+export function GraphEdgePath({ edge, from, to, selected, opacity }: { edge: GraphEdge; from: { x: number; y: number }; to: { x: number; y: number }; selected: boolean; opacity: number }) {
+  const against = edge.kind === "CONTRADICTS";
+  const stroke = against ? "var(--red)" : selected ? "var(--brand)" : "var(--line-strong)";
+  const width = selected ? (against ? 2.4 : 2) : against ? 1.8 : 1.4;
+  return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} opacity={opacity} />;
+}
+
+export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
+  const links = edges
+    .filter((e) => (e.from === node.id || e.to === node.id) && nodes.has(e.from === node.id ? e.to : e.from))
+    .map((e) => ({ edge: e, other: nodes.get(e.from === node.id ? e.to : e.from)! }))
+    .sort((a, b) => columnOf(a.other.kind) - columnOf(b.other.kind));
+  const against = links.filter((l) => l.edge.kind === "CONTRADICTS");
+  const sections: [string, typeof links][] = [
+    ["Supports", links.filter((l) => l.edge.kind === "SUPPORTS" || l.edge.kind === "CORROBORATES")],
+    ["Context", links.filter((l) => l.edge.kind === "CONTEXT")],
+    ["Cuts against", against],
+  ];
+  return (
+    <Inspector>
+      <InspectorHead icon={kindIcons[node.kind]} title={node.label} sub={node.sublabel ?? kindName(node.kind)} />
+      <KeyValueList rows={[["Kind", kindName(node.kind)], ["Links", links.length], ["Cuts against", against.length > 0 ? against.length : null]]} />
+      <div className="chronology-actions">
+        <button type="button" className="btn secondary" onClick={onOpen}>
+          Open
+        </button>
+      </div>
+      {sections.map(([title, rows]) =>
+        rows.length > 0 ? (
+          <InspectorSection key={title} title={title} count={rows.length}>
+            {rows.map(({ edge, other }, index) => (
+              <LinkRow key={`${other.id}-${index}`} icon={kindIcons[other.kind]} label={other.label} detail={edge.label ?? other.sublabel} onClick={() => onSelect(other.id)} />
+            ))}
+          </InspectorSection>
+        ) : null,
+      )}
+    </Inspector>
+  );
+}
+
+export function CaseGraphArea({ ctx }: ListViewProps) {
+  const graph = useCaseGraph(ctx.matterId);
+  const data = graph.data;
+  const [filter, setFilter] = useState("");
+  const [selected, setSelected] = useState<string | null>(null);
+  const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
+  const [size, setSize] = useState({ w: 0, h: 0 });
+  const canvasRef = useRef<HTMLDivElement>(null);
+  const groupRef = useRef<SVGGElement>(null);
+  const pointer = useRef<PointerState>({ gesture: null });
+  const fitted = useRef(false);
+  const latest = useRef(transform);
+  latest.current = transform;
+
+  const layout = useMemo(() => layoutCaseGraph(data ?? { nodes: [] }), [data]);
+  const byId = useMemo(() => new Map((data?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [data, layout]);
+  const edges = useMemo(() => (data?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [data, byId]);
+  const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
+  const matches = useMemo(() => filterSet(filter, [...byId.values()]), [filter, byId]);
+  const bright = brightNodes(near, matches);
+  const selectedNode = selected ? (byId.get(selected) ?? null) : null;
+
+  useLayoutEffect(() => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const measure = () => setSize({ w: canvas.clientWidth, h: canvas.clientHeight });
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer?.observe(canvas);
+    return () => observer?.disconnect();
+  }, [data !== undefined]);
+
+  // Fit once both the viewport (a hidden tab measures 0) and the first data are known.
+  useEffect(() => {
+    if (fitted.current || !data || size.w === 0 || size.h === 0) return;
+    fitted.current = true;
+    setTransform(fitTransform(layout, size.w, size.h));
+  }, [data, layout, size]);
+
+  useEffect(() => {
+    if (!data) return;
+    ctx.setStatus(graphStatus({ nodes: [...byId.values()], edges }, layout, selectedNode, near));
+  }, [ctx, data, byId, edges, layout, selectedNode, near]);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const onWheel = (event: WheelEvent) => {
+      event.preventDefault();
+      const box = canvas.getBoundingClientRect();
+      setTransform(wheelTransform(latest.current, { dx: event.deltaX, dy: event.deltaY, ctrl: event.ctrlKey || event.metaKey, px: event.clientX - box.left, py: event.clientY - box.top }));
+    };
+    canvas.addEventListener("wheel", onWheel, { passive: false });
+    return () => canvas.removeEventListener("wheel", onWheel);
+  }, [data !== undefined]);
+
+  const open = (node: GraphNode) => ctx.openItem(node.ref.kind, node.ref.id, node.label);
+  const zoom = (factor: number) => setTransform((t) => zoomAbout(t, size.w / 2, size.h / 2, factor));
+  const fit = () => setTransform(fitTransform(layout, size.w, size.h));
+
+  const feed = (event: Parameters<typeof pointerReducer>[1], target?: Element, pointerId?: number) => {
+    const [next, effect] = pointerReducer(pointer.current, event);
+    pointer.current = next;
+    if (effect.capture && target && pointerId !== undefined) target.setPointerCapture?.(pointerId);
+    if (effect.transform) {
+      // Only the group's transform moves while dragging; the state catches up at the end.
+      latest.current = effect.transform;
+      groupRef.current?.setAttribute("transform", `translate(${effect.transform.x},${effect.transform.y}) scale(${effect.transform.k})`);
+    }
+    if (effect.select !== undefined) setSelected(effect.select);
+    if (event.type === "up" || event.type === "cancel") setTransform(latest.current);
+  };
+
+  return (
+    <div className="main chronology-area">
+      <AreaToolbar title="Case graph" count={data ? byId.size : undefined} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+        <button type="button" className="icon-btn" aria-label="Zoom out" title="Zoom Out" onClick={() => zoom(1 / ZOOM_STEP)}>
+          <ZoomOut className="i" aria-hidden />
+        </button>
+        <span className="chronology-zoom">{Math.round(transform.k * 100)}%</span>
+        <button type="button" className="icon-btn" aria-label="Zoom in" title="Zoom In" onClick={() => zoom(ZOOM_STEP)}>
+          <ZoomIn className="i" aria-hidden />
+        </button>
+        <button type="button" className="icon-btn" aria-label="Fit" title="Fit to Window" onClick={fit}>
+          <Maximize className="i" aria-hidden />
+        </button>
+      </AreaToolbar>
+      <div className="split">
+        {!data ? (
+          <div className="chronology-graph empty">{graph.isPending ? "Loading…" : "Nothing linked yet"}</div>
+        ) : byId.size === 0 ? (
+          <div className="chronology-graph empty">
+            <Network className="i" aria-hidden />
+            <span>Nothing linked yet</span>
+          </div>
+        ) : (
+          <div
+            ref={canvasRef}
+            className="chronology-graph"
+            role="region"
+            aria-label="Case graph"
+            tabIndex={0}
+            onKeyDown={(event) => {
+              const keys: Record<string, () => void> = {
+                Escape: () => setSelected(null),
+                Enter: () => selectedNode && open(selectedNode),
+                "=": () => zoom(ZOOM_STEP),
+                "+": () => zoom(ZOOM_STEP),
+                "-": () => zoom(1 / ZOOM_STEP),
+                "0": fit,
+              };
+              if (!keys[event.key]) return;
+              event.preventDefault();
+              keys[event.key]();
+            }}
+            onPointerDown={(event) => {
+              if (event.button !== 0) return;
+              canvasRef.current?.focus();
+              const hit = (event.target as Element).closest?.("[data-node]")?.getAttribute("data-node") ?? null;
+              feed({ type: "down", x: event.clientX, y: event.clientY, node: hit, transform: latest.current });
+            }}
+            onPointerMove={(event) => feed({ type: "move", x: event.clientX, y: event.clientY }, event.currentTarget, event.pointerId)}
+            onPointerUp={() => feed({ type: "up" })}
+            onPointerCancel={() => feed({ type: "cancel" })}
+          >
+            <svg role="img" aria-label="Case graph" width="100%" height="100%">
+              <g ref={groupRef} transform={`translate(${transform.x},${transform.y}) scale(${transform.k})`}>
+                {graphColumns.map((column, index) => (
+                  <text key={column.kind} x={index * COLUMN_STEP} y={-18} className="chronology-graph-head">
+                    {column.head}
+                  </text>
+                ))}
+                {edges.map((edge, index) => (
+                  <GraphEdgePath
+                    key={index}
+                    edge={edge}
+                    from={layout.pos.get(edge.from)!}
+                    to={layout.pos.get(edge.to)!}
+                    selected={selected !== null && (edge.from === selected || edge.to === selected)}
+                    opacity={edgeOpacity(bright, edge)}
+                  />
+                ))}
+                {[...byId.values()].map((node) => {
+                  const at = layout.pos.get(node.id)!;
+                  const tone = graphColumns[columnOf(node.kind)].tone;
+                  return (
+                    <g key={node.id} data-node={node.id} transform={`translate(${at.x},${at.y})`} opacity={nodeOpacity(bright, node.id)} onDoubleClick={() => open(node)}>
+                      <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
+                      <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={node.id === selected ? "chronology-node sel" : "chronology-node"} />
+                      <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
+                      <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
+                        {cutText(node.label, 24)}
+                      </text>
+                      {node.sublabel ? (
+                        <text x={14} y={36} className="chronology-node-sub">
+                          {cutText(node.sublabel, 28)}
+                        </text>
+                      ) : null}
+                    </g>
+                  );
+                })}
+              </g>
+            </svg>
+            <div className="chronology-legend">
+              {graphColumns.map((column) => (
+                <span key={column.kind}>
+                  <i className={`chronology-square ${column.tone}`} /> {column.name}
+                </span>
+              ))}
+              <span>
+                <i className="chronology-line" /> Supports
+              </span>
+              <span>
+                <i className="chronology-line against" /> Cuts against
+              </span>
+            </div>
+          </div>
+        )}
+        {ctx.inspector && selectedNode ? (
+          <GraphNodeInspector node={selectedNode} nodes={byId} edges={edges} onSelect={setSelected} onOpen={() => open(selectedNode)} />
+        ) : (
+          <EmptyInspector />
+        )}
+      </div>
+    </div>
+  );
+}
