@@ -1,6 +1,7 @@
 // Counts the test cases of every JUnit file in a folder and prints the one
 // closing line "N passed, N failed" (skipped cases are named apart). A suite
-// that was expected but wrote no file counts as one failure.
+// that was expected (named after the folder) but wrote no file, and a file that
+// reports no case at all, each count as one failure.
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -17,7 +18,10 @@ for (const name of readdirSync(folder).filter((file) => file.endsWith(".xml"))) 
     else if (/<skipped\b/.test(testCase) || /status="(notrun|disabled)"/.test(head)) skipped++;
     else passed++;
   }
-  if (cases.length === 0 && /<testsuites?\b[^>]*\b(failures|errors)="[1-9]/.test(xml)) failed++;
+  if (cases.length === 0) {
+    console.error(`${name} reports no test case`);
+    failed++;
+  }
 }
 for (const expected of process.argv.slice(3)) {
   if (!readdirSync(folder).includes(expected)) failed++;

@@ -95,7 +95,7 @@ describe("the evidence reader", () => {
       if (calls === 2) throw signedOut;
       return { items: [{}], nextCursor: "next", total: 5 };
     });
-    await expect(liveClient.evidence("m1", {})).rejects.toBe(signedOut);
+    await expect(liveClient.evidence("m1", {})).rejects.toEqual(signedOut);
   });
 
   it("does not loop on a service that sends empty pages with a cursor", async () => {
@@ -145,7 +145,7 @@ describe("authCommands", () => {
   it("sign-out sends no arguments and passes its failure on", async () => {
     const failure = { status: 0, code: "keychain", message: "Locked." };
     shell.answer("auth_sign_out", rejectWith(failure));
-    await expect(authCommands.signOut()).rejects.toBe(failure);
+    await expect(authCommands.signOut()).rejects.toEqual(failure);
     expect(shell.invocations("auth_sign_out")).toEqual([{}]);
   });
 });

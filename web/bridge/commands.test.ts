@@ -39,7 +39,7 @@ describe("window commands", () => {
 
   it("printWindow passes the command's failure on", async () => {
     shell.answer("print_window", rejectWith("printing failed"));
-    await expect(printWindow()).rejects.toBe("printing failed");
+    await expect(printWindow()).rejects.toEqual("printing failed");
   });
 });
 
@@ -89,7 +89,7 @@ describe("files and dialogs", () => {
     const notChosen = { status: 0, code: "not_chosen", message: "Choose that file or folder again: only what you pick or drop can be used." };
     shell.answerOp("dialog.save", "/home/u/Log.csv");
     shell.answer("save_text_file", rejectWith(notChosen));
-    await expect(saveTextFile("x", "Log.csv", "csv")).rejects.toBe(notChosen);
+    await expect(saveTextFile("x", "Log.csv", "csv")).rejects.toEqual(notChosen);
   });
 
   it.each([

@@ -22,6 +22,8 @@ export * from "./window";
 export { assetUrl, emit, invoke, isDesktop, listen, noShellError, op } from "./qj";
 export type {
   CommandName,
+  DragDropEvent,
+  DropPosition,
   FrameworkModule,
   FrameworkOperations,
   QjBridge,

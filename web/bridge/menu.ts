@@ -22,3 +22,21 @@ export function useMenuCommand(handler: (id: string) => void): void {
     [],
   );
 }
+
+/**
+ * One window's menu commands: menu id → what that window does with it, given
+ * the window's own actions. Ids a table lacks do nothing in that window.
+ */
+export type MenuCommands<W> = Readonly<Record<string, (window: W) => void>>;
+
+/** Runs the command of one menu id from a window's table. */
+export function runMenuCommand<W>(commands: MenuCommands<W>, id: string, window: W): void {
+  if (Object.hasOwn(commands, id)) commands[id](window);
+}
+
+/** The three appearance commands every window answers. */
+export const themeMenuIds = {
+  "view.theme.system": "system",
+  "view.theme.light": "light",
+  "view.theme.dark": "dark",
+} as const;

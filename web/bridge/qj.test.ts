@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { apiGet, apiRequest, errorMessage, isAppError, isDesktop, listen, noShellError, openCase } from "./index";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { apiGet, apiRequest, emit, errorMessage, isAppError, isDesktop, listen, noShellError, openCase } from "./index";
 import { installFakeBridge, rejectWith, type FakeBridge } from "./testing";
 
 let shell: FakeBridge | undefined;
@@ -29,7 +29,7 @@ describe("answers of the shell pass through unchanged", () => {
   ])("rejects with %s as it came", async (_name, error) => {
     shell = installFakeBridge({ commands: { api_request: rejectWith(error) } });
     const failure = await apiGet("/api/v1/me").catch((thrown: unknown) => thrown);
-    expect(failure).toBe(error);
+    expect(failure).toEqual(error);
     expect(isAppError(failure)).toBe(true);
     expect(errorMessage(failure)).toBe(error.message);
   });
@@ -62,5 +62,76 @@ describe("a page opened outside the program", () => {
   it("becomes desktop once the shell's object is there", () => {
     shell = installFakeBridge();
     expect(isDesktop()).toBe(true);
+  });
+});
+
+describe("events from the shell reach handlers as their payload, over the program's own bridge script", () => {
+  const upload = { id: "u1", stage: "sending", sent: 10, total: 20 };
+  const stream = { id: "s1", event: "draft", data: { text: "a" } };
+  const drop = { type: "drop", paths: ["/home/a/brief.pdf"], position: { x: 4, y: 5 } };
+  it.each([
+    ["menu", "edit.find", "edit.find"],
+    ["upload", upload, upload],
+    ["stream", stream, stream],
+    ["drag-drop", drop, drop],
+    ["drag-drop", { type: "over", position: { x: 1, y: 2 } }, { type: "over", position: { x: 1, y: 2 } }],
+    ["drag-drop", { type: "leave" }, { type: "leave" }],
+    ["signed-out-idle", null, null],
+    ["matters-changed", undefined, null],
+  ] as const)("%s %j", (event, payload, expected) => {
+    shell = installFakeBridge();
+    const seen: unknown[] = [];
+    listen(event, (received) => seen.push(received));
+    shell.fire(event, payload);
+    expect(seen).toEqual([expected]);
+  });
+
+  it.each([
+    ["menu", null],
+    ["menu", 3],
+    ["upload", { id: "u1", stage: "flying", sent: 1, total: 2 }],
+    ["upload", { id: "u1", stage: "done" }],
+    ["stream", "draft"],
+    ["drag-drop", { type: "drop", paths: "/home/a/brief.pdf", position: { x: 1, y: 1 } }],
+    ["drag-drop", { type: "enter", paths: [] }],
+    ["drag-drop", null],
+  ] as const)("ignores %s with the payload %j, throwing nothing", (event, payload) => {
+    shell = installFakeBridge();
+    const handler = vi.fn();
+    listen(event, handler);
+    expect(() => shell?.fire(event, payload)).not.toThrow();
+    expect(handler).not.toHaveBeenCalled();
+  });
+
+  it("goes on to the other handlers when one throws, and stops at unlisten", () => {
+    vi.useFakeTimers();
+    try {
+      shell = installFakeBridge();
+      const seen: string[] = [];
+      const stopFirst = listen("menu", () => {
+        throw new Error("a broken view");
+      });
+      const stopSecond = listen("menu", (id) => seen.push(id));
+      expect(() => shell?.fire("menu", "edit.undo")).not.toThrow();
+      expect(seen).toEqual(["edit.undo"]);
+      // The failure is reported on its own, after the others ran.
+      expect(() => vi.runAllTimers()).toThrow("a broken view");
+      stopFirst();
+      stopSecond();
+      shell.fire("menu", "edit.redo");
+      expect(seen).toEqual(["edit.undo"]);
+      expect(shell.listenerCount("menu")).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("sends an event to every window, this one included", async () => {
+    shell = installFakeBridge();
+    const seen: unknown[] = [];
+    listen("matters-changed", (payload) => seen.push(payload));
+    await emit("matters-changed");
+    await vi.waitFor(() => expect(seen).toEqual([null]));
+    expect(shell.calls.filter((call) => call.kind === "emit")).toEqual([{ kind: "emit", name: "matters-changed", args: { payload: null, targetLabel: null } }]);
   });
 });

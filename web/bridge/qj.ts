@@ -145,6 +145,15 @@ export interface FrameworkOperations {
 
 export type FrameworkModule = keyof FrameworkOperations;
 
+// ---- Events ----
+//
+// The contract of every event that reaches the pages, written down once. The
+// shell (and another window through `emit`) sends an event name and a JSON
+// payload; the injected script hands each listener the envelope `{event,
+// payload, id}`; `listen` below hands handlers the payload alone, decoded
+// against this table. A payload that does not fit its event is dropped before
+// any handler sees it, so handlers never meet a shape they were not written for.
+
 /** Progress of one `api_upload`, sent to every window. */
 export interface UploadProgress {
   id: string;
@@ -160,6 +169,23 @@ export interface StreamEvent {
   data: unknown;
 }
 
+/** A point in the window, in CSS pixels from its top left corner. */
+export interface DropPosition {
+  x: number;
+  y: number;
+}
+
+/**
+ * Files dragged from another program over this window: "enter" with the paths
+ * they carry, "over" as they move, "leave" when they go without a drop, and
+ * "drop" with the paths, which the shell has then allowed for reading.
+ */
+export type DragDropEvent =
+  | { type: "enter"; paths: string[]; position: DropPosition }
+  | { type: "over"; position: DropPosition }
+  | { type: "drop"; paths: string[]; position: DropPosition }
+  | { type: "leave" };
+
 /** What the injected bridge hands each listener. */
 export interface ShellEnvelope {
   event: string;
@@ -169,14 +195,50 @@ export interface ShellEnvelope {
 
 /** Events that reach the pages, with their payloads. */
 export interface ShellEvents {
+  /** The chosen menu item's id, such as "edit.find"; sent to every window. */
   menu: string;
   upload: UploadProgress;
   stream: StreamEvent;
-  "signed-out-idle": unknown;
-  "matters-changed": unknown;
+  /** Sent to the window the files hover over or fall on. */
+  "drag-drop": DragDropEvent;
+  /** The idle lock has signed out and shown the main window; no payload. */
+  "signed-out-idle": null;
+  /** A window created a case; no payload. */
+  "matters-changed": null;
 }
 
 export type ShellEventName = keyof ShellEvents;
+
+type Decoder<T> = (payload: unknown) => T | undefined;
+
+const isObject = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+const isText = (value: unknown): value is string => typeof value === "string";
+const isCount = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value >= 0;
+const isPaths = (value: unknown): value is string[] => Array.isArray(value) && value.every(isText);
+const isPosition = (value: unknown): value is DropPosition => isObject(value) && typeof value.x === "number" && typeof value.y === "number";
+const uploadStages: ReadonlySet<unknown> = new Set<UploadProgress["stage"]>(["hashing", "sending", "waiting", "finishing", "done"]);
+
+/** For each event, its payload as handlers receive it, or undefined for one that does not fit. */
+export const shellEventDecoders: { readonly [E in ShellEventName]: Decoder<ShellEvents[E]> } = {
+  menu: (payload) => (isText(payload) ? payload : undefined),
+  upload: (payload) =>
+    isObject(payload) && isText(payload.id) && uploadStages.has(payload.stage) && isCount(payload.sent) && isCount(payload.total)
+      ? { id: payload.id, stage: payload.stage as UploadProgress["stage"], sent: payload.sent, total: payload.total }
+      : undefined,
+  stream: (payload) =>
+    isObject(payload) && isText(payload.id) && isText(payload.event) ? { id: payload.id, event: payload.event, data: payload.data } : undefined,
+  "drag-drop": (payload) => {
+    if (!isObject(payload)) return undefined;
+    const { type, paths, position } = payload;
+    if (type === "leave") return { type };
+    if (!isPosition(position)) return undefined;
+    if (type === "over") return { type, position };
+    if ((type === "enter" || type === "drop") && isPaths(paths)) return { type, paths, position };
+    return undefined;
+  },
+  "signed-out-idle": () => null,
+  "matters-changed": () => null,
+};
 
 /**
  * The object the shell injects. A rejection is exactly what the shell sent:
@@ -241,15 +303,22 @@ export function op<M extends FrameworkModule, T = unknown>(
   return qj.op(module, operation, args) as Promise<T>;
 }
 
-/** Listens to an event of the shell or of another window; returns the unlisten function. */
+/**
+ * Listens to an event of the shell or of another window; returns the unlisten
+ * function. The handler receives the payload, decoded against the event table
+ * (an envelope or payload that does not fit is ignored). A handler that throws
+ * does not stop the others: its error is reported on its own.
+ */
 export function listen<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void): () => void {
   const qj = shell();
   if (!qj) return () => {};
+  const decode = shellEventDecoders[event] as Decoder<ShellEvents[E]>;
   return qj.listen(event, (envelope) => {
-    // Handlers take the payload alone; a handler that throws must not stop the others.
-    const payload = envelope != null && typeof envelope === "object" ? (envelope as ShellEnvelope).payload : undefined;
+    if (!isObject(envelope) || envelope.event !== event) return;
+    const payload = decode(envelope.payload);
+    if (payload === undefined) return;
     try {
-      (handler as (payload: unknown) => void)(payload);
+      handler(payload);
     } catch (error) {
       setTimeout(() => {
         throw error;

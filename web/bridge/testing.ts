@@ -1,6 +1,9 @@
-// A stand-in for the shell's page-side object, for tests of any web module. It
-// records every call, answers commands and operations from fixtures, and lets a
-// test send shell events. Never imported by the application itself.
+// The shell, stood in for tests of any web module: the program's own
+// page-side script (src/platform/gtk/bridge.js) runs over a stand-in of the
+// shell's end of the bridge (web/tests/pages/standInShell.js, shared with the
+// page tests in Chromium), which records every call, answers commands and
+// operations from fixtures, and lets a test send shell events. Messages and
+// events cross as JSON, as in the program. Never imported by the application.
 //
 //   const shell = installFakeBridge({
 //     commands: { api_request: ({ path }) => fixtures[path as string] },
@@ -11,11 +14,19 @@
 //   expect(shell.invocations("api_request")).toHaveLength(1);
 //   shell.uninstall();
 
-import type { QjBridge, ShellEnvelope } from "./qj";
+import { readFileSync } from "node:fs";
+import type { QjBridge } from "./qj";
+
+const source = (relative: string) => readFileSync(new URL(relative, import.meta.url), "utf8");
+const bridgeSource = source("../../src/platform/gtk/bridge.js");
+const standInShellSource = source("../tests/pages/standInShell.js");
 
 type Args = Record<string, unknown>;
 
-/** A fixed answer, or a function of the arguments; a thrown value becomes the rejection. */
+/**
+ * A fixed answer, or a function of the arguments (a promise is awaited); a
+ * thrown value becomes the rejection, an Error its message text.
+ */
 export type FakeAnswer = ((args: Args) => unknown) | string | number | boolean | null | object;
 
 export interface RecordedCall {
@@ -46,57 +57,57 @@ export interface FakeBridge {
   uninstall(): void;
 }
 
-const rejection = Symbol("rejection");
-
 /** An answer that rejects with exactly this value (an error value, or a plain text). */
 export function rejectWith(value: unknown): object {
-  return { [rejection]: value };
+  return { $reject: value };
 }
 
-function settle(answer: FakeAnswer, args: Args): Promise<unknown> {
-  try {
-    if (typeof answer === "object" && answer !== null && rejection in answer) {
-      return Promise.reject((answer as { [rejection]: unknown })[rejection]);
-    }
-    return Promise.resolve(typeof answer === "function" ? (answer as (args: Args) => unknown)(args) : answer);
-  } catch (thrown) {
-    return Promise.reject(thrown);
-  }
+type StandInScope = {
+  __QJ_FIXTURES__: { key: string; label: string; commands: Record<string, FakeAnswer>; ops: Record<string, FakeAnswer> };
+  __QJ_CALLS__?: RecordedCall[];
+  __QJ_FIRE__?: (event: string, payload?: unknown) => void;
+  __QJ__?: QjBridge & { __receive(event: string, payload: unknown): void };
+};
+
+const runKeyPlaceholder = "__QJ_RUN_KEY__";
+
+/**
+ * Runs the program's page-side script over the stand-in end of the shell, in a
+ * scope of their own: the script defines its object for good, and tests need
+ * a fresh one each time.
+ */
+function startStandIn(scope: StandInScope): void {
+  const run = (source: string) => new Function("window", source)(scope);
+  run(standInShellSource);
+  run(bridgeSource.replace(runKeyPlaceholder, scope.__QJ_FIXTURES__.key));
 }
 
 export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
-  const commands = new Map(Object.entries(options.commands ?? {}));
-  const ops = new Map(Object.entries(options.ops ?? {}));
-  const listeners = new Map<string, Set<(envelope: ShellEnvelope) => void>>();
-  const calls: RecordedCall[] = [];
+  const commands: Record<string, FakeAnswer> = { ...options.commands };
+  const ops: Record<string, FakeAnswer> = { ...options.ops };
+  const scope: StandInScope = { __QJ_FIXTURES__: { key: `test-${Math.random().toString(36).slice(2)}`, label: "main", commands, ops } };
+  startStandIn(scope);
+  const real = scope.__QJ__;
+  const calls = scope.__QJ_CALLS__;
+  const fire = scope.__QJ_FIRE__;
+  if (!real || !calls || !fire) throw new Error("the bridge script defined no page-side object");
 
+  // The program's object, counting its listeners for the tests.
+  const listeners = new Map<string, number>();
   const qj: QjBridge = {
-    invoke(command, args) {
-      calls.push({ kind: "invoke", name: command, args });
-      // The framework's own text for a command the router does not know.
-      if (!commands.has(command)) return Promise.reject(`command ${command} not found`);
-      return settle(commands.get(command) ?? null, args);
-    },
-    op(module, operation, args = {}) {
-      const name = `${module}.${operation}`;
-      calls.push({ kind: "op", name, args });
-      if (!ops.has(name)) return Promise.reject(`${name} not allowed`);
-      return settle(ops.get(name) ?? null, args);
-    },
+    invoke: real.invoke,
+    op: real.op,
+    emit: real.emit,
+    assetUrl: real.assetUrl,
     listen(event, handler) {
-      const set = listeners.get(event) ?? new Set();
-      listeners.set(event, set);
-      // Each registration is its own, even for the same function.
-      const entry = (envelope: ShellEnvelope) => handler(envelope);
-      set.add(entry);
-      return () => set.delete(entry);
-    },
-    emit(event, payload, targetLabel) {
-      calls.push({ kind: "emit", name: event, args: { payload, targetLabel: targetLabel ?? null } });
-      return Promise.resolve();
-    },
-    assetUrl(path) {
-      return `asset://localhost/${encodeURIComponent(path)}`;
+      const stop = real.listen(event, handler);
+      listeners.set(event, (listeners.get(event) ?? 0) + 1);
+      let live = true;
+      return () => {
+        if (live) listeners.set(event, (listeners.get(event) ?? 1) - 1);
+        live = false;
+        stop();
+      };
     },
   };
 
@@ -108,13 +119,10 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
     calls,
     invocations: (command) => calls.filter((call) => call.kind === "invoke" && call.name === command).map((call) => call.args),
     operations: (name) => calls.filter((call) => call.kind === "op" && call.name === name).map((call) => call.args),
-    answer: (command, answer) => void commands.set(command, answer),
-    answerOp: (name, answer) => void ops.set(name, answer),
-    fire(event, payload) {
-      // The shell's envelope, as src/platform/gtk/bridge.js hands it.
-      for (const handler of [...(listeners.get(event) ?? [])]) handler({ event, payload, id: 0 });
-    },
-    listenerCount: (event) => listeners.get(event)?.size ?? 0,
+    answer: (command, answer) => void (commands[command] = answer),
+    answerOp: (name, answer) => void (ops[name] = answer),
+    fire: (event, payload) => fire(event, payload),
+    listenerCount: (event) => listeners.get(event) ?? 0,
     uninstall() {
       if (previous === undefined) delete window.__QJ__;
       else window.__QJ__ = previous;

@@ -1,7 +1,7 @@
 // The case window: one matter in a frame of title bar, read-only banner,
 // sidebar, tabs, the Ask AI panel and a status line, with the overlays above.
 // It hands each view an `AreaContext` and turns the menu's commands into
-// actions. The views come from the area table; parts built elsewhere (the
+// actions (the table in caseCommands.ts). The views come from the area table; parts built elsewhere (the
 // panel, the sheets, the status buttons, drops, the read-in) plug in through
 // the window parts and leave their place empty while absent.
 
@@ -17,7 +17,7 @@ import {
   isMac,
   openCase,
   openItem as openItemWindow,
-  printWindow,
+  runMenuCommand,
   setBackendMode,
   setBadgeCount,
   setWindowTitle,
@@ -35,16 +35,15 @@ import { Sidebar } from "../chrome/Sidebar";
 import { TitleBar } from "../chrome/TitleBar";
 import { formatAgo } from "../format";
 import { IdleLock } from "../idle/IdleLock";
-import { redoLast, undoLast } from "../kit/undo";
 import { roleLabels } from "../labels";
 import { areaAllowed, navigationArea } from "../navigation";
 import { countsQuery, evidenceListQuery, matterQuery, matterRefetchMs, mattersQuery, meQuery } from "../queries";
-import { setTheme } from "../theme";
 import { showToast } from "../toasts";
 import { useWindowParts } from "../areas/parts";
 import { areaEntry, itemComponent, type AreaContext, type AssistantFocus } from "../areas/registry";
 import type { ReadInDocument } from "../areas/parts";
-import { assistantFocus, caseFailure, caseFlags, caseWindowTitle, failureEndsCase, menuAreaIds, readOnlyBanner } from "./caseModel";
+import { caseMenuCommands } from "./caseCommands";
+import { assistantFocus, caseFailure, caseFlags, caseWindowTitle, failureEndsCase, readOnlyBanner } from "./caseModel";
 import { readInAllowed, readInRequest } from "./stores";
 import { activeTab, areaTab, closeTab, cycleTab, initialTabs, itemTab, openTab, type Tab, type TabsState } from "./tabs";
 import { useNow } from "./useNow";
@@ -137,8 +136,8 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
 
   const flags = useMemo(() => caseFlags(matter), [matter]);
   const active = activeTab(tabs);
-  const latest = useRef({ flags, active });
-  latest.current = { flags, active };
+  const latest = useRef({ flags });
+  latest.current = { flags };
 
   const openAreaTab = useCallback((area: string) => {
     const row = navigationArea(area);
@@ -220,79 +219,25 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
     await closeWindow().catch(() => {});
   }, []);
 
-  const closeActiveTab = () => {
-    if (latest.current.active) setTabs((state) => closeTab(state, state.active ?? ""));
-    else void closeWindow().catch(() => {});
-  };
-
-  useMenuCommand((id) => {
-    const area = menuAreaIds[id];
-    if (area !== undefined) {
-      openAreaTab(area);
-      return;
-    }
-    switch (id) {
-      case "edit.find":
-        setSearchOpen(true);
-        break;
-      case "file.reports":
-        setSheet("reports");
-        break;
-      case "file.export_case":
-        setSheet("export");
-        break;
-      case "file.read_in":
-        if (latest.current.flags.readInOk) setReadIn({ document: null });
-        break;
-      case "file.print":
-        printWindow().catch((failure) => showToast(errorMessage(failure, "Printing didn’t start."), { tone: "error" }));
-        break;
-      case "window.audit":
-        openWindow("audit", "log", "Audit Log");
-        break;
-      case "edit.undo":
-        undoLast();
-        break;
-      case "edit.redo":
-        redoLast();
-        break;
-      case "view.ask_ai":
-        if (latest.current.flags.can("assistant.panel")) {
-          if (aiOpen) closeAiPanel();
-          else setAiOpen(true);
-        }
-        break;
-      case "file.close_tab":
-        closeActiveTab();
-        break;
-      case "file.close_window":
-        void closeWindow().catch(() => {});
-        break;
-      case "file.sign_out":
-        void signOut();
-        break;
-      case "view.navigator":
-        setSidebarOpen((open) => !open);
-        break;
-      case "view.inspector":
-        setInspector((shown) => !shown);
-        break;
-      case "view.reload":
-        void queryClient.invalidateQueries();
-        break;
-      case "view.theme.system":
-      case "view.theme.light":
-      case "view.theme.dark":
-        setTheme(id.slice("view.theme.".length) as "system" | "light" | "dark");
-        break;
-      case "window.next_tab":
-        setTabs((state) => cycleTab(state, 1));
-        break;
-      case "window.prev_tab":
-        setTabs((state) => cycleTab(state, -1));
-        break;
-    }
-  });
+  useMenuCommand((id) =>
+    runMenuCommand(caseMenuCommands, id, {
+      can: flags.can,
+      readInOk: flags.readInOk,
+      hasActiveTab: active !== null,
+      openArea: openAreaTab,
+      openSearch: () => setSearchOpen(true),
+      showSheet: setSheet,
+      openReadIn: () => setReadIn({ document: null }),
+      openWindow,
+      toggleAskAi: () => (aiOpen ? closeAiPanel() : setAiOpen(true)),
+      closeActiveTab: () => setTabs((state) => closeTab(state, state.active ?? "")),
+      signOut: () => void signOut(),
+      toggleNavigator: () => setSidebarOpen((open) => !open),
+      toggleInspector: () => setInspector((shown) => !shown),
+      reload: () => void queryClient.invalidateQueries(),
+      cycleTabs: (step) => setTabs((state) => cycleTab(state, step)),
+    }),
+  );
 
   const banner = readOnlyBanner(matter.standing);
   const activeArea = active?.kind === "area" ? active.area : null;

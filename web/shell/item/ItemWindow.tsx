@@ -5,17 +5,16 @@
 import { useQuery } from "@tanstack/react-query";
 import { FileQuestionMark } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { closeWindow, dragRegionAttribute, errorMessage, isMac, openItem, useMenuCommand, windowTitle } from "../../bridge";
+import { dragRegionAttribute, errorMessage, isMac, openItem, runMenuCommand, useMenuCommand, windowTitle } from "../../bridge";
 import { useWindowParts } from "../areas/parts";
 import { itemComponent, type AreaContext } from "../areas/registry";
 import { caseFlags } from "../case/caseModel";
 import { Notices } from "../kit/Notices";
 import { QuickLook, type QuickLookTarget } from "../chrome/QuickLook";
 import { IdleLock } from "../idle/IdleLock";
-import { redoLast, undoLast } from "../kit/undo";
 import { matterQuery } from "../queries";
-import { setTheme } from "../theme";
 import { showToast } from "../toasts";
+import { itemMenuCommands } from "./itemCommands";
 
 export const askAiElsewhereText = "Ask AI is in the case window";
 export const cantOpenItemText = "Can’t open this item";
@@ -67,28 +66,7 @@ export function ItemWindow({ matterId, kind, id }: { matterId: string; kind: str
     [matterId, openAsWindow, inspector, flags.can, flags.readOnly],
   );
 
-  useMenuCommand((menuId) => {
-    switch (menuId) {
-      case "file.close_tab":
-      case "file.close_window":
-        void closeWindow().catch(() => {});
-        break;
-      case "view.inspector":
-        setInspector((shown) => !shown);
-        break;
-      case "edit.undo":
-        undoLast();
-        break;
-      case "edit.redo":
-        redoLast();
-        break;
-      case "view.theme.system":
-      case "view.theme.light":
-      case "view.theme.dark":
-        setTheme(menuId.slice("view.theme.".length) as "system" | "light" | "dark");
-        break;
-    }
-  });
+  useMenuCommand((menuId) => runMenuCommand(itemMenuCommands, menuId, { toggleInspector: () => setInspector((shown) => !shown) }));
 
   const View = itemComponent(areas, kind);
   const matterName = matter.data?.name;

@@ -5,13 +5,23 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef } from "react";
-import { authCommands, backendMode, dragRegionAttribute, listen, setBackendMode, storageKeys, useMenuCommand, watchSetting } from "../../bridge";
+import {
+  authCommands,
+  backendMode,
+  dragRegionAttribute,
+  listen,
+  runMenuCommand,
+  setBackendMode,
+  storageKeys,
+  useMenuCommand,
+  watchSetting,
+} from "../../bridge";
 import { Notices } from "../kit/Notices";
 import { IdleLock } from "../idle/IdleLock";
-import { setTheme } from "../theme";
 import { autoCheckForUpdate, installUpdate } from "../updates/updates";
 import { CasesList } from "./CasesList";
 import { LaunchLayout } from "./LaunchLayout";
+import { launcherMenuCommands } from "./launcherCommands";
 import { initialLauncherState, launcherReducer } from "./launcherModel";
 import { SignInView } from "./SignInView";
 import { updateRequired } from "./versions";
@@ -94,11 +104,7 @@ export function Launcher() {
     dispatch({ type: "signed-out" });
   };
 
-  useMenuCommand((id) => {
-    if (id === "file.sign_out") void signOut();
-    else if (id === "view.theme.system" || id === "view.theme.light" || id === "view.theme.dark")
-      setTheme(id.slice("view.theme.".length) as "system" | "light" | "dark");
-  });
+  useMenuCommand((id) => runMenuCommand(launcherMenuCommands, id, { signOut: () => void signOut() }));
 
   return (
     <div className="window" data-testid="launcher" data-state={state.screen}>

@@ -11,6 +11,7 @@ import { chromium, type BrowserContext, type Page } from "playwright-core";
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const webDir = path.resolve(here, "../..");
 export const distDir = path.resolve(webDir, "../dist");
+const bridgeScript = path.resolve(webDir, "../src/platform/gtk/bridge.js");
 
 const contentTypes: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -98,8 +99,11 @@ export async function openPage(context: BrowserContext, fixtures: Fixtures | nul
   // Local storage is set before the page's own script runs, as another window would have left it.
   await page.addInitScript({ content: `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);` });
   if (fixtures) {
-    await page.addInitScript({ content: `window.__QJ_FIXTURES__ = ${JSON.stringify({ commands: {}, ops: {}, ...fixtures })};` });
+    // The stand-in end of the shell, then the program's own page-side script over it.
+    const key = `pages-${Math.random().toString(36).slice(2)}`;
+    await page.addInitScript({ content: `window.__QJ_FIXTURES__ = ${JSON.stringify({ key, label: "main", commands: {}, ops: {}, ...fixtures })};` });
     await page.addInitScript({ path: path.join(here, "standInShell.js") });
+    await page.addInitScript({ content: (await readFile(bridgeScript, "utf8")).replace("__QJ_RUN_KEY__", key) });
   }
   return page;
 }

@@ -1,43 +1,86 @@
-// A stand-in for the shell's page-side object, injected before the page loads.
-// It answers from window.__QJ_FIXTURES__ ({commands, ops}; an answer of the
-// form {"$reject": value} rejects with that value), records every call in
-// window.__QJ_CALLS__, and window.__QJ_FIRE__(event, payload) plays a shell event.
+// The shell's end of the bridge, played for tests. The page-side object is the
+// program's own script (src/platform/gtk/bridge.js), loaded after this one: it
+// posts its messages to the handler defined here, exactly as it posts them to
+// the program's web view, and receives events through the same call the
+// program evaluates in the page.
+//
+// Answers come from window.__QJ_FIXTURES__ ({key, label, commands, ops}; keyed
+// by command and by "module.operation"). An answer is a value, a function of
+// the arguments (a thrown value rejects; a promise is awaited), or
+// {"$reject": value}, which rejects with that value. Every message crosses as
+// JSON text both ways, as it does in the program. Every call is recorded in
+// window.__QJ_CALLS__; window.__QJ_FIRE__(event, payload) plays a shell event.
 (() => {
-  const fixtures = window.__QJ_FIXTURES__ || { commands: {}, ops: {} };
+  const fixtures = window.__QJ_FIXTURES__ || {};
+  const commands = fixtures.commands || {};
+  const ops = fixtures.ops || {};
   const calls = [];
-  const listeners = new Map();
-  const settle = (table, name, args) => {
-    if (!Object.prototype.hasOwnProperty.call(table || {}, name)) return Promise.reject(`${name} not found`);
+  const json = (value) => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
+
+  const deliver = (event, payload) => {
+    // What the program evaluates in each window for an event.
+    if (window.__QJ__) window.__QJ__.__receive(event, json(payload));
+  };
+
+  const settle = (table, name, args, missing) => {
+    if (!Object.prototype.hasOwnProperty.call(table, name)) return Promise.reject(missing);
     const answer = table[name];
     if (answer && typeof answer === "object" && "$reject" in answer) return Promise.reject(answer.$reject);
-    return Promise.resolve(answer);
+    try {
+      return Promise.resolve(typeof answer === "function" ? answer(args) : answer);
+    } catch (thrown) {
+      return Promise.reject(thrown);
+    }
   };
+
+  const answer = (message) => {
+    switch (message.kind) {
+      case "invoke": {
+        if (typeof message.command !== "string") return Promise.reject("A command needs a name.");
+        const args = message.args === undefined ? {} : message.args;
+        calls.push({ kind: "invoke", name: message.command, args });
+        return settle(commands, message.command, args, `Command ${message.command} not found`);
+      }
+      case "op": {
+        const name = `${message.module}.${message.operation}`;
+        const args = message.args === undefined ? {} : message.args;
+        calls.push({ kind: "op", name, args });
+        return settle(ops, name, args, `${name} not allowed on window ${fixtures.label || "main"}`);
+      }
+      case "emit": {
+        if (typeof message.event !== "string") return Promise.reject("An event needs a name.");
+        const target = typeof message.target === "string" ? message.target : null;
+        calls.push({ kind: "emit", name: message.event, args: { payload: message.payload, targetLabel: target } });
+        // The program sends it to every window, this one included, unless it names another.
+        if (target === null || target === (fixtures.label || "main")) setTimeout(() => deliver(message.event, message.payload));
+        return Promise.resolve(null);
+      }
+      default:
+        return Promise.reject("Unknown message.");
+    }
+  };
+
+  // The program only ever sends JSON; an Error thrown by a test's answer
+  // crosses as its text.
+  const wire = (outcome) => JSON.stringify(outcome);
+  const failure = (thrown) => (thrown instanceof Error ? thrown.message : thrown);
+
+  const handler = {
+    postMessage(posted) {
+      const message = JSON.parse(JSON.stringify(posted));
+      // A message without this run's key is left unanswered by the program,
+      // and the web view rejects it.
+      if (!message || typeof message !== "object" || message.key !== fixtures.key) {
+        return Promise.reject(new Error("The message was not answered."));
+      }
+      return answer(message).then(
+        (value) => wire({ ok: true, value: value === undefined ? null : value }),
+        (thrown) => wire({ ok: false, error: failure(thrown) }),
+      );
+    },
+  };
+
   window.__QJ_CALLS__ = calls;
-  window.__QJ_FIRE__ = (event, payload) => {
-    for (const handler of [...(listeners.get(event) || [])]) handler({ event, payload, id: 0 });
-  };
-  window.__QJ__ = {
-    invoke(command, args) {
-      calls.push({ kind: "invoke", name: command, args });
-      return settle(fixtures.commands, command, args);
-    },
-    op(module, operation, args) {
-      const name = `${module}.${operation}`;
-      calls.push({ kind: "op", name, args: args || {} });
-      return settle(fixtures.ops, name, args);
-    },
-    listen(event, handler) {
-      const entry = (payload) => handler(payload);
-      if (!listeners.has(event)) listeners.set(event, new Set());
-      listeners.get(event).add(entry);
-      return () => listeners.get(event).delete(entry);
-    },
-    emit(event, payload, targetLabel) {
-      calls.push({ kind: "emit", name: event, args: { payload, targetLabel: targetLabel ?? null } });
-      return Promise.resolve();
-    },
-    assetUrl(path) {
-      return `asset://localhost/${encodeURIComponent(path)}`;
-    },
-  };
+  window.__QJ_FIRE__ = deliver;
+  window.webkit = { messageHandlers: { qj: handler } };
 })();

@@ -14,6 +14,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 120_000,
-    reporters: ["default"],
+    // ./test counts the cases from the JUnit file it names.
+    reporters: process.env.QJ_JUNIT ? ["default", "junit"] : ["default"],
+    outputFile: process.env.QJ_JUNIT ? { junit: process.env.QJ_JUNIT } : undefined,
   },
 });
