@@ -93,7 +93,8 @@ describe("events from the shell reach handlers as their payload, over the progra
     ["upload", { id: "u1", stage: "done" }],
     ["stream", "draft"],
     ["drag-drop", { type: "drop", paths: "/home/a/brief.pdf", position: { x: 1, y: 1 } }],
-    ["drag-drop", { type: "enter", paths: [] }],
+    ["drag-drop", { type: "enter", position: { x: 1, y: 1 } }],
+    ["drag-drop", { type: "over", position: "top" }],
     ["drag-drop", null],
   ] as const)("ignores %s with the payload %j, throwing nothing", (event, payload) => {
     shell = installFakeBridge();

@@ -178,12 +178,13 @@ export interface DropPosition {
 /**
  * Files dragged from another program over this window: "enter" with the paths
  * they carry, "over" as they move, "leave" when they go without a drop, and
- * "drop" with the paths, which the shell has then allowed for reading.
+ * "drop" with the paths, which the shell has then allowed for reading. The
+ * shell sends the pointer's position with all but "leave"; nothing here needs it.
  */
 export type DragDropEvent =
-  | { type: "enter"; paths: string[]; position: DropPosition }
-  | { type: "over"; position: DropPosition }
-  | { type: "drop"; paths: string[]; position: DropPosition }
+  | { type: "enter"; paths: string[]; position?: DropPosition }
+  | { type: "over"; position?: DropPosition }
+  | { type: "drop"; paths: string[]; position?: DropPosition }
   | { type: "leave" };
 
 /** What the injected bridge hands each listener. */
@@ -231,9 +232,10 @@ export const shellEventDecoders: { readonly [E in ShellEventName]: Decoder<Shell
     if (!isObject(payload)) return undefined;
     const { type, paths, position } = payload;
     if (type === "leave") return { type };
-    if (!isPosition(position)) return undefined;
-    if (type === "over") return { type, position };
-    if ((type === "enter" || type === "drop") && isPaths(paths)) return { type, paths, position };
+    if (position !== undefined && !isPosition(position)) return undefined;
+    const at = position === undefined ? {} : { position };
+    if (type === "over") return { type, ...at };
+    if ((type === "enter" || type === "drop") && isPaths(paths)) return { type, paths, ...at };
     return undefined;
   },
   "signed-out-idle": () => null,

@@ -242,8 +242,14 @@ void run_operation(GtkFramework& framework, NativeWindow& window, std::string co
             return responder->resolve(config.product_name);
         if (operation == "identifier")
             return responder->resolve(config.identifier);
-        if (operation == "framework_version")
-            return responder->resolve(config.version);
+        if (operation == "framework_version") {
+            // The desktop layer is this build's own; the engine under it is what varies.
+            return responder->resolve(std::to_string(webkit_get_major_version()) + "." +
+                                      std::to_string(webkit_get_minor_version()) + "." +
+                                      std::to_string(webkit_get_micro_version()));
+        }
+        if (operation == "supports_multiple_windows")
+            return responder->resolve(true);
     } else if (module == "window") {
         if (operation == "title")
             return responder->resolve(gtk_window_get_title(native) ? gtk_window_get_title(native) : "");
