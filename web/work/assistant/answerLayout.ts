@@ -2,6 +2,8 @@
 // sentences, citation chips resolved against the answer's own sources, and the
 // text, Word and print forms it leaves the program in. Pure: no rendering.
 
+import { SourceKind } from "../../model/common";
+
 /** A kind letter or two, a colon and a record id: "E:abcd1234ef". */
 export const citationTokenPattern = /[A-Z]{1,2}:[a-z0-9]{8,40}/;
 
@@ -16,23 +18,8 @@ export const segmentHeadings: Readonly<Record<string, string>> = {
   contradicting: "What cuts against it",
 };
 
-export const citationKinds: ReadonlySet<string> = new Set([
-  "EVIDENCE",
-  "PLEADING",
-  "TRANSACTION",
-  "FACT",
-  "PERSON",
-  "EVENT",
-  "DAMAGE",
-  "ELEMENT",
-  "COUNT",
-  "CONTRADICTION",
-  "CHARGE",
-  "SUPPRESSION",
-  "MARITAL_ITEM",
-  "DEAL_ISSUE",
-  "CLOSING_ITEM",
-]);
+/** Kinds a source keeps as they come; any other counts as EVIDENCE. */
+export const citationKinds: ReadonlySet<string> = new Set(SourceKind.values);
 
 /** The item a chip of each kind opens; other kinds open nothing. */
 export const citationOpens: Readonly<Record<string, string>> = {
