@@ -7,7 +7,8 @@
 // Answers come from window.__QJ_FIXTURES__ ({key, label, commands, ops}; keyed
 // by command and by "module.operation"). An answer is a value, a function of
 // the arguments (a thrown value rejects; a promise is awaited), or
-// {"$reject": value}, which rejects with that value. Every message crosses as
+// {"$reject": value}, which rejects with that value, or {"$routes": {"GET /path":
+// value}} for an api_request answered by its method and path. Every message crosses as
 // JSON text both ways, as it does in the program. Every call is recorded in
 // window.__QJ_CALLS__; window.__QJ_FIRE__(event, payload) plays a shell event.
 (() => {
@@ -26,6 +27,13 @@
     if (!Object.prototype.hasOwnProperty.call(table, name)) return Promise.reject(missing);
     const answer = table[name];
     if (answer && typeof answer === "object" && "$reject" in answer) return Promise.reject(answer.$reject);
+    if (answer && typeof answer === "object" && "$routes" in answer) {
+      // An api_request answered by "METHOD /path" (the query left off), as the stand-in web service would.
+      const route = `${args.method} ${String(args.path).split("?")[0]}`;
+      return Object.prototype.hasOwnProperty.call(answer.$routes, route)
+        ? Promise.resolve(answer.$routes[route])
+        : Promise.reject({ status: 404, code: "not_found", message: "Not found." });
+    }
     try {
       return Promise.resolve(typeof answer === "function" ? answer(args) : answer);
     } catch (thrown) {

@@ -61,25 +61,19 @@ async function openWindow(search: string, storage: Record<string, string>, comma
   const page = await openPage(
     browser.context,
     {
-      commands: { auth_restore: true, api_meta: { apiVersion: 1, minDesktopVersion: "0.1.0" }, open_case: null, open_item: null, ...commands },
+      commands: {
+        auth_restore: true,
+        api_meta: { apiVersion: 1, minDesktopVersion: "0.1.0" },
+        api_request: { $routes: routes },
+        open_case: null,
+        open_item: null,
+        ...commands,
+      },
       ops: { "app.version": "0.1.33", "window.title": "Count II · Breach of warranty", "window.set_title": null, "window.set_badge_count": null, "updater.check": null },
     },
     storage,
   );
   await page.setViewportSize({ width: 1180, height: 760 });
-  // The stand-in shell answers api_request from one fixture; route it by path instead.
-  await page.addInitScript({
-    content: `(() => {
-      const routes = ${JSON.stringify(routes)};
-      const invoke = window.__QJ__.invoke;
-      window.__QJ__.invoke = (command, args) => {
-        if (command !== "api_request") return invoke(command, args);
-        window.__QJ_CALLS__.push({ kind: "invoke", name: command, args });
-        const key = args.method + " " + String(args.path).split("?")[0];
-        return key in routes ? Promise.resolve(routes[key]) : Promise.reject({ status: 404, code: "not_found", message: "Not found." });
-      };
-    })();`,
-  });
   await page.goto(`${server.origin}/index.html${search}`);
   return page;
 }
