@@ -185,7 +185,7 @@ describe("case walk", () => {
         driver.execute(`const win = document.querySelector("[data-testid=item-window]");
           const title = win?.querySelector("[data-testid=titlebar]")?.textContent ?? "";
           return title.includes(" — ") ? { kind: win.dataset.itemKind, id: win.dataset.itemId, title,
-            tabs: !!win.querySelector("[role=tablist]"), sidebar: !!win.querySelector("[data-testid=sidebar]") } : null`),
+            tabs: !!win.querySelector("[role=tablist][aria-label=Tabs]"), sidebar: !!win.querySelector("[data-testid=sidebar]") } : null`),
       { what: "the item window with the case's name" },
     );
     assert.deepEqual(item, {
