@@ -1,5 +1,7 @@
 #include "app/updater.hpp"
 
+#include "framework/json_input.hpp"
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -268,7 +270,7 @@ std::string release_target()
 Expected<std::optional<Release>, std::string> read_feed(std::string_view body, Version const& current,
                                                         std::string_view target)
 {
-    auto feed = nlohmann::json::parse(body, nullptr, false);
+    auto feed = parse_outside_json(body);
     if (feed.is_discarded())
         return unexpected(std::string("the update feed is not valid JSON"));
     if (!feed.is_object())

@@ -9,9 +9,12 @@ namespace qj {
 
 namespace {
 
-// The feed is small; a release file is the whole program.
+// The feed is small; a release file is the whole program, read into memory
+// to check its signature.
 constexpr auto feed_time_limit = std::chrono::seconds(30);
 constexpr auto release_time_limit = std::chrono::minutes(15);
+constexpr uint64_t feed_size_limit = 64 * 1024;
+constexpr uint64_t release_size_limit = 512 * 1024 * 1024;
 
 class HttpUpdateFetcher final : public UpdateFetcher {
 public:
@@ -27,6 +30,7 @@ public:
         request.url = url;
         request.timeout = url == m_feed_url ? std::chrono::milliseconds(feed_time_limit)
                                             : std::chrono::milliseconds(release_time_limit);
+        request.body_limit = url == m_feed_url ? feed_size_limit : release_size_limit;
         auto reply = co_await m_client.send(std::move(request));
         if (!reply)
             co_return unexpected(reply.error().description());

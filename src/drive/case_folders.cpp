@@ -1,6 +1,7 @@
 #include "drive/case_folders.hpp"
 
 #include "drive/files.hpp"
+#include "framework/json_input.hpp"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -62,7 +63,7 @@ std::vector<std::string> load_case_folders(std::filesystem::path const& path)
     // The JSON reader would skip a byte-order mark; the list never has one.
     if (content->starts_with("\xEF\xBB\xBF"))
         return {};
-    auto parsed = nlohmann::json::parse(*content, nullptr, false);
+    auto parsed = parse_outside_json(*content);
     if (parsed.is_discarded() || !parsed.is_array())
         return {};
     std::vector<std::string> folders;

@@ -7,6 +7,10 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,6 +98,9 @@ struct Transfer {
     bool stopped_by_caller = false;   // on_head or on_body_chunk asked to end
     bool request_body_failed = false;
     uint64_t last_upload_report = UINT64_MAX;
+    uint64_t head_bytes = 0;
+    std::string host;   // as the certificate must name it: brackets of an IPv6 address removed
+    bool host_is_ip = false;
 
     // The request body.
     std::string_view memory_body;
@@ -104,16 +111,53 @@ struct Transfer {
 
     std::function<void(Outcome)> complete;
 
+    bool success() const { return response.status >= 200 && response.status <= 299; }
+    // The callback that takes the body, if one does.
+    std::function<bool(std::string_view)> const* chunk_taker() const
+    {
+        if (request.on_body_chunk)
+            return &request.on_body_chunk;
+        if (request.on_success_chunk && success())
+            return &request.on_success_chunk;
+        return nullptr;
+    }
+    uint64_t body_limit() const
+    {
+        return success() ? request.body_limit : std::min(request.body_limit, default_body_limit);
+    }
+
     Failure failure(FailureKind kind) const
     {
         return Failure {kind, kind == FailureKind::Builder ? std::string() : request.url};
     }
 };
 
+// The Content-Length a reply declares, 0 when none or unreadable (the body is
+// then held to the limit as it arrives).
+uint64_t declared_length(Transfer const& transfer)
+{
+    if (transfer.request.method == "HEAD" || transfer.response.status == 204 || transfer.response.status == 304)
+        return 0;
+    auto value = transfer.response.header("Content-Length");
+    if (!value)
+        return 0;
+    uint64_t length = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9')
+            return 0;
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        length = length > (UINT64_MAX - digit) / 10 ? UINT64_MAX : length * 10 + digit;
+    }
+    return length;
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
+    transfer.head_bytes += line.size();
+    if (transfer.head_bytes > head_limit)
+        return 0;   // ends the transfer: a head that never ends is no reply
     if (transfer.head_done)
         return line.size();   // trailers after a chunked body
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -130,6 +174,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
             return size * count;   // interim: the final head is still to come
         transfer.response.status = static_cast<uint16_t>(status);
         transfer.head_done = true;
+        if (!transfer.chunk_taker() && declared_length(transfer) > transfer.body_limit())
+            return 0;   // too long to hold: refused before a byte of it is read
         if (transfer.request.on_head && !transfer.request.on_head(transfer.response)) {
             transfer.stopped_by_caller = true;
             return 0;   // ends the transfer
@@ -152,15 +198,56 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
     std::string_view chunk(data, size * count);
-    if (transfer.request.on_body_chunk) {
-        if (!transfer.request.on_body_chunk(chunk)) {
+    if (auto const* taker = transfer.chunk_taker()) {
+        if (!(*taker)(chunk)) {
             transfer.stopped_by_caller = true;
             return CURL_WRITEFUNC_ERROR;
         }
+    } else if (transfer.response.body.size() + chunk.size() > transfer.body_limit()) {
+        std::string().swap(transfer.response.body);
+        return CURL_WRITEFUNC_ERROR;   // answered with body_failure
     } else {
         transfer.response.body.append(chunk);
     }
     return chunk.size();
+}
+
+// Hands OpenSSL the host to check, with the rules browsers follow: only the
+// subject alternative names count (curl alone would fall back to the common
+// name), and an IP address matches IP entries only.
+CURLcode on_ssl_context(CURL*, void* context, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(context));
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT | X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    int set = transfer.host_is_ip ? X509_VERIFY_PARAM_set1_ip_asc(param, transfer.host.c_str())
+                                  : X509_VERIFY_PARAM_set1_host(param, transfer.host.c_str(), transfer.host.size());
+    return set == 1 ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
+// The host of an absolute URL as a certificate names it.
+bool find_host(Transfer& transfer)
+{
+    CURLU* url = curl_url();
+    if (!url)
+        return false;
+    char* host = nullptr;
+    bool found = curl_url_set(url, CURLUPART_URL, transfer.request.url.c_str(), 0) == CURLUE_OK &&
+                 curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    if (found) {
+        std::string_view text(host);
+        if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+            text = text.substr(1, text.size() - 2);
+        if (auto zone = text.find('%'); zone != std::string_view::npos)
+            text = text.substr(0, zone);
+        transfer.host = std::string(text);
+        unsigned char address[16];
+        transfer.host_is_ip = ::inet_pton(AF_INET, transfer.host.c_str(), address) == 1 ||
+                              ::inet_pton(AF_INET6, transfer.host.c_str(), address) == 1;
+    }
+    curl_free(host);
+    curl_url_cleanup(url);
+    return found;
 }
 
 size_t on_read(char* buffer, size_t size, size_t count, void* user)
@@ -251,6 +338,10 @@ bool configure(Transfer& transfer, ClientSettings const& settings)
     set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!find_host(transfer))
+        return false;
+    set(CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
+    set(CURLOPT_SSL_CTX_DATA, &transfer);
     set(CURLOPT_CAINFO, static_cast<char const*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<char const*>(nullptr));
     std::string_view roots = built_in_root_certificates();

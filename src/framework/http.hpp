@@ -7,7 +7,10 @@
 // next. Redirects are never followed (a 3xx reply is answered like any other
 // reply), TLS 1.2 is the minimum, and server certificates are checked against
 // the root certificates built into the program only: the system's certificate
-// folder is switched off. The time limit covers the whole exchange, from
+// folder is switched off. The host is matched as browsers match it: against
+// the certificate's subject alternative names only (an IP address against its
+// IP entries), never against the subject's common name. What a reply may hold
+// in memory is bounded (Request::body_limit, head_limit). The time limit covers the whole exchange, from
 // connecting until the last body byte.
 //
 // The transfers run on one curl multi loop on a thread of its own, so any
@@ -76,6 +79,12 @@ private:
 
 struct Response;
 
+// What a reply read into memory may hold unless its request says otherwise:
+// room for one record or a short list, and for any error reply.
+constexpr uint64_t default_body_limit = 1024 * 1024;
+// The head of a reply (status line and every header) is never longer.
+constexpr uint64_t head_limit = 256 * 1024;
+
 struct Request {
     std::string method = "GET";   // sent as written
     std::string url;              // absolute http or https URL
@@ -92,6 +101,15 @@ struct Request {
     // not collected in Response::body. Returning false ends the exchange
     // there, without failure.
     std::function<bool(std::string_view chunk)> on_body_chunk;
+    // Like on_body_chunk, but for a success reply (2xx) only: any other reply
+    // is collected in Response::body as usual.
+    std::function<bool(std::string_view chunk)> on_success_chunk;
+    // The most bytes Response::body may collect; an error reply (not 2xx)
+    // collects at most default_body_limit. A reply that declares a longer
+    // Content-Length, or whose body grows past the limit, ends there with
+    // Response::body_failure (FailureKind::Body) and an empty body: no further
+    // byte is read. Chunks handed to a callback do not count.
+    uint64_t body_limit = default_body_limit;
     // Bytes of the request body sent so far and in all (0 when unknown);
     // called whenever the count moves.
     std::function<void(uint64_t sent, uint64_t total)> on_upload_progress;

@@ -1,5 +1,6 @@
 #include "server/authorized.hpp"
 
+#include "framework/json_input.hpp"
 #include "server/session.hpp"
 
 namespace qj {
@@ -94,10 +95,12 @@ http::Request authorized_request(std::string method, SessionAccess const& access
 
 asio::awaitable<Result<http::Response>> send_authed(Application& application, std::string method,
                                                     SessionAccess access, std::string path,
-                                                    std::optional<nlohmann::json> body)
+                                                    std::optional<nlohmann::json> body, ReplyReading reading)
 {
     auto request = authorized_request(std::move(method), access, path);
     request.timeout = request_limit(application);
+    request.body_limit = reading.body_limit;
+    request.on_success_chunk = std::move(reading.on_success_chunk);
     if (body) {
         request.headers.push_back({"Content-Type", "application/json"});
         request.body = body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -110,19 +113,24 @@ asio::awaitable<Result<http::Response>> send_authed(Application& application, st
 }
 
 asio::awaitable<Result<http::Response>> send_authed_with_retry(Application& application, std::string method,
-                                                               std::string path, std::optional<nlohmann::json> body)
+                                                               std::string path, std::optional<nlohmann::json> body,
+                                                               ReplyReading reading)
 {
     auto access = co_await session_access(application);
     if (!access)
         co_return unexpected(std::move(access).error());
-    auto reply = co_await send_authed(application, method, std::move(*access), path, body);
-    if (!reply || reply->status != 401)
+    std::string sent_token = access->access_token;
+    auto reply = co_await send_authed(application, method, std::move(*access), path, body, reading);
+    if (!reply || reply->status != 401) {
+        std::fill(sent_token.begin(), sent_token.end(), '\0');
         co_return reply;
-    co_await drop_access_token(application);
+    }
+    co_await drop_access_token(application, std::move(sent_token));
     auto again = co_await session_access(application);
     if (!again)
         co_return unexpected(std::move(again).error());
-    co_return co_await send_authed(application, std::move(method), std::move(*again), std::move(path), std::move(body));
+    co_return co_await send_authed(application, std::move(method), std::move(*again), std::move(path), std::move(body),
+                                   std::move(reading));
 }
 
 Result<void> api_path_rule(std::string_view path)
@@ -143,7 +151,7 @@ AppError server_error(http::Response const& reply)
 {
     nlohmann::json body;
     if (!reply.body_failure) {
-        body = nlohmann::json::parse(reply.body, nullptr, false);
+        body = parse_outside_json(reply.body);
         if (body.is_discarded())
             body = nullptr;
     }

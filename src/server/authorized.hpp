@@ -12,6 +12,7 @@
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,11 @@ struct SessionAccess {
 // refresh reply's own codes other than for 400 and 401.
 [[nodiscard]] asio::awaitable<Result<SessionAccess>> session_access(Application& application);
 
-// Drops the access token (keeping the origin), under the session lock. What a
-// caller does when the service answered 401 to a token it was handed.
-asio::awaitable<void> drop_access_token(Application& application);
+// Drops the access token (keeping the origin), under the session lock, if it
+// is still `rejected_token`: what a caller does when the service answered 401
+// to the token it was handed. A token another task refreshed meanwhile stays,
+// so however many calls meet one expiry, one refresh runs.
+asio::awaitable<void> drop_access_token(Application& application, std::string rejected_token);
 
 // A client with the program's user agent and the built-in roots.
 http::Client http_client(Application& application);
@@ -44,19 +47,35 @@ std::chrono::milliseconds request_limit(Application& application);
 // and the standard limit; the caller adds its own headers and body.
 http::Request authorized_request(std::string method, SessionAccess const& access, std::string const& path);
 
+// How the reply to an authorized request is read: what its body may hold in
+// memory, or a receiver that takes a success reply's body as it arrives.
+struct ReplyReading {
+    uint64_t body_limit = http::default_body_limit;
+    std::function<bool(std::string_view chunk)> on_success_chunk;
+};
+
+// What the replies read whole may hold. A page of the API's longest lists and
+// the case export's manifest stay far below api_reply_limit; the server's
+// description and the token replies are a few short fields.
+constexpr uint64_t api_reply_limit = 64 * 1024 * 1024;
+constexpr uint64_t meta_reply_limit = 64 * 1024;
+constexpr uint64_t token_reply_limit = 64 * 1024;
+
 // Sends once with the token: `body`, when given, as compact JSON with the keys
 // of every object in byte order. Any reply, whatever its status, is answered;
 // no reply gives network_error.
 [[nodiscard]] asio::awaitable<Result<http::Response>> send_authed(Application& application, std::string method,
                                                                   SessionAccess access, std::string path,
-                                                                  std::optional<nlohmann::json> body);
+                                                                  std::optional<nlohmann::json> body,
+                                                                  ReplyReading reading = {});
 
 // session_access, send_authed, and after a 401 reply: drop the token,
 // session_access again (a refresh unless another task refreshed meanwhile),
 // and send once more. The second reply is final, whatever its status.
 [[nodiscard]] asio::awaitable<Result<http::Response>> send_authed_with_retry(Application& application,
                                                                              std::string method, std::string path,
-                                                                             std::optional<nlohmann::json> body);
+                                                                             std::optional<nlohmann::json> body,
+                                                                             ReplyReading reading = {});
 
 // Passes only paths inside the web service's API: "/api/v1/" and more. Also
 // refuses what would let a request with the token leave the API once the

@@ -1,6 +1,7 @@
 #include "server/commands.hpp"
 
 #include "framework/app_error.hpp"
+#include "framework/json_input.hpp"
 #include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 #include "server/commands_impl.hpp"
@@ -40,7 +41,7 @@ Result<nlohmann::json> decode_json_body(http::Response const& reply)
 {
     if (reply.body_failure)
         return unexpected(app_error_owned(0, "bad_response", reply.body_failure->description()));
-    auto value = nlohmann::json::parse(reply.body, nullptr, false);
+    auto value = parse_outside_json(reply.body);
     if (value.is_discarded())
         return unexpected(app_error("bad_response", "error decoding response body"));
     return value;
@@ -125,7 +126,8 @@ asio::awaitable<Result<nlohmann::json>> api_request(Application& application, st
         co_return unexpected(app_error("bad_method", "Unknown method."));
     if (body && body->is_null())
         body.reset();
-    auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body));
+    auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body),
+                                                 ReplyReading {api_reply_limit, {}});
     if (!reply)
         co_return unexpected(std::move(reply).error());
     if (!is_success(reply->status))
@@ -143,6 +145,7 @@ asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::
     http::Request request;
     request.url = *origin + "/api/v1/meta";
     request.timeout = request_limit(application);
+    request.body_limit = meta_reply_limit;
     auto reply = co_await http_client(application).send(std::move(request));
     if (!reply)
         co_return unexpected(network_error(reply.error()));
@@ -155,35 +158,71 @@ asio::awaitable<Result<std::string>> api_fetch_file(Application& application, st
 {
     if (auto rule = api_path_rule(path); !rule)
         co_return unexpected(std::move(rule).error());
-    auto reply = co_await send_authed_with_retry(application, "GET", std::move(path), std::nullopt);
-    if (!reply)
-        co_return unexpected(std::move(reply).error());
-    if (!is_success(reply->status))
-        co_return unexpected(server_error(*reply));
-    auto extension = extension_for_content_type(reply->header("Content-Type"));
-    if (reply->body_failure)
-        co_return unexpected(network_error(*reply->body_failure));
     auto folder = ensure_process_temp_dir();
     if (!folder)
         co_return unexpected(std::move(folder).error());
-    auto file = *folder / (random_token(application.random(), 12) + "." + std::string(extension));
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        co_return unexpected(io_app_error("cache", std::error_code(errno, std::system_category())));
-    std::string_view bytes = reply->body;
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            int error = written < 0 ? errno : EIO;
-            ::close(fd);
-            co_return unexpected(io_app_error("cache", std::error_code(error, std::system_category())));
+    // The body streams into a file of its own and gets its extension once the
+    // reply is whole; a failure (a full disk) removes it.
+    auto name = random_token(application.random(), 12);
+    auto partial = *folder / (name + ".download");
+    auto cache_error = [](int error) { return io_app_error("cache", std::error_code(error, std::system_category())); };
+    struct Sink {
+        int fd = -1;
+        int write_error = 0;
+    };
+    auto sink = std::make_shared<Sink>();
+    sink->fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (sink->fd < 0)
+        co_return unexpected(cache_error(errno));
+    auto discard = [&] {
+        if (sink->fd >= 0)
+            ::close(sink->fd);
+        sink->fd = -1;
+        ::unlink(partial.c_str());
+    };
+    ReplyReading reading;
+    reading.on_success_chunk = [sink](std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t written = ::write(sink->fd, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                sink->write_error = written < 0 ? errno : EIO;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<size_t>(written));
         }
-        bytes.remove_prefix(static_cast<size_t>(written));
+        return true;
+    };
+    auto reply = co_await send_authed_with_retry(application, "GET", std::move(path), std::nullopt, std::move(reading));
+    if (!reply) {
+        discard();
+        co_return unexpected(std::move(reply).error());
     }
-    if (::close(fd) != 0)
-        co_return unexpected(io_app_error("cache", std::error_code(errno, std::system_category())));
+    if (!is_success(reply->status)) {
+        discard();
+        co_return unexpected(server_error(*reply));
+    }
+    if (sink->write_error) {
+        discard();
+        co_return unexpected(cache_error(sink->write_error));
+    }
+    if (reply->body_failure) {
+        discard();
+        co_return unexpected(network_error(*reply->body_failure));
+    }
+    int closed = ::close(std::exchange(sink->fd, -1));
+    if (closed != 0) {
+        int error = errno;
+        discard();
+        co_return unexpected(cache_error(error));
+    }
+    auto file = *folder / (name + "." + std::string(extension_for_content_type(reply->header("Content-Type"))));
+    if (::rename(partial.c_str(), file.c_str()) != 0) {
+        int error = errno;
+        discard();
+        co_return unexpected(cache_error(error));
+    }
     co_return file.string();
 }
 

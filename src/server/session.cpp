@@ -1,5 +1,6 @@
 #include "server/session.hpp"
 
+#include "framework/json_input.hpp"
 #include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 
@@ -52,6 +53,8 @@ std::optional<TokenResponse> decode_token_response(std::string_view text)
             repeated_key = true;
         return true;
     };
+    if (!json_nesting_within(text))
+        return std::nullopt;
     json value = json::parse(text.begin(), text.end(), watch, false);
     if (value.is_discarded() || repeated_key || !value.is_object())
         return std::nullopt;
@@ -73,6 +76,7 @@ asio::awaitable<Result<TokenResponse>> post_token(Application& application, std:
     request.headers.push_back({"Content-Type", "application/json"});
     request.body = body.dump();
     request.timeout = request_limit(application);
+    request.body_limit = token_reply_limit;
     auto reply = co_await http_client(application).send(std::move(request));
     if (!reply)
         co_return unexpected(network_error(reply.error()));
@@ -136,10 +140,12 @@ asio::awaitable<Result<SessionAccess>> session_access(Application& application)
     co_return SessionAccess {std::move(origin), session->access->token};
 }
 
-asio::awaitable<void> drop_access_token(Application& application)
+asio::awaitable<void> drop_access_token(Application& application, std::string rejected_token)
 {
     auto session = co_await application.state().get<AuthState>().lock();
-    session->access.reset();
+    if (session->access && session->access->token == rejected_token)
+        session->access.reset();
+    std::fill(rejected_token.begin(), rejected_token.end(), '\0');
 }
 
 asio::awaitable<void> sign_out_session(Application& application)

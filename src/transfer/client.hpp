@@ -38,6 +38,9 @@ struct TransferRequest {
     std::optional<std::string> body;
     // The whole exchange, reading the reply included; the client's own limit when empty.
     std::optional<std::chrono::milliseconds> time_limit;
+    // What a reply read whole may hold (http::Request::body_limit); every
+    // reply of the transfers is one record.
+    uint64_t reply_limit = http::default_body_limit;
 };
 
 struct TransferReply {
@@ -78,7 +81,8 @@ public:
 
     virtual asio::awaitable<SendResult> send(TransferRequest request) = 0;
     // Like send, but a success reply's body goes to `receiver` as it arrives
-    // instead of into the reply; other replies are read whole.
+    // instead of into the reply; other replies are read whole (at most
+    // http::default_body_limit).
     virtual asio::awaitable<SendResult> send_streaming(TransferRequest request, BodyReceiver receiver) = 0;
     // Waits on the runtime's timer without holding a thread.
     virtual asio::awaitable<void> wait(std::chrono::milliseconds duration) = 0;

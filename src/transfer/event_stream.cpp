@@ -1,6 +1,7 @@
 #include "transfer/event_stream.hpp"
 
 #include "drive/utf8.hpp"
+#include "framework/json_input.hpp"
 #include "transfer/text.hpp"
 
 #include <cstdint>
@@ -67,7 +68,7 @@ nlohmann::json data_value(std::string const& text)
     // The JSON reader would skip a byte-order mark; as data it is text.
     if (text.starts_with("\xEF\xBB\xBF"))
         return text;
-    auto value = nlohmann::json::parse(text, nullptr, false);
+    auto value = parse_outside_json(text);
     if (value.is_discarded())
         return text;
     return value;

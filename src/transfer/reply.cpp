@@ -1,5 +1,6 @@
 #include "transfer/reply.hpp"
 
+#include "framework/json_input.hpp"
 #include "server/authorized.hpp"
 
 namespace qj {
@@ -8,7 +9,7 @@ std::optional<nlohmann::json> reply_json(TransferReply const& reply)
 {
     if (reply.body_failure)
         return std::nullopt;
-    auto value = nlohmann::json::parse(reply.body, nullptr, false);
+    auto value = parse_outside_json(reply.body);
     if (value.is_discarded())
         return std::nullopt;
     return value;

@@ -46,46 +46,73 @@ std::filesystem::path write_target(std::string const& dest)
     return resolved ? std::filesystem::path(resolved.get()) : std::filesystem::path(dest);
 }
 
+// A new hidden file beside the destination, opened exclusively, that takes
+// the bytes before it is renamed over the destination.
+struct PartialFile {
+    std::filesystem::path target;
+    std::filesystem::path partial;
+    FileDescriptor file;
+    mode_t mode = 0666;
+    bool keep_mode = false;
+
+    void discard()
+    {
+        file.close();
+        ::unlink(partial.c_str());
+    }
+};
+
+Result<std::shared_ptr<PartialFile>> open_partial(std::string const& dest, Random& random)
+{
+    auto opened = std::make_shared<PartialFile>();
+    opened->target = write_target(dest);
+    struct stat existing {};
+    if (::stat(opened->target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return unexpected(file_error(std::make_error_code(std::errc::is_a_directory)));
+        opened->mode = existing.st_mode & 07777;
+        opened->keep_mode = true;
+    }
+    opened->partial = opened->target.parent_path() /
+                      ("." + opened->target.filename().string() + "." + random_hex(random) + ".download");
+    int raw = ::open(opened->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (raw < 0)
+        return unexpected(file_error(last_system_error()));
+    opened->file = FileDescriptor(raw);
+    return opened;
+}
+
+// Flushes the partial file and renames it over the destination; any failure removes it.
+Result<void> publish(PartialFile& opened)
+{
+    auto fail = [&](std::error_code const& error) -> Result<void> {
+        opened.discard();
+        return unexpected(file_error(error));
+    };
+    if (opened.keep_mode && ::fchmod(opened.file.get(), opened.mode) != 0)
+        return fail(last_system_error());
+    // The rename must not publish a file whose bytes are not on the disk yet.
+    if (::fsync(opened.file.get()) != 0)
+        return fail(last_system_error());
+    if (auto error = opened.file.close())
+        return fail(error);
+    if (::rename(opened.partial.c_str(), opened.target.c_str()) != 0)
+        return fail(last_system_error());
+    return Ok {};
+}
+
 }
 
 Result<void> replace_file(std::string const& dest, std::string_view bytes, Random& random)
 {
-    auto target = write_target(dest);
-    mode_t mode = 0666;
-    bool keep_mode = false;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            return unexpected(file_error(std::make_error_code(std::errc::is_a_directory)));
-        mode = existing.st_mode & 07777;
-        keep_mode = true;
-    }
-    auto folder = target.parent_path();
-    auto partial = folder / ("." + target.filename().string() + "." + random_hex(random) + ".download");
-    int raw = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (raw < 0)
-        return unexpected(file_error(last_system_error()));
-    FileDescriptor file(raw);
-    auto fail = [&](std::error_code const& error) -> Result<void> {
-        file.close();
-        ::unlink(partial.c_str());
-        return unexpected(file_error(error));
-    };
-    if (auto error = write_all(file.get(), bytes))
-        return fail(error);
-    if (keep_mode && ::fchmod(file.get(), mode) != 0)
-        return fail(last_system_error());
-    // The rename must not publish a file whose bytes are not on the disk yet.
-    if (::fsync(file.get()) != 0)
-        return fail(last_system_error());
-    if (auto error = file.close())
-        return fail(error);
-    if (::rename(partial.c_str(), target.c_str()) != 0) {
-        auto error = last_system_error();
-        ::unlink(partial.c_str());
+    auto opened = open_partial(dest, random);
+    if (!opened)
+        return unexpected(std::move(opened).error());
+    if (auto error = write_all((*opened)->file.get(), bytes)) {
+        (*opened)->discard();
         return unexpected(file_error(error));
     }
-    return Ok {};
+    return publish(**opened);
 }
 
 asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope const& scope, TransferClient& client,
@@ -96,18 +123,32 @@ asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope
     if (auto chosen = ensure_chosen(scope, dest); !chosen)
         co_return unexpected(std::move(chosen).error());
 
+    auto opened = co_await runtime.blocking([&] { return open_partial(dest, random); });
+    if (!opened)
+        co_return unexpected(std::move(opened).error());
+    auto partial = std::move(*opened);
+
+    // The body goes to the partial file as it arrives: memory holds one piece at a time.
+    auto write_failure = std::make_shared<std::error_code>();
+    auto receiver = [partial, write_failure](std::string_view piece) {
+        *write_failure = write_all(partial->file.get(), piece);
+        return !*write_failure;
+    };
     TransferRequest request {"GET", std::move(path)};
-    auto sent = co_await client.send(std::move(request));
+    auto sent = co_await client.send_streaming(std::move(request), std::move(receiver));
+    auto failed = [&](AppError error) -> Result<void> {
+        partial->discard();
+        return unexpected(std::move(error));
+    };
     if (!sent)
-        co_return unexpected(std::move(sent).error().error);
+        co_return failed(std::move(sent).error().error);
     if (!sent->success())
-        co_return unexpected(reply_error(*sent));
+        co_return failed(reply_error(*sent));
+    if (*write_failure)
+        co_return failed(file_error(*write_failure));
     if (sent->body_failure)
-        co_return unexpected(network_error(*sent->body_failure));
-    std::string body = std::move(sent->body);
-    auto write = [&] { return replace_file(dest, body, random); };
-    auto written = co_await runtime.blocking(std::move(write));
-    co_return written;
+        co_return failed(network_error(*sent->body_failure));
+    co_return co_await runtime.blocking([&] { return publish(*partial); });
 }
 
 }

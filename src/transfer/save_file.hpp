@@ -1,7 +1,7 @@
 #pragma once
 
-// The download behind api_save_file: an authorized GET whose whole body is
-// written to a file the user chose in a save dialog.
+// The download behind api_save_file: an authorized GET whose body is streamed
+// to a file the user chose in a save dialog.
 
 #include "framework/ports.hpp"
 #include "framework/runtime.hpp"
@@ -16,7 +16,7 @@ namespace qj {
 
 // Downloads the API `path` into `dest`. The destination changes only once
 // the whole reply has arrived, and then at once: an interrupted download or
-// a failed write leaves what was there before.
+// a failed write (a full disk) leaves what was there before, and no partial file.
 [[nodiscard]] asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope const& scope,
                                                              TransferClient& client, Random& random,
                                                              std::string path, std::string dest);

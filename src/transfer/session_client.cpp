@@ -23,6 +23,7 @@ asio::awaitable<Expected<http::Request, SendFailure>> prepare(Application& appli
     auto prepared = authorized_request(std::move(request.method), *access, request.path);
     std::fill(access->access_token.begin(), access->access_token.end(), '\0');
     prepared.timeout = request.time_limit.value_or(request_limit(application));
+    prepared.body_limit = request.reply_limit;
     for (auto& [name, value] : request.headers)
         prepared.headers.push_back({std::move(name), std::move(value)});
     if (request.body)
@@ -55,28 +56,10 @@ asio::awaitable<SendResult> SessionTransferClient::send_streaming(TransferReques
         co_return unexpected(std::move(prepared).error());
 
     // Touched only on the HTTP thread until the send completes.
-    struct Stream {
-        uint16_t status = 0;
-        std::string error_body;
-        bool stopped = false;
-        BodyReceiver receiver;
-    };
-    auto stream = std::make_shared<Stream>();
-    stream->receiver = std::move(receiver);
-    prepared->on_head = [stream](http::Response const& head) {
-        stream->status = head.status;
-        return true;
-    };
-    prepared->on_body_chunk = [stream](std::string_view chunk) {
-        if (stream->status >= 200 && stream->status <= 299) {
-            if (stream->receiver(chunk))
-                return true;
-            stream->stopped = true;
-            return false;
-        }
-        size_t room = error_body_limit - stream->error_body.size();
-        stream->error_body.append(chunk.substr(0, room));
-        return chunk.size() < room;
+    auto stopped = std::make_shared<bool>(false);
+    prepared->on_success_chunk = [stopped, receiver = std::move(receiver)](std::string_view chunk) {
+        *stopped = !receiver(chunk);
+        return !*stopped;
     };
 
     auto client = http_client(m_application);
@@ -85,9 +68,9 @@ asio::awaitable<SendResult> SessionTransferClient::send_streaming(TransferReques
         co_return unexpected(SendFailure {SendFailure::Kind::NoReply, network_error(response.error())});
     TransferReply reply;
     reply.status = response->status;
-    reply.body = std::move(stream->error_body);
+    reply.body = std::move(response->body);
     reply.body_failure = std::move(response->body_failure);
-    reply.stopped = stream->stopped;
+    reply.stopped = *stopped;
     co_return reply;
 }
 

@@ -16,10 +16,6 @@ public:
     asio::awaitable<SendResult> send_streaming(TransferRequest request, BodyReceiver receiver) override;
     asio::awaitable<void> wait(std::chrono::milliseconds duration) override;
 
-    // An unsuccessful streamed reply is only read for its error message; past
-    // this much of it the rest is dropped.
-    static constexpr size_t error_body_limit = 1024 * 1024;
-
 private:
     Application& m_application;
 };

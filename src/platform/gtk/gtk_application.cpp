@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_application.hpp"
 
 #include "framework/assets.hpp"
+#include "framework/json_input.hpp"
 #include "app/updater.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/drops.hpp"
@@ -564,7 +565,7 @@ bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, 
 {
     auto* window = m_windows.find_by_view(view);
     char const* uri = webkit_web_view_get_uri(view);
-    auto message = nlohmann::json::parse(text, nullptr, false);
+    auto message = parse_outside_json(text);
     // Only our own views, showing our own page, holding this run's key.
     // Anything else is left unanswered by us, and WebKit rejects it.
     if (!window || !uri || !std::string_view(uri).starts_with(app_origin_prefix) || !message.is_object())

@@ -230,6 +230,23 @@ TEST_F(SessionTest, A401IsSentOnceMoreWithAFreshToken)
         EXPECT_NE(answer.error().status, 401);
 }
 
+TEST_F(SessionTest, AStormOf401sOnConcurrentCallsRunsOneRefresh)
+{
+    sign_in();
+    service->fault({{"path", "/api/v1/auth/refresh"}, {"delayMs", 100}});
+    service->control("POST", "/__control/unauthorized", {{"count", 15}});
+    constexpr int count = 20;
+    std::vector<std::promise<Result<nlohmann::json>>> done(count);
+    for (int i = 0; i < count; ++i)
+        asio::co_spawn(
+            app.runtime().context(),
+            [&, i]() -> asio::awaitable<void> { done[i].set_value(co_await api_request(app, "GET", "/api/v1/me", {})); },
+            asio::detached);
+    for (auto& promise : done)
+        promise.get_future().get();
+    EXPECT_EQ(refreshes(), 1u) << "each 401 drops only the token it was sent with";
+}
+
 TEST_F(SessionTest, A401AfterTheRefreshIsTheAnswer)
 {
     sign_in();

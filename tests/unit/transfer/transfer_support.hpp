@@ -121,7 +121,8 @@ struct StreamScript {
     std::optional<http::Failure> body_failure;   // after the pieces
 };
 
-// Answers each request with `answer` (or, for send_streaming, `stream`).
+// Answers each request with `answer` (or, for send_streaming, `stream`, else
+// `answer`'s body in one piece).
 class ScriptedClient final : public TransferClient {
 public:
     std::function<SendResult(TransferRequest const&)> answer = [](TransferRequest const&) { return reply(200, "{}"); };
@@ -136,7 +137,7 @@ public:
     asio::awaitable<SendResult> send_streaming(TransferRequest request, BodyReceiver receiver) override
     {
         record(request);
-        auto script = stream(request);
+        auto script = stream ? stream(request) : as_stream(answer(request));
         if (!script)
             co_return unexpected(std::move(script).error());
         TransferReply result;
@@ -154,6 +155,13 @@ public:
         }
         result.body_failure = script->body_failure;
         co_return result;
+    }
+
+    static Expected<StreamScript, SendFailure> as_stream(SendResult result)
+    {
+        if (!result)
+            return unexpected(std::move(result).error());
+        return StreamScript {result->status, {std::move(result->body)}, std::move(result->body_failure)};
     }
 
     asio::awaitable<void> wait(std::chrono::milliseconds duration) override

@@ -1,0 +1,26 @@
+#pragma once
+
+// JSON from outside the program (the web service's replies and events, the
+// page's messages, files on disk). Copying or writing out a value recurses
+// once per level of nesting, so a value nested deep enough would overflow the
+// stack of the thread that touches it: such input is refused where it is read.
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string_view>
+
+namespace qj {
+
+// Far above any reply or message of the program's own (a dozen levels at most).
+constexpr size_t max_json_depth = 512;
+
+// Whether the arrays and objects of `text` nest no deeper than `limit`;
+// brackets inside strings do not count. Reads the text once, without recursion.
+bool json_nesting_within(std::string_view text, size_t limit = max_json_depth);
+
+// One JSON value, or a discarded value when `text` is not one JSON value or
+// nests deeper than max_json_depth.
+nlohmann::json parse_outside_json(std::string_view text);
+
+}

@@ -1,0 +1,249 @@
+// The HTTP client against servers the user may have typed: certificates
+// checked as browsers check them, and replies that cannot make the program
+// hold more than their limit.
+#include "framework/http.hpp"
+#include "server/authorized.hpp"
+#include "server/commands_impl.hpp"
+#include "transfer/relay.hpp"
+#include "loopback.hpp"
+#include "support.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+
+namespace qj::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the kernel may hold for a peer that stopped reading, on both ends of a
+// loopback connection: anything the server managed to send beyond a limit
+// must fit in here, where an endless reply read on would pass it at once.
+constexpr uint64_t socket_buffers = 8 * 1024 * 1024;
+
+std::string ok_reply(std::string_view body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+// A server that answers one short reply to every request.
+LoopbackServer::Script answers(std::string reply)
+{
+    return [reply](Peer& peer) {
+        peer.read_head();
+        peer.send(reply);
+    };
+}
+
+std::string chunk_of(std::string_view piece)
+{
+    std::ostringstream size;
+    size << std::hex << piece.size();
+    return size.str() + "\r\n" + std::string(piece) + "\r\n";
+}
+
+// Sends a chunked body that never ends (`first`, then `piece` again and
+// again) until the client goes away.
+LoopbackServer::Script endless_body(std::string head, std::string piece, std::string first = {})
+{
+    return [head, piece, first](Peer& peer) {
+        peer.read_head();
+        if (!peer.send(head) || (!first.empty() && !peer.send(chunk_of(first))))
+            return;
+        std::string chunk = chunk_of(piece);
+        while (peer.send(chunk)) {
+        }
+    };
+}
+
+struct CertificateCase {
+    char const* name;
+    CertificateSpec leaf;
+    char const* host;
+    bool signed_by_trusted_root;
+    bool accepted;
+};
+
+TEST(HttpHostNames, CertificatesAreCheckedAsBrowsersCheckThem)
+{
+    auto root = make_credential({"Quorva Jyx Test Root", "", -1, 30, true});
+    auto stranger = make_credential({"Someone Else's Root", "", -1, 30, true});
+    CertificateCase const cases[] = {
+        {"a name in the alternative names", {"localhost", "DNS:localhost"}, "localhost", true, true},
+        {"an address in the alternative names", {"127.0.0.1", "IP:127.0.0.1"}, "127.0.0.1", true, true},
+        {"the name only as the common name", {"localhost", ""}, "localhost", true, false},
+        {"the address only as the common name", {"127.0.0.1", ""}, "127.0.0.1", true, false},
+        {"another name", {"localhost", "DNS:files.example.com"}, "localhost", true, false},
+        {"the address written as a DNS name", {"127.0.0.1", "DNS:127.0.0.1"}, "127.0.0.1", true, false},
+        {"expired", {"localhost", "DNS:localhost", -30, -1}, "localhost", true, false},
+        {"not valid yet", {"localhost", "DNS:localhost", 1, 30}, "localhost", true, false},
+        {"an untrusted root", {"localhost", "DNS:localhost"}, "localhost", false, false},
+    };
+    for (auto const& check : cases) {
+        SCOPED_TRACE(check.name);
+        auto leaf = make_credential(check.leaf, check.signed_by_trusted_root ? &root : &stranger);
+        auto context = server_context(leaf);
+        LoopbackServer server(answers(ok_reply("{}")), context.get());
+        ScriptedApplication app;
+        app.fake.mutable_config().extra_root_ca_pem = root.pem();
+        http::Request request;
+        request.url = "https://" + std::string(check.host) + ":" + std::to_string(server.port()) + "/api/v1/meta";
+        request.timeout = 10s;
+        auto reply = run_task(app, http_client(app).send(request));
+#ifdef QJ_TEST_HOOKS
+        if (check.accepted) {
+            ASSERT_TRUE(reply) << reply.error().description();
+            EXPECT_EQ(reply->status, 200);
+            continue;
+        }
+#endif
+        ASSERT_FALSE(reply);
+        EXPECT_EQ(reply.error().kind, http::FailureKind::Send) << "refused like any failed handshake";
+    }
+}
+
+class HttpReplyLimits : public ::testing::Test {
+protected:
+    std::string origin(LoopbackServer const& server) { return "http://127.0.0.1:" + std::to_string(server.port()); }
+
+    ScriptedApplication app;
+};
+
+TEST_F(HttpReplyLimits, AnEndlessBodyEndsAtTheLimitWithBadResponse)
+{
+    LoopbackServer server(endless_body("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                       std::string(16 * 1024, ' ')));
+    auto meta = run_task(app, api_meta(app, origin(server)));
+    ASSERT_FALSE(meta);
+    EXPECT_EQ(meta.error().code, "bad_response");
+    ASSERT_TRUE(server.wait_for_connections(1)) << "the client went away and the server stopped sending";
+    EXPECT_GT(server.bytes_sent(), meta_reply_limit);
+    EXPECT_LT(server.bytes_sent(), meta_reply_limit + socket_buffers);
+
+    // The same server behind a caller with a larger limit: held to that one.
+    http::Request request;
+    request.url = origin(server) + "/api/v1/x";
+    request.body_limit = 2 * 1024 * 1024;
+    auto reply = run_task(app, http_client(app).send(request));
+    ASSERT_TRUE(reply);
+    ASSERT_TRUE(reply->body_failure);
+    EXPECT_EQ(reply->body_failure->kind, http::FailureKind::Body);
+    EXPECT_TRUE(reply->body.empty());
+}
+
+TEST_F(HttpReplyLimits, AReplyNestedTooDeepIsABadResponseAndNothingCrashes)
+{
+    for (size_t depth : {size_t(1000), size_t(100'000)}) {
+        LoopbackServer server(answers(ok_reply("{\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}")));
+        auto meta = run_task(app, api_meta(app, origin(server)));
+        ASSERT_FALSE(meta);
+        EXPECT_EQ(meta.error(), app_error("bad_response", "error decoding response body"));
+    }
+}
+
+TEST_F(HttpReplyLimits, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
+{
+    std::atomic<bool> closed_before_body {false};
+    LoopbackServer server([&](Peer& peer) {
+        peer.read_head();
+        peer.send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10000000000\r\n\r\n");
+        closed_before_body = peer.wait_for_close(20s);
+    });
+    auto meta = run_task(app, api_meta(app, origin(server)));
+    ASSERT_FALSE(meta);
+    EXPECT_EQ(meta.error().code, "bad_response");
+    ASSERT_TRUE(server.wait_for_connections(1));
+    EXPECT_TRUE(closed_before_body.load()) << "the client hung up on the head, waiting for no byte of the body";
+
+    // A length within the limit is read as usual.
+    LoopbackServer fitting(answers(ok_reply(R"({"name":"Firm"})")));
+    auto read = run_task(app, api_meta(app, origin(fitting)));
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ((*read)["name"], "Firm");
+}
+
+TEST_F(HttpReplyLimits, AnErrorReplyIsHeldToTheErrorLimitWhateverTheCallersLimit)
+{
+    LoopbackServer server(endless_body("HTTP/1.1 500 Oops\r\nTransfer-Encoding: chunked\r\n\r\n", std::string(16 * 1024, 'x')));
+    http::Request request;
+    request.url = origin(server) + "/api/v1/x";
+    request.body_limit = api_reply_limit;
+    auto reply = run_task(app, http_client(app).send(request));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500);
+    ASSERT_TRUE(reply->body_failure);
+    ASSERT_TRUE(server.wait_for_connections(1));
+    EXPECT_LT(server.bytes_sent(), http::default_body_limit + socket_buffers);
+    EXPECT_EQ(server_error(*reply), app_error("http", "The server answered 500.", 500));
+}
+
+TEST_F(HttpReplyLimits, AHeadThatNeverEndsIsNoReply)
+{
+    LoopbackServer server([](Peer& peer) {
+        peer.read_head();
+        if (!peer.send("HTTP/1.1 200 OK\r\n"))
+            return;
+        std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+        while (peer.send(line)) {
+        }
+    });
+    http::Request request;
+    request.url = origin(server) + "/api/v1/x";
+    auto reply = run_task(app, http_client(app).send(request));
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().kind, http::FailureKind::Send);
+    ASSERT_TRUE(server.wait_for_connections(1));
+    EXPECT_LT(server.bytes_sent(), http::head_limit + socket_buffers);
+}
+
+// The transfers' client without a session: enough to relay a stream.
+class PlainTransferClient final : public TransferClient {
+public:
+    PlainTransferClient(Application& application, std::string origin) : m_application(application), m_origin(origin) {}
+
+    asio::awaitable<SendResult> send(TransferRequest) override { co_return unexpected(no_send()); }
+    asio::awaitable<SendResult> send_streaming(TransferRequest request, BodyReceiver receiver) override
+    {
+        http::Request plain;
+        plain.method = request.method;
+        plain.url = m_origin + request.path;
+        if (request.body)
+            plain.body = *request.body;
+        plain.on_success_chunk = receiver;
+        auto response = co_await http_client(m_application).send(std::move(plain));
+        if (!response)
+            co_return unexpected(SendFailure {SendFailure::Kind::NoReply, network_error(response.error())});
+        TransferReply reply;
+        reply.status = response->status;
+        reply.body = std::move(response->body);
+        reply.body_failure = response->body_failure;
+        co_return reply;
+    }
+    asio::awaitable<void> wait(std::chrono::milliseconds) override { co_return; }
+
+private:
+    static SendFailure no_send() { return {SendFailure::Kind::NoReply, app_error("network", "not here")}; }
+    Application& m_application;
+    std::string m_origin;
+};
+
+TEST_F(HttpReplyLimits, AnEventLineWithoutEndEndsTheStreamAtTheEventLimit)
+{
+    LoopbackServer server(endless_body("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                       std::string(64 * 1024, 'd'), "event: token\r\ndata: \"before\"\n\ndata: "));
+    PlainTransferClient client(app, origin(server));
+    std::vector<StreamEvent> events;
+    auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream", nlohmann::json::object(),
+                                                     [&](StreamEvent const& event) { events.push_back(event); }));
+    ASSERT_FALSE(relayed);
+    EXPECT_EQ(relayed.error(), app_error("bad_response", "The server sent an event too large to pass on."));
+    ASSERT_EQ(events.size(), 1u) << "the event before the endless one still went out";
+    EXPECT_EQ(events[0].data, "before");
+    ASSERT_TRUE(server.wait_for_connections(1));
+    EXPECT_LT(server.bytes_sent(), EventStreamParser::default_pending_limit + socket_buffers);
+}
+
+}
+}
