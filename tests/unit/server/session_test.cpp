@@ -57,6 +57,20 @@ protected:
     }
 
     size_t refreshes() const { return service->requests_to("/api/v1/auth/refresh").size(); }
+    // `count` GET /api/v1/me at once; their answers in order.
+    std::vector<Result<nlohmann::json>> concurrent_requests(int count)
+    {
+        std::vector<std::promise<Result<nlohmann::json>>> done(count);
+        for (int i = 0; i < count; ++i)
+            asio::co_spawn(
+                app.runtime().context(),
+                [&, i]() -> asio::awaitable<void> { done[i].set_value(co_await api_request(app, "GET", "/api/v1/me", {})); },
+                asio::detached);
+        std::vector<Result<nlohmann::json>> answers;
+        for (auto& promise : done)
+            answers.push_back(promise.get_future().get());
+        return answers;
+    }
 
     StandInService* service = nullptr;
     ScriptedApplication app;
@@ -195,14 +209,7 @@ TEST_F(SessionTest, TenCommandsWithADueTokenShareOneRefresh)
     // A slow refresh, so all ten are waiting for the lock while it runs.
     service->fault({{"path", "/api/v1/auth/refresh"}, {"delayMs", 200}});
     constexpr int count = 10;
-    std::vector<std::promise<Result<nlohmann::json>>> done(count);
-    for (int i = 0; i < count; ++i)
-        asio::co_spawn(
-            app.runtime().context(),
-            [&, i]() -> asio::awaitable<void> { done[i].set_value(co_await api_request(app, "GET", "/api/v1/me", {})); },
-            asio::detached);
-    for (auto& promise : done) {
-        auto answer = promise.get_future().get();
+    for (auto const& answer : concurrent_requests(count)) {
         ASSERT_TRUE(answer) << answer.error().message;
         EXPECT_TRUE(answer->contains("email"));
     }
@@ -235,15 +242,7 @@ TEST_F(SessionTest, AStormOf401sOnConcurrentCallsRunsOneRefresh)
     sign_in();
     service->fault({{"path", "/api/v1/auth/refresh"}, {"delayMs", 100}});
     service->control("POST", "/__control/unauthorized", {{"count", 15}});
-    constexpr int count = 20;
-    std::vector<std::promise<Result<nlohmann::json>>> done(count);
-    for (int i = 0; i < count; ++i)
-        asio::co_spawn(
-            app.runtime().context(),
-            [&, i]() -> asio::awaitable<void> { done[i].set_value(co_await api_request(app, "GET", "/api/v1/me", {})); },
-            asio::detached);
-    for (auto& promise : done)
-        promise.get_future().get();
+    concurrent_requests(20);
     EXPECT_EQ(refreshes(), 1u) << "each 401 drops only the token it was sent with";
 }
 
