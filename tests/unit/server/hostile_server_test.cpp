@@ -60,7 +60,7 @@ LoopbackServer::Script endless_body(std::string head, std::string piece, std::st
 
 struct CertificateCase {
     char const* name;
-    CertificateSpec leaf;
+    CertificateDetails leaf;
     char const* host;
     bool signed_by_trusted_root;
     bool accepted;

@@ -172,7 +172,7 @@ struct Credential {
     }
 };
 
-struct CertificateSpec {
+struct CertificateDetails {
     std::string common_name;
     std::string subject_alt_names;   // as openssl writes them: "DNS:localhost,IP:127.0.0.1"; empty for none
     long valid_from_days = -1;       // relative to now
@@ -190,8 +190,8 @@ inline void add_extension(X509* certificate, X509* issuer, int nid, std::string 
     X509_EXTENSION_free(extension);
 }
 
-// A certificate for `spec`, signed by `issuer` (self-signed without one).
-inline Credential make_credential(CertificateSpec const& spec, Credential const* issuer = nullptr)
+// A certificate with these `details`, signed by `issuer` (self-signed without one).
+inline Credential make_credential(CertificateDetails const& details, Credential const* issuer = nullptr)
 {
     Credential made;
     made.key.reset(EVP_EC_gen("P-256"));
@@ -200,19 +200,19 @@ inline Credential make_credential(CertificateSpec const& spec, Credential const*
     X509_set_version(certificate, 2);
     static std::atomic<long> serial {1};
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial++);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), spec.valid_from_days * 86400);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), spec.valid_until_days * 86400);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), details.valid_from_days * 86400);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), details.valid_until_days * 86400);
     X509_set_pubkey(certificate, made.key.get());
     X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<unsigned char const*>(spec.common_name.c_str()),
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<unsigned char const*>(details.common_name.c_str()),
                                -1, -1, 0);
     X509* signer = issuer ? issuer->certificate.get() : certificate;
     X509_set_issuer_name(certificate, X509_get_subject_name(signer));
-    add_extension(certificate, signer, NID_basic_constraints, spec.authority ? "critical,CA:TRUE" : "CA:FALSE");
-    if (spec.authority)
+    add_extension(certificate, signer, NID_basic_constraints, details.authority ? "critical,CA:TRUE" : "CA:FALSE");
+    if (details.authority)
         add_extension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-    if (!spec.subject_alt_names.empty())
-        add_extension(certificate, signer, NID_subject_alt_name, spec.subject_alt_names);
+    if (!details.subject_alt_names.empty())
+        add_extension(certificate, signer, NID_subject_alt_name, details.subject_alt_names);
     X509_sign(certificate, issuer ? issuer->key.get() : made.key.get(), EVP_sha256());
     return made;
 }
