@@ -1,15 +1,20 @@
 // The HTTP client against servers the user may have typed: certificates
 // checked as browsers check them, and replies that cannot make the program
 // hold more than their limit.
+#include "fakes/full_disk.hpp"
 #include "framework/http.hpp"
+#include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 #include "server/commands_impl.hpp"
+#include "server/session.hpp"
 #include "transfer/relay.hpp"
 #include "loopback.hpp"
 #include "support.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace qj::testing {
@@ -197,6 +202,83 @@ TEST_F(HttpReplyLimits, AHeadThatNeverEndsIsNoReply)
     EXPECT_EQ(reply.error().kind, http::FailureKind::Send);
     ASSERT_TRUE(server.wait_for_connections(1));
     EXPECT_LT(server.bytes_sent(), http::head_limit + socket_buffers);
+}
+
+TEST_F(HttpReplyLimits, OneRequestAtItsLimitLeavesTheOthersInFlightAlone)
+{
+    // The endless reply starts only once the other request is half read, and
+    // the other one ends only after the endless one was cut off.
+    std::atomic<bool> other_half_sent {false};
+    LoopbackServer endless([&](Peer& peer) {
+        peer.read_head();
+        for (int i = 0; i < 2000 && !other_half_sent; ++i)
+            std::this_thread::sleep_for(5ms);
+        if (!peer.send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"))
+            return;
+        std::string chunk = chunk_of(std::string(16 * 1024, ' '));
+        while (peer.send(chunk)) {
+        }
+    });
+    std::string const body = R"({"name":"Firm","padding":")" + std::string(20'000, 'p') + R"("})";
+    LoopbackServer slow([&](Peer& peer) {
+        peer.read_head();
+        auto reply = ok_reply(body);
+        auto half = reply.size() - body.size() / 2;
+        if (!peer.send(reply.substr(0, half)))
+            return;
+        other_half_sent = true;
+        endless.wait_for_connections(1);
+        peer.send(reply.substr(half));
+    });
+
+    std::promise<Result<nlohmann::json>> other;
+    asio::co_spawn(
+        app.runtime().context(),
+        [&]() -> asio::awaitable<void> { other.set_value(co_await api_meta(app, origin(slow))); }, asio::detached);
+    auto cut = run_task(app, api_meta(app, origin(endless)));
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().code, "bad_response");
+    auto read = other.get_future().get();
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ((*read)["name"], "Firm");
+    EXPECT_EQ((*read)["padding"].get<std::string>().size(), 20'000u);
+    EXPECT_EQ(endless.connections_done(), 1);
+}
+
+// Runs on the full disk that the test below makes: the process temp folder,
+// where downloads go, is on it.
+TEST_F(HttpReplyLimits, FullDiskDownloadChild)
+{
+    auto disk = full_disk_dir();
+    if (!disk)
+        GTEST_SKIP() << "runs only inside ApiFetchFileOnAFullDisk.StopsWithTheCacheErrorAndLeavesNoPartialFile";
+    ::setenv("TMPDIR", disk->c_str(), 1);
+    ASSERT_TRUE(process_temp_dir().string().starts_with(disk->string()));
+    std::string const body(4 * 1024 * 1024, 'z');
+    LoopbackServer server([&](Peer& peer) {
+        peer.read_head();
+        peer.send("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\nConnection: close\r\n\r\n");
+        for (size_t at = 0; at < body.size() && peer.send(std::string_view(body).substr(at, 64 * 1024)); at += 64 * 1024) {
+        }
+    });
+    run_task(app, [](ScriptedApplication& app, std::string origin) -> asio::awaitable<void> {
+        auto session = co_await app.auth().lock();
+        session->server_origin = origin;
+        session->access = AccessToken {"access-token", app.clock().now() + 1h};
+    }(app, origin(server)));
+
+    auto fetched = run_task(app, api_fetch_file(app, "/api/v1/matters/m1/evidence/e1/download"));
+    ASSERT_FALSE(fetched);
+    EXPECT_EQ(fetched.error(), app_error("cache", "No space left on device (os error 28)"));
+    ASSERT_TRUE(std::filesystem::exists(process_temp_dir()));
+    EXPECT_TRUE(std::filesystem::is_empty(process_temp_dir())) << "no partial file is left";
+    remove_process_temp_dir();
+}
+
+TEST(ApiFetchFileOnAFullDisk, StopsWithTheCacheErrorAndLeavesNoPartialFile)
+{
+    QJ_RUN_ON_FULL_DISK("HttpReplyLimits.FullDiskDownloadChild");
 }
 
 // The transfers' client without a session: enough to relay a stream.

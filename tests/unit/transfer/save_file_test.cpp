@@ -1,16 +1,13 @@
 #include "transfer/save_file.hpp"
 
+#include "fakes/full_disk.hpp"
 #include "transfer_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace qj {
 namespace {
@@ -147,15 +144,14 @@ TEST_F(SaveServerFile, AFolderAtTheDestinationIsAFileErrorAndLeavesNothingBehind
 }
 
 
-// Runs in a private mount namespace where QJ_FULL_DISK_DIR is a 1 MiB tmpfs.
+// Runs on the full disk that the test below makes.
 TEST_F(SaveServerFile, FullDiskChild)
 {
-    char const* full = std::getenv("QJ_FULL_DISK_DIR");
-    if (!full)
+    auto disk = testing::full_disk_dir();
+    if (!disk)
         GTEST_SKIP() << "runs only inside SaveServerFileOnAFullDisk.StopsWithTheFileErrorAndLeavesNoPartialFile";
-    std::filesystem::path disk(full);
-    application.asset_scope().allow_directory(disk);
-    auto dest = (disk / "export.zip").string();
+    application.asset_scope().allow_directory(*disk);
+    auto dest = (*disk / "export.zip").string();
     testing::write_file(dest, "the earlier export");
     client.stream = [](TransferRequest const&) -> Expected<testing::StreamScript, SendFailure> {
         return testing::StreamScript {200, std::vector<std::string>(16, std::string(256 * 1024, 'z')), std::nullopt};
@@ -165,31 +161,14 @@ TEST_F(SaveServerFile, FullDiskChild)
     EXPECT_EQ(saved.error(), app_error("file", "No space left on device (os error 28)"));
     EXPECT_EQ(testing::read_file(dest), "the earlier export");
     std::vector<std::string> names;
-    for (auto const& entry : std::filesystem::directory_iterator(disk))
+    for (auto const& entry : std::filesystem::directory_iterator(*disk))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string> {"export.zip"}) << "no partial file is left";
 }
 
 TEST(SaveServerFileOnAFullDisk, StopsWithTheFileErrorAndLeavesNoPartialFile)
 {
-    auto disk = std::filesystem::temp_directory_path() / ("qj-full-disk-" + std::to_string(getpid()));
-    std::filesystem::create_directories(disk);
-    std::string mount = "mount -t tmpfs -o size=1m qj-full-disk '" + disk.string() + "'";
-    if (std::system(("unshare --mount --propagation private sh -c \"" + mount + "\" > /dev/null 2>&1").c_str()) != 0) {
-        std::filesystem::remove_all(disk);
-        GTEST_SKIP() << "needs a private mount namespace where a tmpfs can be mounted (unshare --mount, CAP_SYS_ADMIN)";
-    }
-    auto self = std::filesystem::read_symlink("/proc/self/exe");
-    auto log = disk.string() + ".log";
-    std::string command = "QJ_FULL_DISK_DIR='" + disk.string() + "' unshare --mount --propagation private sh -c \"" + mount +
-                          " && exec '" + self.string() + "' --gtest_filter=SaveServerFile.FullDiskChild\" > '" + log + "' 2>&1";
-    int status = std::system(command.c_str());
-    std::ifstream in(log);
-    std::string output((std::istreambuf_iterator<char>(in)), {});
-    std::filesystem::remove(log);
-    std::filesystem::remove_all(disk);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    QJ_RUN_ON_FULL_DISK("SaveServerFile.FullDiskChild");
 }
 
 }
