@@ -1,0 +1,301 @@
+// Every write of the authority area. `authorityMutations` are the raw calls,
+// each routing the ids of folders, folder items, propositions and links (and
+// only those: a name, note or pin cite is sent as typed) through the id
+// redirects; `authorityActions` makes them undoable actions of the window's
+// history, recording a redirect whenever an undo or redo re-creates something.
+// After every action, and after a write that failed part-way, every
+// ["authority", …] query is read again.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { useMemo } from "react";
+import { apiSend } from "../../bridge";
+import { read } from "../../model";
+import { IdReply } from "../../model/common";
+import * as model from "../../model/authority";
+import { showToast } from "../../shell";
+import { performOnce, performUndoable } from "../../shell/kit";
+import { authorityKeys, authorityPaths, type AuthorityRelation, type FolderItem, type FolderSummary, type FolderVisibility, type PropositionLink } from "./data";
+import { quoted, relationLabel, visibilityLabel } from "./labels";
+import { recordRedirect, resolveId } from "./redirects";
+
+export type FolderItemBody = model.FolderItemCreate;
+export type VisibilityChoice = model.FolderVisibilityChoice;
+
+export interface AddedItem {
+  id: string;
+  /** The service said the folder already held it. */
+  existing: boolean;
+}
+
+function idOf(reply: unknown): string {
+  return read(IdReply, reply).id;
+}
+
+/** The raw writes; each resolves with what the service answered. */
+export function authorityMutations(matterId: string) {
+  const paths = authorityPaths;
+  const send = (method: string, path: string, body: unknown) => apiSend(method, path, body);
+  return {
+    createFolder: async (name: string, visibility: VisibilityChoice): Promise<{ id: string }> =>
+      ({ id: idOf(await send("POST", paths.folders(matterId), { name, visibility })) }),
+    patchFolder: (id: string, changes: model.FolderPatch) => send("PATCH", paths.folder(matterId, resolveId(id)), changes),
+    deleteFolder: (id: string) => send("DELETE", paths.folder(matterId, resolveId(id)), {}),
+    addItem: async (folderId: string, body: FolderItemBody): Promise<AddedItem> => {
+      const reply = await send("POST", paths.folderItems(matterId, resolveId(folderId)), body);
+      // The contract answers {id}; a service that also says `existing: true` is believed.
+      const existing = typeof reply === "object" && reply !== null && (reply as { existing?: unknown }).existing === true;
+      return { id: idOf(reply), existing };
+    },
+    removeItem: (folderId: string, itemId: string) => send("DELETE", paths.folderItem(matterId, resolveId(folderId), resolveId(itemId)), {}),
+    createProposition: async (body: { text: string; issue: string | null }): Promise<{ id: string }> =>
+      ({ id: idOf(await send("POST", paths.propositions(matterId), body)) }),
+    patchProposition: (id: string, changes: { text?: string; issue?: string | null }) => send("PATCH", paths.proposition(matterId, resolveId(id)), changes),
+    deleteProposition: (id: string) => send("DELETE", paths.proposition(matterId, resolveId(id)), {}),
+    link: async (propositionId: string, body: { authorityId: string; relation: AuthorityRelation; pinCite: string | null }): Promise<{ id: string }> =>
+      ({ id: idOf(await send("POST", paths.links(matterId, resolveId(propositionId)), body)) }),
+    patchLink: (propositionId: string, linkId: string, changes: { relation?: AuthorityRelation; pinCite?: string | null }) =>
+      send("PATCH", paths.link(matterId, resolveId(propositionId), resolveId(linkId)), changes),
+    unlink: (propositionId: string, linkId: string) => send("DELETE", paths.link(matterId, resolveId(propositionId), resolveId(linkId)), {}),
+  };
+}
+
+export type AuthorityMutations = ReturnType<typeof authorityMutations>;
+
+/** The body that saves a removed item again, keeping everything it held. */
+export function readdBody(item: FolderItem): FolderItemBody {
+  switch (item.kind) {
+    case "QUERY":
+      return {
+        kind: "QUERY",
+        text: item.text,
+        ...(item.query ? { query: item.query } : {}),
+        ...(item.note ? { note: item.note } : {}),
+      };
+    case "NOTE":
+      return { note: item.note };
+    case "AUTHORITY":
+      return { authorityId: item.authorityId, note: item.note };
+    case "PASSAGE":
+      return { authorityId: item.authorityId, paragraph: item.paragraph, page: item.page, text: item.text, note: item.note };
+  }
+}
+
+/** Where to save: a folder that exists, or one to make first. */
+export type SaveTarget = { folderId: string; folderName: string } | { newFolder: string; visibility: VisibilityChoice };
+
+export interface FolderChanges {
+  name?: string;
+  visibility?: VisibilityChoice;
+}
+
+export interface AuthorityActionDeps {
+  matterId: string;
+  /** Reads every ["authority", …] query again. */
+  refresh: () => unknown;
+}
+
+/** The actions without React, for the hook and for tests. */
+export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
+  const m = authorityMutations(matterId);
+
+  /** Runs writes side by side; when any fails the rest still settle, the views are refreshed, and the first failure is thrown. */
+  async function all<T>(writes: readonly (() => Promise<T>)[]): Promise<T[]> {
+    const settled = await Promise.allSettled(writes.map((write) => write()));
+    const failed = settled.find((result) => result.status === "rejected");
+    if (failed) {
+      refresh();
+      throw (failed as PromiseRejectedResult).reason;
+    }
+    return settled.map((result) => (result as PromiseFulfilledResult<T>).value);
+  }
+
+  function createFolder(name: string, visibility: VisibilityChoice): Promise<boolean> {
+    let id: string | null = null;
+    return performUndoable({
+      label: `Created folder ${quoted(name)}`,
+      run: async () => {
+        id = recordRedirect(id, (await m.createFolder(name, visibility)).id);
+      },
+      undo: () => m.deleteFolder(id ?? ""),
+      refresh,
+    });
+  }
+
+  function editFolder(folder: Pick<FolderSummary, "id" | "name" | "visibility">, changes: FolderChanges): Promise<boolean> {
+    const changed: FolderChanges = {};
+    const before: FolderChanges = {};
+    if (changes.name !== undefined && changes.name !== folder.name) {
+      changed.name = changes.name;
+      before.name = folder.name;
+    }
+    if (changes.visibility !== undefined && changes.visibility !== folder.visibility && folder.visibility !== "CLIENT_SHARED") {
+      changed.visibility = changes.visibility;
+      before.visibility = folder.visibility as VisibilityChoice;
+    }
+    if (Object.keys(changed).length === 0) return Promise.resolve(true);
+    const label =
+      changed.name !== undefined
+        ? `Renamed folder to ${quoted(changed.name)}`
+        : `Made ${quoted(folder.name)} visible to ${visibilityLabel(changed.visibility ?? "").toLowerCase()}`;
+    return performUndoable({
+      label,
+      run: () => m.patchFolder(folder.id, changed),
+      undo: () => m.patchFolder(folder.id, before),
+      refresh,
+    });
+  }
+
+  function deleteFolder(folder: Pick<FolderSummary, "id" | "name">): Promise<boolean> {
+    return performOnce(`Deleted folder ${quoted(folder.name)}`, () => m.deleteFolder(folder.id), refresh);
+  }
+
+  async function save(target: SaveTarget, body: FolderItemBody, what: string): Promise<boolean> {
+    const isNew = "newFolder" in target;
+    const folderName = isNew ? target.newFolder : target.folderName;
+    let folderId: string | null = isNew ? null : target.folderId;
+    let itemId: string | null = null;
+    let existing = false;
+    const done = await performUndoable({
+      label: `Saved ${what} to ${quoted(folderName)}`,
+      run: async () => {
+        if (isNew) folderId = recordRedirect(folderId, (await m.createFolder(target.newFolder, target.visibility)).id);
+        let added: AddedItem;
+        try {
+          added = await m.addItem(folderId ?? "", body);
+        } catch (failure) {
+          // The new folder was made: show it.
+          if (isNew) refresh();
+          throw failure;
+        }
+        itemId = recordRedirect(itemId, added.id);
+        existing = added.existing;
+      },
+      undo: async () => {
+        if (isNew) await m.deleteFolder(folderId ?? "");
+        else if (!existing) await m.removeItem(folderId ?? "", itemId ?? "");
+      },
+      refresh,
+    });
+    if (done && existing) showToast(`Already in ${quoted(folderName)}`);
+    return done;
+  }
+
+  function addNote(folder: Pick<FolderSummary, "id" | "name">, note: string): Promise<boolean> {
+    let itemId: string | null = null;
+    return performUndoable({
+      label: `Added a note to ${quoted(folder.name)}`,
+      run: async () => {
+        itemId = recordRedirect(itemId, (await m.addItem(folder.id, { note })).id);
+      },
+      undo: () => m.removeItem(folder.id, itemId ?? ""),
+      refresh,
+    });
+  }
+
+  function removeItems(folder: Pick<FolderSummary, "id" | "name">, items: readonly FolderItem[]): Promise<boolean> {
+    const current = items.map((item) => item.id);
+    return performUndoable({
+      label: items.length === 1 ? `Removed an item from ${quoted(folder.name)}` : `Removed ${items.length} items from ${quoted(folder.name)}`,
+      run: () => all(current.map((id) => () => m.removeItem(folder.id, id))),
+      undo: () =>
+        all(
+          items.map((item, index) => async () => {
+            current[index] = recordRedirect(current[index], (await m.addItem(folder.id, readdBody(item))).id);
+          }),
+        ),
+      refresh,
+    });
+  }
+
+  function createProposition(text: string, issue: string | null): Promise<boolean> {
+    let id: string | null = null;
+    return performUndoable({
+      label: "Added a proposition",
+      run: async () => {
+        id = recordRedirect(id, (await m.createProposition({ text, issue })).id);
+      },
+      undo: () => m.deleteProposition(id ?? ""),
+      refresh,
+    });
+  }
+
+  function editProposition(proposition: { id: string; text: string; issue: string | null }, changes: { text: string; issue: string | null }): Promise<boolean> {
+    const changed: { text?: string; issue?: string | null } = {};
+    const before: { text?: string; issue?: string | null } = {};
+    if (changes.text !== proposition.text) {
+      changed.text = changes.text;
+      before.text = proposition.text;
+    }
+    if (changes.issue !== proposition.issue) {
+      changed.issue = changes.issue;
+      before.issue = proposition.issue;
+    }
+    if (Object.keys(changed).length === 0) return Promise.resolve(true);
+    return performUndoable({
+      label: "Edited a proposition",
+      run: () => m.patchProposition(proposition.id, changed),
+      undo: () => m.patchProposition(proposition.id, before),
+      refresh,
+    });
+  }
+
+  function deleteProposition(proposition: { id: string }): Promise<boolean> {
+    return performOnce("Removed a proposition", () => m.deleteProposition(proposition.id), refresh);
+  }
+
+  function link(propositionId: string, authority: { id: string; title: string }, relation: AuthorityRelation, pinCite: string | null): Promise<boolean> {
+    let linkId: string | null = null;
+    return performUndoable({
+      label: `Linked ${quoted(authority.title, 32)} as ${relationLabel(relation).label.toLowerCase()}`,
+      run: async () => {
+        linkId = recordRedirect(linkId, (await m.link(propositionId, { authorityId: authority.id, relation, pinCite })).id);
+      },
+      undo: () => m.unlink(propositionId, linkId ?? ""),
+      refresh,
+    });
+  }
+
+  function editLink(propositionId: string, link: PropositionLink, changes: { relation: AuthorityRelation; pinCite: string | null }): Promise<boolean> {
+    const changed: { relation?: AuthorityRelation; pinCite?: string | null } = {};
+    const before: { relation?: AuthorityRelation; pinCite?: string | null } = {};
+    if (changes.relation !== link.relation) {
+      changed.relation = changes.relation;
+      before.relation = link.relation;
+    }
+    if (changes.pinCite !== link.pinCite) {
+      changed.pinCite = changes.pinCite;
+      before.pinCite = link.pinCite;
+    }
+    if (Object.keys(changed).length === 0) return Promise.resolve(true);
+    return performUndoable({
+      label: `Changed ${quoted(link.title, 32)} to ${relationLabel(changes.relation).label.toLowerCase()}`,
+      run: () => m.patchLink(propositionId, link.id, changed),
+      undo: () => m.patchLink(propositionId, link.id, before),
+      refresh,
+    });
+  }
+
+  function unlink(propositionId: string, link: PropositionLink): Promise<boolean> {
+    let linkId = link.id;
+    return performUndoable({
+      label: `Unlinked ${quoted(link.title, 32)}`,
+      run: () => m.unlink(propositionId, linkId),
+      undo: async () => {
+        const again = await m.link(propositionId, { authorityId: link.authorityId, relation: link.relation, pinCite: link.pinCite });
+        linkId = recordRedirect(linkId, again.id);
+      },
+      refresh,
+    });
+  }
+
+  return { createFolder, editFolder, deleteFolder, save, addNote, removeItems, createProposition, editProposition, deleteProposition, link, editLink, unlink };
+}
+
+export type AuthorityActions = ReturnType<typeof authorityActions>;
+
+export function useAuthorityActions(matterId: string): AuthorityActions {
+  const client = useQueryClient();
+  return useMemo(() => authorityActions({ matterId, refresh: () => client.invalidateQueries({ queryKey: authorityKeys.all }) }), [matterId, client]);
+}
+
+export type { FolderVisibility };
