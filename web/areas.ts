@@ -15,11 +15,12 @@ import { proofRegistry } from "./workspace/chronology";
 import { AskAiPanel, reviewRegistry } from "./work/assistant";
 import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
-import { AddEvidenceDialog, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
+import { AddEvidenceDialog, evidenceRegistry, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   overviewRegistry,
+  evidenceRegistry,
   claimsRegistry,
   peopleRegistry,
   proofRegistry,

@@ -9,6 +9,19 @@
 // Imports: web/bridge, web/model, web/shell and its kit, the caseFolder module.
 // Tests: *.test.ts(x) beside the modules, on the fake bridge.
 
+import type { AreaEntry } from "../../shell";
+import { EvidenceArea } from "./EvidenceArea";
+
+export const evidenceRegistry: Readonly<Record<string, AreaEntry>> = {
+  evidence: { List: EvidenceArea },
+};
+
+export { EvidenceArea } from "./EvidenceArea";
+export { EvidenceDetails, EvidenceInspector, EvidenceNoteForm } from "./details";
+export { EditEvidenceDialog, EditEvidenceLoader } from "./editDialog";
+export { evidenceColumns, LocationCell } from "./columns";
+export { useEvidenceItem, useEvidenceList } from "./queries";
+export { evidenceEdit, useEvidenceActions, type EvidenceActions } from "./actions";
 export { DropOverlay, FileDrop, useFileDrop, type DragDropEvent } from "./fileDrop";
 export { chooseReadIn, isPleadingFileType, requestReadIn } from "./readIn";
 export { AddEvidenceDialog, canAdd, initialLocation, type AddLocation } from "./addEvidence";
