@@ -23,7 +23,7 @@ const columns: GridColumn<RequestSetRow>[] = [
   {
     key: "status",
     label: "Status",
-    width: "140px",
+    width: "164px",
     render: (set) => <DiscoveryPill label={requestStatusTable[set.status].label} tone={requestStatusTable[set.status].tone} />,
     sort: (set) => set.status,
   },

@@ -1,0 +1,272 @@
+// The discovery group in the real program against the stand-in: gaps marked
+// resolved and undone, a stale gap write refused with its reload wording,
+// numbered requests pasted into a new set and one of them answered, and the
+// disclosures exported through the scripted save dialog against a golden
+// file. Screenshots of the three areas in both themes go to $QJ_SHOTS
+// (default a temp folder).
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launch, repository } from "./harness.mjs";
+import { startService } from "./service.mjs";
+import { makeProfile, startKeyring } from "./signin.mjs";
+
+const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-discovery");
+const Key = { enter: "\uE007", control: "\uE009" };
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+describe("discovery walk", () => {
+  let service;
+  let profile;
+  let driver;
+  let matterId;
+  let scratch;
+  let answers;
+
+  before(async () => {
+    startKeyring();
+    mkdirSync(shots, { recursive: true });
+    scratch = mkdtempSync(join(tmpdir(), "qj-discovery-files-"));
+    answers = join(scratch, "dialog-answers.json");
+    writeFileSync(answers, "[]");
+    service = await startService(["--authorize", "approve"]);
+    profile = makeProfile();
+    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 940 });
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  // The element a script returns, as the id the element commands take.
+  const element = async (script, args = []) => {
+    const found = await driver.execute(script, args);
+    if (!found) throw new Error(`no element for ${script}`);
+    return Object.values(found)[0];
+  };
+  const waitForElement = (script, args, what) => driver.waitFor(() => element(script, args), { what });
+  // The shown tab panel of the case window, where every query below looks.
+  const panel = `[...document.querySelectorAll("[role=tabpanel]")].find((p) => !p.hidden)`;
+  const button = (name, scope = "document.body") =>
+    waitForElement(
+      `return [...(${scope}).querySelectorAll("button")].find((b) => !b.disabled && (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
+      [name],
+      `the button "${name}"`,
+    );
+  const press = async (name, scope) => driver.click(await button(name, scope));
+  // A field of the open sheet by its label.
+  const field = (label) =>
+    waitForElement(
+      `return [...document.querySelectorAll("[role=dialog] label.form-field")]
+         .find((l) => l.querySelector(".form-label").textContent.trim() === arguments[0])?.querySelector("input, textarea, select") ?? null`,
+      [label],
+      `the field "${label}"`,
+    );
+  const sheetGone = () => driver.waitFor(() => driver.execute(`return !document.querySelector("[role=dialog]")`), { what: "the sheet to close" });
+  // A grid row of the shown panel whose text holds `text`.
+  const row = (text) =>
+    waitForElement(
+      `return [...(${panel}).querySelectorAll("[role=grid] [role=row]")].find((r) => r.getAttribute("aria-rowindex") !== "1" && r.textContent.includes(arguments[0])) ?? null`,
+      [text],
+      `the row "${text}"`,
+    );
+  const rowText = (text) => driver.execute(`return [...(${panel}).querySelectorAll("[role=grid] [role=row]")].find((r) => r.textContent.includes(arguments[0]))?.textContent ?? null`, [text]);
+  const clickWithControl = (id) =>
+    driver.keys([
+      { type: "key", id: "keyboard", actions: [{ type: "keyDown", value: Key.control }, { type: "pause" }, { type: "pause" }, { type: "keyUp", value: Key.control }] },
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", origin: { [elementKey]: id }, x: 0, y: 0 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }, { type: "pause" }],
+      },
+    ]);
+  // Opens a grid row as a tab: selected, then Enter.
+  const openRow = async (text) => {
+    await driver.click(await row(text));
+    await driver.keys([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: Key.enter }, { type: "keyUp", value: Key.enter }] }]);
+  };
+  // Text put into a field the way a paste does: one edit of the whole text.
+  const paste = (id, text) =>
+    driver.execute(`arguments[0].focus(); document.execCommand("insertText", false, arguments[1]);`, [{ [elementKey]: id }, text]);
+  // Opens the grid's menu on a row and chooses an item of it.
+  const chooseFromMenu = async (rowId, label) => {
+    await driver.execute(
+      `const box = arguments[0].getBoundingClientRect();
+       arguments[0].dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + 8 }));`,
+      [{ [elementKey]: rowId }],
+    );
+    await driver.click(
+      await waitForElement(
+        `return [...document.querySelectorAll("[role=menu] [role=menuitem]")].find((m) => m.textContent.startsWith(arguments[0]) && !m.getAttribute("aria-disabled")) ?? null`,
+        [label],
+        `the menu item "${label}"`,
+      ),
+    );
+  };
+  const notices = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
+  const waitForNotice = (text) =>
+    driver.waitFor(async () => (await notices()).find((shown) => shown === text || (text instanceof RegExp && text.test(shown))), {
+      what: `the notice "${text}"`,
+    });
+  const api = async (method, path, body) => {
+    const reply = await driver.invoke("api_request", { method, path, ...(body === undefined ? {} : { body }) });
+    assert.equal(reply.ok, true, JSON.stringify(reply));
+    return reply.value;
+  };
+  const matter = (suffix) => `/api/v1/matters/${encodeURIComponent(matterId)}${suffix}`;
+  const gapStatuses = async () => {
+    const statuses = {};
+    for (const suffix of ["/gaps", "/gaps?status=RESOLVED", "/gaps?status=WONT_FIX"]) {
+      for (const gap of (await api("GET", matter(suffix))).items) statuses[gap.id] = gap.status;
+    }
+    return statuses;
+  };
+  const openArea = async (label) => {
+    const group = await element(`return document.querySelector("nav[aria-label=Sections] button[aria-label=Discovery]")`);
+    if ((await driver.execute(`return arguments[0].getAttribute("aria-pressed")`, [{ [elementKey]: group }])) !== "true") await driver.click(group);
+    await driver.click(
+      await waitForElement(
+        `return [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === arguments[0]) ?? null`,
+        [label],
+        `the area "${label}" in the sidebar`,
+      ),
+    );
+  };
+  const setTheme = (theme) =>
+    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
+  const screenshots = async (name) => {
+    for (const theme of ["light", "dark"]) {
+      await setTheme(theme);
+      await driver.executeAsync(
+        `const done = arguments[0];
+         document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+      );
+      writeFileSync(join(shots, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
+    }
+    await setTheme("light");
+  };
+
+  it("signs in and opens the demo case's window", async () => {
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state === "signin"`), { what: "the sign-in screen" });
+    await press("Use a different server");
+    const server = await element(
+      `return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`,
+    );
+    await driver.clear(server);
+    await driver.type(server, service.url);
+    await press("Sign in with your browser");
+    matterId = await driver.waitFor(
+      () => driver.execute(`return [...document.querySelectorAll("[data-testid=case-row]")].find((r) => !r.querySelector(".pill"))?.dataset.matterId ?? null`),
+      { what: "an open case in the list" },
+    );
+    const before = await driver.windowHandles();
+    // Pressed from the keyboard: a pointer click that hides its own window
+    // leaves WebKitWebDriver waiting for a repaint that never comes.
+    await driver.type(await button("Open", `document.querySelector("[data-testid=cases-list]")`), Key.enter);
+    const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((h) => !before.includes(h)), { what: "the case window" });
+    await driver.switchTo(handle);
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window] nav[aria-label=Sections] button[aria-label=Discovery]")`), {
+      what: "the case window's sections",
+    });
+  });
+
+  it("marks two open gaps resolved from the grid's menu and undoes it", async () => {
+    await openArea("Gaps");
+    const lubrication = "Line 3 lubrication logs not collected";
+    const parcel = "Cost per delayed parcel has no source";
+    const first = await row(lubrication);
+    await driver.click(first);
+    await clickWithControl(await row(parcel));
+    await driver.waitFor(() => driver.execute(`return (${panel}).querySelectorAll("[role=grid] [role=row][aria-selected=true]").length === 2`), {
+      what: "two selected gaps",
+    });
+    await chooseFromMenu(first, "Mark 2 Resolved");
+    await waitForNotice("Resolved 2 gaps");
+    assert.deepEqual(await gapStatuses().then((all) => [all.gap_hfs_02, all.gap_hfs_04]), ["RESOLVED", "RESOLVED"]);
+    await driver.waitFor(async () => (await rowText(lubrication))?.includes("Resolved"), { what: "the grid to show the gap resolved" });
+
+    await press("Undo", `document.querySelector("[data-testid=notices]")`);
+    await waitForNotice(/^Undid /);
+    const after = await gapStatuses();
+    assert.deepEqual([after.gap_hfs_02, after.gap_hfs_04, after.gap_hfs_05], ["OPEN", "OPEN", "RESOLVED"]);
+  });
+
+  it("shows the reload wording when the service refuses a stale gap write", async () => {
+    const refusal = "Someone else changed this gap.";
+    const added = await fetch(`${service.url}/__control/faults`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify([{ method: "PATCH", path: "/api/v1/matters/*/gaps/*", status: 409, body: { error: { code: "conflict", message: refusal } } }]),
+    });
+    assert.equal(added.status, 201);
+    const gap = "Keefe has not confirmed his testimony";
+    const reads = (await service.log()).entries.filter((entry) => entry.method === "GET" && entry.pathname.endsWith("/gaps")).length;
+    const target = await row(gap);
+    await driver.click(target);
+    await chooseFromMenu(target, "Mark Resolved");
+    await waitForNotice(`${refusal} The case has been reloaded to show where it stands.`);
+    const later = (await service.log()).entries.filter((entry) => entry.method === "GET" && entry.pathname.endsWith("/gaps")).length;
+    assert.ok(later > reads, "the gaps were read again");
+    assert.equal((await gapStatuses()).gap_hfs_06, "OPEN");
+    // The single gap with its inspector, in both themes.
+    await screenshots("gaps");
+  });
+
+  it("pastes numbered requests into a new set, then records a response to one", async () => {
+    await openArea("Requests");
+    await press("Add set", panel);
+    await driver.type(await field("Title"), "Harrow's third requests for production");
+    await paste(
+      await field("Requests"),
+      "1. All invoices for lot BR-7-2211.\n2. All test reports for lot BR-7-2211, including 1.5 million cycle runs.\n3. All shipping records for lot BR-7-2211.",
+    );
+    await press("Add", `document.querySelector("[role=dialog]")`);
+    await sheetGone();
+    await openRow("Harrow's third requests for production");
+    await waitForElement(`return (${panel}).querySelector("button[aria-label='Record response']")`, [], "the new set's requests");
+    const sets = await api("GET", matter("/requests"));
+    const created = sets.items.find((set) => set.title === "Harrow's third requests for production");
+    assert.ok(created, JSON.stringify(sets));
+    const detail = await api("GET", matter(`/requests/${created.id}`));
+    assert.deepEqual(
+      detail.items.map((item) => [item.number, item.text]),
+      [
+        [1, "All invoices for lot BR-7-2211."],
+        [2, "All test reports for lot BR-7-2211, including 1.5 million cycle runs."],
+        [3, "All shipping records for lot BR-7-2211."],
+      ],
+    );
+
+    await driver.click(await element(`return (${panel}).querySelectorAll("button[aria-label='Record response']")[1]`));
+    await driver.type(await field("Response"), "Calder will produce the test reports.");
+    await press("Save", `document.querySelector("[role=dialog]")`);
+    await sheetGone();
+    const answered = await api("GET", matter(`/requests/${created.id}`));
+    assert.deepEqual(
+      answered.items.map((item) => item.response),
+      [null, "Calder will produce the test reports.", null],
+    );
+    await driver.waitFor(() => driver.execute(`return (${panel}).textContent.includes("Calder will produce the test reports.")`), { what: "the response in the set" });
+    await screenshots("request-set");
+  });
+
+  it("exports the draft disclosures through the save dialog as the golden file", async () => {
+    const dest = join(scratch, "disclosures.csv");
+    writeFileSync(answers, JSON.stringify([dest]));
+    await openArea("Disclosures");
+    await openRow("Initial disclosures");
+    await press("Export", panel);
+    await waitForNotice(/^Exported /);
+    const golden = readFileSync(join(repository, "tests/e2e/fixtures/discovery-disclosures.csv"), "utf8");
+    const saved = readFileSync(dest, "utf8");
+    writeFileSync(join(shots, "disclosures.csv"), saved);
+    assert.equal(saved, golden);
+    await screenshots("disclosure");
+  });
+});
