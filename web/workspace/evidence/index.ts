@@ -11,12 +11,15 @@
 
 import type { AreaEntry } from "../../shell";
 import { EvidenceArea } from "./EvidenceArea";
+import { EvidenceItem } from "./EvidenceItem";
 
 export const evidenceRegistry: Readonly<Record<string, AreaEntry>> = {
-  evidence: { List: EvidenceArea },
+  evidence: { List: EvidenceArea, items: { evidence: EvidenceItem } },
 };
 
 export { EvidenceArea } from "./EvidenceArea";
+export { EvidenceItem } from "./EvidenceItem";
+export { DriveFilePreview, EvidencePreview } from "./EvidencePreview";
 export { EvidenceDetails, EvidenceInspector, EvidenceNoteForm } from "./details";
 export { EditEvidenceDialog, EditEvidenceLoader } from "./editDialog";
 export { evidenceColumns, LocationCell } from "./columns";

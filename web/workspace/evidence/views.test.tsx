@@ -9,6 +9,7 @@ import type { MenuAction, MenuItem } from "../../shell/kit";
 import { giveElementsAViewport } from "../../shell/testing/layout";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { setCaseFolder } from "../caseFolder";
+import { EvidenceDetails } from "./details";
 import { EditEvidenceDialog } from "./editDialog";
 import { EvidenceArea, uploadFromFirmDrive } from "./EvidenceArea";
 import { evidenceMenu } from "./menu";
@@ -158,5 +159,48 @@ describe("the edit sheet", () => {
       ["PATCH", "", { custodian: null, ifVersion: "7" }],
       ["POST", "/flag", { significance: "CRITICAL", note: "Shows the price" }],
     ]);
+  });
+});
+
+describe("the details pane", () => {
+  const rich = {
+    ...summary({ significance: "CRITICAL", batesBegin: "HFS000101", batesEnd: "HFS000104", location: "FIRM_DRIVE", path: "Evidence/po.pdf" }),
+    description: "The order as sent.",
+    originalFilename: "po.pdf",
+    sha256: "0123456789abcdef".repeat(4),
+    integrityOk: false,
+    source: null,
+    dateNote: null,
+    significanceNote: "Fixes the price",
+    flagged: { by: "Dana", at: "2024-02-01T00:00:00Z" },
+    uploadedBy: null,
+    family: { parent: null, members: [] },
+    links: { facts: [{ id: "f1", code: "F-3", relation: "SUPPORTS", confirmed: false }], counts: [{ id: "c1", number: 2, title: "Fraud" }], people: [] },
+    annotations: [{ id: "a1", layer: "PARALEGAL", page: 2, text: "Check", createdAt: "2024-02-02T00:00:00Z", createdBy: null }],
+  } as unknown as EvidenceDetail;
+
+  it("shows the values it has, the links and notes, and adds a trimmed note", async () => {
+    shell = installFakeBridge({ commands: { api_request: { id: "a2" } } });
+    const ctx = context();
+    mount(<EvidenceDetails d={rich} ctx={ctx} />);
+    const value = (label: string) => screen.getByText(label, { selector: "dt" }).nextElementSibling?.textContent;
+    expect(value("Fingerprint")).toBe("Doesn’t match");
+    expect(value("Bates")).toBe("HFS000101–HFS000104");
+    expect(value("Location")).toBe("Firm drive · Evidence/po.pdf");
+    expect(value("Significance")).toBe("Critical");
+    expect(value("Flagged")).toMatch(/ · Dana$/);
+    expect(screen.queryByText("Source", { selector: "dt" })).toBeNull();
+    expect(screen.getByText("Fixes the price")).toBeInTheDocument();
+    expect(screen.getByText("unconfirmed")).toBeInTheDocument();
+    expect(screen.getByText(/^paralegal · .* · p\. 2$/)).toBeInTheDocument();
+    fireEvent.click(screen.getByText("Count 2"));
+    expect(ctx.openItem).toHaveBeenCalledWith("count", "c1", "Count 2 · Fraud");
+
+    const note = screen.getByPlaceholderText("Add a note");
+    expect(screen.getByRole("button", { name: "Add" })).toBeDisabled();
+    fireEvent.change(note, { target: { value: "  Ask the client  " } });
+    fireEvent.click(screen.getByRole("button", { name: "Add" }));
+    await vi.waitFor(() => expect(note).toHaveValue(""));
+    expect(shell.invocations("api_request")[0]).toMatchObject({ method: "POST", body: { text: "Ask the client", page: null } });
   });
 });
