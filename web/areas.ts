@@ -17,6 +17,7 @@ import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 import { AddEvidenceDialog, evidenceRegistry, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
+import { composerRegistry } from "./composer";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   overviewRegistry,
@@ -27,6 +28,7 @@ export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   discoveryRegistry,
   reviewRegistry,
   timeRegistry,
+  composerRegistry,
 );
 
 export const caseWindowParts: CaseWindowParts = {

@@ -25,3 +25,6 @@ export {
   sha256Hex,
   writeDraftFile,
 } from "./drafts";
+export { makeComposerActions, useComposerActions, type ComposerActions } from "./actions";
+export { composerRegistry } from "./registry";
+export { StatusPill, canEditComposer, documentKind, documentMenu } from "./ComposerList";
