@@ -44,3 +44,138 @@ export function programPids() {
     return [];
   }
 }
+
+// The element a script returns, as the id the element commands take.
+export async function elementOf(driver, script, args = []) {
+  const found = await driver.execute(script, args);
+  if (!found) throw new Error(`no element for ${script}`);
+  return Object.values(found)[0];
+}
+
+// A button by its accessible name (its label or its text), within `scope`; waits for it.
+export function buttonNamed(driver, name, scope = "body") {
+  return driver.waitFor(
+    () =>
+      elementOf(
+        driver,
+        `return [...(document.querySelector(arguments[1])?.querySelectorAll("button, [role=button], [role=tab]") ?? [])]
+           .find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0] && !b.disabled) ?? null`,
+        [name, scope],
+      ),
+    { what: `the button "${name}" in ${scope}` },
+  );
+}
+
+// The field of a form whose label text begins with `label`, within the open sheet.
+export function sheetField(driver, label) {
+  return driver.waitFor(
+    () =>
+      elementOf(
+        driver,
+        `return [...document.querySelectorAll("[role=dialog] label.form-field")]
+           .find((l) => l.querySelector(".form-label")?.textContent.trim().startsWith(arguments[0]))
+           ?.querySelector("input, textarea, select") ?? null`,
+        [label],
+      ),
+    { what: `the field "${label}"` },
+  );
+}
+
+// Two presses on an element, as a double click.
+export function doubleClick(driver, id) {
+  return driver.keys([
+    {
+      type: "pointer",
+      id: "mouse",
+      parameters: { pointerType: "mouse" },
+      actions: [
+        { type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": id }, x: 0, y: 0 },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 },
+      ],
+    },
+  ]);
+}
+
+// The window handle that `before` did not hold.
+export function newWindowHandle(driver, before) {
+  return driver.waitFor(async () => (await driver.windowHandles()).find((handle) => !before.includes(handle)), { what: "a new window" });
+}
+
+// Signs in through the launcher with the stand-in's address (its authorize
+// page set to approve), then opens the first open case's window and returns
+// its handle once the frame has loaded.
+export async function signInAndOpenCase(driver, serviceUrl) {
+  const state = () => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state ?? null`);
+  await driver.waitFor(async () => (await state()) === "signin", { what: "the sign-in screen" });
+  await driver.click(await buttonNamed(driver, "Use a different server"));
+  const field = await elementOf(
+    driver,
+    `return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`,
+  );
+  await driver.clear(field);
+  await driver.type(field, serviceUrl);
+  await driver.click(await buttonNamed(driver, "Sign in with your browser"));
+  await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-row]")`), { what: "the case rows" });
+  const before = await driver.windowHandles();
+  // Pressed from the keyboard: a pointer click that hides its own window
+  // leaves WebKitWebDriver waiting for a repaint that never comes.
+  await driver.type(await buttonNamed(driver, "Open", "[data-testid=cases-list]"), "\uE007");
+  const handle = await newWindowHandle(driver, before);
+  await driver.switchTo(handle);
+  await driver.waitFor(
+    () => driver.execute(`return !!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`),
+    { what: "the case window's frame" },
+  );
+  return handle;
+}
+
+// Opens an area of the case window from its sidebar group.
+export async function openArea(driver, group, label) {
+  const pressed = await driver.execute(`return document.querySelector("nav[aria-label=Sections] button[aria-label='${group}']")?.getAttribute("aria-pressed")`);
+  if (pressed !== "true") await driver.click(await buttonNamed(driver, group, "nav[aria-label=Sections]"));
+  await driver.click(
+    await driver.waitFor(
+      () =>
+        elementOf(
+          driver,
+          `return [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === arguments[0]) ?? null`,
+          [label],
+        ),
+      { what: `the area "${label}" in the sidebar` },
+    ),
+  );
+}
+
+// A grid row by the text of one of its cells, within `scope`.
+export function gridRow(driver, text, scope = "body") {
+  return driver.waitFor(
+    () =>
+      elementOf(
+        driver,
+        `return [...(document.querySelector(arguments[1])?.querySelectorAll("[role=grid] [role=row]:not(.head)") ?? [])]
+           .find((row) => [...row.querySelectorAll("[role=gridcell], [role=gridcell] *")].some((cell) => cell.textContent.trim() === arguments[0])) ?? null`,
+        [text, scope],
+      ),
+    { what: `the row "${text}"` },
+  );
+}
+
+// Screenshots of what the window shows in both themes, once its fonts and images have loaded.
+export async function screenshotBothThemes(driver, folder, name) {
+  const { writeFileSync } = await import("node:fs");
+  const setTheme = (theme) =>
+    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
+  for (const theme of ["light", "dark"]) {
+    await setTheme(theme);
+    await driver.executeAsync(
+      `const done = arguments[0];
+       Promise.all([document.fonts.ready, ...[...document.images].map((img) => img.decode().catch(() => {}))])
+         .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+    );
+    writeFileSync(resolve(folder, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
+  }
+  await setTheme("light");
+}

@@ -55,6 +55,16 @@ function pellCase(): CaseData {
   data.counts.push({ id: "count_hp_1", number: 1, title: "Breach of contract", claimText: "Pell installed the Dayton conveyor four months late.", assertedBy: ["Harrow Freight Systems, Inc."], assertedAgainst: ["Pell Conveyor Works"], alternativeTo: null, theory: null, notes: "Settled for $185,000.00.", assessment: "SUPPORTED" });
   data.facts.push({ id: "fact_hp_001", code: "F-001", statement: "Pell agreed to pay $185,000.00 in settlement.", status: "ADMITTED", occurredAt: "2020-11-03T00:00:00Z", dateNote: null, elementIds: [], countNumbers: [1], amount: "185000.00", currency: "USD", attorneyNotes: null, entities: ["Pell Conveyor Works"], createdAt: "2020-11-04T09:00:00Z", version: "1" });
   data.factEvidence.push({ linkId: "fev_hp_1", factId: "fact_hp_001", evidenceId: "ev_hp_0001", relation: "SUPPORTS", pinCite: null, note: null, confirmed: true, aiConfidence: null });
+  // Pell's installer, the one witness the settled case kept on file.
+  data.people.push({
+    id: "per_hp_01", fullName: "Curtis Pell", initials: null, role: "Installation manager", organization: "Pell Conveyor Works", partyRoles: ["NON_PARTY"],
+    identity: "VERIFIED", aliases: [], email: null, phone: null, address: null, verificationSource: "Pell's answer", pseudonymRequired: false, notes: null, version: "1",
+    witness: {
+      designations: ["Fact witness"], stance: "ADVERSE", disclosureStatus: "POTENTIAL_TRIAL_WITNESS", attorneyApproved: true, relationship: "Ran the Dayton installation", contactSource: null, contactVerified: false,
+      knowledge: [], expectedTestimony: [], interviews: [], outline: null, interviewNotes: null,
+      questions: [{ id: "q_hp_01", category: "CROSS_EXAMINATION", question: "When did Pell first tell Harrow the installation would be late?", rationale: null, status: "OPEN", aiDrafted: false, leading: false, ordinal: 1, answer: null, answeredAt: null, interviewId: null }],
+    },
+  });
   data.timeEntries.push({ id: "te_hp_01", userId: "usr_dana", day: "2020-11-03", startedAt: "2020-11-03T14:00:00Z", endedAt: "2020-11-03T16:00:00Z", minutes: 120, narrative: "Finalise settlement agreement", source: "MANUAL", status: "EXPORTED", billable: true, taskCode: "L160", activityCode: "A104", approvedAt: "2020-11-04T09:00:00Z", exportedAt: "2020-12-01T09:00:00Z", updatedAt: "2020-12-01T09:00:00Z" });
   return data;
 }

@@ -1,3 +1,4 @@
+import { FileText } from "lucide-react";
 import { useState } from "react";
 import { formatDateTime, NewWindowButton, type ItemViewProps } from "../../../shell";
 import { Inspector, InspectorHead } from "../../../shell/kit";
@@ -51,7 +52,7 @@ export function AffidavitItem({ ctx, id, mode }: ItemViewProps) {
         </div>
         {!compact ? (
           <Inspector label="Details">
-            <InspectorHead icon={null} title="Details" sub={`${affidavit.words.toLocaleString()} words`} />
+            <InspectorHead icon={<FileText className="i" aria-hidden />} title="Details" sub={`${affidavit.words.toLocaleString()} words`} />
             <AffidavitDetails ctx={ctx} affidavit={affidavit} />
           </Inspector>
         ) : null}
