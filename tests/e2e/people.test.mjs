@@ -94,6 +94,18 @@ describe("people walk", () => {
         ),
       { what: `the tab "${label}"` },
     );
+  // Opens a row as its item's tab with a double click, pressed again should a
+  // fresh window take the first press for its focus.
+  const openRow = async (text, opened) => {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      await doubleClick(driver, await gridRow(driver, text, shown));
+      try {
+        return await driver.waitFor(() => driver.execute(opened), { timeout: 5000, what: `the item of "${text}"` });
+      } catch (error) {
+        if (attempt === 2) throw error;
+      }
+    }
+  };
   const sheetOpen = () => driver.execute(`return !!document.querySelector("[role=dialog]")`);
   const toastText = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
   const questionTexts = () =>
@@ -120,10 +132,7 @@ describe("people walk", () => {
 
   it("adds two questions to a witness, moves one, and undoes the move from the Edit menu", async () => {
     await openArea(driver, "Proof", "Witnesses");
-    await doubleClick(driver, await gridRow(driver, "Priya Raman", shown));
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=witness-item] h2")?.textContent === "Priya Raman"`), {
-      what: "Priya Raman's file",
-    });
+    await openRow("Priya Raman", `return document.querySelector("[data-testid=witness-item] h2")?.textContent === "Priya Raman"`);
     await screenshotBothThemes(driver, shots, "witness");
     await driver.click(await subTab("Questions"));
     await driver.waitFor(async () => (await questionTexts()).length === 4, { what: "her four questions" });
@@ -203,10 +212,7 @@ describe("people walk", () => {
 
   it("returns a submitted statement to its witness with a note", async () => {
     await openArea(driver, "Proof", "Affidavits");
-    await doubleClick(driver, await gridRow(driver, "Declaration of Tom Keefe regarding the line 3 failures", shown));
-    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=affidavit-item] .people-paper li")`), {
-      what: "the statement's paper",
-    });
+    await openRow("Declaration of Tom Keefe regarding the line 3 failures", `return !!document.querySelector("[data-testid=affidavit-item] .people-paper li")`);
     await screenshotBothThemes(driver, shots, "affidavit");
     await driver.click(await buttonNamed(driver, "Return", "[data-testid=affidavit-item] .people-paper-tools"));
     const submit = () => driver.execute(`return document.querySelector("[role=dialog] button[type=submit]")?.disabled`);
@@ -249,8 +255,7 @@ describe("people walk", () => {
     );
     const labels = () => driver.execute(`return [...document.querySelectorAll("button")].map((b) => b.getAttribute("aria-label") ?? b.textContent.trim())`);
     assert.ok(!(await labels()).includes("Add Witness"));
-    await doubleClick(driver, await gridRow(driver, firstWitness, shown));
-    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=witness-item] h2")`), { what: "the closed case's witness" });
+    await openRow(firstWitness, `return !!document.querySelector("[data-testid=witness-item] h2")`);
     for (const edit of ["Edit", "Designate", "Add Question"]) assert.ok(!(await labels()).includes(edit), edit);
     await driver.click(await subTab("Questions"));
     await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=grid][aria-label=Questions] [role=row]:not(.head)")`), { what: "its questions" });
