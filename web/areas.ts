@@ -18,6 +18,7 @@ import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 import { AddEvidenceDialog, evidenceRegistry, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
 import { composerRegistry } from "./composer";
+import { authorityRegistry } from "./work/authority";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   overviewRegistry,
@@ -26,6 +27,7 @@ export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   peopleRegistry,
   proofRegistry,
   discoveryRegistry,
+  authorityRegistry,
   reviewRegistry,
   timeRegistry,
   composerRegistry,

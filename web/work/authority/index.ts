@@ -26,3 +26,4 @@ export { authorityRelations, authorityWeightTones, folderVisibilities, opinionKi
 export { authorityAccess, type AuthorityAccess } from "./permissions";
 export { authorityMutations, readdBody, useAuthorityActions, type AuthorityActions } from "./actions";
 export { idRedirects, recordRedirect } from "./redirects";
+export { authorityRegistry, AuthorityBrowser, AuthorityReader, ResearchFolder } from "./registry";
