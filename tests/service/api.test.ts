@@ -83,11 +83,35 @@ describe("assistant stream", () => {
     assert.equal(reply.status, 200);
     assert.match(reply.headers.get("content-type")!, /^text\/event-stream/);
     const events = parseEvents(reply.bytes.toString());
-    assert.deepEqual(events.map((e) => e.event), ["status", "status", "draft", "status", "answer"]);
-    const answer = events.at(-1)!.data as { segments: { role: string; citations: { id: string }[] }[]; conversationId: string };
+    assert.deepEqual(events.map((e) => e.event), ["status", "status", "draft", "draft", "draft", "status", "answer"]);
+    const answer = events.at(-1)!.data as {
+      segments: { role: string; text: string; citations: { id: string }[]; trust: { status: string } | null }[];
+      sources: { handle: string; id: string }[];
+      conversationId: string;
+    };
     assert.equal(answer.segments[0].role, "answer");
     assert.equal(answer.segments[0].citations[0].id, "ev_hfs_0015", "the focused item comes first");
     assert.equal(typeof answer.conversationId, "string");
+    // Every token but the one the service cannot name resolves through a source's handle.
+    const tokens = answer.segments.flatMap((s) => s.text.match(/[A-Z]{1,2}:[a-z0-9]{8,40}/g) ?? []);
+    const handles = new Set(answer.sources.map((s) => s.handle));
+    assert.deepEqual(tokens.filter((t) => !handles.has(t)), ["E:draftchron01"]);
+    assert.ok(tokens.includes("E:evhfs0015"));
+    assert.deepEqual(answer.segments.map((s) => s.trust?.status), ["VERIFIED", "PARTIAL", "FAILED"].slice(0, answer.segments.length));
+    const drafts = events.filter((e) => e.event === "draft").map((e) => (e.data as { texts: string[] }).texts.join(""));
+    assert.match(drafts[1], /[A-Z]:[a-z0-9]{0,7}$/, "a draft ends in half a token");
+    assert.equal(drafts[2], answer.segments[0].text);
+  });
+
+  it("answers the next question with a scripted stream, recording when it wrote each block", async () => {
+    service.control.scriptAssistant({ events: [["draft", { type: "draft", texts: ["One"] }], ["answer", '{"missing":"sent as it stands"}'], ["end", {}]], intervalMs: 20 });
+    const reply = await call(service, "POST", `${matter}/assistant`, { token, json: { question: "Anything at all?" } });
+    assert.deepEqual(parseEvents(reply.bytes.toString()).map((e) => [e.event, e.data]), [["draft", { type: "draft", texts: ["One"] }], ["answer", { missing: "sent as it stands" }], ["end", {}]]);
+    const writes = service.control.streamWrites();
+    assert.deepEqual(writes.map((w) => w.event), ["draft", "answer", "end"]);
+    assert.ok(writes[2].at - writes[0].at >= 35, "paced");
+    const next = await call(service, "POST", `${matter}/assistant`, { token, json: { question: "Anything at all?" } });
+    assert.equal(parseEvents(next.bytes.toString()).at(-1)!.event, "answer", "the script answers one question only");
   });
 
   it("refuses a question that breaks the contract before any stream starts", async () => {

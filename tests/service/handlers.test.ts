@@ -63,6 +63,21 @@ describe("agents and the review queue", () => {
     assertNoBreaches(service, mark);
   });
 
+  it("knows every agent of the desktop's catalogue; the discovery agent's run fails once it runs", async () => {
+    const catalogue = ["TIMELINE", "CONTRADICTION", "DAMAGES", "DISCOVERY", "GAP", "TRANSACTION", "WITNESS", "INTERVIEW", "TESTIMONY", "ELEMENTS"];
+    const finals: Record<string, string> = {};
+    for (const agent of catalogue) {
+      const run = (await send("POST", `${m}/agents/run`, { agent, task: "Work through the record." })).body as { id: string; status: string };
+      assert.equal(run.status, "QUEUED", agent);
+      await get(`${m}/agents/jobs/${run.id}`);
+      finals[agent] = ((await get(`${m}/agents/jobs/${run.id}`)) as { status: string }).status;
+    }
+    assert.deepEqual(Object.keys(finals).filter((agent) => finals[agent] !== "DONE"), ["DISCOVERY"]);
+    assert.equal(finals.DISCOVERY, "FAILED");
+    const kinds = ((await get(`${m}/suggestions?limit=200`)) as { items: { kind: string }[] }).items.map((s) => s.kind);
+    assert.ok(kinds.every((kind) => /^[A-Z]+(_[A-Z]+)*$/.test(kind)), kinds.join());
+  });
+
   it("carries out an accepted fact suggestion, refuses a second decision, and reopens it", async () => {
     const accepted = (await send("POST", `${m}/suggestions/sug_hfs_02/accept`)).body as { suggestion: { status: string }; outcome: string };
     assert.deepEqual([accepted.suggestion.status, accepted.outcome], ["ACCEPTED", "Added F-016"]);

@@ -1,6 +1,6 @@
 // The control API over HTTP, under /__control/: the same operations as the importable Control.
 
-import { boolean, enumeration, integer, optional, strict, text, withDefault, type AnySchema } from "../../../web/model/schema";
+import { anyJson, boolean, enumeration, integer, list, optional, strict, text, withDefault, type AnySchema } from "../../../web/model/schema";
 import { checkRule } from "./faults.ts";
 import { errorReply, json, type Reply } from "./http.ts";
 import type { Control } from "./service.ts";
@@ -8,6 +8,7 @@ import type { Settings } from "./state.ts";
 import { checkWith, platforms } from "./schemas.ts";
 import { maxVolumeEvidence, type VolumeOptions } from "./volume.ts";
 
+const tuple2 = list(anyJson(), { min: 2, max: 2 });
 const seconds = integer({ min: 0, max: 10 * 365 * 24 * 3600 });
 
 const schemas: Record<string, AnySchema> = {
@@ -24,6 +25,10 @@ const schemas: Record<string, AnySchema> = {
   volume: strict({
     matterId: optional(text({ min: 1, max: 100 })),
     evidence: integer({ min: 0, max: maxVolumeEvidence }),
+  }),
+  assistantStream: strict({
+    events: list(tuple2, { max: 100_000 }),
+    intervalMs: withDefault(integer({ min: 0, max: 60_000 }), 0),
   }),
   signIn: strict({
     deviceName: optional(text({ min: 1, max: 200 })),
@@ -126,6 +131,16 @@ export async function controlRequest(control: Control, method: string, pathname:
         return errorReply(404, "not_found", (error as Error).message);
       }
     }
+    case "POST /__control/assistant-stream": {
+      const body = checked("assistantStream", raw);
+      if (isReply(body)) return body;
+      const events = body.events as unknown[][];
+      if (events.some(([name]) => typeof name !== "string" || !/^[a-z]+$/.test(name))) return errorReply(400, "bad_request", "Event names must be lower-case words.");
+      control.scriptAssistant({ events: events as [string, unknown][], intervalMs: body.intervalMs as number });
+      return json(200, { ok: true });
+    }
+    case "GET /__control/assistant-stream":
+      return json(200, { writes: control.streamWrites() });
     case "GET /__control/uploads":
       return json(200, { uploads: control.uploads() });
   }

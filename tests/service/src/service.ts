@@ -25,7 +25,7 @@ import { controlRequest } from "./control.ts";
 import { buildRoutes, replyBreach } from "./contract.ts";
 import { recordChange } from "./api/audit.ts";
 import { handlers } from "./api/index.ts";
-import { World, type Settings } from "./state.ts";
+import { World, type AssistantScript, type Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
 import { applyVolume, type VolumeOptions } from "./volume.ts";
 
@@ -80,6 +80,10 @@ export interface Control {
   uploadBytes(uploadId: string): Promise<Buffer>;
   // Grows a matter by generated records until the next reset.
   volume(options: VolumeOptions): { evidence: number };
+  // Answers the next question to the assistant with these events, one every intervalMs.
+  scriptAssistant(script: AssistantScript): void;
+  // When the last assistant stream wrote each block (ms since the epoch, fraction kept).
+  streamWrites(): { event: string; at: number }[];
 }
 
 export interface Service {
@@ -211,6 +215,10 @@ export class Core {
       applyVolume(this.world, options);
       return { evidence: options.evidence };
     },
+    scriptAssistant: (script) => {
+      this.world.assistantScript = script;
+    },
+    streamWrites: () => [...this.world.streamWrites],
   };
 
   async handle(req: IncomingMessage, res: ServerResponse): Promise<void> {

@@ -130,6 +130,12 @@ export function isoAt(ms: number): string {
   return new Date(ms).toISOString();
 }
 
+// Events as [name, data]; a text data is sent as it stands, anything else as JSON.
+export interface AssistantScript {
+  events: [string, unknown][];
+  intervalMs: number;
+}
+
 export class World {
   settings: Settings = { ...defaultSettings };
   seed: DemoCase = demoCase();
@@ -147,6 +153,10 @@ export class World {
   uploads = new Map<string, Upload>();
   // Requests to /api/v1/ behind the token check still to be answered 401 regardless of the token.
   unauthorizedLeft = 0;
+  // A stream the next question to the assistant is answered with, and when the last stream
+  // wrote each of its blocks.
+  assistantScript: AssistantScript | null = null;
+  streamWrites: { event: string; at: number }[] = [];
   private counter = 0;
 
   constructor(
@@ -169,6 +179,8 @@ export class World {
     this.pending.clear();
     this.uploads.clear();
     this.unauthorizedLeft = 0;
+    this.assistantScript = null;
+    this.streamWrites = [];
     this.counter = 0;
     for (const device of this.seed.devices) {
       this.sessions.set(device.id, {

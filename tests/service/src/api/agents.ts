@@ -11,12 +11,12 @@ import { byId, conflict, created, evidenceIdsOf, noContent, page, readCase, uniq
 import { newFact } from "./facts.ts";
 
 // What each agent looks for, and the finding it leaves when it runs.
-const agents: Record<string, { noun: string; finding?: (data: CaseData) => Omit<SuggestionRecord, "id" | "createdAt" | "status" | "held" | "reviewedBy" | "reviewedAt" | "reviewNote"> }> = {
+const agents: Record<string, { noun: string; fails?: string; finding?: (data: CaseData) => Omit<SuggestionRecord, "id" | "createdAt" | "status" | "held" | "reviewedBy" | "reviewedAt" | "reviewNote"> }> = {
   CONTRADICTION: {
     noun: "contradictions",
     finding: () => ({
       agent: "CONTRADICTION",
-      kind: "contradiction",
+      kind: "CONTRADICTION",
       title: "Keefe's text messages put the outage at two days; the throughput sheet counts three weeks",
       rationale: "HFS-0016 says line 3 would be down 'two days at least'; HFS-0018 counts downtime across weeks 45 to 47.",
       payload: { statementA: "Line 3 is down two days at least.", statementB: "Line 3 downtime over three weeks.", severity: "MEDIUM" },
@@ -33,7 +33,7 @@ const agents: Record<string, { noun: string; finding?: (data: CaseData) => Omit<
     noun: "facts",
     finding: () => ({
       agent: "FACT",
-      kind: "fact",
+      kind: "FACT",
       title: "Add a fact: Freightline rerouted trailers from Dayton to Columbus on 8 and 9 November 2022",
       rationale: null,
       payload: { statement: "Freightline rerouted trailers from Dayton to Columbus on 8 and 9 November 2022.", status: "CORROBORATED", occurredAt: "2022-11-08", evidenceCodes: ["HFS-0026"] },
@@ -43,10 +43,29 @@ const agents: Record<string, { noun: string; finding?: (data: CaseData) => Omit<
       reasons: ["Stated in the dispatch records"],
     }),
   },
-  PRIVILEGE: { noun: "privileged documents" },
+  TIMELINE: {
+    noun: "dated events",
+    finding: () => ({
+      agent: "TIMELINE",
+      kind: "TIMELINE_EVENT",
+      title: "Add an event: Harrow shut line 3 down on 7 November 2022",
+      rationale: "The maintenance log records the seized bearing and the shutdown the same day.",
+      payload: { title: "Line 3 shut down after a bearing seized", occurredAt: "2022-11-07" },
+      citations: [{ kind: "EVIDENCE", id: "ev_hfs_0037", label: "HFS-0037 Maintenance log, line 3 (firm drive)" }],
+      evidenceId: "ev_hfs_0037",
+      tone: "green",
+      reasons: ["Dated entry in the plant's log"],
+    }),
+  },
+  DAMAGES: { noun: "damages" },
+  DISCOVERY: { noun: "discovery items", fails: "The discovery agent could not read the served requests. Try again later." },
   GAP: { noun: "gaps" },
-  TIMELINE: { noun: "dated events" },
+  TRANSACTION: { noun: "transactions" },
   WITNESS: { noun: "witnesses" },
+  INTERVIEW: { noun: "interview questions" },
+  TESTIMONY: { noun: "expected testimony" },
+  ELEMENTS: { noun: "element links" },
+  PRIVILEGE: { noun: "privileged documents" },
 };
 
 function advance(ctx: Context, data: CaseData, job: AgentJobRecord): void {
@@ -54,6 +73,12 @@ function advance(ctx: Context, data: CaseData, job: AgentJobRecord): void {
   if (job.status === "QUEUED") job.status = "RUNNING";
   else if (job.status === "RUNNING") {
     const agent = agents[job.agent];
+    if (agent?.fails) {
+      job.status = "FAILED";
+      job.error = agent.fails;
+      job.finishedAt = ctx.world.stamp();
+      return;
+    }
     const finding = agent?.finding?.(data);
     if (finding) {
       data.suggestions.push({ ...finding, id: ctx.world.nextId("sug"), status: "PENDING", held: null, reviewedBy: null, reviewedAt: null, reviewNote: null, createdAt: ctx.world.stamp() });
@@ -76,7 +101,7 @@ const suggestionOf = (s: SuggestionRecord): Suggestion => s;
 // a proposed link made; other kinds are recorded as accepted for counsel to act on.
 function carryOut(ctx: Context, matterId: string, data: CaseData, s: SuggestionRecord): string | null {
   const payload = (s.payload ?? {}) as Record<string, unknown>;
-  if (s.kind === "fact" && typeof payload.statement === "string") {
+  if (s.kind === "FACT" && typeof payload.statement === "string") {
     const fact = newFact(ctx, data, {
       statement: payload.statement,
       status: typeof payload.status === "string" ? (payload.status as CaseData["facts"][number]["status"]) : "ALLEGED",
@@ -88,7 +113,7 @@ function carryOut(ctx: Context, matterId: string, data: CaseData, s: SuggestionR
     }
     return `Added ${fact.code}`;
   }
-  if (s.kind === "link" && typeof payload.factId === "string" && typeof payload.evidenceId === "string") {
+  if (s.kind === "LINK" && typeof payload.factId === "string" && typeof payload.evidenceId === "string") {
     const fact = data.facts.find((f) => f.id === payload.factId);
     if (fact && !data.factEvidence.some((l) => l.factId === fact.id && l.evidenceId === payload.evidenceId)) {
       data.factEvidence.push({ linkId: ctx.world.nextId("fev"), factId: fact.id, evidenceId: payload.evidenceId, relation: "CORROBORATES", pinCite: null, note: null, confirmed: true, aiConfidence: null });

@@ -657,6 +657,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
   const lee: [string, string] = ["usr_lee", "Jordan Lee"];
   const sam: [string, string] = ["usr_sam", "Sam Whitfield"];
   const ai: [null, string] = [null, "AI"];
+  const leeByMail: [string, string] = ["usr_lee", "Jordan Lee <jlee@ashdownpryce.example>"];
   const audit: AuditRecord[] = [
     auditAction(1, 13, 9, dana, "matter.open", "matter", "mat_harrow_calder", "Harrow v. Calder Brightline"),
     auditAction(2, 13, 10, lee, "evidence.edit", "evidence", ev(26), "HFS-0026", { productionStatus: "INGESTED" }, { productionStatus: "COLLECTED" }),
@@ -675,7 +676,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     auditAction(15, 3, 15, lee, "request.edit", "request", "req_hfs_02", "Calder's first interrogatories"),
     auditAction(16, 2, 10, dana, "privilege.determine", "evidence", ev(23), "HFS-0023", { privilege: "POTENTIALLY_PRIVILEGED" }, { privilege: "ATTORNEY_CLIENT" }),
     auditAction(17, 1, 9, ai, "agent.run", "agent_job", null, "Contradiction agent"),
-    auditAction(18, 1, 16, lee, "fact.link", "fact", fact(15), "F-015"),
+    auditAction(18, 1, 16, leeByMail, "fact.link", "fact", fact(15), "F-015"),
     auditAction(19, 0, 8, dana, "matter.open", "matter", "mat_harrow_calder", "Harrow v. Calder Brightline"),
   ];
 
@@ -697,7 +698,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
   const suggestions: SuggestionRecord[] = [
     suggestion(1, {
       agent: "CONTRADICTION",
-      kind: "contradiction",
+      kind: "CONTRADICTION",
       title: "Ortiz's 21 November remarks conflict with the certificate of conformance",
       rationale: "The call notes record Ortiz saying part of lot 2209 was released on a deviation; the certificate says the lot conforms in all respects.",
       payload: { statementA: "Some of 2209 was released on a deviation.", statementB: "The goods conform in all respects to the purchase order and Schedule A.", severity: "HIGH" },
@@ -708,7 +709,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     }),
     suggestion(2, {
       agent: "FACT",
-      kind: "fact",
+      kind: "FACT",
       title: "Add a fact: Calder booked a $450,000 warranty reserve for lot 2209",
       payload: { statement: "Calder booked a warranty reserve of $450,000.00 for the Harrow exposure on lot 2209 in December 2022.", status: "CORROBORATED", occurredAt: "2022-12-31", evidenceCodes: ["HFS-0030"] },
       citations: [src(30, "Warranty reserve entries")],
@@ -718,7 +719,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     }),
     suggestion(3, {
       agent: "PRIVILEGE",
-      kind: "privilege",
+      kind: "PRIVILEGE",
       title: "HFS-0029 mentions advice from counsel",
       rationale: "A message of 9 November in the Slack export refers to 'what legal said'.",
       payload: { evidenceId: ev(29), privilege: "POTENTIALLY_PRIVILEGED" },
@@ -728,7 +729,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     }),
     suggestion(4, {
       agent: "WITNESS",
-      kind: "witness_knowledge",
+      kind: "WITNESS_KNOWLEDGE",
       title: "Raymond Cho can speak to the rerouted trailers",
       payload: { personId: person(CHO), subject: "Trailers rerouted from Dayton to Columbus on 8 and 9 November 2022" },
       citations: [src(16, "Text messages: Keefe and Cho, line 3 downtime"), src(26, "Freightline dispatch records")],
@@ -737,7 +738,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     }),
     suggestion(5, {
       agent: "FACT",
-      kind: "link",
+      kind: "LINK",
       title: "Link HFS-0016 to F-015",
       payload: { factId: fact(15), evidenceId: ev(16), relation: "CORROBORATES" },
       status: "ACCEPTED",
@@ -747,13 +748,40 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     }),
     suggestion(6, {
       agent: "TIMELINE",
-      kind: "timeline_event",
+      kind: "TIMELINE_EVENT",
       title: "Add an event: Calder's second heat treatment of lot 2209",
       payload: { title: "Second heat treatment of lot 2209", occurredAt: "2022-08-31" },
       status: "REJECTED",
       reviewedBy: "Dana Okafor",
       reviewedAt: at(3, 11, 0),
       reviewNote: "Already covered by the QA report event.",
+    }),
+    // Two on hold (one with the reason), and one the agent could tie to no record.
+    suggestion(7, {
+      agent: "GAP",
+      kind: "GAP",
+      title: "No document shows who approved the deviation for lot 2209",
+      rationale: "Ortiz's call notes mention a deviation release, but no approval form is in the record.",
+      payload: { title: "Approval of the lot 2209 deviation", severity: "HIGH" },
+      citations: [src(21, "Notes of the 21 November call with Calder")],
+      evidenceId: ev(21),
+      held: { at: at(2, 11, 0), note: "Waiting for Calder's supplemental production." },
+    }),
+    suggestion(8, {
+      agent: "DAMAGES",
+      kind: "DAMAGE_INPUT",
+      title: "Use the Norvale quote as the cover price for substitute bearings",
+      payload: { input: "coverPrice", evidenceCodes: ["HFS-0038"] },
+      citations: [src(38, "Norvale quote (firm drive)")],
+      evidenceId: ev(38),
+      held: { at: at(1, 10, 0), note: null },
+    }),
+    suggestion(9, {
+      agent: "INTERVIEW",
+      kind: "INTERVIEW_QUESTION",
+      title: "Ask Keefe when he first heard the bearings were running hot",
+      rationale: "The record does not say when the plant first noticed heat on line 3.",
+      payload: { personId: person(KEEFE), question: "When did you first hear the line 3 bearings were running hot?" },
     }),
   ];
 
