@@ -225,14 +225,14 @@ describe("the partial dashboard", () => {
     expect(warn).toHaveBeenCalledWith("dashboard read failed; built from other reads");
   });
 
-  it("normalises a served dashboard: missing numbers 0, unknown link kinds dropped", async () => {
+  it("normalises a served dashboard: missing numbers 0, unknown link kinds dropped, actors without their address", async () => {
     serve({
       [`${base}/dashboard`]: {
         matterId: "m1",
         gaps: { open: 1, bySeverity: { HIGH: 1 }, top: [] },
         counts: [{ id: "c1", number: 1, statuses: { SUPPORTED: 1 } }],
         deadlines: { upcoming: [{ id: "d1", title: "Reply", dueAt: "2026-12-20", about: { kind: "spaceship", id: "x", label: "X" } }] },
-        activity: { days: [0, 1], total: 1, recent: [{ id: "r1", at: "2026-12-15T00:00:00Z", action: "fact.edit", link: { kind: "fact", id: "f1", label: "F-1" } }] },
+        activity: { days: [0, 1], total: 1, recent: [{ id: "r1", at: "2026-12-15T00:00:00Z", action: "fact.edit", actorLabel: "Jordan Lee <jlee@firm.example>", link: { kind: "fact", id: "f1", label: "F-1" } }] },
       },
     });
     const dash = await loadDashboard(matter());
@@ -241,6 +241,7 @@ describe("the partial dashboard", () => {
     expect(dash.counts![0].statuses).toMatchObject({ SUPPORTED: 1, CONTRADICTED: 0, EVIDENCE_NEEDED: 0 });
     expect(dash.deadlines.upcoming[0].about).toBeNull();
     expect(dash.activity.recent[0].link).toEqual({ kind: "fact", id: "f1", label: "F-1" });
+    expect(dash.activity.recent[0].actorLabel).toBe("Jordan Lee");
   });
 });
 

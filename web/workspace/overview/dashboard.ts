@@ -150,7 +150,7 @@ export async function normalizeDashboard(reply: unknown, matter: MatterDetail): 
     },
     tasks: { ...dash.tasks, next: dash.tasks.next.map((row) => ({ ...row, about: keptLink(row.about) })) },
     activity: await mergeActivity(
-      { ...dash.activity, recent: dash.activity.recent.map((row) => ({ ...row, link: keptLink(row.link) })) },
+      { ...dash.activity, recent: dash.activity.recent.map((row) => ({ ...row, actorLabel: actorLabelText(row.actorLabel), link: keptLink(row.link) })) },
       matter,
     ),
     partial: false,
