@@ -1,5 +1,5 @@
 // npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
-//                    [--access-seconds N] [--stream-delay MS] [--seed-volume N]
+//                    [--access-seconds N] [--stream-delay MS] [--seed-volume N] [--seed-authority]
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
@@ -30,6 +30,7 @@ const { values } = parseArgs({
     "access-seconds": { type: "string" },
     "stream-delay": { type: "string" },
     "seed-volume": { type: "string" },
+    "seed-authority": { type: "boolean", default: false },
   },
   strict: true,
 });
@@ -52,7 +53,7 @@ const service = await startService({
   port: whole("port", values.port, 65535) ?? 0,
   https: certificates ? { cert: certificates.cert, key: certificates.key, caCert: certificates.caCert } : false,
   settings,
-  volume: volume === undefined ? undefined : { evidence: volume },
+  volume: volume === undefined && !values["seed-authority"] ? undefined : { evidence: volume ?? 0, authority: values["seed-authority"] },
 });
 console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
 

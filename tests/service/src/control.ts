@@ -25,6 +25,7 @@ const schemas: Record<string, AnySchema> = {
   volume: strict({
     matterId: optional(text({ min: 1, max: 100 })),
     evidence: integer({ min: 0, max: maxVolumeEvidence }),
+    authority: optional(boolean()),
   }),
   assistantStream: strict({
     events: list(tuple2, { max: 100_000 }),

@@ -5,6 +5,7 @@
 
 import { createHash } from "node:crypto";
 import { demoMatterId } from "./demo.ts";
+import type { AuthorityRecord } from "./records.ts";
 import type { EvidenceRecord, World } from "./state.ts";
 
 export interface VolumeOptions {
@@ -12,6 +13,8 @@ export interface VolumeOptions {
   matterId?: string;
   // How many generated evidence items to add.
   evidence: number;
+  // Add the authority benchmark's records: one long decision and a citation map of 400 decisions.
+  authority?: boolean;
 }
 
 export const maxVolumeEvidence = 100_000;
@@ -91,10 +94,89 @@ export function volumeEvidence(world: World, matterId: string, count: number): E
   return items;
 }
 
+export const benchDecisionId = "auth_gen_long";
+export const benchDecisionParagraphs = 3000;
+export const benchDecisionStarPages = 600;
+export const benchMapNodes = 400;
+export const benchMapEdges = 1500;
+
+const words = ["the", "court", "held", "that", "a", "seller", "warranty", "bearing", "notice", "reasonable", "buyer", "goods", "contract", "certificate", "conformance", "damages", "cover", "price", "delivery", "inspection", "breach", "remedy", "affirmation", "fact", "bargain", "tolerance", "lot", "record", "evidence", "trial"];
+const mapCourts = ["Colo.", "Colo. App.", "10th Cir.", "D. Colo.", "Kan.", null];
+
+// One long decision: paragraphs of about 500 characters, every fifth with a star page in its
+// middle, and the word "estoppel" in every hundredth, so a find has a few dozen matches.
+function longDecision(next: () => number): AuthorityRecord["opinions"] {
+  const paragraphs = [];
+  for (let n = 0; n < benchDecisionParagraphs; n += 1) {
+    const parts: string[] = [];
+    let length = 0;
+    while (length < 500) {
+      const word = n % 100 === 7 && parts.length === 3 ? "estoppel" : pick(next, words);
+      parts.push(word);
+      length += word.length + 1;
+    }
+    const t = `${parts.join(" ")}.`;
+    const every = benchDecisionParagraphs / benchDecisionStarPages;
+    paragraphs.push(n % every === 0 ? { t, p: [[Math.floor(t.length / 2), String(1000 + n / every)] as [number, string]] } : { t });
+  }
+  return [{ id: "op_gen_long", kind: "020lead", author: "Generated", perCuriam: false, paragraphs }];
+}
+
+// The benchmark's authorities: the long decision first, then decisions enough for a map of
+// 400 nodes and 1,500 citations, each citing only decisions generated before it.
+export function volumeAuthorities(): AuthorityRecord[] {
+  const next = random(benchMapNodes);
+  const records: AuthorityRecord[] = [];
+  let edges = 0;
+  for (let n = 0; n < benchMapNodes; n += 1) {
+    const id = n === 0 ? benchDecisionId : `auth_gen_${String(n).padStart(3, "0")}`;
+    const year = 1950 + Math.floor((n * 74) / benchMapNodes);
+    const court = pick(next, mapCourts);
+    const title = n === 0 ? "Generated Long Decision v. Benchmark Co." : `Generated ${n} v. Party ${Math.floor(next() * 1000)}`;
+    const cites: string[] = [];
+    for (const back of [1, 2, 3, 5]) {
+      if (n - back >= 0 && edges < benchMapEdges) {
+        cites.push(records[n - back].id);
+        edges += 1;
+      }
+    }
+    records.push({
+      id,
+      type: "CASE",
+      title,
+      shortTitle: null,
+      courtId: court === null ? null : court.toLowerCase().replace(/[^a-z0-9]/g, ""),
+      court,
+      state: court === null ? null : "CO",
+      decidedAt: `${year}-06-01T00:00:00Z`,
+      citation: `${100 + n} P.3d ${n + 1} (${court ?? "Colo."} ${year})`,
+      fullCitation: `${title}, ${100 + n} P.3d ${n + 1} (${court ?? "Colo."} ${year})`,
+      precedential: "Published",
+      weight: court === "Colo." ? "controlling" : "persuasive",
+      citationCount: n,
+      fullTitle: null,
+      docketNumber: `G-${n}`,
+      judges: null,
+      disposition: null,
+      syllabus: null,
+      citations: [{ volume: String(100 + n), reporter: "P.3d", page: String(n + 1) }],
+      opinions: n === 0 ? longDecision(next) : [],
+      citesIds: cites,
+      parentheticals: [],
+      attached: true,
+    });
+  }
+  return records;
+}
+
 // Replaces the matter's generated records with `options`' numbers of them.
 export function applyVolume(world: World, options: VolumeOptions): void {
   const matterId = options.matterId ?? demoMatterId;
   const prefix = `ev_gen_${matterId}_`;
   world.evidence = world.evidence.filter((e) => !e.id.startsWith(prefix));
   world.evidence.push(...volumeEvidence(world, matterId, options.evidence));
+  if (options.authority) {
+    const data = world.caseData(matterId);
+    data.authorities = [...data.authorities.filter((a) => !a.id.startsWith("auth_gen_")), ...volumeAuthorities()];
+  }
 }

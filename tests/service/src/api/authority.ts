@@ -104,6 +104,18 @@ function checkPropositionRefs(data: CaseData, body: Record<string, unknown>): vo
 }
 
 const pageSize = 10;
+const excerptLength = 240;
+
+// A stretch of the text around the first matched word, every matched word set between « and ».
+export function excerptOf(text: string, words: readonly string[]): string {
+  const lower = text.toLowerCase();
+  const first = Math.min(...words.map((w) => lower.indexOf(w)).filter((i) => i >= 0), text.length);
+  const start = first > excerptLength / 4 ? first - Math.floor(excerptLength / 4) : 0;
+  const stretch = text.slice(start, start + excerptLength);
+  const escaped = words.map((w) => w.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).sort((a, b) => b.length - a.length);
+  if (escaped.length === 0) return stretch;
+  return stretch.replace(new RegExp(escaped.join("|"), "gi"), (match) => `«${match}»`);
+}
 
 function search(data: CaseData, query: Record<string, any>): { items: AuthorityHit[]; total: number; page: number; pageSize: number } {
   const terms = (query.q as string).toLowerCase().split(/\s+/).filter((t) => t.length > 1);
@@ -129,7 +141,7 @@ function search(data: CaseData, query: Record<string, any>): { items: AuthorityH
       const hit: AuthorityHit = {
         ...summary(a),
         relevance: Math.round((found.length / terms.length) * 100),
-        excerpt: at >= 0 ? paragraphs[at].t.slice(0, 240) : a.syllabus,
+        excerpt: at >= 0 ? excerptOf(paragraphs[at].t, found) : a.syllabus === null ? null : excerptOf(a.syllabus, found),
         reasons: found.map((t) => `Matches “${t}”`),
         paragraph: at >= 0 ? at + 1 : null,
       };

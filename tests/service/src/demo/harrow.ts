@@ -1306,11 +1306,23 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
           { id: "fi_hfs_05", kind: "AUTHORITY", authorityId: "auth_hfs_03", paragraph: null, page: null, text: null, note: null, query: null, createdBy: "Dana Okafor", createdAt: "2023-07-01T09:02:00Z" },
         ],
       },
+      {
+        id: "fold_hfs_03",
+        name: "For the client: warranty law",
+        visibility: "CLIENT_SHARED",
+        createdById: "usr_lee",
+        createdBy: "Jordan Lee",
+        createdAt: "2023-08-02T15:00:00Z",
+        updatedAt: "2023-08-02T15:05:00Z",
+        items: [
+          { id: "fi_hfs_06", kind: "AUTHORITY", authorityId: "auth_hfs_04", paragraph: null, page: null, text: null, note: "The statute the express-warranty count rests on.", query: null, createdBy: "Jordan Lee", createdAt: "2023-08-02T15:05:00Z" },
+        ],
+      },
     ],
     propositions: [
       { id: "prop_hfs_01", text: "A seller's certificate of conformance is an affirmation of fact that becomes part of the basis of the bargain.", issue: "Express warranty", place: "Motion, section II.A", countId: "count_hfs_2", elementId: "el_hfs_2_1", sourceDocumentId: "doc_hfs_01", links: [{ id: "pl_hfs_l1", authorityId: "auth_hfs_01", relation: "SUPPORTS", pinCite: "409", aiSuggested: false, verified: true }, { id: "pl_hfs_l2", authorityId: "auth_hfs_04", relation: "PROVIDES_RULE", pinCite: null, aiSuggested: false, verified: true }] },
       { id: "prop_hfs_02", text: "Notice given within three weeks of discovering the defect is timely as a matter of law.", issue: "Notice", place: null, countId: "count_hfs_2", elementId: "el_hfs_2_3", sourceDocumentId: null, links: [{ id: "pl_hfs_l3", authorityId: "auth_hfs_02", relation: "CONTRADICTS", pinCite: "88", aiSuggested: true, verified: false }] },
-      { id: "prop_hfs_03", text: "A buyer who covers in good faith recovers the difference between the cover price and the contract price.", issue: "Damages", place: null, countId: "count_hfs_1", elementId: "el_hfs_1_4", sourceDocumentId: null, links: [] },
+      { id: "prop_hfs_03", text: "A buyer who covers in good faith recovers the difference between the cover price and the contract price.", issue: "Damages", place: null, countId: "count_hfs_1", elementId: "el_hfs_1_4", sourceDocumentId: null, links: [{ id: "pl_hfs_l4", authorityId: "auth_hfs_05", relation: "BACKGROUND", pinCite: null, aiSuggested: false, verified: true }] },
     ],
     documents,
     timeEntries,
@@ -1422,7 +1434,7 @@ function authorities(): CaseData["authorities"] {
       opinions: [
         {
           id: "op_hfs_01",
-          kind: "majority",
+          kind: "020lead",
           author: "Ruiz",
           perCuriam: false,
           paragraphs: opinionParagraphs(
@@ -1434,7 +1446,7 @@ function authorities(): CaseData["authorities"] {
             408,
           ),
         },
-        { id: "op_hfs_02", kind: "dissent", author: "Pemberton", perCuriam: false, paragraphs: [{ t: "I would hold that a certificate issued after the bargain was struck cannot be part of its basis." }] },
+        { id: "op_hfs_02", kind: "040dissent", author: "Pemberton", perCuriam: false, paragraphs: [{ t: "I would hold that a certificate issued after the bargain was struck cannot be part of its basis." }] },
       ],
       citesIds: ["auth_hfs_04"],
       parentheticals: [{ id: "par_a_01", text: "holding a certificate of conformance to be an express warranty", byId: "auth_hfs_03" }],
@@ -1454,7 +1466,7 @@ function authorities(): CaseData["authorities"] {
       fullCitation: "Delacroix Packaging, Inc. v. Ferro-Tek Components, Ltd., 2016-Ohio-7712 (10th Dist.)",
       weight: "persuasive",
       citationCount: 9,
-      opinions: [{ id: "op_hfs_03", kind: "majority", author: "Okonkwo", perCuriam: false, paragraphs: opinionParagraphs(["Whether notice was given within a reasonable time is ordinarily a question of fact.", "Seven weeks' delay was not unreasonable as a matter of law where the buyer was investigating the cause."], 87) }],
+      opinions: [{ id: "op_hfs_03", kind: "010combined", author: null, perCuriam: true, paragraphs: opinionParagraphs(["Whether notice was given within a reasonable time is ordinarily a question of fact.", "Seven weeks' delay was not unreasonable as a matter of law where the buyer was investigating the cause."], 87) }],
       attached: true,
     },
     {
@@ -1470,7 +1482,7 @@ function authorities(): CaseData["authorities"] {
       fullCitation: "Marlow Conveyor Co. v. Tessaly Steel, Inc., 412 F. Supp. 3d 118 (S.D. Ohio 2019)",
       weight: "potentially",
       citationCount: 14,
-      opinions: [{ id: "op_hfs_04", kind: "majority", author: "Castellanos", perCuriam: false, paragraphs: opinionParagraphs(["A buyer who covers in good faith and without unreasonable delay may recover the difference between the cost of cover and the contract price."], 121) }],
+      opinions: [{ id: "op_hfs_04", kind: "020lead", author: "Castellanos", perCuriam: false, paragraphs: opinionParagraphs(["A buyer who covers in good faith and without unreasonable delay may recover the difference between the cost of cover and the contract price."], 121) }],
       citesIds: ["auth_hfs_01"],
       attached: true,
     },
@@ -1503,7 +1515,7 @@ function authorities(): CaseData["authorities"] {
       fullCitation: "Quillon Freight Lines v. Hartwell Machine Works, 668 F.3d 233 (7th Cir. 2012)",
       weight: "outside",
       citationCount: 27,
-      opinions: [{ id: "op_hfs_05", kind: "majority", author: "Lindqvist", perCuriam: false, paragraphs: [{ t: "Consequential damages for lost throughput require proof with reasonable certainty; an internal estimate of cost per unit will not do." }] }],
+      opinions: [{ id: "op_hfs_05", kind: "020lead", author: "Lindqvist", perCuriam: false, paragraphs: [{ t: "Consequential damages for lost throughput require proof with reasonable certainty; an internal estimate of cost per unit will not do." }] }],
       attached: false,
     },
   ];
