@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "drive/case_folders.hpp"
+#include "drive/unfinished.hpp"
 #include "app/menu.hpp"
 #include "app/selftest.hpp"
 #include "framework/temp_dir.hpp"
@@ -119,22 +120,31 @@ Expected<void, std::string> setup_app(Application& application)
     auto own_folder = process_temp_dir();
     sweep_earlier_temp_folders(own_folder.parent_path(), own_folder);
 
-    // 2. The saved case folders may be loaded by the windows again.
+    // 2. Temporary files that a killed run left beside the user's files, on
+    // the blocking pool: a case folder on a slow drive must not hold up the start.
+    if (auto data = application_data_folder(application.config().identifier)) {
+        set_unfinished_journal(*data / "unfinished");
+        application.runtime().spawn([](Runtime& runtime) -> asio::awaitable<void> {
+            co_await runtime.blocking([] { remove_unfinished_files(); });
+        }(application.runtime()));
+    }
+
+    // 3. The saved case folders may be loaded by the windows again.
     if (auto saved = case_folders_path(application))
         allow_saved_case_folders(application.asset_scope(), load_case_folders(*saved));
 
-    // 3. The update self-test, when the environment names its report file.
+    // 4. The update self-test, when the environment names its report file.
     if (char const* report = std::getenv("TB_UPDATE_SELFTEST"); report && is_valid_utf8(report))
         application.runtime().spawn(run_update_selftest(application, std::string(report)));
 
-    // 4. The menu, on every window.
+    // 5. The menu, on every window.
     auto menu = build_menu(application);
     if (!menu)
         return unexpected(std::move(menu).error());
     if (auto installed = application.set_menu(*menu); !installed)
         return installed;
 
-    // 5. Its choices.
+    // 6. Its choices.
     application.set_menu_event_handler(on_menu_event);
     return {};
 }

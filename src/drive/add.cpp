@@ -3,6 +3,7 @@
 #include "drive/chosen.hpp"
 #include "drive/files.hpp"
 #include "drive/fingerprint.hpp"
+#include "drive/unfinished.hpp"
 #include "framework/scope.hpp"
 
 #include <fcntl.h>
@@ -40,37 +41,28 @@ IoResult<std::string> copy_and_hash(int source, int target)
 
 struct StoredCopy {
     std::string name;
-    FileDescriptor file;
+    uint64_t size = 0;
     std::string sha256;
 };
 
-// Tries the candidates in order. Creating with O_EXCL is the test of a free
-// name, so two adds racing for one name each end up with their own file and
-// a stored file is never replaced.
+// Copies into a temporary file, then gives it the first free name: a copy cut
+// short (a kill, a full disk) never shows under a real name, and a file that
+// appeared under the name meanwhile is never replaced.
 Result<StoredCopy> copy_under_free_name(int folder, int source, std::string const& name)
 {
-    for (unsigned number = 1;; ++number) {
-        auto candidate = free_name_candidate(name, number);
-        int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-        int raw = ::openat(folder, candidate.c_str(), flags, 0666);
-        if (raw < 0) {
-            if (errno == EEXIST)
-                continue;
-            if (errno == EINTR) {
-                --number;
-                continue;
-            }
-            return unexpected(io_app_error("drive", last_system_error()));
-        }
-        FileDescriptor target(raw);
-        auto sha256 = copy_and_hash(source, target.get());
-        if (!sha256) {
-            // A half copy is no evidence file; nothing of it stays behind.
-            ::unlinkat(folder, candidate.c_str(), 0);
-            return unexpected(io_app_error("drive", sha256.error()));
-        }
-        return StoredCopy {std::move(candidate), std::move(target), std::move(sha256).value()};
-    }
+    auto temporary = TemporaryFile::create(folder, name);
+    if (!temporary)
+        return unexpected(io_app_error("drive", temporary.error()));
+    auto sha256 = copy_and_hash(source, temporary->get());
+    if (!sha256)
+        return unexpected(io_app_error("drive", sha256.error()));
+    struct stat info {};
+    if (::fstat(temporary->get(), &info) != 0)
+        return unexpected(io_app_error("drive", last_system_error()));
+    auto stored = temporary->publish_under_free_name([&](unsigned number) { return free_name_candidate(name, number); });
+    if (!stored)
+        return unexpected(io_app_error("drive", stored.error()));
+    return StoredCopy {std::move(stored).value(), static_cast<uint64_t>(info.st_size), std::move(sha256).value()};
 }
 
 }
@@ -149,10 +141,7 @@ Result<AddedFile> add_file(std::string const& root_text, std::string const& subf
     auto stored = copy_under_free_name(destination->get(), source_file.get(), source.filename().native());
     if (!stored)
         return unexpected(std::move(stored).error());
-    struct stat stored_info {};
-    if (::fstat(stored->file.get(), &stored_info) != 0)
-        return unexpected(io_app_error("file", last_system_error()));
-    added.size = static_cast<uint64_t>(stored_info.st_size);
+    added.size = stored->size;
     added.sha256 = std::move(stored->sha256);
     added.filename = component_text(stored->name);
     added.relative_path = place->relative.empty() ? std::string() : relative_text(place->relative) + "/";

@@ -7,6 +7,7 @@
 #include "drive/fingerprint.hpp"
 #include "drive/status.hpp"
 #include "drive/text.hpp"
+#include "drive/unfinished.hpp"
 #include "drive/utf8.hpp"
 #include "framework/application.hpp"
 #include "framework/app_error.hpp"
@@ -252,7 +253,14 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
         auto folder = open_folder_beneath(root_folder->get(), parent, CreateFolders::Yes);
         if (!folder)
             return failure(folder.error());
-        if (auto error = write_two_step(folder->get(), name, text))
+        // A new temporary file each time: no user file can be it, and writes
+        // of two targets never meet in one.
+        auto temporary = TemporaryFile::create(folder->get(), name);
+        if (!temporary)
+            return failure(temporary.error());
+        if (auto error = write_all(temporary->get(), text))
+            return failure(error);
+        if (auto error = temporary->replace(name))
             return failure(error);
         return std::monostate {};
     });

@@ -1,6 +1,7 @@
 #include "drive/status.hpp"
 
 #include "drive/files.hpp"
+#include "drive/unfinished.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -54,6 +55,9 @@ void count_folder(int root, std::string const& relative, std::vector<std::string
                 pending.push_back(relative.empty() ? std::string(name) : relative + '/' + name);
             continue;
         }
+        // A write in progress is not yet one of the folder's files.
+        if (is_temporary_file_name(name))
+            continue;
         status.files += 1;
         status.bytes += static_cast<uint64_t>(info.st_size);
     }

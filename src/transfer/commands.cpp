@@ -81,8 +81,7 @@ asio::awaitable<Reply> api_save_file(Application& application, CommandCall call)
         co_return Reply::rejection_text(args.error());
     auto [path, dest] = std::move(args).value();
     SessionTransferClient client(application);
-    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client,
-                                            application.random(), std::move(path), std::move(dest));
+    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client, std::move(path), std::move(dest));
     if (!result)
         co_return rejection(result.error());
     co_return Reply::null();

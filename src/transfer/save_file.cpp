@@ -2,6 +2,7 @@
 
 #include "drive/chosen.hpp"
 #include "drive/files.hpp"
+#include "drive/unfinished.hpp"
 #include "server/authorized.hpp"
 #include "transfer/reply.hpp"
 
@@ -20,19 +21,6 @@ namespace qj {
 
 namespace {
 
-std::string random_hex(Random& random)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::array<uint8_t, 8> bytes {};
-    random.fill(bytes);
-    std::string text;
-    for (uint8_t byte : bytes) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 0x0F]);
-    }
-    return text;
-}
-
 AppError file_error(std::error_code const& error)
 {
     return io_app_error("file", error);
@@ -46,23 +34,19 @@ std::filesystem::path write_target(std::string const& dest)
     return resolved ? std::filesystem::path(resolved.get()) : std::filesystem::path(dest);
 }
 
-// A new hidden file beside the destination, opened exclusively, that takes
-// the bytes before it is renamed over the destination.
+// The destination's folder and a new temporary file in it that takes the
+// bytes before it is renamed over the destination.
 struct PartialFile {
     std::filesystem::path target;
-    std::filesystem::path partial;
-    FileDescriptor file;
+    std::optional<TemporaryFile> temporary;
     mode_t mode = 0666;
     bool keep_mode = false;
 
-    void discard()
-    {
-        file.close();
-        ::unlink(partial.c_str());
-    }
+    int get() const { return temporary->get(); }
+    void discard() { temporary->discard(); }
 };
 
-Result<std::shared_ptr<PartialFile>> open_partial(std::string const& dest, Random& random)
+Result<std::shared_ptr<PartialFile>> open_partial(std::string const& dest)
 {
     auto opened = std::make_shared<PartialFile>();
     opened->target = write_target(dest);
@@ -73,42 +57,37 @@ Result<std::shared_ptr<PartialFile>> open_partial(std::string const& dest, Rando
         opened->mode = existing.st_mode & 07777;
         opened->keep_mode = true;
     }
-    opened->partial = opened->target.parent_path() /
-                      ("." + opened->target.filename().string() + "." + random_hex(random) + ".download");
-    int raw = ::open(opened->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (raw < 0)
-        return unexpected(file_error(last_system_error()));
-    opened->file = FileDescriptor(raw);
+    auto folder = open_folder(opened->target.parent_path());
+    if (!folder)
+        return unexpected(file_error(folder.error()));
+    auto temporary = TemporaryFile::create(folder->get(), opened->target.filename(), TemporaryKind::Download);
+    if (!temporary)
+        return unexpected(file_error(temporary.error()));
+    opened->temporary.emplace(std::move(*temporary));
     return opened;
 }
 
 // Flushes the partial file and renames it over the destination; any failure removes it.
 Result<void> publish(PartialFile& opened)
 {
-    auto fail = [&](std::error_code const& error) -> Result<void> {
+    if (opened.keep_mode && ::fchmod(opened.get(), opened.mode) != 0) {
+        auto error = last_system_error();
         opened.discard();
         return unexpected(file_error(error));
-    };
-    if (opened.keep_mode && ::fchmod(opened.file.get(), opened.mode) != 0)
-        return fail(last_system_error());
-    // The rename must not publish a file whose bytes are not on the disk yet.
-    if (::fsync(opened.file.get()) != 0)
-        return fail(last_system_error());
-    if (auto error = opened.file.close())
-        return fail(error);
-    if (::rename(opened.partial.c_str(), opened.target.c_str()) != 0)
-        return fail(last_system_error());
+    }
+    if (auto error = opened.temporary->replace(opened.target.filename()))
+        return unexpected(file_error(error));
     return Ok {};
 }
 
 }
 
-Result<void> replace_file(std::string const& dest, std::string_view bytes, Random& random)
+Result<void> replace_file(std::string const& dest, std::string_view bytes)
 {
-    auto opened = open_partial(dest, random);
+    auto opened = open_partial(dest);
     if (!opened)
         return unexpected(std::move(opened).error());
-    if (auto error = write_all((*opened)->file.get(), bytes)) {
+    if (auto error = write_all((*opened)->get(), bytes)) {
         (*opened)->discard();
         return unexpected(file_error(error));
     }
@@ -116,14 +95,14 @@ Result<void> replace_file(std::string const& dest, std::string_view bytes, Rando
 }
 
 asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope const& scope, TransferClient& client,
-                                               Random& random, std::string path, std::string dest)
+                                               std::string path, std::string dest)
 {
     if (auto allowed = api_path_rule(path); !allowed)
         co_return unexpected(std::move(allowed).error());
     if (auto chosen = ensure_chosen(scope, dest); !chosen)
         co_return unexpected(std::move(chosen).error());
 
-    auto opened = co_await runtime.blocking([&] { return open_partial(dest, random); });
+    auto opened = co_await runtime.blocking([&] { return open_partial(dest); });
     if (!opened)
         co_return unexpected(std::move(opened).error());
     auto partial = std::move(*opened);
@@ -131,7 +110,7 @@ asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope
     // The body goes to the partial file as it arrives: memory holds one piece at a time.
     auto write_failure = std::make_shared<std::error_code>();
     auto receiver = [partial, write_failure](std::string_view piece) {
-        *write_failure = write_all(partial->file.get(), piece);
+        *write_failure = write_all(partial->get(), piece);
         return !*write_failure;
     };
     TransferRequest request {"GET", std::move(path)};

@@ -18,12 +18,12 @@ namespace qj {
 // the whole reply has arrived, and then at once: an interrupted download or
 // a failed write (a full disk) leaves what was there before, and no partial file.
 [[nodiscard]] asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope const& scope,
-                                                             TransferClient& client, Random& random,
-                                                             std::string path, std::string dest);
+                                                             TransferClient& client, std::string path,
+                                                             std::string dest);
 
 // Writes `bytes` to a new file beside `dest`, flushes it to the disk and
 // renames it over `dest` (through a link to the file it names). The file
 // keeps the permissions of the one it replaces.
-[[nodiscard]] Result<void> replace_file(std::string const& dest, std::string_view bytes, Random& random);
+[[nodiscard]] Result<void> replace_file(std::string const& dest, std::string_view bytes);
 
 }

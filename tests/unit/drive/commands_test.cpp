@@ -3,6 +3,7 @@
 
 #include "drive/case_folders.hpp"
 #include "drive/drive_support.hpp"
+#include "fakes/full_disk.hpp"
 
 #include <openssl/sha.h>
 #include <sys/stat.h>
@@ -69,6 +70,8 @@ TEST_F(DriveCommands, StatusCountsFilesSkipsDotFoldersAndNeverFollowsLinks)
     write_file(root_path / "a.pdf", "12345");
     write_file(root_path / ".notes", "12");
     write_file(root_path / "Evidence" / "deep" / "b.txt", "123");
+    // A write in progress is not counted until it is published.
+    write_file(root_path / "Evidence" / ".c.pdf.0123456789abcdef.partial", std::string(700, 'p'));
     write_file(root_path / ".git" / "objects" / "big", std::string(1000, 'x'));
     write_file(temp / "outside" / "huge.bin", std::string(5000, 'x'));
     fs::create_directory_symlink(temp / "outside", root_path / "link-to-folder");
@@ -447,20 +450,18 @@ TEST_F(DriveCommands, WriteCreatesFoldersAndReplacesThroughThePartialFile)
               "not_chosen");
 }
 
-TEST_F(DriveCommands, AFailedWriteLeavesTheTargetUntouched)
+TEST_F(DriveCommands, WritesNeverTouchAUsersFileNamedLikeAPartialFile)
 {
     write_file(root_path / "x.json", "original");
-    // A folder in the partial file's place makes the first step fail.
-    fs::create_directories(root_path / "x.partial" / "keep");
-    auto answer = run("drive_write", {{"root", root}, {"relativePath", "x.json"}, {"text", "new"}});
-    EXPECT_EQ(answer.code(), "drive");
-    EXPECT_EQ(read_file(root_path / "x.json"), "original");
+    write_file(root_path / "x.partial", "the user's own notes");
+    ASSERT_TRUE(run("drive_write", {{"root", root}, {"relativePath", "x.json"}, {"text", "new"}}).ok);
+    EXPECT_EQ(read_file(root_path / "x.json"), "new");
+    EXPECT_EQ(read_file(root_path / "x.partial"), "the user's own notes");
+    EXPECT_EQ(names_in(root_path), (std::set<std::string> {"x.json", "x.partial"}));
 }
 
-TEST_F(DriveCommands, WritesSharingAPartialFileKeepTheirOwnContent)
+TEST_F(DriveCommands, WritesOfTargetsThatDifferInTheirExtensionKeepTheirOwnContent)
 {
-    // x.json and x.txt both write through x.partial; unserialized, one could
-    // rename the other's bytes into place.
     for (int round = 0; round < 40; ++round) {
         auto json_text = std::string(64 * 1024, 'j') + std::to_string(round);
         auto plain_text = std::string(64 * 1024, 't') + std::to_string(round);
@@ -475,6 +476,36 @@ TEST_F(DriveCommands, WritesSharingAPartialFileKeepTheirOwnContent)
         ASSERT_EQ(read_file(root_path / "x.json"), json_text);
         ASSERT_EQ(read_file(root_path / "x.txt"), plain_text);
     }
+    EXPECT_EQ(names_in(root_path), (std::set<std::string> {"x.json", "x.txt"}));
+}
+
+// Runs on the full disk that the test below makes.
+TEST_F(DriveCommands, FullDiskChild)
+{
+    auto disk = full_disk_dir();
+    if (!disk)
+        GTEST_SKIP() << "runs only inside DriveOnAFullDisk.FailedWritesAndAddsLeaveTheFolderAsItWas";
+    auto case_root = *disk / "M200";
+    write_file(case_root / "Drafts" / "motion.json", "the saved draft");
+    write_file(temp / "Downloads" / "big-exhibit.bin", std::string(2 * 1024 * 1024, 'e'));
+    application.asset_scope().allow_directory(case_root);
+    application.asset_scope().allow_file(temp / "Downloads" / "big-exhibit.bin");
+
+    auto written = run("drive_write", {{"root", case_root.string()}, {"relativePath", "Drafts/motion.json"},
+                                       {"text", std::string(2 * 1024 * 1024, 'd')}});
+    EXPECT_EQ(written.code(), "drive");
+    EXPECT_EQ(written.message(), "No space left on device (os error 28)");
+    EXPECT_EQ(read_file(case_root / "Drafts" / "motion.json"), "the saved draft");
+    auto added = run("drive_add", {{"root", case_root.string()}, {"subfolder", "Exhibits"},
+                                   {"file", (temp / "Downloads" / "big-exhibit.bin").string()}});
+    EXPECT_EQ(added.code(), "drive");
+    EXPECT_EQ(names_in(case_root / "Drafts"), (std::set<std::string> {"motion.json"}));
+    EXPECT_EQ(names_in(case_root / "Exhibits"), (std::set<std::string> {})) << "no torn or partial file";
+}
+
+TEST(DriveOnAFullDisk, FailedWritesAndAddsLeaveTheFolderAsItWas)
+{
+    QJ_RUN_ON_FULL_DISK("DriveCommands.FullDiskChild");
 }
 
 // ---- drive_path and drive_reveal

@@ -24,8 +24,7 @@ protected:
     Result<void> save(std::string dest, std::string path = "/api/v1/matters/m1/reports/chronology?format=csv")
     {
         return testing::run_to_end(application.runtime(),
-                                   save_server_file(application.runtime(), application.asset_scope(), client,
-                                                    application.random(), std::move(path), std::move(dest)));
+                                   save_server_file(application.runtime(), application.asset_scope(), client, std::move(path), std::move(dest)));
     }
 
     void answer(SendResult result)

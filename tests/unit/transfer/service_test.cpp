@@ -303,8 +303,7 @@ TEST_F(TransfersOverHttp, SavesADownloadOnlyWhenItArrivedWhole)
     auto dest = folder.file("chronology.csv");
     std::string path = std::string("/api/v1/matters/") + matter + "/reports/chronology?format=csv";
     auto save = [&] {
-        return testing::run_task(application, save_server_file(application.runtime(), application.asset_scope(), client,
-                                                               application.random(), path, dest));
+        return testing::run_task(application, save_server_file(application.runtime(), application.asset_scope(), client, path, dest));
     };
     auto saved = save();
     ASSERT_TRUE(saved) << saved.error().message;
