@@ -1,0 +1,84 @@
+// A bad day in the real program: killed mid-copy and started again.
+import assert from "node:assert/strict";
+import { closeSync, existsSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launch, programPids } from "./harness.mjs";
+import { makeProfile } from "./signin.mjs";
+
+// The names of the program's temporary files: "." + name + "." + 16 hex digits + ".partial".
+const temporary = /^\..+\.[0-9a-f]{16}\.partial$/;
+
+describe("a copy into the case folder killed halfway", () => {
+  let folder;
+  let root;
+  let answers;
+  let profile;
+  let driver;
+
+  before(async () => {
+    folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-faults-e2e-")));
+    root = join(folder, "Harrow v. Calder");
+    mkdirSync(root, { recursive: true });
+    // Large enough that the copy is still running when it is killed, sparse
+    // so that it costs no disk space of its own.
+    const big = openSync(join(folder, "big-exhibit.bin"), "w");
+    ftruncateSync(big, 4 * 1024 ** 3);
+    closeSync(big);
+    mkdirSync(join(folder, "later"));
+    writeFileSync(join(folder, "later", "big-exhibit.bin"), "a small exhibit of the same name");
+    answers = join(folder, "dialog-answers.json");
+    profile = makeProfile();
+    driver = await start();
+  });
+  after(async () => {
+    await driver?.stop();
+    await profile?.remove();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  const start = () => launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+  const pick = (path, options) => {
+    writeFileSync(answers, JSON.stringify([path]));
+    return driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__QJ__.op("dialog", "open", arguments[0]).then((value) => done(value), (error) => done({ error }));`,
+      [options],
+    );
+  };
+  const exhibits = () => (existsSync(join(root, "Exhibits")) ? readdirSync(join(root, "Exhibits")) : []);
+  const records = () => {
+    const journal = join(profile.env.XDG_DATA_HOME, "com.quorvajyx.desktop", "unfinished");
+    return existsSync(journal) ? readdirSync(journal) : [];
+  };
+
+  it("leaves no torn file under the exhibit's name, and the next start removes the rest", async () => {
+    assert.equal(await pick(root, { directory: true, multiple: false }), root);
+    assert.equal((await driver.invoke("drive_allow", { root })).ok, true);
+    const big = join(folder, "big-exhibit.bin");
+    assert.equal(await pick(big, { multiple: false }), big);
+    // Started, not awaited: the program is killed while it copies.
+    await driver.execute(`window.__QJ__.invoke("drive_add", arguments[0]).catch(() => {})`, [
+      { root, subfolder: "Exhibits", file: big },
+    ]);
+    await driver.waitFor(() => exhibits().some((name) => temporary.test(name)), { what: "the copy to start", interval: 10 });
+    for (const pid of programPids()) process.kill(pid, "SIGKILL");
+    await driver.stop();
+
+    const left = exhibits();
+    assert.ok(!left.includes("big-exhibit.bin"), `a torn copy under the real name: ${left}`);
+    assert.equal(left.length, 1, `only the hidden temporary file: ${left}`);
+    assert.match(left[0], temporary);
+    assert.equal(records().length, 1);
+
+    driver = await start();
+    await driver.waitFor(() => exhibits().length === 0 && records().length === 0, { what: "the leftover to be removed at start" });
+    const later = join(folder, "later", "big-exhibit.bin");
+    assert.equal(await pick(later, { multiple: false }), later);
+    const added = await driver.invoke("drive_add", { root, subfolder: "Exhibits", file: later });
+    assert.equal(added.ok, true, JSON.stringify(added));
+    assert.equal(added.value.filename, "big-exhibit.bin", "the name is free again");
+    assert.deepEqual(exhibits(), ["big-exhibit.bin"]);
+  });
+});
