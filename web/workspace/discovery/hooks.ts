@@ -6,6 +6,8 @@ import { useMemo } from "react";
 import { apiGet, matterPath } from "../../bridge";
 import { claims, read } from "../../model";
 import { gapActions } from "./gaps";
+import { pleadingActions } from "./pleadings";
+import { productionActions } from "./productions";
 import { makeDiscoveryPerformer, type DiscoveryPerformer } from "./perform";
 import { discoveryLiveReader } from "./reader";
 import { requestActions } from "./requests";
@@ -18,6 +20,13 @@ export const discoveryKeys = {
   disclosures: (m: string) => ["discovery", "disclosures", m] as const,
   disclosure: (m: string, id: string) => ["discovery", "disclosure", m, id] as const,
   counts: (m: string) => ["discovery", "counts", m] as const,
+  productions: (m: string) => ["discovery", "productions", m] as const,
+  production: (m: string, id: string) => ["discovery", "production", m, id] as const,
+  pleadings: (m: string) => ["discovery", "pleadings", m] as const,
+  pleading: (m: string, id: string) => ["discovery", "pleading", m, id] as const,
+  matrix: (m: string) => ["discovery", "pleading-matrix", m] as const,
+  responses: (m: string) => ["discovery", "pleading-responses", m] as const,
+  vault: (m: string) => ["discovery", "vault", m] as const,
 };
 
 export function useGaps(matterId: string) {
@@ -55,6 +64,44 @@ export function useDisclosureDetails(matterId: string, ids: readonly string[]) {
   return useQueries({
     queries: ids.map((id) => ({ queryKey: discoveryKeys.disclosure(matterId, id), queryFn: () => discoveryLiveReader.disclosure(matterId, id) })),
   });
+}
+
+export function useProductions(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.productions(matterId), queryFn: () => discoveryLiveReader.productions(matterId) });
+}
+
+export function useProduction(matterId: string, id: string) {
+  return useQuery({
+    queryKey: discoveryKeys.production(matterId, id),
+    queryFn: () => discoveryLiveReader.production(matterId, id),
+    enabled: id !== "",
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function usePleadings(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.pleadings(matterId), queryFn: () => discoveryLiveReader.pleadings(matterId) });
+}
+
+export function usePleading(matterId: string, id: string, enabled = true) {
+  return useQuery({
+    queryKey: discoveryKeys.pleading(matterId, id),
+    queryFn: () => discoveryLiveReader.pleading(matterId, id),
+    enabled: enabled && id !== "",
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function usePleadingMatrix(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.matrix(matterId), queryFn: () => discoveryLiveReader.matrix(matterId) });
+}
+
+export function usePleadingResponses(matterId: string) {
+  return useQuery({ queryKey: discoveryKeys.responses(matterId), queryFn: () => discoveryLiveReader.responses(matterId) });
+}
+
+export function useVault(matterId: string, enabled = true) {
+  return useQuery({ queryKey: discoveryKeys.vault(matterId), queryFn: () => discoveryLiveReader.vault(matterId), enabled });
 }
 
 export interface CountOption {
@@ -95,4 +142,14 @@ export function useGapActions(matterId: string) {
 export function useRequestActions(matterId: string) {
   const performer = useDiscoveryPerform();
   return useMemo(() => requestActions(matterId, performer), [matterId, performer]);
+}
+
+export function useProductionActions(matterId: string) {
+  const performer = useDiscoveryPerform();
+  return useMemo(() => productionActions(matterId, performer), [matterId, performer]);
+}
+
+export function usePleadingActions(matterId: string) {
+  const performer = useDiscoveryPerform();
+  return useMemo(() => pleadingActions(matterId, performer), [matterId, performer]);
 }

@@ -3,10 +3,12 @@
 // paths are URI-encoded. Readers of the other discovery areas join this
 // object.
 
-import { apiGet, matterPath, notFoundError } from "../../bridge";
-import { claims, discovery, read } from "../../model";
+import { apiGet, liveClient, matterPath, notFoundError } from "../../bridge";
+import { claims, discovery, evidence, productions, read } from "../../model";
 import { disclosureSummary, draftDisclosure, draftDisclosureId, type Disclosure, type DisclosureSummary } from "./disclosures";
 import { mergeGapLists, type GapView } from "./gaps";
+import { buildMatrix, complaintAndAnswer, pleadingDetail, pleadingRow, responseRows, type MatrixRowView, type PleadingDetail, type PleadingRow, type ResponseRowView } from "./pleadings";
+import { productionDetail, productionRow, type ProductionDetail, type ProductionRow, type VaultDocument } from "./productions";
 import { requestSetDetail, requestSetRow, type RequestSetDetail, type RequestSetRow } from "./requests";
 
 export interface Rows<Row> {
@@ -16,6 +18,19 @@ export interface Rows<Row> {
 
 function get(matterId: string, suffix: string): Promise<unknown> {
   return apiGet(matterPath(matterId, suffix));
+}
+
+async function readPleadings(matterId: string): Promise<Rows<PleadingRow>> {
+  const reply = read(productions.PleadingList, await get(matterId, "/pleadings"));
+  return { items: reply.items.map(pleadingRow), total: reply.total };
+}
+
+async function readPleading(matterId: string, id: string): Promise<PleadingDetail> {
+  return pleadingDetail(read(productions.PleadingDetail, await get(matterId, `/pleadings/${encodeURIComponent(id)}`)));
+}
+
+async function readResponses(matterId: string): Promise<productions.ResponseRow[]> {
+  return read(productions.ResponseMatrix, await get(matterId, "/pleadings/responses")).items;
 }
 
 async function readDisclosure(matterId: string): Promise<Disclosure> {
@@ -47,6 +62,45 @@ export const discoveryLiveReader = {
   async disclosure(matterId: string, id: string): Promise<Disclosure> {
     if (id !== draftDisclosureId) throw { ...notFoundError };
     return readDisclosure(matterId);
+  },
+
+  async productions(matterId: string): Promise<Rows<ProductionRow>> {
+    const reply = read(productions.ProductionList, await get(matterId, "/productions"));
+    return { items: reply.items.map(productionRow), total: reply.total };
+  },
+
+  async production(matterId: string, id: string): Promise<ProductionDetail> {
+    return productionDetail(read(productions.ProductionDetail, await get(matterId, `/productions/${encodeURIComponent(id)}`)));
+  },
+
+  pleadings: readPleadings,
+  pleading: readPleading,
+
+  /** The complaint's allegations against its answer; empty when no complaint has an answer. */
+  async matrix(matterId: string): Promise<Rows<MatrixRowView>> {
+    const pair = complaintAndAnswer((await readPleadings(matterId)).items);
+    if (pair === null) return { items: [], total: 0 };
+    const [responses, complaint, facts] = await Promise.all([
+      readResponses(matterId),
+      readPleading(matterId, pair.complaint.id),
+      get(matterId, "/pleadings/matrix").then((reply) => read(productions.PleadingMatrix, reply).items),
+    ]);
+    const items = buildMatrix(complaint, pair.answer.id, responses, facts);
+    return { items, total: items.length };
+  },
+
+  async responses(matterId: string): Promise<Rows<ResponseRowView>> {
+    const items = responseRows(await readResponses(matterId));
+    return { items, total: items.length };
+  },
+
+  /** The case's evidence by code, every page up to the list's cap, no search text. */
+  async vault(matterId: string): Promise<VaultDocument[]> {
+    const page = await liveClient.evidence<unknown>(matterId);
+    return page.items.map((row) => {
+      const doc = read(evidence.EvidenceSummary, row);
+      return { id: doc.id, code: doc.code, title: doc.title };
+    });
   },
 };
 
