@@ -17,7 +17,7 @@ import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 import { AddEvidenceDialog, evidenceRegistry, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
-import { composerRegistry } from "./composer";
+import { composerRegistry, installCloseGuard, runPendingFlushes } from "./composer";
 import { authorityRegistry } from "./work/authority";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
@@ -41,6 +41,7 @@ export const caseWindowParts: CaseWindowParts = {
   AddEvidenceDialog,
   ActivityPing,
   RunningTimerBadge,
+  flushPendingSaves: () => runPendingFlushes(),
 };
 
-export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts };
+export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts, start: installCloseGuard };

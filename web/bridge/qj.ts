@@ -109,6 +109,7 @@ export interface FrameworkOperations {
     | "cursor_position"
     | "destroy"
     | "get_all_windows"
+    | "guard_close"
     | "hide"
     | "inner_position"
     | "inner_size"
@@ -206,6 +207,11 @@ export interface ShellEvents {
   "signed-out-idle": null;
   /** A window created a case; no payload. */
   "matters-changed": null;
+  /**
+   * Sent to a window that guards its close (`window.guard_close`) instead of
+   * closing it; the page destroys the window when its pending work is sent.
+   */
+  "close-requested": null;
 }
 
 export type ShellEventName = keyof ShellEvents;
@@ -240,6 +246,7 @@ export const shellEventDecoders: { readonly [E in ShellEventName]: Decoder<Shell
   },
   "signed-out-idle": () => null,
   "matters-changed": () => null,
+  "close-requested": () => null,
 };
 
 /**

@@ -28,3 +28,5 @@ export {
 export { makeComposerActions, useComposerActions, type ComposerActions } from "./actions";
 export { composerRegistry } from "./registry";
 export { StatusPill, canEditComposer, documentKind, documentMenu } from "./ComposerList";
+export { closeGuardTimeout, installCloseGuard, pendingFlushes, registerFlush, runPendingFlushes, type Flush } from "./closeGuard";
+export { lockRecheckInterval, useEditLock, type EditLock, type EditLockOptions, type EditLockState } from "./editLock";

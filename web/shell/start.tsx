@@ -61,6 +61,7 @@ export function renderRoot(
 /** Starts the page; runs once per page load. `parts` are the areas' views and the case window's parts. */
 export function startPage(parts: WindowParts = noWindowParts, container: Element | null = document.getElementById("root")): Root {
   initTheme();
+  parts.start?.();
   installContextMenuGuard(window);
   installDragRegions(document);
   if (!container) throw new Error("The page has no #root element.");

@@ -49,11 +49,15 @@ export interface CaseWindowParts {
   AddEvidenceDialog?: ComponentType<{ matterId: string; paths: string[]; onClose: () => void }>;
   /** Reports the user's activity to the time area; draws nothing. */
   ActivityPing?: ComponentType<{ matterId: string; title: string | null }>;
+  /** Sends this window's pending saves (at most a few seconds) before the session ends. */
+  flushPendingSaves?: () => Promise<void>;
 }
 
 export interface WindowParts {
   areas: AreaRegistry;
   caseWindow: CaseWindowParts;
+  /** Runs once per page at start-up, after the theme is applied. */
+  start?: () => void;
 }
 
 export const noWindowParts: WindowParts = { areas: emptyAreaRegistry, caseWindow: {} };

@@ -50,7 +50,13 @@ const parts: CaseWindowParts = {
   ),
   FileDrop: ({ enabled }) => <span data-testid="file-drop">{enabled ? "drop on" : "drop off"}</span>,
   UploadStatusButton: () => <button type="button">Uploads</button>,
+  // Records whether the session was still there when the pending saves went out.
+  flushPendingSaves: async () => {
+    signOutsBeforeFlush.push(shell.invocations("auth_sign_out").length);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  },
 };
+const signOutsBeforeFlush: number[] = [];
 
 const windowParts: WindowParts = {
   areas: mergeAreaRegistries({ facts: { List: FactsList, items: { fact: FactItem } } }),
@@ -280,14 +286,16 @@ describe("the menu", () => {
     expect(screen.getByRole("complementary", { name: "Ask AI" })).toHaveTextContent("panel Fact 1 focus What supports it?");
   });
 
-  it("signs out: the shell, the marker, the cases list, then the window closes", async () => {
+  it("signs out: pending saves, the shell, the marker, the cases list, then the window closes", async () => {
     localStorage.setItem("tb.backend", "live");
     await opened();
+    signOutsBeforeFlush.length = 0;
     menu("file.sign_out");
     await waitFor(() => expect(shell.operations("window.close")).toHaveLength(1));
     expect(localStorage.getItem("tb.backend")).toBeNull();
     const order = shell.calls.map((call) => call.name).filter((name) => ["auth_sign_out", "show_cases", "window.close"].includes(name));
     expect(order).toEqual(["auth_sign_out", "show_cases", "window.close"]);
+    expect(signOutsBeforeFlush).toEqual([0]);
   });
 
   it("reloads the shown data without closing tabs", async () => {

@@ -212,12 +212,15 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
     return readInRequest.subscribe(take);
   }, []);
 
+  const flushPendingSaves = parts.flushPendingSaves;
   const signOut = useCallback(async () => {
+    // Pending saves go out while the session still holds.
+    await flushPendingSaves?.().catch(() => {});
     if (backendMode() === "live") await authCommands.signOut().catch(() => {});
     setBackendMode(null);
     await showCases().catch(() => {});
     await closeWindow().catch(() => {});
-  }, []);
+  }, [flushPendingSaves]);
 
   useMenuCommand((id) =>
     runMenuCommand(caseMenuCommands, id, {

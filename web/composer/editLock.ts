@@ -1,0 +1,117 @@
+// The edit lock an open editor holds while it may edit: posted at once and
+// every 30 seconds; only one user edits a document at a time, and a copy that
+// saw another holder reloads fresh text when the lock comes to it.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { acquireEditLock, composerKeys, releaseEditLock } from "./calls";
+import { registerFlush } from "./closeGuard";
+
+export const lockRecheckInterval = 30_000;
+
+export interface EditLockState {
+  mine: boolean;
+  /** The other holder's name, or null. */
+  holder: string | null;
+  /** The first answer has come (at once when the editor cannot edit at all). */
+  checked: boolean;
+}
+
+export interface EditLockOptions {
+  matterId: string;
+  documentId: string;
+  /** Not a quick look, "composer.edit" granted, not read-only, not filed, not restricted. */
+  mayEdit: boolean;
+  /** Sends the editor's pending changes. */
+  flush: () => Promise<unknown>;
+  /** The lock came to this editor after another held it: mount a fresh copy. */
+  onReload: () => void;
+}
+
+export interface EditLock {
+  state: EditLockState;
+  /** A save was refused because another user holds the lock. */
+  markLost: () => void;
+}
+
+function releaseQuietly(matterId: string, documentId: string): Promise<boolean> {
+  return releaseEditLock(matterId, documentId).then(
+    () => true,
+    () => false,
+  );
+}
+
+export function useEditLock({ matterId, documentId, mayEdit, flush, onReload }: EditLockOptions): EditLock {
+  const client = useQueryClient();
+  const [state, setState] = useState<EditLockState>({ mine: false, holder: null, checked: !mayEdit });
+  const latest = useRef({ flush, onReload, mayEdit });
+  latest.current = { flush, onReload, mayEdit };
+  const sawOther = useRef(false);
+
+  useEffect(() => {
+    if (!mayEdit) {
+      setState((current) => (current.checked ? current : { ...current, checked: true }));
+      return;
+    }
+    let live = true;
+    const post = async () => {
+      try {
+        const { lock } = await acquireEditLock(matterId, documentId);
+        if (!live) return;
+        if (lock.mine) {
+          if (sawOther.current) {
+            live = false;
+            latest.current.onReload();
+            return;
+          }
+          setState({ mine: true, holder: null, checked: true });
+        } else {
+          sawOther.current = true;
+          setState({ mine: false, holder: lock.name, checked: true });
+        }
+      } catch {
+        if (live) setState((current) => ({ ...current, checked: true }));
+      }
+    };
+    void post();
+    const timer = setInterval(() => void post(), lockRecheckInterval);
+    const flushThenRelease = async () => {
+      await latest.current.flush();
+      await releaseQuietly(matterId, documentId);
+    };
+    const unregister = registerFlush(flushThenRelease);
+    const onPageHide = () => {
+      void Promise.resolve()
+        .then(() => latest.current.flush())
+        .catch(() => {})
+        .then(() => releaseQuietly(matterId, documentId));
+    };
+    window.addEventListener("pagehide", onPageHide);
+    return () => {
+      live = false;
+      clearInterval(timer);
+      unregister();
+      window.removeEventListener("pagehide", onPageHide);
+    };
+  }, [matterId, documentId, mayEdit]);
+
+  // On removal (a closed tab or window, or a reload into a new editor) the
+  // editor sends what is pending and lets the lock go. When it merely stops
+  // being able to edit, the loop above ends and the lock runs out on the service.
+  useEffect(
+    () => () => {
+      if (!latest.current.mayEdit) return;
+      void Promise.resolve()
+        .then(() => latest.current.flush())
+        .catch(() => {})
+        .then(() => releaseQuietly(matterId, documentId))
+        .then((released) => {
+          if (released) void client.invalidateQueries({ queryKey: composerKeys.list(matterId) });
+        });
+    },
+    [client, matterId, documentId],
+  );
+
+  const markLost = useCallback(() => setState((current) => ({ ...current, mine: false })), []);
+  return { state, markLost };
+}
