@@ -1,11 +1,11 @@
 import { Check, FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, SheetDialog, TextArea, type GridColumn, type MenuItem } from "../../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, SheetDialog, TextArea, type GridColumn, type MenuItem } from "../../../shell/kit";
 import { emptyValue, formatDateTime, type AreaContext, type ListViewProps } from "../../../shell";
 import type { people } from "../../../model";
 import { affidavitStatusLabels, pillOf } from "../labels";
 import { dayText, EmptyState, listStatus, StatusPill } from "../parts";
-import { useKeptSelection } from "../hooks";
+import { useFilteredRows, useKeptSelection } from "../hooks";
 import { recordFor, useAffidavit, useAffidavits } from "../queries";
 import { isReviewable, useAffidavitActions } from "./affidavitActions";
 
@@ -45,6 +45,11 @@ export function affidavitListMenu(ctx: Pick<AreaContext, "can" | "readOnly" | "o
   return review.length > 0 && witness.length > 0 ? [...review, "sep", ...witness] : [...review, ...witness];
 }
 
+/** What the filter looks in: the fields the list shows. */
+function affidavitFilterFields(row: people.AffidavitSummary): unknown[] {
+  return [row.title, row.witnessName, pillOf(affidavitStatusLabels, row.status).label];
+}
+
 export function AffidavitsArea({ ctx }: ListViewProps) {
   const query = useAffidavits(ctx.matterId);
   const actions = useAffidavitActions(ctx.matterId);
@@ -52,10 +57,7 @@ export function AffidavitsArea({ ctx }: ListViewProps) {
   const [dialog, setDialog] = useState<AffidavitDialog>(null);
   const rows = useMemo(() => query.data?.items ?? [], [query.data]);
   const [selection, setSelection] = useKeptSelection(rows);
-  const shown = useMemo(
-    () => (filter.trim() === "" ? rows : rows.filter((row) => matchesFilter(filter, row.title, row.witnessName, pillOf(affidavitStatusLabels, row.status).label))),
-    [rows, filter],
-  );
+  const shown = useFilteredRows(rows, filter, affidavitFilterFields);
 
 
   useEffect(() => {

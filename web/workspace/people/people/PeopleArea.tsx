@@ -1,11 +1,11 @@
 import { FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, type GridColumn } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type GridColumn } from "../../../shell/kit";
 import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { canEditPeople, EmptyState, listStatus, StatusPill } from "../parts";
-import { useKeptSelection } from "../hooks";
+import { useFilteredRows, useKeptSelection } from "../hooks";
 import { recordFor, usePeople, usePerson } from "../queries";
 import { joinDot } from "../witnesses/WitnessesArea";
 import { AddPersonDialog, PersonDialogs, type PersonDialog } from "./PersonDialogs";
@@ -35,15 +35,15 @@ const columns: GridColumn<PersonRow>[] = [
   { key: "identity", label: "Identity", width: "140px", render: (row) => (row.identity ? <StatusPill pill={pillOf(identityLabels, row.identity)} /> : emptyValue), sort: (row) => row.identity },
 ];
 
-export function personMatches(row: PersonRow, filter: string): boolean {
-  return matchesFilter(
-    filter,
+/** What the filter looks in: the fields the list shows. */
+export function personFilterFields(row: PersonRow): unknown[] {
+  return [
     row.fullName,
     row.role,
     row.organization,
     row.category ? labelOf(personCategoryLabels, row.category) : null,
     row.identity ? pillOf(identityLabels, row.identity).label : null,
-  );
+  ];
 }
 
 export function PeopleArea({ ctx }: ListViewProps) {
@@ -53,7 +53,7 @@ export function PeopleArea({ ctx }: ListViewProps) {
   const [adding, setAdding] = useState(false);
   const rows = useMemo(() => query.data?.items ?? [], [query.data]);
   const [selection, setSelection] = useKeptSelection(rows);
-  const shown = useMemo(() => (filter.trim() === "" ? rows : rows.filter((row) => personMatches(row, filter))), [rows, filter]);
+  const shown = useFilteredRows(rows, filter, personFilterFields);
   const toResolve = useMemo(() => toResolveCount(rows), [rows]);
 
 

@@ -1,11 +1,11 @@
 import { Briefcase, FileText, Link2, MessageSquare, Scale, Sparkles, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, type GridColumn } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type GridColumn } from "../../../shell/kit";
 import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
 import { affidavitStatusLabels, disclosureStatusLabels, pillOf, stanceLabels } from "../labels";
 import type { WitnessRow, WitnessView } from "../mappers";
 import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, listStatus } from "../parts";
-import { useKeptSelection } from "../hooks";
+import { useFilteredRows, useKeptSelection } from "../hooks";
 import { recordFor, useWitness, useWitnesses } from "../queries";
 import { AddWitnessDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
 import { askAboutWitness, witnessListMenu } from "./witnessMenus";
@@ -42,8 +42,9 @@ const columns: GridColumn<WitnessRow>[] = [
   { key: "testimony", label: "Testimony", width: "84px", align: "right", render: (row) => (row.testimony > 0 ? row.testimony : emptyValue), sort: (row) => row.testimony },
 ];
 
-export function witnessMatches(row: WitnessRow, filter: string): boolean {
-  return matchesFilter(filter, row.fullName, row.role, row.organization, stanceLabels[row.stance]?.label);
+/** What the filter looks in: the fields the list shows. */
+export function witnessFilterFields(row: WitnessRow): unknown[] {
+  return [row.fullName, row.role, row.organization, stanceLabels[row.stance]?.label];
 }
 
 export function WitnessesArea({ ctx }: ListViewProps) {
@@ -53,7 +54,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
   const [adding, setAdding] = useState(false);
   const rows = useMemo(() => query.data?.items ?? [], [query.data]);
   const [selection, setSelection] = useKeptSelection(rows);
-  const shown = useMemo(() => (filter.trim() === "" ? rows : rows.filter((row) => witnessMatches(row, filter))), [rows, filter]);
+  const shown = useFilteredRows(rows, filter, witnessFilterFields);
 
 
   useEffect(() => {
