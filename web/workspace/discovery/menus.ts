@@ -2,10 +2,12 @@
 // context and the selection, so what each offers is testable without
 // drawing. Handlers are what the items call.
 
-import type { AreaContext } from "../../shell";
+import type { AreaContext, ItemMode } from "../../shell";
 import type { MenuItem } from "../../shell/kit";
 import type { DisclosureSummary } from "./disclosures";
 import type { GapStatus, GapView } from "./gaps";
+import { responseOrder, responseTable, type MatrixRowView, type ResponseKind } from "./pleadings";
+import { batesRangeText, isOpenProduction, isStamped, type ProductionItemView, type ProductionRow } from "./productions";
 import type { RequestSetRow } from "./requests";
 import { canEdit } from "./shared";
 
@@ -62,4 +64,57 @@ export function requestSetMenu(ctx: MenuContext, selected: readonly RequestSetRo
 export function disclosureMenu(ctx: MenuContext, selected: readonly DisclosureSummary[], exportOne: (row: DisclosureSummary) => void): MenuItem[] {
   if (selected.length !== 1 || !ctx.can("disclosure.export")) return [];
   return [{ label: "Export…", onSelect: () => exportOne(selected[0]) }];
+}
+
+export interface ProductionRights {
+  /** Add, withhold, release and remove documents: only while the set is open. */
+  change: boolean;
+  /** Number and record as produced. */
+  approve: boolean;
+  exportLog: boolean;
+}
+
+/** None of them in compact mode. */
+export function productionRights(ctx: MenuContext, set: Pick<ProductionRow, "producedAt">, mode: ItemMode): ProductionRights {
+  if (mode === "compact") return { change: false, approve: false, exportLog: false };
+  return {
+    change: canEdit(ctx, "evidence.edit") && isOpenProduction(set),
+    approve: canEdit(ctx, "production.approve"),
+    exportLog: ctx.can("disclosure.export"),
+  };
+}
+
+export interface ProductionMenuHandlers {
+  withhold(item: ProductionItemView): void;
+  release(item: ProductionItemView): void;
+  remove(items: ProductionItemView[]): void;
+  copy(text: string): void;
+}
+
+export function productionDocumentMenu(rights: ProductionRights, selected: readonly ProductionItemView[], on: ProductionMenuHandlers): MenuItem[] {
+  const items: MenuItem[] = [];
+  const single = selected.length === 1 ? selected[0] : null;
+  if (rights.change) {
+    if (single && !single.withheld && !isStamped(single)) items.push({ label: "Withhold…", onSelect: () => on.withhold(single) });
+    if (single && single.withheld) items.push({ label: "Stop Withholding", onSelect: () => on.release(single) });
+    const unstamped = selected.filter((item) => !isStamped(item));
+    if (unstamped.length > 0) {
+      items.push({ label: unstamped.length > 1 ? `Remove ${unstamped.length} from Set` : "Remove from Set", danger: true, onSelect: () => on.remove(unstamped) });
+    }
+    items.push("sep");
+  }
+  items.push({
+    label: selected.length > 1 ? `Copy ${selected.length} Bates Ranges` : "Copy Bates Range",
+    onSelect: () => on.copy(selected.map((item) => batesRangeText(item)).join("\n")),
+  });
+  return items;
+}
+
+/** The four readings counsel records from the matrix, " for <n>" when several rows are chosen. */
+export function matrixMenu(canRecord: boolean, selected: readonly MatrixRowView[], record: (rows: MatrixRowView[], kind: ResponseKind) => void): MenuItem[] {
+  if (!canRecord || selected.length === 0) return [];
+  const suffix = selected.length > 1 ? ` for ${selected.length}` : "";
+  return responseOrder
+    .filter((kind) => ["ADMITTED", "DENIED", "PARTIAL", "LACKS_KNOWLEDGE"].includes(kind))
+    .map((kind) => ({ label: `Record ${responseTable[kind].label}${suffix}`, onSelect: () => record([...selected], kind) }));
 }

@@ -2,7 +2,7 @@
 // the item views' toolbar and their waiting and failure states.
 
 import { ExternalLink } from "lucide-react";
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { isAppError } from "../../bridge";
 import type { AreaContext, ItemMode, Tone } from "../../shell";
 
@@ -65,4 +65,24 @@ export function ItemState({ error, icon, failure }: { error: unknown; icon: Reac
       <div className="t">{isAppError(error) && error.status === 404 ? "Not found" : failure}</div>
     </div>
   );
+}
+
+/** A trimmed entry, null when nothing is left. */
+export function orNull(text: string): string | null {
+  const trimmed = text.trim();
+  return trimmed === "" ? null : trimmed;
+}
+
+/** A dialog's save: busy while it runs, closed only when it succeeded, so a failure keeps the entries. */
+export function useBusy() {
+  const [busy, setBusy] = useState(false);
+  const run = async (work: () => Promise<boolean>, onDone: () => void) => {
+    setBusy(true);
+    try {
+      if (await work()) onDone();
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, run };
 }

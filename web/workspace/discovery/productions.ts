@@ -470,3 +470,14 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
 }
 
 export type ProductionActions = ReturnType<typeof productionActions>;
+
+/**
+ * Why stamping or producing these documents must wait: one of them is
+ * privileged and not withheld, and once stamped it can no longer be withheld.
+ * The blocker's first sentence, or null.
+ */
+export function commitBlocker(items: readonly ProductionItemView[]): string | null {
+  if (undeterminedDocuments(items).length === 0) return null;
+  const blocker = privilegeBlocker({ items: [...items], privilegeLog: [] });
+  return blocker === null ? null : firstSentence(blocker);
+}

@@ -25,4 +25,8 @@ export const discoveryRegistry: Readonly<Record<string, AreaEntry>> = {
     List: loaded<ListViewProps>(() => import("./DisclosuresArea")),
     items: { disclosure: loaded<ItemViewProps>(() => import("./DisclosureItem")) },
   },
+  productions: {
+    List: loaded<ListViewProps>(() => import("./ProductionsArea")),
+    items: { production: loaded<ItemViewProps>(() => import("./ProductionItem")) },
+  },
 };

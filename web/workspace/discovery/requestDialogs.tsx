@@ -19,25 +19,9 @@ import {
   type RequestSetRow,
   type ServiceMethod,
 } from "./requests";
+import { orNull, useBusy } from "./pieces";
 import { localToday } from "./shared";
 
-function orNull(text: string): string | null {
-  const trimmed = text.trim();
-  return trimmed === "" ? null : trimmed;
-}
-
-function useBusy() {
-  const [busy, setBusy] = useState(false);
-  const run = async (work: () => Promise<boolean>, onDone: () => void) => {
-    setBusy(true);
-    try {
-      if (await work()) onDone();
-    } finally {
-      setBusy(false);
-    }
-  };
-  return { busy, run };
-}
 
 /** Adding when `set` is null; editing starts every field from the set, a missing date empty and a missing method "Not recorded". */
 export function RequestSetDialog({ set, actions, onClose }: { set: RequestSetRow | RequestSetDetail | null; actions: RequestActions; onClose: () => void }) {

@@ -1,0 +1,304 @@
+// One production set as an item: its documents and privilege log, the
+// documents' menu and inspector, and the buttons that add documents, number
+// them, record the set as produced and export the log and the archive.
+
+import { FileText, Package } from "lucide-react";
+import { useMemo, useState } from "react";
+import { formatDate, type ItemViewProps } from "../../shell";
+import { DataGrid, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
+import { useProduction, useProductionActions, useProductions } from "./hooks";
+import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
+import { DiscoveryPill, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
+import { AddProductionDocumentsDialog, AssignBatesDialog, RecordProducedDialog, WithholdDialog } from "./productionDialogs";
+import { exportPrivilegeLog, exportProduction } from "./productionExport";
+import {
+  batesRangeText,
+  commitBlocker,
+  documentTypeText,
+  documentsToStamp,
+  isOpenProduction,
+  isStamped,
+  logPrivilegeLabels,
+  nextBatesLive,
+  type LogEntry,
+  type ProductionActions,
+  type ProductionDetail,
+  type ProductionItemView,
+} from "./productions";
+import { ProductionHead } from "./ProductionsArea";
+
+function statusRank(item: ProductionItemView): number {
+  return item.withheld ? 0 : item.evidenceId ? 1 : 2;
+}
+
+function documentStatus(item: ProductionItemView) {
+  if (item.withheld) return <DiscoveryPill label="Withheld" tone="red" />;
+  return item.evidenceId ? <DiscoveryPill label="In vault" tone="green" /> : <DiscoveryPill label="Produced" tone="slate" />;
+}
+
+const documentColumns: GridColumn<ProductionItemView>[] = [
+  {
+    key: "bates",
+    label: "Bates",
+    width: "210px",
+    className: "mono",
+    render: (item) => (isStamped(item) ? batesRangeText(item) : <span className="muted">{item.code || "—"}</span>),
+    sort: (item) => item.batesBegin || item.code,
+  },
+  { key: "description", label: "Description", width: "minmax(180px,1fr)", render: (item) => item.description, sort: (item) => item.description },
+  { key: "date", label: "Date", width: "108px", className: "num", render: (item) => formatDate(item.date), sort: (item) => item.date },
+  { key: "custodian", label: "Custodian", width: "110px", render: (item) => item.custodian ?? "—", sort: (item) => item.custodian },
+  { key: "type", label: "Type", width: "72px", className: "muted", render: (item) => documentTypeText(item.type), sort: (item) => item.type },
+  { key: "pages", label: "Pages", width: "64px", className: "num", align: "right", render: (item) => item.pages?.toLocaleString() ?? "—", sort: (item) => item.pages },
+  { key: "status", label: "Status", width: "104px", render: documentStatus, sort: statusRank },
+];
+
+const logColumns: GridColumn<LogEntry>[] = [
+  { key: "bates", label: "Bates", width: "112px", className: "mono", render: (entry) => entry.bates || "—", sort: (entry) => entry.bates },
+  { key: "date", label: "Date", width: "108px", className: "num", render: (entry) => formatDate(entry.date || null), sort: (entry) => entry.date },
+  { key: "author", label: "Author", width: "150px", render: (entry) => entry.author || "—", sort: (entry) => entry.author },
+  { key: "recipients", label: "Recipients", width: "200px", className: "muted", render: (entry) => entry.recipients || "—", sort: (entry) => entry.recipients },
+  {
+    key: "privilege",
+    label: "Privilege",
+    width: "150px",
+    render: (entry) => <DiscoveryPill label={logPrivilegeLabels[entry.privilege]} tone="red" />,
+    sort: (entry) => logPrivilegeLabels[entry.privilege],
+  },
+  { key: "description", label: "Description", width: "minmax(200px,1fr)", render: (entry) => entry.description },
+];
+
+function documentTitle(item: ProductionItemView): string {
+  return item.batesBegin || item.code || item.description;
+}
+
+type Dialog = { kind: "add" } | { kind: "withhold"; item: ProductionItemView } | { kind: "bates" } | { kind: "produce" } | null;
+
+function DocumentInspector({ ctx, item, rights, set, actions, onWithhold }: Pick<ItemViewProps, "ctx"> & { item: ProductionItemView; rights: ProductionRights; set: ProductionDetail; actions: ProductionActions; onWithhold: () => void }) {
+  return (
+    <>
+      <InspectorHead icon={<FileText className="i" />} title={item.description} sub={isStamped(item) ? batesRangeText(item) : item.code} />
+      {rights.change && !isStamped(item) ? (
+        <div className="discovery-buttons">
+          {item.withheld ? (
+            <button type="button" className="btn secondary" onClick={() => void actions.release(set, item)}>
+              Stop withholding
+            </button>
+          ) : (
+            <button type="button" className="btn secondary" onClick={onWithhold}>
+              Withhold
+            </button>
+          )}
+        </div>
+      ) : null}
+      <KeyValueList
+        rows={[
+          ["Date", formatDate(item.date)],
+          ["Custodian", item.custodian ?? "—"],
+          ["Type", documentTypeText(item.type)],
+          ["Pages", item.pages?.toLocaleString() ?? "—"],
+          ["Status", item.withheld ? "Withheld" : "Produced"],
+        ]}
+      />
+      {item.evidenceId ? (
+        <InspectorSection title="Evidence">
+          <LinkRow icon={<FileText className="i" />} label={<span className="mono">{item.code}</span>} detail="Open" onClick={() => ctx.openItem("evidence", item.evidenceId, documentTitle(item))} />
+        </InspectorSection>
+      ) : null}
+    </>
+  );
+}
+
+function LogEntryInspector({ ctx, entry }: Pick<ItemViewProps, "ctx"> & { entry: LogEntry }) {
+  return (
+    <>
+      <InspectorHead icon={<FileText className="i" />} title={entry.bates || entry.code || "—"} sub={logPrivilegeLabels[entry.privilege]} />
+      <KeyValueList
+        rows={[
+          ["Date", formatDate(entry.date || null)],
+          ["Author", entry.author || "—"],
+          ["Recipients", entry.recipients ? <span key="r" title={entry.recipients}>{entry.recipients}</span> : "—"],
+        ]}
+      />
+      <InspectorSection title="Description">
+        <Prose>{entry.description || "—"}</Prose>
+      </InspectorSection>
+      {entry.evidenceId ? (
+        <InspectorSection title="Evidence">
+          <LinkRow icon={<FileText className="i" />} label={<span className="mono">{entry.code}</span>} detail="Open" onClick={() => ctx.openItem("evidence", entry.evidenceId, entry.bates || entry.code)} />
+        </InspectorSection>
+      ) : null}
+    </>
+  );
+}
+
+export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
+  const query = useProduction(ctx.matterId, id);
+  const all = useProductions(ctx.matterId);
+  const actions = useProductionActions(ctx.matterId);
+  const [tab, setTab] = useState("documents");
+  const [filter, setFilter] = useState("");
+  const [selection, setSelection] = useState<string[]>([]);
+  const [dialog, setDialog] = useState<Dialog>(null);
+  // The query keeps the previous set while the next loads: show only this one.
+  const set = query.data && query.data.id === id ? query.data : null;
+  const compact = mode === "compact";
+  const documents = useMemo(
+    () => (set?.items ?? []).filter((item) => matchesFilter(filter, item.batesBegin, item.batesEnd, item.code, item.description, item.custodian, documentTypeText(item.type))),
+    [set, filter],
+  );
+  const log = useMemo(
+    () =>
+      (set?.privilegeLog ?? []).filter((entry) =>
+        matchesFilter(filter, entry.bates, entry.author, entry.recipients, entry.description, entry.code, logPrivilegeLabels[entry.privilege]),
+      ),
+    [set, filter],
+  );
+  useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "documents" : "entries");
+  if (!set) return <ItemState error={query.isFetching ? null : query.error} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
+
+  const rights = productionRights(ctx, set, mode);
+  const open = isOpenProduction(set);
+  const stampBlocker = commitBlocker(documentsToStamp(set));
+  const produceBlocker = commitBlocker(set.items.filter((item) => !item.withheld));
+  const changeTab = (next: string) => {
+    setTab(next);
+    setSelection([]);
+  };
+  const single = selection.length === 1 ? selection[0] : null;
+  const openEvidence = (item: { evidenceId: string }, title: string, how: "tab" | "window" | "look", description: string) => {
+    if (!item.evidenceId) return;
+    if (how === "tab") ctx.openItem("evidence", item.evidenceId, title);
+    else if (how === "window") ctx.openWindow("evidence", item.evidenceId, `${title} · ${description}`);
+    else ctx.quickLook("evidence", item.evidenceId, `${title} · ${description}`);
+  };
+
+  let inspector = null;
+  if (!compact && ctx.inspector) {
+    const item = tab === "documents" && single ? set.items.find((one) => one.id === single) : undefined;
+    const entry = tab === "log" && single ? set.privilegeLog.find((one) => one.id === single) : undefined;
+    inspector = (
+      <Inspector label="Details">
+        {item ? (
+          <DocumentInspector ctx={ctx} item={item} rights={rights} set={set} actions={actions} onWithhold={() => setDialog({ kind: "withhold", item })} />
+        ) : entry ? (
+          <LogEntryInspector ctx={ctx} entry={entry} />
+        ) : (
+          <>
+            <ProductionHead set={set} />
+            {set.notes ? (
+              <InspectorSection title="Notes">
+                <Prose>{set.notes}</Prose>
+              </InspectorSection>
+            ) : null}
+          </>
+        )}
+      </Inspector>
+    );
+  }
+
+  return (
+    <div className="main discovery-area">
+      <ItemToolbar ctx={ctx} mode={mode} kind="production" id={set.id} title={set.name} code={set.batesBegin ? batesRangeText(set) : null}>
+        {rights.change ? (
+          <button type="button" className="btn secondary" onClick={() => setDialog({ kind: "add" })}>
+            Add documents
+          </button>
+        ) : null}
+        {rights.approve && open ? (
+          <>
+            <button type="button" className="btn secondary" disabled={stampBlocker !== null} title={stampBlocker ?? undefined} onClick={() => setDialog({ kind: "bates" })}>
+              Assign Bates
+            </button>
+            <button type="button" className="btn secondary" disabled={produceBlocker !== null} title={produceBlocker ?? undefined} onClick={() => setDialog({ kind: "produce" })}>
+              Mark produced
+            </button>
+          </>
+        ) : null}
+        {rights.exportLog ? (
+          <button type="button" className="btn secondary" onClick={() => void exportPrivilegeLog(set)}>
+            Export log
+          </button>
+        ) : null}
+        {rights.approve && !open ? (
+          <button type="button" className="btn secondary" onClick={() => void exportProduction(ctx.matterId, set)}>
+            Export production
+          </button>
+        ) : null}
+        {!compact ? (
+          <div className="search" style={{ width: 220 }}>
+            <input type="text" placeholder="Filter" aria-label="Filter" spellCheck={false} value={filter} onChange={(event) => setFilter(event.target.value)} />
+          </div>
+        ) : null}
+      </ItemToolbar>
+      {rights.approve && open && (stampBlocker ?? produceBlocker) ? (
+        <div className="discovery-blocker discovery-notice" role="note">
+          {stampBlocker ?? produceBlocker}
+        </div>
+      ) : null}
+      <SubTabs
+        tabs={[
+          { key: "documents", label: "Documents", count: set.items.length },
+          { key: "log", label: "Privilege log", count: set.privilegeLog.length },
+        ]}
+        active={tab}
+        onChange={changeTab}
+      />
+      <div className="split">
+        {tab === "documents" ? (
+          <DataGrid<ProductionItemView>
+            rows={documents}
+            getId={(item) => item.id}
+            columns={documentColumns}
+            selection={selection}
+            onSelection={setSelection}
+            defaultSort={{ key: "bates", dir: 1 }}
+            label="Documents"
+            minWidth={860}
+            empty={filter.trim() !== "" ? "No matches" : "No documents"}
+            onOpen={(item) => openEvidence(item, documentTitle(item), "tab", item.description)}
+            onOpenWindow={(item) => openEvidence(item, documentTitle(item), "window", item.description)}
+            onQuickLook={(item) => openEvidence(item, documentTitle(item), "look", item.description)}
+            menu={(chosen) =>
+              productionDocumentMenu(rights, chosen, {
+                withhold: (item) => setDialog({ kind: "withhold", item }),
+                release: (item) => void actions.release(set, item),
+                remove: (items) => {
+                  setSelection([]);
+                  void actions.removeDocuments(set, items);
+                },
+                copy: (text) => void navigator.clipboard?.writeText(text).catch(() => undefined),
+              })
+            }
+          />
+        ) : (
+          <DataGrid<LogEntry>
+            rows={log}
+            getId={(entry) => entry.id}
+            columns={logColumns}
+            selection={selection}
+            onSelection={setSelection}
+            defaultSort={{ key: "bates", dir: 1 }}
+            label="Privilege log"
+            minWidth={960}
+            empty={filter.trim() !== "" ? "No matches" : "Nothing withheld"}
+            onOpen={(entry) => openEvidence(entry, entry.bates || entry.code, "tab", entry.description)}
+            onOpenWindow={(entry) => openEvidence(entry, entry.bates || entry.code, "window", entry.description)}
+            onQuickLook={(entry) => openEvidence(entry, entry.bates || entry.code, "look", entry.description)}
+          />
+        )}
+        {inspector}
+      </div>
+      {dialog?.kind === "add" ? <AddProductionDocumentsDialog matterId={ctx.matterId} set={set} actions={actions} onClose={() => setDialog(null)} /> : null}
+      {dialog?.kind === "withhold" ? (
+        <WithholdDialog item={dialog.item} onWithhold={(reason) => actions.withhold(set, dialog.item, reason)} onClose={() => setDialog(null)} />
+      ) : null}
+      {dialog?.kind === "bates" ? (
+        <AssignBatesDialog set={set} proposal={nextBatesLive(all.data?.items ?? [])} blocker={stampBlocker} actions={actions} onClose={() => setDialog(null)} />
+      ) : null}
+      {dialog?.kind === "produce" ? <RecordProducedDialog set={set} blocker={produceBlocker} actions={actions} onClose={() => setDialog(null)} /> : null}
+    </div>
+  );
+}
+
+export default ProductionItem;

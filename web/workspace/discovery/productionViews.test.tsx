@@ -1,0 +1,134 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
+import type { AreaContext, ItemMode } from "../../shell";
+import type { MenuAction, MenuItem } from "../../shell/kit";
+import { testAreaContext } from "../../shell/testing/areaContext";
+import { matrixMenu, productionDocumentMenu, productionRights } from "./menus";
+import type { MatrixRowView } from "./pleadings";
+import { ProductionItem } from "./ProductionItem";
+import type { ProductionItemView } from "./productions";
+
+const context = (over: Partial<AreaContext> = {}): AreaContext => testAreaContext({ matterId: "m", can: () => true, ...over });
+const labels = (items: MenuItem[]) => items.map((item) => (item === "sep" ? "—" : (item as MenuAction).label));
+const doc = (id: string, more: Partial<ProductionItemView> = {}) => ({ id, withheld: false, batesBegin: null, batesEnd: null, ...more }) as ProductionItemView;
+const on = { withhold: vi.fn(), release: vi.fn(), remove: vi.fn(), copy: vi.fn() };
+const openSet = { producedAt: null };
+
+describe("production rights and the documents menu", () => {
+  it.each([
+    ["an open set", {}, openSet, "tab", { change: true, approve: true, exportLog: true }],
+    ["a produced set", {}, { producedAt: "2024-01-01T00:00:00Z" }, "tab", { change: false, approve: true, exportLog: true }],
+    ["a closed case", { readOnly: true }, openSet, "window", { change: false, approve: false, exportLog: true }],
+    ["compact", {}, openSet, "compact", { change: false, approve: false, exportLog: false }],
+  ] as const)("%s", (_, over, set, mode, expected) => {
+    expect(productionRights(context(over), set, mode as ItemMode)).toEqual(expected);
+  });
+
+  const change = productionRights(context(), openSet, "tab");
+  const readOnly = productionRights(context({ readOnly: true }), openSet, "tab");
+  it.each([
+    ["one plain document", change, [doc("a")], ["Withhold…", "Remove from Set", "—", "Copy Bates Range"]],
+    ["one withheld document", change, [doc("a", { withheld: true })], ["Stop Withholding", "Remove from Set", "—", "Copy Bates Range"]],
+    ["a stamped document", change, [doc("a", { batesBegin: "X1" })], ["—", "Copy Bates Range"]],
+    ["two, one stamped", change, [doc("a"), doc("b", { batesBegin: "X1" })], ["Remove from Set", "—", "Copy 2 Bates Ranges"]],
+    ["three unstamped", change, [doc("a"), doc("b"), doc("c")], ["Remove 3 from Set", "—", "Copy 3 Bates Ranges"]],
+    ["read-only", readOnly, [doc("a")], ["Copy Bates Range"]],
+  ])("%s", (_, rights, selected, expected) => {
+    expect(labels(productionDocumentMenu(rights, selected, on))).toEqual(expected);
+  });
+
+  it("removes only the unstamped documents and copies the ranges one per line", () => {
+    const chosen = [doc("a"), doc("b", { batesBegin: "X1", batesEnd: "X4" })];
+    const items = productionDocumentMenu(change, chosen, on) as MenuAction[];
+    items.find((item) => item.label === "Remove from Set")!.onSelect();
+    items.find((item) => item.label === "Copy 2 Bates Ranges")!.onSelect();
+    expect(on.remove).toHaveBeenCalledWith([chosen[0]]);
+    expect(on.copy).toHaveBeenCalledWith("Not stamped\nX1–X4");
+  });
+
+  it("offers the four readings from the matrix only when they may be recorded", () => {
+    const rows = [{ id: "p1" }, { id: "p2" }] as MatrixRowView[];
+    expect(labels(matrixMenu(true, rows, vi.fn()))).toEqual(["Record Admit for 2", "Record Deny for 2", "Record Partial for 2", "Record Lack knowledge for 2"]);
+    expect(labels(matrixMenu(true, rows.slice(0, 1), vi.fn()))).toEqual(["Record Admit", "Record Deny", "Record Partial", "Record Lack knowledge"]);
+    expect(matrixMenu(false, rows, vi.fn())).toEqual([]);
+  });
+});
+
+describe("the production item", () => {
+  let shell: FakeBridge | undefined;
+  afterEach(() => {
+    cleanup();
+    shell?.uninstall();
+  });
+  const mount = (node: React.ReactNode) =>
+    render(<QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>{node}</QueryClientProvider>);
+  const item = (id: string, more: Record<string, unknown> = {}) => ({
+    id,
+    evidenceId: `ev_${id}`,
+    code: `HFS-${id}`,
+    description: `Document ${id}`,
+    privilege: "NON_PRIVILEGED",
+    custodian: null,
+    dateCreated: null,
+    type: "EMAIL",
+    pages: 1,
+    batesBegin: null,
+    batesEnd: null,
+    withheld: false,
+    ...more,
+  });
+  const detail = (items: unknown[]) => ({
+    id: "p1",
+    name: "Second production",
+    recipient: null,
+    producedAt: null,
+    batesBegin: null,
+    batesEnd: null,
+    documents: items.length,
+    pages: items.length,
+    withheld: 0,
+    notes: null,
+    items,
+    privilegeLog: [],
+  });
+  const serve = (reply: unknown) =>
+    installFakeBridge({
+      commands: {
+        api_request: (args) => {
+          const path = String((args as { path: string }).path);
+          return path.endsWith("/productions") ? { items: [], total: 0 } : reply;
+        },
+      },
+    });
+
+  it("shows Opening… until the set arrives, then Not found for a 404", async () => {
+    shell = installFakeBridge({ commands: { api_request: () => new Promise(() => undefined) } });
+    const { unmount } = mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
+    expect(screen.getByRole("status")).toHaveTextContent("Opening…");
+    unmount();
+    shell.uninstall();
+    shell = installFakeBridge({ commands: { api_request: rejectWith({ status: 404, code: "not_found", message: "No such set." }) } });
+    mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
+    expect(await screen.findByText("Not found")).toBeInTheDocument();
+  });
+
+  it("keeps Assign Bates and Mark produced disabled while a privileged document would go out", async () => {
+    shell = serve(detail([item("1"), item("2", { privilege: "POTENTIALLY_PRIVILEGED" })]));
+    mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
+    const assign = await screen.findByRole("button", { name: "Assign Bates" });
+    expect(assign).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Mark produced" })).toBeDisabled();
+    expect(screen.getByRole("note")).toHaveTextContent("Not determined non-privileged: HFS-2.");
+  });
+
+  it("shows no buttons in compact mode", async () => {
+    shell = serve(detail([item("1")]));
+    mount(<ProductionItem ctx={context()} id="p1" mode="compact" />);
+    await screen.findByRole("toolbar", { name: "Second production" });
+    expect(screen.queryByRole("button", { name: "Assign Bates" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Export log" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Add documents" })).toBeNull();
+  });
+});
