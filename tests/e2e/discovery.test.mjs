@@ -269,4 +269,11 @@ describe("discovery walk", () => {
     assert.equal(saved, golden);
     await screenshots("disclosure");
   });
+
+  it("opens the open production with its documents and privilege log", async () => {
+    await openArea("Productions");
+    await openRow("Harrow's second production");
+    await waitForElement(`return (${panel}).querySelector("[role=grid][aria-label=Documents] [role=row][aria-rowindex='2']")`, [], "the set's documents");
+    await screenshots("production");
+  });
 });
