@@ -5,7 +5,7 @@ import { Folder, Plus, Search, Sparkles, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ListViewProps } from "../../shell";
 import { formatDate } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, matchesFilter, SubTabs, type GridColumn, type MenuItem } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, Inspector, matchesFilter, SubTabs, type GridColumn, type MenuItem } from "../../shell/kit";
 import { AuthorityInspector, FolderInspector } from "./AuthorityDetails";
 import { CitationMap } from "./CitationMap";
 import { useAuthorities, useAuthorityPropositions, useAuthoritySearch, useCitationMap, useResearchFolders, type AuthorityRow, type FolderSummary } from "./data";
@@ -174,6 +174,14 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
       );
     } else if (tab !== "folders" && selection.length === 1) {
       inspector = <AuthorityInspector ctx={ctx} id={selection[0]} hit={searching && tab === "search" ? singleRow : null} />;
+    } else if (tab === "propositions" || tab === "map") {
+      // The board and the map keep their width when a press selects: a double
+      // click's second press must land where the first did.
+      inspector = (
+        <Inspector>
+          <div className="empty">No selection</div>
+        </Inspector>
+      );
     }
   }
 

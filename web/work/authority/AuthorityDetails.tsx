@@ -151,7 +151,11 @@ export function AuthorityButtons({ ctx, decision }: { ctx: AreaContext; decision
 export function AuthorityInspector({ ctx, id, hit }: { ctx: AreaContext; id: string; hit?: Pick<AuthorityRow, "excerpt"> | null }) {
   const read = useAuthority(ctx.matterId, id);
   const decision = read.data && read.data.id === id ? read.data : null;
-  if (!decision) return <EmptyInspector />;
+  if (!decision) {
+    // While the next decision loads, the one before stays in place rather than the pane closing.
+    if (read.data) return <Inspector><AuthorityDetails decision={read.data} ctx={ctx} /></Inspector>;
+    return <EmptyInspector />;
+  }
   return (
     <Inspector>
       <AuthorityDetails decision={decision} ctx={ctx} hit={hit} actions={<AuthorityButtons ctx={ctx} decision={decision} />} />

@@ -152,6 +152,15 @@ function search(data: CaseData, query: Record<string, any>): { items: AuthorityH
   return { items: hits.slice(start, start + pageSize), total: hits.length, page: query.page, pageSize };
 }
 
+// The court as a citation abbreviates it ("6th Cir.", "Colo. App."), from the citation's closing
+// parenthetical without its year; the full name when the citation has none.
+function courtShort(a: AuthorityRecord): string | null {
+  if (a.court === null) return null;
+  const closing = /\(([^()]*)\)\s*$/.exec(a.citation ?? "");
+  const short = closing ? closing[1].replace(/\s*\d{4}\s*$/, "").trim() : "";
+  return short === "" ? a.court : short;
+}
+
 export const authorityHandlers: Handlers = {
   authorities: (ctx) => {
     const { data } = readCase(ctx, "authority.read");
@@ -286,7 +295,7 @@ export const authorityHandlers: Handlers = {
     const ids = new Set(attached.map((a) => a.id));
     for (const a of attached) for (const id of a.citesIds) ids.add(id);
     for (const a of data.authorities) if (a.citesIds.some((id) => ids.has(id)) && attached.some((x) => a.citesIds.includes(x.id))) ids.add(a.id);
-    const nodes = data.authorities.filter((a) => ids.has(a.id)).map((a) => ({ id: a.id, title: a.shortTitle ?? a.title, court: a.court, year: a.decidedAt ? Number(a.decidedAt.slice(0, 4)) : null, weight: a.weight }));
+    const nodes = data.authorities.filter((a) => ids.has(a.id)).map((a) => ({ id: a.id, title: a.shortTitle ?? a.title, court: courtShort(a), year: a.decidedAt ? Number(a.decidedAt.slice(0, 4)) : null, weight: a.weight }));
     const edges = data.authorities.filter((a) => ids.has(a.id)).flatMap((a) => a.citesIds.filter((id) => ids.has(id)).map((to) => ({ from: a.id, to })));
     return json(200, { nodes, edges });
   },

@@ -1426,7 +1426,7 @@ function authorities(): CaseData["authorities"] {
       weight: "controlling",
       citationCount: 41,
       fullTitle: "Brenner Logistics, LLC, Plaintiff-Appellant, v. Arkwright Bearing Corp., Defendant-Appellee",
-      docketNumber: "No. 20-3318",
+      docketNumber: "20-3318",
       judges: "Before: Hallett, Ruiz and Pemberton, Circuit Judges.",
       disposition: "Reversed and remanded.",
       syllabus: "A certificate of conformance shipped with goods is an affirmation of fact that forms part of the basis of the bargain.",
