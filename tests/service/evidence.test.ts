@@ -102,6 +102,32 @@ describe("the generated volume", () => {
     assert.equal((await post({ evidence: 5, matterId: "nope" })).status, 404);
   });
 
+  it("adds generated facts tied to elements, generated documents and witnesses, and replaces them on a second call", async () => {
+    assert.deepEqual(service.control.volume({ evidence: 300, facts: 600 }), { evidence: 300, facts: 600 });
+    const mark = logMark(service);
+    const codes: string[] = [];
+    let cursor: string | null = null;
+    let last: Record<string, any> = {};
+    do {
+      last = await get(`${m}/facts?${new URLSearchParams({ limit: "500", ...(cursor ? { cursor } : {}) })}`);
+      codes.push(...last.items.map((fact: { code: string }) => fact.code));
+      cursor = last.nextCursor;
+    } while (cursor !== null);
+    assert.equal(last.total, 16 + 600);
+    assert.equal(new Set(codes).size, 16 + 600);
+    const generated = last.items.filter((fact: { code: string }) => fact.code.startsWith("F-G"));
+    assert.ok(generated.length > 0);
+    for (const fact of generated) {
+      assert.ok(fact.elementIds.length >= 1, fact.code);
+      assert.ok(fact.evidence.length >= 1 && fact.evidence.every((e: { code: string }) => e.code.startsWith("HFS-G")), fact.code);
+    }
+    assert.ok(generated.some((fact: { witnesses: unknown[] }) => fact.witnesses.length > 0));
+    assertNoBreaches(service, mark);
+
+    service.control.volume({ evidence: 0 });
+    assert.equal((await get(`${m}/facts?limit=500`)).total, 16);
+  });
+
   it("keeps a volume given at start through resets, the same every time", async () => {
     const large = await startService({ volume: { evidence: 20_000 } });
     try {

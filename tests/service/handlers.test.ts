@@ -80,9 +80,9 @@ describe("agents and the review queue", () => {
 
   it("carries out an accepted fact suggestion, refuses a second decision, and reopens it", async () => {
     const accepted = (await send("POST", `${m}/suggestions/sug_hfs_02/accept`)).body as { suggestion: { status: string }; outcome: string };
-    assert.deepEqual([accepted.suggestion.status, accepted.outcome], ["ACCEPTED", "Added F-016"]);
+    assert.deepEqual([accepted.suggestion.status, accepted.outcome], ["ACCEPTED", "Added F-017"]);
     const fact = await get(`${m}/facts?q=warranty reserve`);
-    assert.deepEqual(fact.items.map((f: { code: string; evidence: { code: string }[] }) => [f.code, f.evidence.map((e) => e.code)]), [["F-016", ["HFS-0030"]]]);
+    assert.deepEqual(fact.items.map((f: { code: string; evidence: { code: string }[] }) => [f.code, f.evidence.map((e) => e.code)]), [["F-017", ["HFS-0030"]]]);
     const again = await send("POST", `${m}/suggestions/sug_hfs_02/reject`);
     assert.deepEqual([again.status, errorOf(again).code], [409, "conflict"]);
     assert.equal((await send("POST", `${m}/suggestions/sug_hfs_02/reopen`)).status, 204);

@@ -123,13 +123,13 @@ describe("cursor pages", () => {
       const query = new URLSearchParams({ limit: "4", ...(cursor ? { cursor } : {}) });
       const page = (await get(`${m}/facts?${query}`)) as { items: { code: string }[]; nextCursor: string | null; total: number };
       assert.ok(page.items.length <= 4, `a page of ${page.items.length}`);
-      assert.equal(page.total, 15);
+      assert.equal(page.total, 16);
       codes.push(...page.items.map((f) => f.code));
       cursor = page.nextCursor;
     } while (cursor !== null);
-    assert.deepEqual(codes, Array.from({ length: 15 }, (_, i) => `F-${String(i + 1).padStart(3, "0")}`));
+    assert.deepEqual(codes, Array.from({ length: 16 }, (_, i) => `F-${String(i + 1).padStart(3, "0")}`));
     const whole = (await get(`${m}/facts`)) as { items: unknown[]; nextCursor: string | null };
-    assert.deepEqual([whole.items.length, whole.nextCursor], [15, null], "the default limit of 200 takes them all");
+    assert.deepEqual([whole.items.length, whole.nextCursor], [16, null], "the default limit of 200 takes them all");
   });
 
   it("holds each list's limit bounds and query values, flagging the refusals as breaches", async () => {

@@ -1,5 +1,5 @@
 // npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
-//                    [--access-seconds N] [--stream-delay MS] [--seed-volume N] [--seed-authority]
+//                    [--access-seconds N] [--stream-delay MS] [--seed-volume N] [--seed-facts N] [--seed-authority]
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
@@ -30,6 +30,7 @@ const { values } = parseArgs({
     "access-seconds": { type: "string" },
     "stream-delay": { type: "string" },
     "seed-volume": { type: "string" },
+    "seed-facts": { type: "string" },
     "seed-authority": { type: "boolean", default: false },
   },
   strict: true,
@@ -46,6 +47,7 @@ const streamDelay = whole("stream-delay", values["stream-delay"], 60_000);
 if (streamDelay !== undefined) settings.streamDelayMs = streamDelay;
 
 const volume = whole("seed-volume", values["seed-volume"], maxVolumeEvidence);
+const facts = whole("seed-facts", values["seed-facts"], maxVolumeEvidence);
 
 const useHttps = values.https || values["tls-dir"] !== undefined;
 const certificates = useHttps ? await makeTestCertificates(values["tls-dir"]) : undefined;
@@ -53,7 +55,8 @@ const service = await startService({
   port: whole("port", values.port, 65535) ?? 0,
   https: certificates ? { cert: certificates.cert, key: certificates.key, caCert: certificates.caCert } : false,
   settings,
-  volume: volume === undefined && !values["seed-authority"] ? undefined : { evidence: volume ?? 0, authority: values["seed-authority"] },
+  volume:
+    volume === undefined && facts === undefined && !values["seed-authority"] ? undefined : { evidence: volume ?? 0, facts, authority: values["seed-authority"] },
 });
 console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
 

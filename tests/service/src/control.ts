@@ -26,6 +26,7 @@ const schemas: Record<string, AnySchema> = {
     matterId: optional(text({ min: 1, max: 100 })),
     evidence: integer({ min: 0, max: maxVolumeEvidence }),
     authority: optional(boolean()),
+    facts: optional(integer({ min: 0, max: maxVolumeEvidence })),
   }),
   assistantStream: strict({
     events: list(tuple2, { max: 100_000 }),

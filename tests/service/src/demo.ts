@@ -804,6 +804,7 @@ export function demoCase(): DemoCase {
     ["Calder refused to replace the bearings, blaming lubrication.", "2022-12-02", "ADMITTED", ["HFS-0014"]],
     ["Harrow paid $1,821,600.00 for substitute bearings from Norvale Industrial.", "2022-12-09", "CORROBORATED", ["HFS-0019"]],
     ["Line 3 downtime delayed 89,700 parcels over three weeks.", "2022-11-25", "UNRESOLVED", ["HFS-0018", "HFS-0026"]],
+    ["Harrow paid Lindqvist Wälzlager €18,450.50 to test samples of lot 2209 in Germany.", "2022-12-16", "ALLEGED", ["HFS-0016"]],
   ].map(([text, date, status, codes], i) => ({
     id: `fact_hfs_${String(i + 1).padStart(3, "0")}`,
     matterId: demoMatterId,

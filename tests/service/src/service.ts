@@ -79,7 +79,7 @@ export interface Control {
   // The bytes an upload holds so far.
   uploadBytes(uploadId: string): Promise<Buffer>;
   // Grows a matter by generated records until the next reset.
-  volume(options: VolumeOptions): { evidence: number };
+  volume(options: VolumeOptions): { evidence: number; facts?: number };
   // Answers the next question to the assistant with these events, one every intervalMs.
   scriptAssistant(script: AssistantScript): void;
   // When the last assistant stream wrote each block (ms since the epoch, fraction kept).
@@ -213,7 +213,7 @@ export class Core {
     },
     volume: (options) => {
       applyVolume(this.world, options);
-      return { evidence: options.evidence };
+      return options.facts === undefined ? { evidence: options.evidence } : { evidence: options.evidence, facts: options.facts };
     },
     scriptAssistant: (script) => {
       this.world.assistantScript = script;

@@ -6,6 +6,7 @@
 import { createHash } from "node:crypto";
 import { demoMatterId } from "./demo.ts";
 import type { AuthorityRecord } from "./records.ts";
+import type { FactEvidenceRecord, FactRecord, FactWitnessRecord } from "./records.ts";
 import type { EvidenceRecord, World } from "./state.ts";
 
 export interface VolumeOptions {
@@ -15,6 +16,8 @@ export interface VolumeOptions {
   evidence: number;
   // Add the authority benchmark's records: one long decision and a citation map of 400 decisions.
   authority?: boolean;
+  // How many generated facts to add, each tied to elements, evidence and witnesses of the case.
+  facts?: number;
 }
 
 export const maxVolumeEvidence = 100_000;
@@ -169,14 +172,75 @@ export function volumeAuthorities(): AuthorityRecord[] {
   return records;
 }
 
+const factOpenings = ["Calder shipped", "Harrow received", "Bell approved", "Raman ordered", "Keefe removed", "Ortiz wrote about", "Norvale quoted", "Lanz inspected", "Voss tested", "Shore signed for"];
+const factStatuses = ["ALLEGED", "CORROBORATED", "DISPUTED", "ADMITTED", "UNRESOLVED"] as const;
+const factRelations = ["SUPPORTS", "SUPPORTS", "CORROBORATES", "CONTRADICTS", "CONTEXT"] as const;
+const factBases = ["DIRECT", "DOCUMENT_SUPPORTED", "SECONDHAND", "INFERENCE"] as const;
+
+// The generated facts of one matter, codes "F-G00001" on, each on one or two of the case's
+// elements, linked to one to three documents (generated ones when there are) and to a witness.
+export function volumeFacts(
+  world: World,
+  matterId: string,
+  count: number,
+): { facts: FactRecord[]; evidence: FactEvidenceRecord[]; witnesses: FactWitnessRecord[] } {
+  const data = world.caseData(matterId);
+  const generated = world.evidence.filter((e) => e.matterId === matterId && e.id.startsWith(`ev_gen_${matterId}_`));
+  const documents = (generated.length > 0 ? generated : world.evidence.filter((e) => e.matterId === matterId)).map((e) => e.id);
+  const witnesses = data.people.filter((p) => p.witness !== null).map((p) => p.id);
+  const next = random(count + 7);
+  const day0 = Date.UTC(2021, 0, 1);
+  const facts: FactRecord[] = [];
+  const evidence: FactEvidenceRecord[] = [];
+  const links: FactWitnessRecord[] = [];
+  for (let n = 1; n <= count; n += 1) {
+    const number = String(n).padStart(5, "0");
+    const id = `fact_gen_${matterId}_${number}`;
+    const elementIds = data.elements.length === 0 ? [] : [pick(next, data.elements).id];
+    if (data.elements.length > 1 && next() < 0.3) elementIds.push(pick(next, data.elements).id);
+    const money = next() < 0.1;
+    facts.push({
+      id,
+      code: `F-G${number}`,
+      statement: `${pick(next, factOpenings)} ${pick(next, topics)} (${n}).`,
+      status: pick(next, factStatuses),
+      occurredAt: next() < 0.15 ? null : new Date(day0 + Math.floor(next() * 900) * 86_400_000).toISOString().replace(/\.\d{3}Z$/, "Z"),
+      dateNote: null,
+      elementIds: [...new Set(elementIds)],
+      countNumbers: [],
+      amount: money ? `${Math.floor(next() * 2_000_000)}.${String(Math.floor(next() * 100)).padStart(2, "0")}` : null,
+      currency: money ? (next() < 0.2 ? "EUR" : "USD") : null,
+      attorneyNotes: null,
+      entities: [],
+      createdAt: "2023-05-02T14:10:00Z",
+      version: "1",
+    });
+    for (let k = 1 + Math.floor(next() * 3); k > 0 && documents.length > 0; k -= 1)
+      evidence.push({ linkId: `fev_gen_${matterId}_${evidence.length + 1}`, factId: id, evidenceId: pick(next, documents), relation: pick(next, factRelations), pinCite: null, note: null, confirmed: next() < 0.5, aiConfidence: null });
+    if (witnesses.length > 0 && next() < 0.6)
+      links.push({ linkId: `fwi_gen_${matterId}_${links.length + 1}`, factId: id, personId: pick(next, witnesses), relation: "SUPPORTS", basis: pick(next, factBases), note: null, confirmed: false });
+  }
+  return { facts, evidence, witnesses: links };
+}
+
 // Replaces the matter's generated records with `options`' numbers of them.
 export function applyVolume(world: World, options: VolumeOptions): void {
   const matterId = options.matterId ?? demoMatterId;
   const prefix = `ev_gen_${matterId}_`;
   world.evidence = world.evidence.filter((e) => !e.id.startsWith(prefix));
   world.evidence.push(...volumeEvidence(world, matterId, options.evidence));
+  const data = world.caseData(matterId);
+  const factPrefix = `fact_gen_${matterId}_`;
+  data.facts = data.facts.filter((f) => !f.id.startsWith(factPrefix));
+  data.factEvidence = data.factEvidence.filter((l) => !l.factId.startsWith(factPrefix));
+  data.factWitnesses = data.factWitnesses.filter((l) => !l.factId.startsWith(factPrefix));
+  if (options.facts) {
+    const made = volumeFacts(world, matterId, options.facts);
+    data.facts.push(...made.facts);
+    data.factEvidence.push(...made.evidence);
+    data.factWitnesses.push(...made.witnesses);
+  }
   if (options.authority) {
-    const data = world.caseData(matterId);
     data.authorities = [...data.authorities.filter((a) => !a.id.startsWith("auth_gen_")), ...volumeAuthorities()];
   }
 }

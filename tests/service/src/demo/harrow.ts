@@ -67,6 +67,8 @@ interface FactExtra {
   witnesses?: [number, FactWitnessRecord["basis"], FactWitnessRecord["relation"]?][];
   contrary?: number[];
   amount?: string;
+  // The amount's currency when not dollars.
+  currency?: string;
   entities?: string[];
   notes?: string;
 }
@@ -88,6 +90,7 @@ const factExtras: Record<string, FactExtra> = {
   "F-013": { elements: ["el_hfs_1_3"], witnesses: [[BELL, "DIRECT"]] },
   "F-014": { elements: ["el_hfs_1_4", "el_hfs_2_4"], witnesses: [[BELL, "DOCUMENT_SUPPORTED"]], amount: "1821600.00", entities: ["Norvale Industrial Supply"] },
   "F-015": { elements: ["el_hfs_1_4", "el_hfs_3_4"], witnesses: [[CHO, "DOCUMENT_SUPPORTED"], [BELL, "SECONDHAND"]] },
+  "F-016": { elements: ["el_hfs_1_4"], witnesses: [[KEEFE, "DOCUMENT_SUPPORTED"]], amount: "18450.50", currency: "EUR", entities: ["Lindqvist Wälzlager GmbH"] },
 };
 
 function element(
@@ -997,7 +1000,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
         elementIds: extra?.elements ?? [],
         countNumbers: [],
         amount: extra?.amount ?? null,
-        currency: extra?.amount ? "USD" : null,
+        currency: extra?.amount ? (extra.currency ?? "USD") : null,
         attorneyNotes: extra?.notes ?? null,
         entities: extra?.entities ?? [],
         createdAt: "2023-05-15T12:00:00Z",
