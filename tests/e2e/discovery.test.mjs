@@ -276,4 +276,13 @@ describe("discovery walk", () => {
     await waitForElement(`return (${panel}).querySelector("[role=grid][aria-label=Documents] [role=row][aria-rowindex='2']")`, [], "the set's documents");
     await screenshots("production");
   });
+
+  it("shows the complaint as a document, with a paragraph's inspector", async () => {
+    await openArea("Pleadings");
+    await openRow("Complaint");
+    const first = await waitForElement(`return (${panel}).querySelector("[role=list][aria-label=Paragraphs] [role=listitem]")`, [], "the complaint's paragraphs");
+    await driver.click(first);
+    await waitForElement(`return (${panel}).querySelector("[aria-label=Paragraph] .section")`, [], "the paragraph's inspector");
+    await screenshots("pleading");
+  });
 });

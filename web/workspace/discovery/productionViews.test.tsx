@@ -7,6 +7,7 @@ import type { MenuAction, MenuItem } from "../../shell/kit";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { matrixMenu, productionDocumentMenu, productionRights } from "./menus";
 import type { MatrixRowView } from "./pleadings";
+import { paragraphRights, PleadingItem } from "./PleadingItem";
 import { ProductionItem } from "./ProductionItem";
 import type { ProductionItemView } from "./productions";
 
@@ -130,5 +131,33 @@ describe("the production item", () => {
     expect(screen.queryByRole("button", { name: "Assign Bates" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Export log" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Add documents" })).toBeNull();
+  });
+});
+
+describe("the pleading item", () => {
+  afterEach(() => cleanup());
+
+  it("shows Opening… until the pleading arrives", () => {
+    const shell = installFakeBridge({ commands: { api_request: () => new Promise(() => undefined) } });
+    render(
+      <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
+        <PleadingItem ctx={context()} id="plead_1" mode="tab" />
+      </QueryClientProvider>,
+    );
+    expect(screen.getByRole("status")).toHaveTextContent("Opening…");
+    shell.uninstall();
+  });
+
+  const answer = { id: "a", label: "Answer" };
+  const count = [{ id: "2", label: "Count 2" }];
+  it.each([
+    ["an allegation with an answer", {}, { type: "ALLEGATION", counts: [] }, answer, { respond: true, linkCounts: true, linkFacts: true }],
+    ["an allegation without an answer", {}, { type: "ALLEGATION", counts: [] }, null, { respond: false, linkCounts: true, linkFacts: true }],
+    ["a motion's paragraph", {}, { type: null, counts: [] }, answer, { respond: false, linkCounts: false, linkFacts: false }],
+    ["a motion's paragraph with a count", {}, { type: null, counts: count }, answer, { respond: false, linkCounts: true, linkFacts: false }],
+    ["a closed case", { readOnly: true }, { type: "ALLEGATION", counts: count }, answer, { respond: false, linkCounts: false, linkFacts: false }],
+    ["facts only", { can: (c: string) => c === "fact.edit" }, { type: "ALLEGATION", counts: [] }, answer, { respond: false, linkCounts: false, linkFacts: true }],
+  ] as const)("paragraph rights: %s", (_, over, paragraph, answerRef, expected) => {
+    expect(paragraphRights(context(over), paragraph as never, answerRef)).toEqual(expected);
   });
 });

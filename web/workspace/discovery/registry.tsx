@@ -29,4 +29,8 @@ export const discoveryRegistry: Readonly<Record<string, AreaEntry>> = {
     List: loaded<ListViewProps>(() => import("./ProductionsArea")),
     items: { production: loaded<ItemViewProps>(() => import("./ProductionItem")) },
   },
+  pleadings: {
+    List: loaded<ListViewProps>(() => import("./PleadingsArea")),
+    items: { pleading: loaded<ItemViewProps>(() => import("./PleadingItem")) },
+  },
 };
