@@ -201,6 +201,49 @@ describe("time", () => {
     const entries = (await get(`${m}/time/entries`)).items as { billable: boolean; rateCents: number | null }[];
     assert.ok(entries.some((e) => !e.billable && e.rateCents !== null), "non-billable entries carry the rate in force");
   });
+
+  it("lists captured time unsaved until it is stored, and again once that is deleted", async () => {
+    type Listed = { id: string | null; source: string; status: string; startedAt: string; minutes: number; day: string; narrative: string };
+    const listed = async (as = token) => (await get(`${m}/time/entries`, as)).items as Listed[];
+    const captured = (await listed()).filter((e) => e.id === null);
+    assert.equal(captured.length, 2);
+    assert.ok(captured.every((e) => e.source === "AUTOMATIC" && e.status === "DRAFT"));
+    assert.deepEqual((await listed(service.control.signIn({ userId: "usr_sam" }).accessToken as string)).filter((e) => e.id === null), [], "only the person's own and a manager see it");
+
+    // Stored with the same instant written with another offset.
+    const [first] = captured;
+    const shifted = new Date(Date.parse(first.startedAt) + 2 * 3_600_000).toISOString().replace(/\.\d{3}Z$/, "+02:00");
+    const saved = await send("POST", `${m}/time/entries`, { day: first.day, startedAt: shifted, minutes: first.minutes, narrative: first.narrative, source: "AUTOMATIC", billable: true });
+    assert.equal(saved.status, 201);
+    assert.deepEqual((await listed()).filter((e) => e.id === null).map((e) => e.startedAt), [captured[1].startedAt]);
+    assert.equal((await send("DELETE", `${m}/time/entries/${(saved.body as { id: string }).id}`)).status, 200);
+    assert.equal((await listed()).filter((e) => e.id === null).length, 2);
+    assertNoBreaches(service, mark);
+  });
+
+  it("keeps an approved entry's rate when rates change, and bills at today's rate after unapproval", async () => {
+    type Row = { id: string; status: string; day: string; userId: string; rateCents: number | null };
+    const rows = async () => (await get(`${m}/time/entries`)).items as Row[];
+    const draft = (await rows()).find((e) => e.id !== null && e.status === "DRAFT" && e.userId === "usr_dana")!;
+    assert.equal((await send("POST", `${m}/time/days/${draft.day}/approve`, { entryIds: [draft.id] })).status, 200);
+    assert.equal((await send("PATCH", `${m}/time/rates/rate_hfs_02`, { centsPerHour: 61000 })).status, 200);
+    const after = async () => (await rows()).find((e) => e.id === draft.id)!;
+    assert.deepEqual([(await after()).status, (await after()).rateCents], ["APPROVED", draft.rateCents]);
+    await send("POST", `${m}/time/days/${draft.day}/unapprove`, { entryIds: [draft.id] });
+    assert.equal((await after()).rateCents, 61000);
+  });
+
+  it("generates a year of time and expenses for a large case, replaced by the next call", async () => {
+    assert.deepEqual(service.control.volume({ timeEntries: 2000, expenses: 50 }), { timeEntries: 2000, expenses: 50 });
+    const year = (await get(`${m}/time/entries?from=2000-01-01&to=2100-01-01`)).items as { id: string | null; day: string }[];
+    assert.equal(year.filter((e) => e.id?.startsWith("te_gen_")).length, 2000);
+    const today = new Date(Date.now()).toISOString().slice(0, 10);
+    assert.ok(year.filter((e) => e.id?.startsWith("te_gen_")).every((e) => e.day < today), "none today or later");
+    assert.equal(((await get(`${m}/time/expenses`)).items as { id: string }[]).filter((e) => e.id.startsWith("exp_gen_")).length, 50);
+    service.control.volume({ timeEntries: 10 });
+    assert.equal(((await get(`${m}/time/entries`)).items as { id: string | null }[]).filter((e) => e.id?.startsWith("te_gen_")).length, 10);
+    assertNoBreaches(service, mark);
+  });
 });
 
 describe("rules of the case data", () => {

@@ -1,5 +1,6 @@
 // npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
 //                    [--access-seconds N] [--stream-delay MS] [--seed-volume N] [--seed-facts N] [--seed-authority]
+//                    [--seed-time-entries N] [--seed-expenses N]
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
@@ -8,7 +9,7 @@ import { parseArgs } from "node:util";
 import { startService } from "./service.ts";
 import type { Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
-import { maxVolumeEvidence } from "./volume.ts";
+import { maxVolumeEvidence, maxVolumeTime, type VolumeOptions } from "./volume.ts";
 
 function fail(message: string): never {
   console.error(`service: ${message}`);
@@ -32,6 +33,8 @@ const { values } = parseArgs({
     "seed-volume": { type: "string" },
     "seed-facts": { type: "string" },
     "seed-authority": { type: "boolean", default: false },
+    "seed-time-entries": { type: "string" },
+    "seed-expenses": { type: "string" },
   },
   strict: true,
 });
@@ -46,8 +49,14 @@ if (accessSeconds !== undefined) settings.accessTokenSeconds = accessSeconds;
 const streamDelay = whole("stream-delay", values["stream-delay"], 60_000);
 if (streamDelay !== undefined) settings.streamDelayMs = streamDelay;
 
-const volume = whole("seed-volume", values["seed-volume"], maxVolumeEvidence);
-const facts = whole("seed-facts", values["seed-facts"], maxVolumeEvidence);
+const volume: VolumeOptions = {
+  evidence: whole("seed-volume", values["seed-volume"], maxVolumeEvidence),
+  facts: whole("seed-facts", values["seed-facts"], maxVolumeEvidence),
+  timeEntries: whole("seed-time-entries", values["seed-time-entries"], maxVolumeTime),
+  expenses: whole("seed-expenses", values["seed-expenses"], maxVolumeTime),
+  authority: values["seed-authority"] || undefined,
+};
+const seeded = Object.values(volume).some((n) => n !== undefined);
 
 const useHttps = values.https || values["tls-dir"] !== undefined;
 const certificates = useHttps ? await makeTestCertificates(values["tls-dir"]) : undefined;
@@ -55,8 +64,7 @@ const service = await startService({
   port: whole("port", values.port, 65535) ?? 0,
   https: certificates ? { cert: certificates.cert, key: certificates.key, caCert: certificates.caCert } : false,
   settings,
-  volume:
-    volume === undefined && facts === undefined && !values["seed-authority"] ? undefined : { evidence: volume ?? 0, facts, authority: values["seed-authority"] },
+  volume: seeded ? volume : undefined,
 });
 console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
 

@@ -6,7 +6,7 @@ import { errorReply, json, type Reply } from "./http.ts";
 import type { Control } from "./service.ts";
 import type { Settings } from "./state.ts";
 import { checkWith, platforms } from "./schemas.ts";
-import { maxVolumeEvidence, type VolumeOptions } from "./volume.ts";
+import { maxVolumeEvidence, maxVolumeTime, type VolumeOptions } from "./volume.ts";
 
 const tuple2 = list(anyJson(), { min: 2, max: 2 });
 const seconds = integer({ min: 0, max: 10 * 365 * 24 * 3600 });
@@ -24,7 +24,9 @@ const schemas: Record<string, AnySchema> = {
   expire: strict({ refresh: optional(boolean()) }),
   volume: strict({
     matterId: optional(text({ min: 1, max: 100 })),
-    evidence: integer({ min: 0, max: maxVolumeEvidence }),
+    evidence: optional(integer({ min: 0, max: maxVolumeEvidence })),
+    timeEntries: optional(integer({ min: 0, max: maxVolumeTime })),
+    expenses: optional(integer({ min: 0, max: maxVolumeTime })),
     authority: optional(boolean()),
     facts: optional(integer({ min: 0, max: maxVolumeEvidence })),
   }),

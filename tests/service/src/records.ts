@@ -567,6 +567,18 @@ export interface TimeEntryRecord {
   approvedAt: string | null;
   exportedAt: string | null;
   updatedAt: string | null;
+  // The rate fixed when the entry was approved; a later change of rates leaves it alone.
+  approvedRateCents?: number | null;
+}
+
+// Time the service captured from a person's activity; it lists as an unsaved entry until an
+// AUTOMATIC entry of that person with the same start is stored.
+export interface CapturedTimeRecord {
+  userId: Id;
+  day: string;
+  startedAt: string;
+  minutes: number;
+  narrative: string;
 }
 
 export interface ExpenseRecord {
@@ -735,6 +747,7 @@ export interface CaseData {
   propositions: PropositionRecord[];
   documents: DocumentRecord[];
   timeEntries: TimeEntryRecord[];
+  capturedTime: CapturedTimeRecord[];
   expenses: ExpenseRecord[];
   rates: RateRecord[];
   suggestions: SuggestionRecord[];

@@ -1,6 +1,6 @@
 // Builds each matter's case data and the firm's records from the demo case on every reset.
 
-import { closedMatterId, demoMatterId } from "./demo.ts";
+import { closedMatterId, demoMatterId, foreignMatterId } from "./demo.ts";
 import { clock, harrowCase } from "./demo/harrow.ts";
 import type { AccountRecord, CaseData, FirmDetailRecord, FirmMemberRecord } from "./records.ts";
 import type { World } from "./state.ts";
@@ -31,6 +31,7 @@ export function emptyCaseData(): CaseData {
     propositions: [],
     documents: [],
     timeEntries: [],
+    capturedTime: [],
     expenses: [],
     rates: [],
     suggestions: [],
@@ -99,6 +100,12 @@ export function seedCases(world: World): Map<string, CaseData> {
     [closedMatterId, pellCase()],
   ]);
   for (const matter of seed.matters) if (!cases.has(matter.id)) cases.set(matter.id, emptyCaseData());
+  // A colleague's timer runs on another open matter, so the demo case shows it as "Another case".
+  const westmarch = cases.get(foreignMatterId);
+  if (westmarch) {
+    const startedAt = new Date(world.now() - 20 * 60_000).toISOString().replace(/\.\d{3}Z$/, "Z");
+    westmarch.timeEntries.push({ id: "te_wo_01", userId: "usr_lee", day: startedAt.slice(0, 10), startedAt, endedAt: null, minutes: 20, narrative: "Draft separation agreement", source: "MANUAL", status: "RUNNING", billable: true, taskCode: null, activityCode: null, approvedAt: null, exportedAt: null, updatedAt: null });
+  }
   return cases;
 }
 

@@ -27,7 +27,7 @@ import { recordChange } from "./api/audit.ts";
 import { handlers } from "./api/index.ts";
 import { World, type AssistantScript, type Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
-import { applyVolume, type VolumeOptions } from "./volume.ts";
+import { applyVolume, type VolumeCounts, type VolumeOptions } from "./volume.ts";
 
 export type { FaultRule, FaultEntry, LogEntry, Settings };
 
@@ -79,7 +79,7 @@ export interface Control {
   // The bytes an upload holds so far.
   uploadBytes(uploadId: string): Promise<Buffer>;
   // Grows a matter by generated records until the next reset.
-  volume(options: VolumeOptions): { evidence: number; facts?: number };
+  volume(options: VolumeOptions): VolumeCounts;
   // Answers the next question to the assistant with these events, one every intervalMs.
   scriptAssistant(script: AssistantScript): void;
   // When the last assistant stream wrote each block (ms since the epoch, fraction kept).
@@ -211,10 +211,7 @@ export class Core {
       if (!upload) throw new Error(`No upload ${uploadId}.`);
       return (await readFile(upload.file)).subarray(0, upload.received);
     },
-    volume: (options) => {
-      applyVolume(this.world, options);
-      return options.facts === undefined ? { evidence: options.evidence } : { evidence: options.evidence, facts: options.facts };
-    },
+    volume: (options) => applyVolume(this.world, options),
     scriptAssistant: (script) => {
       this.world.assistantScript = script;
     },

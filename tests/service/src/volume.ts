@@ -5,7 +5,7 @@
 
 import { createHash } from "node:crypto";
 import { demoMatterId } from "./demo.ts";
-import type { AuthorityRecord } from "./records.ts";
+import type { AuthorityRecord, ExpenseRecord, TimeEntryRecord } from "./records.ts";
 import type { FactEvidenceRecord, FactRecord, FactWitnessRecord } from "./records.ts";
 import type { EvidenceRecord, World } from "./state.ts";
 
@@ -13,7 +13,10 @@ export interface VolumeOptions {
   // The matter that grows; the demo case by default.
   matterId?: string;
   // How many generated evidence items to add.
-  evidence: number;
+  evidence?: number;
+  // How many generated time entries and expenses to add, spread over the year up to today.
+  timeEntries?: number;
+  expenses?: number;
   // Add the authority benchmark's records: one long decision and a citation map of 400 decisions.
   authority?: boolean;
   // How many generated facts to add, each tied to elements, evidence and witnesses of the case.
@@ -21,6 +24,7 @@ export interface VolumeOptions {
 }
 
 export const maxVolumeEvidence = 100_000;
+export const maxVolumeTime = 100_000;
 
 const subjects = ["Purchase order", "Invoice", "Delivery note", "Inspection report", "Email thread", "Meeting notes", "Quality certificate", "Shipping manifest", "Credit memo", "Warranty claim", "Lab result", "Board minutes"];
 const topics = ["BR-7 bearings", "lot 2209", "lot 2214", "line 3 outage", "Norvale cover purchase", "Dayton plant", "Schedule A", "hardness testing", "expedited freight", "warranty reserve"];
@@ -223,12 +227,79 @@ export function volumeFacts(
   return { facts, evidence, witnesses: links };
 }
 
-// Replaces the matter's generated records with `options`' numbers of them.
-export function applyVolume(world: World, options: VolumeOptions): void {
+
+const narratives = ["Review and code documents", "Draft deposition outline", "Call with client", "Research damages law", "Revise brief", "Prepare exhibits", "Meet and confer with opposing counsel", "Review production", "Draft discovery responses", "Prepare witness for deposition"];
+const taskCodes = ["L110", "L120", "L210", "L310", "L320", "L330", "L350", "L430", null];
+const activityCodes = ["A101", "A102", "A103", "A104", "A106", "A110", null];
+const expenseTexts = ["Courier", "Transcript", "Parking", "Filing fee", "Copies", "Travel"];
+const expenseCodes = ["E101", "E107", "E110", "E112", "E115"];
+
+// The generated time of one matter over the 366 days up to the world's today: entries by the
+// matter's members at six-minute multiples, and expenses. Ids "te_gen_…" and "exp_gen_…".
+export function volumeTime(world: World, matterId: string, entries: number, expenses: number): { entries: TimeEntryRecord[]; expenses: ExpenseRecord[] } {
+  const matter = world.matter(matterId);
+  if (!matter) throw new Error(`No matter ${matterId} in the demo case.`);
+  const next = random(entries * 31 + expenses);
+  const people = Object.keys(matter.members);
+  const today = Math.floor(world.now() / 86_400_000) * 86_400_000;
+  const iso = (ms: number) => new Date(ms).toISOString().replace(/\.\d{3}Z$/, "Z");
+  // Days back 1 to 365, so nothing lands on today's day or after now.
+  const dayBack = () => today - (1 + Math.floor(next() * 365)) * 86_400_000;
+  const timeEntries: TimeEntryRecord[] = [];
+  for (let n = 1; n <= entries; n += 1) {
+    const day = dayBack();
+    const start = day + (8 * 60 + Math.floor(next() * 10 * 60)) * 60_000;
+    const minutes = 6 * (1 + Math.floor(next() * 40));
+    const status = pick(next, ["DRAFT", "APPROVED", "APPROVED", "EXPORTED"] as const);
+    timeEntries.push({
+      id: `te_gen_${matterId}_${String(n).padStart(6, "0")}`,
+      userId: pick(next, people),
+      day: iso(day).slice(0, 10),
+      startedAt: iso(start),
+      endedAt: iso(start + minutes * 60_000),
+      minutes,
+      narrative: `${pick(next, narratives)} #${n}`,
+      source: next() < 0.2 ? "AUTOMATIC" : "MANUAL",
+      status,
+      billable: next() < 0.9,
+      taskCode: pick(next, taskCodes),
+      activityCode: pick(next, activityCodes),
+      approvedAt: status === "DRAFT" ? null : iso(start + 86_400_000),
+      exportedAt: status === "EXPORTED" ? iso(start + 2 * 86_400_000) : null,
+      updatedAt: iso(start),
+    });
+  }
+  const expenseRows: ExpenseRecord[] = [];
+  for (let n = 1; n <= expenses; n += 1) {
+    const day = dayBack();
+    expenseRows.push({
+      id: `exp_gen_${matterId}_${String(n).padStart(6, "0")}`,
+      userId: pick(next, people),
+      day: iso(day).slice(0, 10),
+      amountCents: 100 + Math.floor(next() * 200_000),
+      description: `${pick(next, expenseTexts)} #${n}`,
+      code: pick(next, expenseCodes),
+      billable: next() < 0.8,
+      status: next() < 0.3 ? "EXPORTED" : "APPROVED",
+      receiptId: null,
+      createdAt: iso(day + 17 * 3_600_000),
+    });
+  }
+  return { entries: timeEntries, expenses: expenseRows };
+}
+
+// Replaces the matter's generated records of each kind `options` names with that many of them
+// (facts always: none unless asked for), and answers the numbers it now holds.
+export function applyVolume(world: World, options: VolumeOptions): VolumeCounts {
   const matterId = options.matterId ?? demoMatterId;
-  const prefix = `ev_gen_${matterId}_`;
-  world.evidence = world.evidence.filter((e) => !e.id.startsWith(prefix));
-  world.evidence.push(...volumeEvidence(world, matterId, options.evidence));
+  if (!world.matter(matterId)) throw new Error(`No matter ${matterId} in the demo case.`);
+  const applied: VolumeCounts = {};
+  if (options.evidence !== undefined) {
+    const prefix = `ev_gen_${matterId}_`;
+    world.evidence = world.evidence.filter((e) => !e.id.startsWith(prefix));
+    world.evidence.push(...volumeEvidence(world, matterId, options.evidence));
+    applied.evidence = options.evidence;
+  }
   const data = world.caseData(matterId);
   const factPrefix = `fact_gen_${matterId}_`;
   data.facts = data.facts.filter((f) => !f.id.startsWith(factPrefix));
@@ -240,7 +311,22 @@ export function applyVolume(world: World, options: VolumeOptions): void {
     data.factEvidence.push(...made.evidence);
     data.factWitnesses.push(...made.witnesses);
   }
+  if (options.facts !== undefined) applied.facts = options.facts;
   if (options.authority) {
     data.authorities = [...data.authorities.filter((a) => !a.id.startsWith("auth_gen_")), ...volumeAuthorities()];
   }
+  if (options.timeEntries !== undefined || options.expenses !== undefined) {
+    const generated = volumeTime(world, matterId, options.timeEntries ?? 0, options.expenses ?? 0);
+    if (options.timeEntries !== undefined) {
+      data.timeEntries = data.timeEntries.filter((e) => !e.id.startsWith("te_gen_")).concat(generated.entries);
+      applied.timeEntries = options.timeEntries;
+    }
+    if (options.expenses !== undefined) {
+      data.expenses = data.expenses.filter((e) => !e.id.startsWith("exp_gen_")).concat(generated.expenses);
+      applied.expenses = options.expenses;
+    }
+  }
+  return applied;
 }
+
+export type VolumeCounts = Partial<Record<"evidence" | "facts" | "timeEntries" | "expenses", number>>;

@@ -7,7 +7,7 @@ import type { Expense, Rate, TimeEntry } from "../../../../web/model/time";
 import type { Handlers } from "../contract.ts";
 import type { DemoMatter } from "../demo.ts";
 import { ApiError, file, json } from "../http.ts";
-import type { CaseData, ExpenseRecord, RateRecord, TimeEntryRecord } from "../records.ts";
+import type { CapturedTimeRecord, CaseData, ExpenseRecord, RateRecord, TimeEntryRecord } from "../records.ts";
 import type { Context } from "../route.ts";
 import { byId, can, conflict, created, demand, evidenceLabels, find, itemList, noContent, notFound, ok, patch, readCase, remove, writeCase } from "./common.ts";
 
@@ -36,7 +36,41 @@ function rateFor(data: CaseData, matterId: string, userId: string, day: string):
   return null;
 }
 
-function entryOf(ctx: Context, matter: DemoMatter, data: CaseData, e: TimeEntryRecord): TimeEntry {
+// An approved or billed entry keeps the rate it was approved at; others bill at today's rates.
+// An entry as listed: captured time has no id until it is stored.
+type ListedEntry = Omit<TimeEntryRecord, "id"> & { id: string | null };
+
+function entryRate(data: CaseData, matterId: string, e: ListedEntry): number | null {
+  const fixed = e.status === "APPROVED" || e.status === "EXPORTED" ? e.approvedRateCents : undefined;
+  return fixed === undefined ? rateFor(data, matterId, e.userId, e.day) : fixed;
+}
+
+// Captured time the person has not stored yet, as the unsaved entries the day lists.
+function capturedEntries(data: CaseData, userIds: (userId: string) => boolean): ListedEntry[] {
+  const stored = (c: CapturedTimeRecord) =>
+    data.timeEntries.some((e) => e.source === "AUTOMATIC" && e.userId === c.userId && Date.parse(e.startedAt) === Date.parse(c.startedAt));
+  return data.capturedTime
+    .filter((c) => userIds(c.userId) && !stored(c))
+    .map((c): ListedEntry => ({
+      id: null,
+      userId: c.userId,
+      day: c.day,
+      startedAt: c.startedAt,
+      endedAt: plusMinutes(c.startedAt, c.minutes),
+      minutes: c.minutes,
+      narrative: c.narrative,
+      source: "AUTOMATIC",
+      status: "DRAFT",
+      billable: true,
+      taskCode: null,
+      activityCode: null,
+      approvedAt: null,
+      exportedAt: null,
+      updatedAt: null,
+    }));
+}
+
+function entryOf(ctx: Context, matter: DemoMatter, data: CaseData, e: ListedEntry): TimeEntry {
   return {
     id: e.id,
     matterId: matter.id,
@@ -52,7 +86,7 @@ function entryOf(ctx: Context, matter: DemoMatter, data: CaseData, e: TimeEntryR
     status: e.status,
     billable: e.billable,
     // The rate in force shows on non-billable entries too: the CSV gives their value at it.
-    rateCents: rateFor(data, matter.id, e.userId, e.day),
+    rateCents: entryRate(data, matter.id, e),
     taskCode: e.taskCode,
     activityCode: e.activityCode,
     approvedAt: e.approvedAt,
@@ -132,6 +166,7 @@ function setDay(ctx: Context, approve: boolean) {
   const from = approve ? "DRAFT" : "APPROVED";
   const changed = data.timeEntries.filter((e) => ids.has(e.id) && e.day === ctx.params.day && e.status === from);
   for (const e of changed) {
+    e.approvedRateCents = approve ? rateFor(data, matter.id, e.userId, e.day) : undefined;
     e.status = approve ? "APPROVED" : "DRAFT";
     e.approvedAt = approve ? ctx.world.stamp() : null;
     e.updatedAt = ctx.world.stamp();
@@ -155,7 +190,7 @@ function ledes(ctx: Context, matter: DemoMatter, data: CaseData, from: string, t
     .sort((a, b) => a.startedAt.localeCompare(b.startedAt));
   const expenses = data.expenses.filter((e) => e.billable && e.day >= from && e.day <= to);
   const fee = entries.map((e) => {
-    const rate = rateFor(data, matter.id, e.userId, e.day) ?? 0;
+    const rate = entryRate(data, matter.id, e) ?? 0;
     return { e, rate, total: Math.round((rate * e.minutes) / 60) };
   });
   const total = fee.reduce((sum, f) => sum + f.total, 0) + expenses.reduce((sum, e) => sum + e.amountCents, 0);
@@ -178,7 +213,9 @@ function ledes(ctx: Context, matter: DemoMatter, data: CaseData, from: string, t
 export const timeHandlers: Handlers = {
   timeEntries: (ctx) => {
     const { matter, data } = readCase(ctx, "time.record");
-    const rows = mine(ctx, matter, data.timeEntries)
+    const manager = can(ctx, matter, "time.manage");
+    const captured = capturedEntries(data, (userId) => manager || userId === ctx.session.userId);
+    const rows = [...mine(ctx, matter, data.timeEntries), ...captured]
       .filter((e) => inRange(e.day, ctx.input.query))
       .sort((a, b) => a.startedAt.localeCompare(b.startedAt));
     return json(200, itemList(rows.map((e) => entryOf(ctx, matter, data, e))));

@@ -839,6 +839,19 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       exportedAt: null,
       updatedAt: null,
     },
+    // Last month's time, billed, and older drafts a report over a longer range finds.
+    entry(12, "usr_dana", 38, 10, 120, "Prepare initial disclosures", { status: "EXPORTED", approvedAt: at(37, 18, 0), exportedAt: at(33, 9, 0), taskCode: "L120", approvedRateCents: 58500 }),
+    entry(13, "usr_lee", 38, 13, 96, "Research the notice provision of section 7.4", { status: "EXPORTED", approvedAt: at(37, 18, 0), exportedAt: at(33, 9, 0), taskCode: "L120", activityCode: "A102", approvedRateCents: 42000 }),
+    entry(14, "usr_sam", 45, 9, 66, "Index the client's first document collection", { taskCode: "L320", activityCode: "A110" }),
+    entry(15, "usr_dana", 60, 15, 42, "Strategy call with the client on the complaint", { status: "APPROVED", approvedAt: at(59, 18, 0), taskCode: "L110", activityCode: "A106", approvedRateCents: 58500 }),
+  ];
+
+  // Time captured today from the lead attorney's activity, not stored as entries yet.
+  const sinceMidnight = Math.floor((now - Date.parse(`${day(0)}T00:00:00Z`)) / 60_000);
+  const capturedAt = (share: number) => new Date(Date.parse(`${day(0)}T00:00:00Z`) + Math.floor(sinceMidnight * share) * 60_000).toISOString().replace(".000Z", "Z");
+  const capturedTime = [
+    { userId: "usr_dana", day: day(0), startedAt: capturedAt(0.25), minutes: Math.max(1, Math.min(18, Math.floor(sinceMidnight / 4))), narrative: "Evidence review: HFS-0022 release on deviation" },
+    { userId: "usr_dana", day: day(0), startedAt: capturedAt(0.5), minutes: Math.max(1, Math.min(24, Math.floor(sinceMidnight / 4))), narrative: "Drafting: reply in support of partial summary judgment" },
   ];
 
   const content = (title: string, paragraphs: string[]) => ({
@@ -1329,10 +1342,12 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     ],
     documents,
     timeEntries,
+    capturedTime,
     expenses: [
       { id: "exp_hfs_01", userId: "usr_sam", day: day(days[6]), amountCents: 18450, description: "Courier: subpoena to Freightline Logistics", code: "E107", billable: true, status: "APPROVED", receiptId: null, createdAt: at(days[6], 12, 0) },
       { id: "exp_hfs_02", userId: "usr_dana", day: day(days[4]), amountCents: 96000, description: "Transcript of the Lanz deposition (expedited)", code: "E115", billable: true, status: "APPROVED", receiptId: ev(21), createdAt: at(days[4], 17, 30) },
       { id: "exp_hfs_03", userId: "usr_lee", day: day(days[2]), amountCents: 4200, description: "Parking at the Columbus courthouse", code: "E110", billable: false, status: "APPROVED", receiptId: null, createdAt: at(days[2], 18, 0) },
+      { id: "exp_hfs_04", userId: "usr_dana", day: day(38), amountCents: 35000, description: "Filing fee: complaint", code: "E112", billable: true, status: "EXPORTED", receiptId: null, createdAt: at(38, 16, 0) },
     ],
     rates: [
       { id: "rate_hfs_01", userId: "usr_dana", matterId: null, centsPerHour: 65000, effectiveFrom: "2024-01-01T00:00:00Z", note: "Partner standard rate" },
