@@ -60,7 +60,7 @@ export function reportFigures(entries: readonly TimeEntry[], expenses: readonly 
 function totalsColumns(first: GridColumn<Totals>[]): GridColumn<Totals>[] {
   return [
     ...first,
-    { key: "hours", label: "Hours", width: "70px", align: "right", render: (row) => formatDecimalHours(row.minutes), sort: (row) => row.minutes },
+    { key: "hours", label: "Hours", width: "84px", align: "right", render: (row) => formatDecimalHours(row.minutes), sort: (row) => row.minutes },
     { key: "billable", label: "Billable", width: "70px", align: "right", render: (row) => formatDecimalHours(row.billableMinutes), sort: (row) => row.billableMinutes },
     { key: "amount", label: "Amount", width: "100px", align: "right", render: (row) => formatDollars(row.cents), sort: (row) => row.cents },
   ];

@@ -1,0 +1,176 @@
+// The Time area in the real program against the stand-in, one walk: the seeded timer ticking
+// in the status bar, stopped onto the day; a blank timer named "Timer"; the day approved and
+// undone from the Edit menu, checked on the service; the Report's CSV and LEDES saved through
+// the scripted save dialog; the activity ping in the request log. Screenshots of the Day tab
+// with a timer and of the Report, in both themes, go to $QJ_SHOTS (default a temp folder).
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { buttonNamed, launch, openArea, programPids, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { startService } from "./service.mjs";
+import { makeProfile, startKeyring } from "./signin.mjs";
+
+const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-time");
+const hasXdotool = (() => {
+  try {
+    execFileSync("which", ["xdotool"]);
+    return true;
+  } catch {
+    return false;
+  }
+})();
+
+describe("time walk", () => {
+  let service;
+  let profile;
+  let driver;
+  let folder;
+  let answers;
+  let matterId;
+  let token;
+
+  before(async () => {
+    startKeyring();
+    mkdirSync(shots, { recursive: true });
+    folder = mkdtempSync(join(tmpdir(), "qj-time-"));
+    answers = join(folder, "dialog-answers.json");
+    writeFileSync(answers, "[]");
+    service = await startService(["--authorize", "approve"]);
+    profile = makeProfile();
+    driver = await launch({ env: { ...profile.env, TZ: "UTC", QJ_TEST_DIALOG_ANSWERS: answers } });
+    await signInAndOpenCase(driver, service.url);
+    matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+    const signedIn = await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" });
+    token = (await signedIn.json()).accessToken;
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  // What the service holds, read as the demo user outside the program.
+  const serviceGet = async (path) => {
+    const reply = await fetch(`${service.url}/api/v1/matters/${matterId}${path}`, { headers: { authorization: `Bearer ${token}` } });
+    assert.equal(reply.status, 200, path);
+    return reply;
+  };
+  const today = new Date().toISOString().slice(0, 10);
+  const todaysEntries = async () => (await (await serviceGet(`/time/entries?from=${today}&to=${today}`)).json()).items;
+
+  const badge = () => driver.execute(`const b = document.querySelector("[data-testid=running-timer]");
+    return b ? { elapsed: b.querySelector(".time-elapsed").textContent, text: b.querySelector(".time-badge-text").textContent } : null`);
+  const timerControl = () => driver.execute(`const t = document.querySelector(".time-timer.running");
+    return t ? t.querySelector(".time-timer-text").textContent : null`);
+  const dayRows = () =>
+    driver.execute(`return [...document.querySelectorAll("[role=grid] [role=row]:not(.head)")].map((row) =>
+      [...row.querySelectorAll("[role=gridcell]")].map((cell) => cell.textContent.trim()).join(" | "))`);
+
+  it("ticks the seeded timer in the status bar and, stopped, shows it on the day", async () => {
+    const first = await driver.waitFor(badge, { what: "the running timer's badge" });
+    assert.equal(first.text, "Review Voss lab report");
+    await driver.waitFor(async () => (await badge())?.elapsed !== first.elapsed, { what: "the badge to tick" });
+
+    await openArea(driver, "Work", "Time");
+    assert.equal(await driver.waitFor(timerControl, { what: "the running timer in the toolbar" }), "Review Voss lab report");
+    await driver.waitFor(async () => (await dayRows()).length >= 3, { what: "today's time" });
+    await screenshotBothThemes(driver, shots, "time-day-timer");
+
+    await driver.click(await buttonNamed(driver, "Stop", ".time-timer.running"));
+    await driver.waitFor(async () => (await badge()) === null, { what: "the badge to go" });
+    const stopped = await driver.waitFor(async () => (await dayRows()).find((row) => row.includes("Review Voss lab report") && row.includes("Captured")), {
+      what: "the stopped timer captured on the day",
+    });
+    assert.ok(stopped);
+  });
+
+  it("names a timer started with a blank text \"Timer\"", async () => {
+    await driver.click(await buttonNamed(driver, "Start", ".time-timer"));
+    assert.equal(await driver.waitFor(timerControl, { what: "the new timer" }), "Timer");
+    assert.equal((await driver.waitFor(badge, { what: "its badge" })).text, "Timer");
+    const running = (await todaysEntries()).filter((e) => e.status === "RUNNING");
+    assert.deepEqual(running.map((e) => e.narrative), ["Timer"]);
+    await driver.click(await buttonNamed(driver, "Stop", ".time-timer.running"));
+    await driver.waitFor(async () => (await dayRows()).some((row) => row.includes("Timer") && row.includes("Captured")), { what: "the blank timer on the day" });
+  });
+
+  it("approves the day, captured time included, and undoes it from the Edit menu", { skip: hasXdotool ? false : "xdotool is not installed" }, async () => {
+    const before = await todaysEntries();
+    const drafts = before.filter((e) => e.status === "DRAFT");
+    assert.equal(drafts.filter((e) => e.id === null).length, 2, "two captured stretches listed unsaved");
+    const approve = await buttonNamed(driver, `Approve day (${drafts.length})`);
+    await driver.click(approve);
+    await driver.waitFor(async () => (await todaysEntries()).every((e) => e.status === "APPROVED"), { what: "the day approved on the service" });
+    const approved = await todaysEntries();
+    assert.equal(approved.length, drafts.length);
+    assert.ok(approved.every((e) => e.id !== null), "the captured time was stored");
+    assert.equal(approved.filter((e) => e.source === "AUTOMATIC").length, drafts.filter((e) => e.source === "AUTOMATIC").length);
+
+    // Ctrl+Z is the Edit menu's Undo: the native menu takes it before the page.
+    const [pid] = programPids();
+    const title = await driver.title();
+    const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
+    const windowId = ids[ids.length - 1];
+    execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
+    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+z"]);
+    await driver.waitFor(async () => (await todaysEntries()).every((e) => e.status === "DRAFT"), { what: "the approval undone on the service" });
+    const undone = await todaysEntries();
+    assert.deepEqual(undone.map((e) => e.id).sort(), approved.map((e) => e.id).sort(), "the stored captured time stays stored");
+  });
+
+  it("saves the Report's CSV and the service's LEDES file through the save dialog", async () => {
+    await driver.click(await buttonNamed(driver, "Report", ".subtabs"));
+    const figures = await driver.waitFor(
+      () => driver.execute(`const f = document.querySelector("[data-testid=time-figures]"); return f && f.textContent.includes("$") ? f.textContent : null`),
+      { what: "the Report's figures" },
+    );
+    assert.match(figures, /Hours/);
+    await screenshotBothThemes(driver, shots, "time-report");
+
+    const range = await driver.execute(`return [...document.querySelectorAll(".time-range input")].map((i) => i.value)`);
+    const [from, to] = range;
+    const inRange = (await (await serviceGet(`/time/entries?from=${from}&to=${to}`)).json()).items.filter((e) => e.status !== "RUNNING");
+
+    const csvPath = join(folder, "time.csv");
+    writeFileSync(answers, JSON.stringify([csvPath]));
+    await driver.click(await buttonNamed(driver, "Export CSV"));
+    const csv = await driver.waitFor(() => {
+      try {
+        return readFileSync(csvPath, "utf8");
+      } catch {
+        return null;
+      }
+    }, { what: "the saved CSV" });
+    const lines = csv.split("\n");
+    assert.equal(lines[0], "Date,Matter,Case number,Person,Start,End,Hours,Rate,Amount,Billable,Narrative,Status,Source,Task code,Activity code,Relates to");
+    const entryLines = lines.slice(1, lines.indexOf("") === -1 ? undefined : lines.indexOf(""));
+    assert.equal(entryLines.length, inRange.length, "a row per finished entry");
+    assert.ok(!csv.endsWith("\n"));
+
+    const ledesPath = join(folder, "time.ledes");
+    writeFileSync(answers, JSON.stringify([ledesPath]));
+    await driver.click(await buttonNamed(driver, "Export LEDES"));
+    const expected = Buffer.from(await (await serviceGet(`/time/ledes?from=${from}&to=${to}`)).arrayBuffer());
+    const saved = await driver.waitFor(() => {
+      try {
+        const bytes = readFileSync(ledesPath);
+        return bytes.length === expected.length ? bytes : null;
+      } catch {
+        return null;
+      }
+    }, { what: "the saved LEDES file" });
+    assert.ok(saved.equals(expected), "the service's bytes as they came");
+  });
+
+  it("pings the service with the active tab's title and the zone", async () => {
+    const pings = (await service.log()).entries.filter((e) => e.pathname === `/api/v1/matters/${matterId}/time/ping`);
+    assert.ok(pings.length > 0, "at least one ping");
+    const bodies = pings.map((p) => JSON.parse(p.bodyText));
+    // The window opened on its Overview tab; the next ping comes two minutes later.
+    assert.deepEqual(bodies[0], { screen: "Overview", zone: "UTC" });
+  });
+});
