@@ -50,7 +50,7 @@ describe("the damages", () => {
 
     // The grid draws no rows without a measured viewport here: show the inspector itself.
     cleanup();
-    renderWindow(<DamageDetails ctx={ctx} line={damageView(line)} />);
+    renderWindow(<DamageDetails ctx={ctx} line={damageView(line)} onSheet={() => {}} />);
     const inspector = await screen.findByRole("complementary");
     expect(within(inspector).getByText("$850.00")).toBeInTheDocument();
     expect(within(inspector).getByText("Differs")).toBeInTheDocument();

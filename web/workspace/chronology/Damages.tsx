@@ -2,23 +2,24 @@
 // its formula over its inputs, the difference from the claimed amount, and
 // the attorney's approval.
 
-import { CircleDollarSign, Sparkles } from "lucide-react";
+import { CircleDollarSign, Pencil, Plus, Sparkles } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { matterPath } from "../../bridge";
 import { NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
-import { AreaToolbar, Checkbox, ConfirmSheet, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, performOnce, performUndoable, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, Checkbox, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, type GridColumn } from "../../shell/kit";
 import { copyText } from "./clipboard";
-import { chronologyMutate, damageView, romanCount, truncateLabel, useChronologyRefresh, useDamage, useDamages, withChronologyConflictMessage, type DamageLine } from "./data";
-import { approvalLabel, askAboutDamage, damageCategoryLabels, damagePermissions, damageTotals, inputValueText } from "./damageModel";
+import { romanCount, truncateLabel, useCountNumbers, useDamage, useDamages, type DamageLine } from "./data";
+import { useDamageActions } from "./damageActions";
+import { DamageSheet, type DamageSheetState } from "./DamageDialogs";
+import { askAboutDamage, countChoices, damageCategoryLabels, damageMenu, damagePermissions, damageTotals, inputValueText } from "./damageModel";
 import { evaluateDamageFormula } from "./formula";
 import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
 import { centsSortValue, formatCents, formatMoney, sameAmount, sumCents } from "./money";
 import { ItemState } from "./Transactions";
 import { useSelectionKept } from "./useSelectionKept";
-import { modKeyLabel } from "../../bridge";
+
+export { useDamageActions } from "./damageActions";
 
 const dash = "—";
-const enc = encodeURIComponent;
 
 function categoryLabel(category: string): string {
   return damageCategoryLabels[category as keyof typeof damageCategoryLabels] ?? category;
@@ -26,48 +27,6 @@ function categoryLabel(category: string): string {
 
 function lineFigure(line: DamageLine) {
   return evaluateDamageFormula(line.formula, line.inputs);
-}
-
-export function useDamageActions(matterId: string) {
-  const refresh = useChronologyRefresh();
-  const path = (id: string, rest = "") => matterPath(matterId, `/damages/${enc(id)}${rest}`);
-
-  const patchClaimed = (line: DamageLine, label: string, after: string | null) => {
-    let version = line.version;
-    const send = (amountClaimed: string | null) =>
-      withChronologyConflictMessage(async () => {
-        const reply = await chronologyMutate("PATCH", path(line.id), { amountClaimed, ifVersion: version }, damageView);
-        if (reply.version) version = reply.version;
-      }, refresh);
-    return performUndoable({ label, run: () => send(after), undo: () => send(line.amountClaimed), refresh });
-  };
-
-  const useCalculated = (line: DamageLine) => {
-    const figure = lineFigure(line);
-    if (!figure.ok) return Promise.resolve(false);
-    return patchClaimed(line, `Set ${line.code} to the calculated figure`, figure.value);
-  };
-
-  const approve = (line: DamageLine, next: { attorneyApproved: boolean; disclosureReady: boolean }) => {
-    const before = { attorneyApproved: line.attorneyApproved, disclosureReady: line.disclosureReady };
-    return performUndoable({
-      label: approvalLabel(line, next),
-      run: () => chronologyMutate("POST", path(line.id, "/approve"), next, damageView),
-      undo: () => chronologyMutate("POST", path(line.id, "/approve"), before, damageView),
-      refresh,
-    });
-  };
-
-  const remove = (lines: readonly DamageLine[]) =>
-    performOnce(
-      lines.length === 1 ? `Deleted ${lines[0].code}` : `Deleted ${lines.length} items`,
-      async () => {
-        for (const line of lines) await chronologyMutate("DELETE", path(line.id), {}, () => undefined);
-      },
-      refresh,
-    );
-
-  return { useCalculated, approve, remove };
 }
 
 export function DamagePills({ line }: { line: DamageLine }) {
@@ -108,22 +67,37 @@ function range(line: DamageLine): string | null {
   return `${formatMoney(line.amountMin, line.currency)} – ${formatMoney(line.amountMax, line.currency)}`;
 }
 
-export function DamageActions({ ctx, line }: ListViewProps & { line: DamageLine }) {
-  if (!ctx.can("assistant.panel")) return null;
+export function DamageActions({ ctx, line, onInputs, onEdit }: ListViewProps & { line: DamageLine; onInputs: () => void; onEdit: () => void }) {
+  const { canEdit } = damagePermissions(ctx);
+  const canAsk = ctx.can("assistant.panel");
+  if (!canEdit && !canAsk) return null;
   return (
     <div className="chronology-actions">
-      <button
-        type="button"
-        className="icon-btn"
-        aria-label="Ask AI about this"
-        title="Ask AI"
-        onClick={() => {
-          const { question, focus } = askAboutDamage(line);
-          ctx.askAi(question, focus);
-        }}
-      >
-        <Sparkles className="i" aria-hidden />
-      </button>
+      {canAsk ? (
+        <button
+          type="button"
+          className="icon-btn"
+          aria-label="Ask AI about this"
+          title="Ask AI"
+          onClick={() => {
+            const { question, focus } = askAboutDamage(line);
+            ctx.askAi(question, focus);
+          }}
+        >
+          <Sparkles className="i" aria-hidden />
+        </button>
+      ) : null}
+      {canEdit ? (
+        <>
+          <button type="button" className="btn secondary" onClick={onInputs}>
+            Inputs
+          </button>
+          <button type="button" className="btn secondary" onClick={onEdit}>
+            <Pencil className="i" aria-hidden />
+            Edit
+          </button>
+        </>
+      ) : null}
     </div>
   );
 }
@@ -137,7 +111,7 @@ export function DamageApprovalSection({ line, onApprove }: { line: DamageLine; o
   );
 }
 
-export function DamageDetails({ ctx, line }: ListViewProps & { line: DamageLine }) {
+export function DamageDetails({ ctx, line, onSheet }: ListViewProps & { line: DamageLine; onSheet: (sheet: DamageSheetState) => void }) {
   const rights = damagePermissions(ctx);
   const actions = useDamageActions(ctx.matterId);
   return (
@@ -146,7 +120,7 @@ export function DamageDetails({ ctx, line }: ListViewProps & { line: DamageLine 
       <div className="chronology-pills">
         <DamagePills line={line} />
       </div>
-      <DamageActions ctx={ctx} line={line} />
+      <DamageActions ctx={ctx} line={line} onInputs={() => onSheet({ kind: "inputs", line })} onEdit={() => onSheet({ kind: "edit", line })} />
       <KeyValueList
         rows={[
           ["Amount", formatMoney(line.amountClaimed, line.currency)],
@@ -189,9 +163,11 @@ export function DamagesArea({ ctx }: ListViewProps) {
   const list = useDamages(ctx.matterId);
   const actions = useDamageActions(ctx.matterId);
   const rights = damagePermissions(ctx);
+  const countNumbers = useCountNumbers(ctx.matterId);
   const [filter, setFilter] = useState("");
-  const [confirm, setConfirm] = useState<DamageLine[] | null>(null);
+  const [sheet, setSheet] = useState<DamageSheetState>(null);
   const all = useMemo(() => list.data?.items ?? [], [list.data]);
+  const counts = useMemo(() => countChoices(all, countNumbers.data), [all, countNumbers.data]);
   const rows = useMemo(
     () => all.filter((l) => matchesFilter(filter, l.code, l.theory, l.calculation, l.formula, categoryLabel(l.category), ...l.evidence.map((e) => e.label))),
     [all, filter],
@@ -210,7 +186,14 @@ export function DamagesArea({ ctx }: ListViewProps) {
   const title = (l: DamageLine) => `${l.code} · ${l.theory}`;
   return (
     <div className="main chronology-area">
-      <AreaToolbar title="Damages" count={list.data ? list.data.total : undefined} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector} />
+      <AreaToolbar title="Damages" count={list.data ? list.data.total : undefined} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+        {rights.canEdit ? (
+          <button type="button" className="btn" onClick={() => setSheet({ kind: "add" })}>
+            <Plus className="i" aria-hidden />
+            Add Item
+          </button>
+        ) : null}
+      </AreaToolbar>
       <div className="split">
         <div className="chronology-column">
           <DataGrid<DamageLine>
@@ -227,31 +210,24 @@ export function DamagesArea({ ctx }: ListViewProps) {
             onOpen={(l) => ctx.openItem("damage", l.id, l.code)}
             onOpenWindow={(l) => ctx.openWindow("damage", l.id, title(l))}
             onQuickLook={(l) => ctx.quickLook("damage", l.id, title(l))}
-            menu={(picked) => {
-              const one = picked.length === 1 ? picked[0] : null;
-              const items: import("../../shell/kit").MenuItem[] = [];
-              if (one && rights.canApprove) {
-                items.push(
-                  one.attorneyApproved
-                    ? { label: "Withdraw Approval", onSelect: () => void actions.approve(one, { attorneyApproved: false, disclosureReady: one.disclosureReady }) }
-                    : { label: "Approve Figure", onSelect: () => void actions.approve(one, { attorneyApproved: true, disclosureReady: one.disclosureReady }) },
-                );
-              }
-              if (one && ctx.can("assistant.panel")) {
-                items.push({
-                  label: "Ask AI About This",
-                  shortcut: `${modKeyLabel}J`,
-                  onSelect: () => {
-                    const { question, focus } = askAboutDamage(one);
+            menu={(picked) =>
+              damageMenu(
+                {
+                  ...rights,
+                  canAsk: ctx.can("assistant.panel"),
+                  edit: (line) => setSheet({ kind: "edit", line }),
+                  editInputs: (line) => setSheet({ kind: "inputs", line }),
+                  approve: (line, next) => void actions.approve(line, next),
+                  ask: (line) => {
+                    const { question, focus } = askAboutDamage(line);
                     ctx.askAi(question, focus);
                   },
-                });
-              }
-              if (items.length > 0) items.push("sep");
-              items.push({ label: "Copy", onSelect: () => copyText(picked.map((l) => `${l.code}\t${l.theory}\t${formatMoney(l.amountClaimed, l.currency)}\n`).join("")) });
-              if (picked.length > 0 && rights.canDelete(picked)) items.push("sep", { label: one ? "Delete Item…" : `Delete ${picked.length} Items…`, danger: true, onSelect: () => setConfirm(picked) });
-              return items;
-            }}
+                  copy: copyText,
+                  remove: (lines) => setSheet({ kind: "delete", lines }),
+                },
+                picked,
+              )
+            }
           />
           {all.length > 0 ? (
             <div className="chronology-totals" aria-label="Totals">
@@ -260,28 +236,9 @@ export function DamagesArea({ ctx }: ListViewProps) {
             </div>
           ) : null}
         </div>
-        {ctx.inspector && single ? <DamageDetails ctx={ctx} line={single} /> : <EmptyInspector />}
+        {ctx.inspector && single ? <DamageDetails ctx={ctx} line={single} onSheet={setSheet} /> : <EmptyInspector />}
       </div>
-      {confirm ? (
-        <ConfirmSheet
-          title={confirm.length === 1 ? `Delete ${confirm[0].code}?` : `Delete ${confirm.length} items?`}
-          confirmLabel="Delete"
-          onCancel={() => setConfirm(null)}
-          onConfirm={() => {
-            const picked = confirm;
-            setConfirm(null);
-            void actions.remove(picked);
-          }}
-        >
-          <p className="muted">
-            {(() => {
-              const n = confirm.reduce((sum, l) => sum + l.inputs.length, 0);
-              return `${n} ${n === 1 ? "input" : "inputs"} deleted · linked records kept`;
-            })()}
-          </p>
-          {confirm.some((l) => l.attorneyApproved) ? <span className="pill green">Attorney approved</span> : null}
-        </ConfirmSheet>
-      ) : null}
+      <DamageSheet sheet={sheet} lines={all} counts={counts} actions={actions} onClose={() => setSheet(null)} />
     </div>
   );
 }
@@ -289,6 +246,8 @@ export function DamagesArea({ ctx }: ListViewProps) {
 export function DamageItem({ ctx, id, mode }: ItemViewProps) {
   const query = useDamage(ctx.matterId, id);
   const actions = useDamageActions(ctx.matterId);
+  const countNumbers = useCountNumbers(ctx.matterId);
+  const [sheet, setSheet] = useState<DamageSheetState>(null);
   const line = query.data && query.data.id === id ? query.data : null;
   if (!line) return <ItemState icon={<CircleDollarSign className="i" />} error={query.isError && !query.isFetching ? query.error : null} />;
   const rights = damagePermissions(ctx);
@@ -300,7 +259,7 @@ export function DamageItem({ ctx, id, mode }: ItemViewProps) {
           <CircleDollarSign className="i" aria-hidden />
           <h2>{truncateLabel(line.theory, 120)}</h2>
           <div className="grow" />
-          {!compact ? <DamageActions ctx={ctx} line={line} /> : null}
+          {!compact ? <DamageActions ctx={ctx} line={line} onInputs={() => setSheet({ kind: "inputs", line })} onEdit={() => setSheet({ kind: "edit", line })} /> : null}
           {mode === "tab" ? <NewWindowButton ctx={ctx} kind="damage" id={line.id} title={`${line.code} · ${line.theory}`} /> : null}
         </div>
         <div className="meta">
@@ -375,6 +334,7 @@ export function DamageItem({ ctx, id, mode }: ItemViewProps) {
           </section>
         ) : null}
       </div>
+      <DamageSheet sheet={sheet} lines={[line]} counts={countChoices([line], countNumbers.data)} actions={actions} onClose={() => setSheet(null)} />
     </div>
   );
 }

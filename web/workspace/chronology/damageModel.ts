@@ -2,10 +2,12 @@
 // counts offered, who may do what, and the plan that saves a line's inputs
 // table one request at a time with its undo.
 
+import { modKeyLabel } from "../../bridge";
 import type { DamageCategory } from "../../model/chronology";
+import type { MenuItem } from "../../shell/kit";
 import type { AreaContext, AssistantFocus } from "../../shell";
 import type { DamageLine } from "./data";
-import { decimalToCents, formatMoney, isDecimalText, sameAmount } from "./money";
+import { BAD_MONEY, decimalToCents, formatMoney, isDecimalText, parseMoney, sameAmount } from "./money";
 
 export const damageCategoryLabels: Readonly<Record<DamageCategory, string>> = {
   UNPAID_LOANS: "Unpaid loans",
@@ -173,4 +175,217 @@ export async function runInputRequests(
     current = { ...reply, version: reply.version || current.version };
   }
   return { line: current, given };
+}
+
+// ---------------------------------------------------------------------------
+// The dialogs' forms
+
+/** A line's editable fields as a PATCH would carry them. */
+export function damageCurrentFields(line: DamageLine): DamageFields {
+  return {
+    theory: line.theory,
+    calculation: line.calculation,
+    formula: line.formula,
+    amountClaimed: line.amountClaimed,
+    amountMin: line.amountMin,
+    amountMax: line.amountMax,
+    assumptions: line.assumptions,
+    expertNeeded: line.expertNeeded,
+    notes: line.notes,
+    countNumbers: line.counts.map((c) => c.number).sort((a, b) => a - b),
+  };
+}
+
+export interface DamageFields {
+  theory?: string;
+  calculation?: string | null;
+  formula?: string | null;
+  amountClaimed?: string | null;
+  amountMin?: string | null;
+  amountMax?: string | null;
+  assumptions?: string | null;
+  expertNeeded?: boolean;
+  notes?: string | null;
+  countNumbers?: number[];
+}
+
+export interface NewDamage {
+  category: DamageCategory;
+  theory: string;
+  claimantText: string | null;
+  countNumbers: number[];
+  expertNeeded: boolean;
+  notes: string | null;
+}
+
+const blankToNull = (text: string): string | null => (text.trim() === "" ? null : text.trim());
+const ascending = (numbers: readonly number[]) => [...new Set(numbers)].sort((a, b) => a - b);
+
+export interface AddDamageForm {
+  theory: string;
+  category: DamageCategory;
+  claimantText: string;
+  countNumbers: number[];
+  expertNeeded: boolean;
+  notes: string;
+}
+
+export function newDamageBody(form: AddDamageForm): NewDamage {
+  return {
+    category: form.category,
+    theory: form.theory.trim(),
+    claimantText: blankToNull(form.claimantText),
+    countNumbers: ascending(form.countNumbers),
+    expertNeeded: form.expertNeeded,
+    notes: blankToNull(form.notes),
+  };
+}
+
+export interface EditDamageForm {
+  theory: string;
+  calculation: string;
+  formula: string;
+  amountClaimed: string;
+  amountMin: string;
+  amountMax: string;
+  countNumbers: number[];
+  assumptions: string;
+  expertNeeded: boolean;
+  notes: string;
+}
+
+export function editDamageForm(line: DamageLine): EditDamageForm {
+  return {
+    theory: line.theory,
+    calculation: line.calculation ?? "",
+    formula: line.formula ?? "",
+    amountClaimed: line.amountClaimed ?? "",
+    amountMin: line.amountMin ?? "",
+    amountMax: line.amountMax ?? "",
+    countNumbers: line.counts.map((c) => c.number).sort((a, b) => a - b),
+    assumptions: line.assumptions ?? "",
+    expertNeeded: line.expertNeeded,
+    notes: line.notes ?? "",
+  };
+}
+
+/** The edit dialog's amounts that do not read as money; the claimed amount only counts for a line with inputs. */
+export function badAmounts(form: EditDamageForm, hasInputs: boolean): Set<"amountClaimed" | "amountMin" | "amountMax"> {
+  const bad = new Set<"amountClaimed" | "amountMin" | "amountMax">();
+  for (const key of ["amountClaimed", "amountMin", "amountMax"] as const) {
+    if (key === "amountClaimed" && !hasInputs) continue;
+    if (parseMoney(form[key]) === BAD_MONEY) bad.add(key);
+  }
+  return bad;
+}
+
+/** What the edit dialog saves; blank texts become null. Call only when `badAmounts` is empty. */
+export function editDamageBody(form: EditDamageForm, hasInputs: boolean): DamageFields {
+  const money = (text: string) => {
+    const parsed = parseMoney(text);
+    return parsed === BAD_MONEY ? null : parsed;
+  };
+  return {
+    theory: form.theory.trim(),
+    calculation: blankToNull(form.calculation),
+    formula: blankToNull(form.formula),
+    ...(hasInputs ? { amountClaimed: money(form.amountClaimed) } : {}),
+    amountMin: money(form.amountMin),
+    amountMax: money(form.amountMax),
+    assumptions: blankToNull(form.assumptions),
+    expertNeeded: form.expertNeeded,
+    notes: blankToNull(form.notes),
+    countNumbers: ascending(form.countNumbers),
+  };
+}
+
+/** A row of the inputs dialog, as typed. */
+export interface InputFormRow {
+  key: number;
+  ordinal: number;
+  isNew: boolean;
+  label: string;
+  value: string;
+  unit: string;
+  source: string;
+  note: string;
+}
+
+export function inputFormRows(line: DamageLine): InputFormRow[] {
+  return line.inputs.map((input) => ({
+    key: input.ordinal,
+    ordinal: input.ordinal,
+    isNew: false,
+    label: input.label,
+    value: input.value,
+    unit: input.unit ?? "",
+    source: input.evidence?.label ?? "",
+    note: input.note ?? "",
+  }));
+}
+
+/** An empty row numbered one above the highest ordinal of the line's inputs and of the rows. */
+export function newInputFormRow(line: DamageLine, rows: readonly InputFormRow[]): InputFormRow {
+  const highest = Math.max(0, ...line.inputs.map((i) => i.ordinal), ...rows.map((r) => r.ordinal));
+  return { key: highest + 1, ordinal: highest + 1, isNew: true, label: "", value: "", unit: "USD", source: "", note: "" };
+}
+
+/** The rows as saved: labels and values trimmed, blank unit, note and source null, codes upper-cased. */
+export function inputRowsToSave(rows: readonly InputFormRow[]): InputRow[] {
+  return rows.map((row) => ({
+    ordinal: row.ordinal,
+    isNew: row.isNew,
+    label: row.label.trim(),
+    value: row.value.trim(),
+    unit: blankToNull(row.unit),
+    evidenceCode: blankToNull(row.source)?.toUpperCase() ?? null,
+    note: blankToNull(row.note),
+  }));
+}
+
+/** The rows as the formula reads them while the dialog is open. */
+export function formulaInputs(rows: readonly InputFormRow[]) {
+  return rows.map((row) => ({ label: row.label, value: row.value, unit: row.unit.trim() === "" ? null : row.unit, evidence: row.source.trim() === "" ? null : { id: row.source, label: row.source } }));
+}
+
+/** The "Set claimed amount" box starts ticked without a claimed amount or when it equals the saved inputs' figure. */
+export function setsClaimedAtFirst(line: DamageLine, savedFigure: string | null): boolean {
+  return line.amountClaimed === null || (savedFigure !== null && sameAmount(line.amountClaimed, savedFigure));
+}
+
+// ---------------------------------------------------------------------------
+// The list's context menu
+
+export interface DamageMenuContext {
+  canEdit: boolean;
+  canApprove: boolean;
+  canAsk: boolean;
+  canDelete: (lines: readonly DamageLine[]) => boolean;
+  edit: (line: DamageLine) => void;
+  editInputs: (line: DamageLine) => void;
+  approve: (line: DamageLine, next: { attorneyApproved: boolean; disclosureReady: boolean }) => void;
+  ask: (line: DamageLine) => void;
+  copy: (text: string) => void;
+  remove: (lines: DamageLine[]) => void;
+}
+
+export function damageMenu(context: DamageMenuContext, selection: DamageLine[]): MenuItem[] {
+  if (selection.length === 0) return [];
+  const one = selection.length === 1 ? selection[0] : null;
+  const items: MenuItem[] = [];
+  if (one && context.canEdit) {
+    items.push({ label: "Edit Item…", onSelect: () => context.edit(one) }, { label: "Edit Inputs…", onSelect: () => context.editInputs(one) });
+  }
+  if (one && context.canApprove) {
+    items.push(
+      one.attorneyApproved
+        ? { label: "Withdraw Approval", onSelect: () => context.approve(one, { attorneyApproved: false, disclosureReady: one.disclosureReady }) }
+        : { label: "Approve Figure", onSelect: () => context.approve(one, { attorneyApproved: true, disclosureReady: one.disclosureReady }) },
+    );
+  }
+  if (one && context.canAsk) items.push({ label: "Ask AI About This", shortcut: `${modKeyLabel}J`, onSelect: () => context.ask(one) });
+  if (items.length > 0) items.push("sep");
+  items.push({ label: "Copy", onSelect: () => context.copy(selection.map((l) => `${l.code}\t${l.theory}\t${formatMoney(l.amountClaimed, l.currency)}\n`).join("")) });
+  if (context.canDelete(selection)) items.push("sep", { label: one ? "Delete Item…" : `Delete ${selection.length} Items…`, danger: true, onSelect: () => context.remove(selection) });
+  return items;
 }
