@@ -17,6 +17,7 @@ import { discoveryRegistry } from "./workspace/discovery";
 import type { CaseWindowParts, WindowParts } from "./shell/areas/parts";
 import { AddEvidenceDialog, evidenceRegistry, FileDrop, FirmDriveStatusButton, UploadStatusButton } from "./workspace/evidence";
 import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
+import { ExportCaseDialog, ReportsDialog, reportsRegistry } from "./work/reports";
 import { composerRegistry, installCloseGuard, runPendingFlushes } from "./composer";
 import { authorityRegistry } from "./work/authority";
 
@@ -31,10 +32,13 @@ export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   reviewRegistry,
   timeRegistry,
   composerRegistry,
+  reportsRegistry,
 );
 
 export const caseWindowParts: CaseWindowParts = {
   AskAiPanel,
+  ReportsDialog,
+  ExportCaseDialog,
   UploadStatusButton,
   FirmDriveStatusButton,
   FileDrop,

@@ -84,6 +84,14 @@ export async function saveBytesFile(
   return dest;
 }
 
+/** The folder dialog for one folder; the chosen path (it and what lies under it count as chosen), or null. */
+export async function chooseFolder(): Promise<string | null> {
+  const dialog = await loadDialog();
+  const chosen = await dialog.open({ multiple: false, directory: true });
+  const path = Array.isArray(chosen) ? chosen[0] : chosen;
+  return typeof path === "string" && path !== "" ? path : null;
+}
+
 /** The open dialog for several files; the chosen paths, or an empty list when cancelled. */
 export async function chooseFiles(): Promise<string[]> {
   const dialog = await loadDialog();

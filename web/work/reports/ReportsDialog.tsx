@@ -1,0 +1,81 @@
+// The "Reports" sheet: the reports this user may run on this case, by group;
+// the chosen one opens in its own window.
+
+import { useQuery } from "@tanstack/react-query";
+import { useEffect, useRef, useState } from "react";
+import { matterQuery, type SheetPartProps } from "../../shell";
+import { SheetDialog } from "../../shell/kit";
+import { offeredReports, reportGroups, type CatalogEntry } from "./catalog";
+
+export function ReportsDialog({ ctx, onClose }: SheetPartProps) {
+  const matter = useQuery(matterQuery(ctx.matterId));
+  const offered = offeredReports(ctx.can, matter.data?.practiceArea);
+  const [selected, setSelected] = useState<string | null>(null);
+  const chosen = offered.find((report) => report.slug === selected) ?? offered[0] ?? null;
+  const list = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    list.current?.focus();
+  }, []);
+
+  const open = (report: CatalogEntry | null) => {
+    if (!report) return;
+    ctx.openWindow("report", report.slug, report.title);
+    onClose();
+  };
+  const move = (by: 1 | -1) => {
+    const at = chosen ? offered.indexOf(chosen) : -1;
+    const next = offered[Math.min(offered.length - 1, Math.max(0, at + by))];
+    if (next) setSelected(next.slug);
+  };
+
+  return (
+    <SheetDialog title="Reports" width={520} submitLabel="Open" onCancel={onClose} onSubmit={() => open(chosen)} canSubmit={chosen !== null}>
+      {offered.length === 0 ? (
+        <div className="empty muted">No reports for your role</div>
+      ) : (
+        <div
+          ref={list}
+          className="reports-list"
+          role="listbox"
+          aria-label="Reports"
+          tabIndex={0}
+          aria-activedescendant={chosen ? `report-${chosen.slug}` : undefined}
+          onKeyDown={(event) => {
+            if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+              event.preventDefault();
+              move(event.key === "ArrowDown" ? 1 : -1);
+            } else if (event.key === "Enter") {
+              event.preventDefault();
+              event.stopPropagation();
+              open(chosen);
+            }
+          }}
+        >
+          {reportGroups.map((group) => {
+            const members = offered.filter((report) => report.workProduct === group.workProduct);
+            if (members.length === 0) return null;
+            return (
+              <div key={group.label} role="group" aria-label={group.label}>
+                <div className="reports-group">{group.label}</div>
+                {members.map((report) => (
+                  <div
+                    key={report.slug}
+                    id={`report-${report.slug}`}
+                    role="option"
+                    aria-selected={report === chosen}
+                    className={`reports-entry${report === chosen ? " selected" : ""}`}
+                    onClick={() => setSelected(report.slug)}
+                    onDoubleClick={() => open(report)}
+                  >
+                    {report.title}
+                  </div>
+                ))}
+              </div>
+            );
+          })}
+        </div>
+      )}
+    </SheetDialog>
+  );
+}

@@ -1,0 +1,110 @@
+import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { FakeBridge } from "../../bridge/testing";
+import { testAreaContext } from "../../shell/testing/areaContext";
+import { giveElementsAViewport } from "../../shell/testing/layout";
+import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
+import { AuditLog } from "./AuditLog";
+import { ExportCaseDialog } from "./ExportCaseDialog";
+import { ReportItem } from "./ReportItem";
+import { ReportsDialog } from "./ReportsDialog";
+
+giveElementsAViewport();
+
+let shell: FakeBridge;
+afterEach(() => {
+  cleanup();
+  shell?.uninstall();
+});
+
+const base = `/api/v1/matters/${harrow.id}`;
+const capabilities = ["fact.edit", "evidence.edit", "evidence.download", "audit.read", "disclosure.export", "transaction.edit"];
+const matter = { ...harrow, capabilities };
+const hostile = '<img src=x onerror="window.__ran=1">';
+
+describe("the reports sheet", () => {
+  it("offers a contracts matter its four reports and opens the chosen one from the keyboard", async () => {
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: { ...matter, practiceArea: "COMMERCIAL_CONTRACTS" } }));
+    const ctx = testAreaContext({ capabilities });
+    const onClose = vi.fn();
+    renderWindow(<ReportsDialog ctx={ctx} onClose={onClose} />);
+    await waitFor(() => expect(screen.getAllByRole("option")).toHaveLength(4));
+    const list = screen.getByRole("listbox", { name: "Reports" });
+    expect(document.activeElement).toBe(list);
+    for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp"]) fireEvent.keyDown(list, { key });
+    fireEvent.keyDown(list, { key: "Enter" });
+    expect(ctx.openWindow).toHaveBeenCalledWith("report", "collection-status", "Discovery collection status");
+    expect(onClose).toHaveBeenCalled();
+  });
+  it("says so when the role runs none", async () => {
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter }));
+    renderWindow(<ReportsDialog ctx={testAreaContext()} onClose={vi.fn()} />);
+    expect(await screen.findByText("No reports for your role")).toBeTruthy();
+  });
+});
+
+const report = {
+  slug: "privilege-log",
+  title: "Privilege log",
+  blurb: "Withheld documents.",
+  capability: "evidence.edit",
+  workProduct: true,
+  tables: [
+    { caption: "Withheld", columns: ["Code", "Basis"], rows: [["HFS-0023", hostile], ["HFS-0024"], ["HFS-0025", "Work product", "extra"]] },
+    { caption: "Redacted", columns: ["Code"], rows: [] },
+  ],
+};
+
+describe("a report", () => {
+  it("shows its pages with cells as text, the empty line, and zoom stopping at 200 %", async () => {
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter, [`GET ${base}/reports/privilege-log`]: report }));
+    renderWindow(<ReportItem ctx={testAreaContext({ capabilities })} id="privilege-log" mode="window" />);
+    const pages = await screen.findByTestId("report-pages");
+    expect(pages.textContent).toContain(hostile);
+    expect(pages.querySelector("img")).toBeNull();
+    expect(pages.textContent).toContain("No records in this category.");
+    expect(pages.textContent).toContain("Attorney work product — do not produce.");
+    expect(pages.textContent).toMatch(/Page 1 of 1/);
+    expect([...pages.querySelectorAll("tbody tr")].map((row) => row.children.length)).toEqual([2, 2, 2]);
+    for (let i = 0; i < 12; i++) fireEvent.click(screen.getByRole("button", { name: "Zoom in" }));
+    expect(screen.getByLabelText("Zoom").textContent).toBe("200 %");
+    expect((screen.getByRole("button", { name: "Zoom in" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+  it.each([
+    ["an unknown slug", "no-such-report", {}, "No such report"],
+    ["a report the role can't run", "privilege-log", { [`GET ${base}`]: { ...matter, capabilities: ["fact.edit"] } }, "Your role can’t run this report"],
+    ["a report the case doesn't have", "production-log", {}, "Not available for this case"],
+  ])("shows %s", async (_name, slug, routes, text) => {
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter, ...routes }));
+    renderWindow(<ReportItem ctx={testAreaContext({ capabilities })} id={slug} mode="tab" />);
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+});
+
+describe("the export sheet", () => {
+  it("keeps Export off without a folder or without parts", async () => {
+    shell = installDemoShell(
+      demoRoutes({ [`GET ${base}`]: matter, [`GET ${base}/export`]: { documents: 0, bytes: 0, parts: [], firmDrive: { count: 2 } } }),
+    );
+    renderWindow(<ExportCaseDialog ctx={testAreaContext({ capabilities })} onClose={vi.fn()} />);
+    expect(await screen.findByText("2 on the firm drive, not uploaded")).toBeTruthy();
+    expect(screen.getByPlaceholderText("No folder chosen")).toBeTruthy();
+    expect((screen.getByRole("button", { name: "Export" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe("the audit log", () => {
+  it("shows a failed read in the grid's place", async () => {
+    shell = installDemoShell(
+      demoRoutes({
+        [`GET ${base}`]: matter,
+        [`GET ${base}/audit`]: () => {
+          throw { status: 500, code: "internal", message: "The log is unavailable." };
+        },
+      }),
+    );
+    renderWindow(<AuditLog ctx={testAreaContext({ capabilities })} id="log" mode="window" />);
+    expect(await screen.findByText("The log is unavailable.")).toBeTruthy();
+    expect(screen.queryByText("No events match")).toBeNull();
+  });
+});
