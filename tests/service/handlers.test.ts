@@ -145,6 +145,22 @@ describe("reports and exports as files", () => {
     assert.match(part.headers.get("content-disposition")!, /Harrow v\. Calder Brightline - part 3 of 3\.zip/);
     assert.ok(part.bytes.includes("HFS-0031 portal lead times.png"), "files are named by code");
     assert.equal((await call(service, "GET", `${m}/export/parts/4`, { token })).status, 404);
+    const first = await call(service, "GET", `${m}/export/parts/1`, { token });
+    assert.ok(first.bytes.includes("index.csv"), "part 1 carries the index");
+  });
+
+  it("finds an action's dotted children, adds generated events on request, and lengthens the chronology", async () => {
+    const facts = await get(`${m}/audit?action=fact&limit=200`);
+    assert.ok(facts.items.length >= 2 && facts.items.every((e: { action: string }) => e.action.startsWith("fact.")), JSON.stringify(facts.items.map((e: { action: string }) => e.action)));
+    const channels = new Set((await get(`${m}/audit?limit=200`)).items.map((e: { channel: string }) => e.channel));
+    for (const channel of ["web", "desktop", "mobile", "office", "system"]) assert.ok(channels.has(channel), channel);
+    const before = (await get(`${m}/audit?limit=1`)).total as number;
+    service.control.addAuditEvents(300);
+    assert.equal((await get(`${m}/audit?limit=1`)).total, before + 300);
+    service.control.reportRows(3000);
+    const chronology = await get(`${m}/reports/chronology`);
+    assert.ok(chronology.tables[0].rows.length >= 3000);
+    service.control.reset();
   });
 });
 

@@ -34,6 +34,8 @@ const schemas: Record<string, AnySchema> = {
     events: list(tuple2, { max: 100_000 }),
     intervalMs: withDefault(integer({ min: 0, max: 60_000 }), 0),
   }),
+  audit: strict({ count: integer({ min: 0, max: 100_000 }), matterId: optional(text({ min: 1, max: 100 })) }),
+  reportRows: strict({ rows: integer({ min: 0, max: 20_000 }) }),
   signIn: strict({
     deviceName: optional(text({ min: 1, max: 200 })),
     platform: optional(enumeration(platforms as unknown as [string, ...string[]])),
@@ -145,6 +147,21 @@ export async function controlRequest(control: Control, method: string, pathname:
     }
     case "GET /__control/assistant-stream":
       return json(200, { writes: control.streamWrites() });
+    case "POST /__control/audit": {
+      const body = checked("audit", raw);
+      if (isReply(body)) return body;
+      try {
+        return json(200, control.addAuditEvents(body.count as number, body.matterId as string | undefined));
+      } catch (error) {
+        return errorReply(404, "not_found", (error as Error).message);
+      }
+    }
+    case "POST /__control/report-rows": {
+      const body = checked("reportRows", raw);
+      if (isReply(body)) return body;
+      control.reportRows(body.rows as number);
+      return json(200, { ok: true });
+    }
     case "GET /__control/uploads":
       return json(200, { uploads: control.uploads() });
   }

@@ -16,7 +16,7 @@ import { authenticate, authRoutes, issueTokens, openSession } from "./api/auth.t
 import { captionRoutes } from "./api/caption.ts";
 import { matterRoutes } from "./api/matters.ts";
 import { uploadRoutes } from "./api/uploads.ts";
-import { demoUserId } from "./demo.ts";
+import { demoMatterId, demoUserId } from "./demo.ts";
 import { Faults, type FaultEntry, type FaultRule } from "./faults.ts";
 import { ApiError, codeForStatus, errorReply, fromError, json, type Reply } from "./http.ts";
 import { RequestLog, type LogEntry } from "./log.ts";
@@ -84,6 +84,10 @@ export interface Control {
   scriptAssistant(script: AssistantScript): void;
   // When the last assistant stream wrote each block (ms since the epoch, fraction kept).
   streamWrites(): { event: string; at: number }[];
+  // Adds generated events to a matter's audit log (the demo case by default) until the next reset.
+  addAuditEvents(count: number, matterId?: string): { events: number };
+  // The chronology report carries this many generated rows on top of the case's own.
+  reportRows(rows: number): void;
 }
 
 export interface Service {
@@ -216,6 +220,32 @@ export class Core {
       this.world.assistantScript = script;
     },
     streamWrites: () => [...this.world.streamWrites],
+    addAuditEvents: (count, matterId = demoMatterId) => {
+      const data = this.world.cases.get(matterId);
+      if (!data) throw new Error(`No matter ${matterId}.`);
+      const start = this.world.now();
+      const actions = ["evidence.view", "fact.edit", "evidence.edit", "timeline.edit", "witness.edit"];
+      for (let i = 0; i < count; i++) {
+        data.audit.push({
+          id: `aud_gen_${String(i + 1).padStart(6, "0")}`,
+          at: new Date(start - (i + 1) * 60_000).toISOString(),
+          actorId: i % 3 === 0 ? "usr_sam" : "usr_dana",
+          actorLabel: i % 3 === 0 ? "Sam Whitfield" : "Dana Okafor",
+          action: actions[i % actions.length],
+          entityType: actions[i % actions.length].split(".")[0],
+          entityId: `gen_${i + 1}`,
+          entityLabel: null,
+          channel: i % 2 === 0 ? "desktop" : "web",
+          ip: "198.51.100.23",
+          previousValue: null,
+          newValue: null,
+        });
+      }
+      return { events: data.audit.length };
+    },
+    reportRows: (rows) => {
+      this.world.reportRows = rows;
+    },
   };
 
   async handle(req: IncomingMessage, res: ServerResponse): Promise<void> {

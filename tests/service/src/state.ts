@@ -157,6 +157,8 @@ export class World {
   // wrote each of its blocks.
   assistantScript: AssistantScript | null = null;
   streamWrites: { event: string; at: number }[] = [];
+  // Generated rows the chronology report carries on top of the case's own.
+  reportRows = 0;
   private counter = 0;
 
   constructor(
@@ -181,6 +183,7 @@ export class World {
     this.unauthorizedLeft = 0;
     this.assistantScript = null;
     this.streamWrites = [];
+    this.reportRows = 0;
     this.counter = 0;
     for (const device of this.seed.devices) {
       this.sessions.set(device.id, {

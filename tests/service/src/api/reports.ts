@@ -240,7 +240,8 @@ const reports: Record<string, Maker> = {
         columns: ["Date", "Fact", "Status", "Evidence"],
         rows: [...data.facts]
           .sort((a, b) => (a.occurredAt ?? "").localeCompare(b.occurredAt ?? ""))
-          .map((f) => [day(f.occurredAt), f.statement, f.status, codes(world, matter.id, data.factEvidence.filter((l) => l.factId === f.id).map((l) => l.evidenceId))]),
+          .map((f) => [day(f.occurredAt), f.statement, f.status, codes(world, matter.id, data.factEvidence.filter((l) => l.factId === f.id).map((l) => l.evidenceId))])
+          .concat(generatedRows(world.reportRows)),
       },
       {
         caption: "Timeline events",
@@ -306,6 +307,14 @@ const reports: Record<string, Maker> = {
 };
 
 export const reportSlugs = Object.keys(reports);
+
+// Rows a test asked the chronology to carry on top of the case's own (a long report).
+function generatedRows(count: number): (string | null)[][] {
+  return Array.from({ length: count }, (_, i) => {
+    const day = new Date(Date.UTC(2023, 0, 1) + i * 3600_000).toISOString().slice(0, 10);
+    return [day, `Generated entry ${i + 1}: the line 3 log records a bearing check${i % 5 === 0 ? " with the temperature, the lubricant batch and the technician's initials" : ""}.`, "ALLEGED", i % 7 === 0 ? null : `HFS-${String((i % 37) + 1).padStart(4, "0")}`];
+  });
+}
 
 // The client's own non-privileged documents by type (not what the other side produced), with the
 // range of the client's Bates numbers on those stamped.
@@ -390,6 +399,11 @@ export const reportHandlers: Handlers = {
     const items = parts[n - 1];
     if (!items) throw notFound(`The export has ${parts.length} part${parts.length === 1 ? "" : "s"}.`);
     const entries = await Promise.all(items.map(async (e) => ({ name: zipName(e), data: await evidenceBytes(e) })));
+    // Part 1 carries the index of the whole export: each original's code, part and fingerprint.
+    if (n === 1) {
+      const index = parts.flatMap((inPart, i) => inPart.map((e) => [e.code, i + 1, e.sha256]));
+      entries.unshift({ name: "index.csv", data: Buffer.from(csv([{ columns: ["code", "part", "sha256"], rows: index }])) });
+    }
     return file(zip(entries), officeTypes.zip, `${fileStem(matter.name)} - part ${n} of ${parts.length}.zip`);
   },
   audit: (ctx) => {
@@ -402,7 +416,8 @@ export const reportHandlers: Handlers = {
           (query.from === undefined || a.at.slice(0, 10) >= query.from) &&
           (query.to === undefined || a.at.slice(0, 10) <= query.to) &&
           (query.user === undefined || (query.user === "none" ? a.actorId === null : a.actorId === query.user)) &&
-          (query.action === undefined || a.action === query.action),
+          // An action names itself and its dotted children: "fact" finds "fact.edit".
+          (query.action === undefined || a.action === query.action || a.action.startsWith(`${query.action}.`)),
       )
       .sort((a, b) => b.at.localeCompare(a.at) || b.id.localeCompare(a.id));
     return json(200, page(rows, query, auditEvent));

@@ -681,6 +681,9 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     auditAction(17, 1, 9, ai, "agent.run", "agent_job", null, "Contradiction agent"),
     auditAction(18, 1, 16, leeByMail, "fact.link", "fact", fact(15), "F-015"),
     auditAction(19, 0, 8, dana, "matter.open", "matter", "mat_harrow_calder", "Harrow v. Calder Brightline"),
+    // From a phone and from the Word add-in; a value that is a number, and one that is a list.
+    { ...auditAction(20, 2, 12, sam, "damages.edit", "damage", "dmg_hfs_02", "DMG-002", 5, 7), channel: "mobile" },
+    { ...auditAction(21, 1, 11, lee, "composer.edit", "document", "doc_hfs_01", "Motion for partial summary judgment", null, ["Section 3", "Section 4"]), channel: "office" },
   ];
 
   const suggestion = (n: number, more: Partial<SuggestionRecord> & Pick<SuggestionRecord, "agent" | "kind" | "title" | "payload">): SuggestionRecord => ({
