@@ -1,0 +1,219 @@
+// Reports, the case export and the audit log in the real program against the
+// stand-in: File › Reports… opens the privilege log in its own window, its
+// Word file is saved through the scripted dialog with the service's bytes;
+// File › Export Case… writes the three parts into a folder, and with part 2
+// cut keeps part 1, writes no part 2 and keeps the sheet; Window › Audit Log
+// with the "fact" actions, saved as CSV. Screenshots go to $QJ_SHOTS
+// (default a temp folder), light and dark.
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launch } from "./harness.mjs";
+import { startService } from "./service.mjs";
+import { makeProfile, startKeyring } from "./signin.mjs";
+
+const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-reports");
+
+describe("reports, export and audit log", () => {
+  let service;
+  let profile;
+  let driver;
+  let folder;
+  let answers;
+  let matterId;
+  let caseHandle;
+
+  before(async () => {
+    startKeyring();
+    mkdirSync(shots, { recursive: true });
+    folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-reports-e2e-")));
+    answers = join(folder, "dialog-answers.json");
+    writeFileSync(answers, "[]");
+    service = await startService(["--authorize", "approve"]);
+    profile = makeProfile();
+    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  const control = async (method, path, body) =>
+    (await fetch(`${service.url}/__control/${path}`, { method, headers: { "content-type": "application/json" }, body: body && JSON.stringify(body) })).json();
+  const api = async (method, path) => {
+    const reply = await driver.invoke("api_request", { method, path });
+    assert.equal(reply.ok, true, JSON.stringify(reply));
+    return reply.value;
+  };
+  // The bytes the service serves at a path, fetched by the program itself.
+  const served = async (path) => {
+    const reply = await driver.invoke("api_fetch_file", { path });
+    assert.equal(reply.ok, true, JSON.stringify(reply));
+    return readFileSync(reply.value);
+  };
+  const element = async (script, args = []) => {
+    const found = await driver.execute(script, args);
+    if (!found) throw new Error(`no element for ${script}`);
+    return Object.values(found)[0];
+  };
+  const button = (name, scope = "body") =>
+    element(
+      `return [...(document.querySelector(arguments[1])?.querySelectorAll("button") ?? [])]
+         .find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
+      [name, scope],
+    );
+  const waitForButton = (name, scope) => driver.waitFor(() => button(name, scope), { what: `the button "${name}"` });
+  const toast = (text) =>
+    driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=status], [role=alert], .toast")].map((t) => t.textContent).find((t) => t.includes(arguments[0])) ?? null`, [text]), {
+      what: `the toast "${text}"`,
+      timeout: 30000,
+    });
+  const menu = (id) => driver.execute(`window.__QJ__.emit("menu", arguments[0])`, [id]);
+  const newWindow = async (before) => {
+    const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((h) => !before.includes(h)), { what: "a new window" });
+    await driver.switchTo(handle);
+    return handle;
+  };
+  const pick = (answer) => writeFileSync(answers, JSON.stringify([answer]));
+
+  const setTheme = (theme) =>
+    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
+  const screenshots = async (name) => {
+    for (const theme of ["light", "dark"]) {
+      await setTheme(theme);
+      await driver.executeAsync(`const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+      writeFileSync(join(shots, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
+    }
+    await setTheme("light");
+  };
+
+  it("signs in and opens the demo case", async () => {
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state === "signin"`), { what: "sign-in" });
+    await driver.click(await waitForButton("Use a different server"));
+    const field = await element(`return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`);
+    await driver.clear(field);
+    await driver.type(field, service.url);
+    await driver.click(await button("Sign in with your browser"));
+    matterId = await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=case-row]")?.dataset.matterId ?? null`), { what: "the case rows" });
+    const before = await driver.windowHandles();
+    await driver.type(await button("Open", "[data-testid=cases-list]"), "\uE007");
+    caseHandle = await newWindow(before);
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".ov-strip")`), { what: "the overview" });
+  });
+
+  it("opens the privilege log from the reports sheet in its own window and saves its Word file", async () => {
+    await menu("file.reports");
+    const offered = await driver.waitFor(() => driver.execute(`const o = [...document.querySelectorAll("[role=listbox][aria-label=Reports] [role=option]")]; return o.length ? o.map((e) => e.textContent) : null`), {
+      what: "the reports sheet",
+    });
+    assert.equal(offered.length, 16);
+    await driver.execute(`[...document.querySelectorAll("[role=option]")].find((o) => o.textContent === "Privilege log").click()`);
+    await screenshots("reports-sheet");
+    const before = await driver.windowHandles();
+    await driver.click(await button("Open", "[role=dialog]"));
+    await newWindow(before);
+    const pages = await driver.waitFor(() => driver.execute(`const s = document.querySelector("[data-testid=report-pages]"); return s && Number(s.dataset.pages) > 0 ? { pages: Number(s.dataset.pages), wide: !!document.querySelector(".reports-desk[data-wide]"), width: s.querySelector(".reports-page").offsetWidth } : null`), {
+      what: "the report's pages",
+    });
+    assert.deepEqual([pages.wide, pages.width], [false, 816], "a six-column report is a portrait letter page");
+    assert.match(await driver.execute(`return document.querySelector("[data-testid=titlebar]")?.textContent ?? ""`), /^Privilege log — /);
+    await screenshots("report-portrait");
+
+    const dest = join(folder, "privilege-log.docx");
+    pick(dest);
+    await driver.click(await button("Word", ".reports-toolbar"));
+    await toast("Saved privilege-log.docx");
+    assert.deepEqual(readFileSync(dest), await served(`/api/v1/matters/${matterId}/reports/privilege-log?format=docx`));
+    await driver.closeWindow();
+    await driver.switchTo(caseHandle);
+  });
+
+  it("lays a report of eight columns out on landscape pages", async () => {
+    const before = await driver.windowHandles();
+    await menu("file.reports");
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=option]")`), { what: "the reports sheet" });
+    await driver.execute(`[...document.querySelectorAll("[role=option]")].find((o) => o.textContent === "Transaction report").dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`);
+    await newWindow(before);
+    const page = await driver.waitFor(() => driver.execute(`const p = document.querySelector("[data-testid=report-pages] .reports-page"); return p ? [p.offsetWidth, p.offsetHeight] : null`), { what: "the pages" });
+    assert.deepEqual(page, [1056, 816]);
+    await screenshots("report-landscape");
+    await driver.closeWindow();
+    await driver.switchTo(caseHandle);
+  });
+
+  const exportInto = async (target) => {
+    mkdirSync(target, { recursive: true });
+    await menu("file.export_case");
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[role=dialog]")?.textContent.includes("Originals") ?? false`), { what: "the sized export" });
+    pick(target);
+    await driver.click(await button("Choose Folder…", "[role=dialog]"));
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[role=dialog] input[aria-label='Export folder']")?.value === arguments[0]`, [target]), { what: "the folder" });
+    await driver.click(await button("Export", "[role=dialog]"));
+  };
+  const partName = (n) => `Harrow v. Calder Brightline - part ${n} of 3.zip`;
+
+  it("exports every part into the chosen folder with the service's bytes", async () => {
+    const target = join(folder, "export");
+    await exportInto(target);
+    await toast("Exported 3 parts");
+    assert.deepEqual(readdirSync(target).sort(), [1, 2, 3].map(partName));
+    for (const n of [1, 2, 3]) assert.deepEqual(readFileSync(join(target, partName(n))), await served(`/api/v1/matters/${matterId}/export/parts/${n}`), `part ${n}`);
+  });
+
+  it("stops at a part cut short, keeping the parts before it and the sheet", async () => {
+    const target = join(folder, "cut");
+    await control("POST", "faults", { path: "/api/v1/matters/*/export/parts/2", cutAfterBytes: 2000 });
+    await exportInto(target);
+    await driver.waitFor(() => driver.execute(`return document.querySelector(".notices .notice.error")?.textContent ?? null`), { what: "the error toast", timeout: 30000 });
+    await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=dialog] button")].some((b) => b.textContent.trim() === "Export" && !b.disabled)`), {
+      what: "the sheet ready again",
+    });
+    await control("DELETE", "faults");
+    assert.deepEqual(readdirSync(target), [partName(1)], "no part 2, no half-written file");
+    await screenshots("export-sheet");
+    await driver.click(await button("Cancel", "[role=dialog]"));
+  });
+
+  it("shows the audit log filtered to fact actions and saves it as CSV", async () => {
+    const before = await driver.windowHandles();
+    await menu("window.audit");
+    await newWindow(before);
+    const rowCount = () => driver.execute(`return document.querySelectorAll("[role=grid][aria-label='Audit log'] [role=row]:not([aria-rowindex='1'])").length`);
+    await driver.waitFor(async () => (await rowCount()) > 0, { what: "the audit rows" });
+    await driver.execute(`const select = document.querySelector("select[aria-label=Action]");
+      select.value = "fact"; select.dispatchEvent(new Event("change", { bubbles: true }));`);
+    const expected = (await api("GET", `/api/v1/matters/${matterId}/audit?limit=200&action=fact`)).items;
+    await driver.waitFor(async () => (await rowCount()) === expected.length, { what: "the fact rows" });
+    await driver.click(await element(`return document.querySelector("[role=grid] [role=row][aria-rowindex='2']")`));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".reports-change, .inspector .section")`), { what: "the inspector" });
+    await screenshots("audit-log");
+
+    const dest = join(folder, `${matterId}-audit-log.csv`);
+    pick(dest);
+    await driver.click(await button("Export CSV"));
+    await toast(`Saved ${matterId}-audit-log.csv`);
+    await driver.waitFor(() => existsSync(dest), { what: "the CSV" });
+    assert.equal(readFileSync(dest, "utf8"), auditCsv(expected));
+  });
+});
+
+// The CSV the audit log's export writes, built here from the service's rows.
+function auditCsv(events) {
+  const cell = (value) => {
+    if (value === null || value === undefined) return "";
+    let text = String(value);
+    if (typeof value === "string" && /^[=+\-@\t\r]/.test(text) && !/^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/.test(text)) text = `'${text}`;
+    return /["\n\r,]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+  };
+  const channels = { web: "Web", desktop: "Desktop", mobile: "Phone", office: "Word/Excel add-in", system: "Quorva Jyx" };
+  const value = (v) => (v === null || v === undefined ? "" : JSON.stringify(typeof v === "object" && !Array.isArray(v) ? v : { value: v }));
+  const rows = [
+    ["When (UTC)", "Who", "Action", "Record type", "Record", "Channel", "IP", "Before", "After"],
+    ...events.map((e) => [e.at, e.actorLabel.replace(/\s*<[^<>]*>\s*$/, "") || e.actorLabel, e.action, e.entityType, e.entityLabel ?? e.entityId ?? "", channels[e.channel] ?? "Quorva Jyx", e.ip ?? "", value(e.previousValue), value(e.newValue)]),
+  ];
+  return rows.map((row) => row.map(cell).join(",") + "\r\n").join("");
+}
