@@ -21,6 +21,7 @@ void Runtime::stop()
     if (m_stopped)
         return;
     m_stopped = true;
+    m_stopping.store(true, std::memory_order_release);
     m_work.reset();
     m_context.stop();
     for (auto& worker : m_workers)

@@ -9,6 +9,7 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -52,6 +53,9 @@ public:
 
     // Stops the workers and waits for them (used at exit and by tests).
     void stop();
+    // True from the moment stop() begins: long blocking work (a wait for a
+    // browser) looks at it to end at once when the program quits.
+    bool stopping() const { return m_stopping.load(std::memory_order_acquire); }
 
 private:
     asio::io_context m_context;
@@ -59,6 +63,7 @@ private:
     asio::thread_pool m_blocking;
     std::vector<std::thread> m_workers;
     bool m_stopped = false;
+    std::atomic<bool> m_stopping {false};
 };
 
 }

@@ -104,6 +104,7 @@ std::string request_target(std::string_view received)
 }
 
 struct Timing {
+    Runtime const& runtime;
     Clock& clock;
     std::chrono::milliseconds wait;
     std::chrono::milliseconds poll;
@@ -119,6 +120,9 @@ Result<std::string> wait_for_callback(Socket listener, Timing timing)
         return unexpected(os_error("callback", errno));
     auto deadline = timing.clock.now() + timing.wait;
     for (;;) {
+        // Quitting never waits for a browser that may never come back.
+        if (timing.runtime.stopping())
+            return unexpected(app_error("callback", "Sign-in stopped: Quorva Jyx is quitting."));
         if (timing.clock.now() > deadline)
             return unexpected(app_error("timeout", "Sign-in timed out. Try again."));
         // Connections are blocking (accept4 does not pass O_NONBLOCK on) and closed on exec.
@@ -397,7 +401,7 @@ asio::awaitable<Result<void>> sign_in(Application& application, std::string serv
         co_return unexpected(scrub(app_error_owned(0, "browser", std::move(opened).error())));
 
     auto const& timing = application.state().get<AuthState>().timing();
-    Timing wait {application.clock(), timing.sign_in_wait, timing.accept_poll, timing.callback_receive};
+    Timing wait {application.runtime(), application.clock(), timing.sign_in_wait, timing.accept_poll, timing.callback_receive};
     auto query = co_await application.runtime().blocking(
         [listener = std::move(*listener), wait]() mutable { return wait_for_callback(std::move(listener), wait); });
     if (!query)

@@ -1,10 +1,12 @@
-// A bad day in the real program: killed mid-copy and started again.
+// A bad day in the real program: killed mid-copy and started again; quit
+// while a sign-in waits for a browser that never answers.
 import assert from "node:assert/strict";
-import { closeSync, existsSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, closeSync, existsSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launch, programPids } from "./harness.mjs";
+import { startService } from "./service.mjs";
 import { makeProfile } from "./signin.mjs";
 
 // The names of the program's temporary files: "." + name + "." + 16 hex digits + ".partial".
@@ -80,5 +82,50 @@ describe("a copy into the case folder killed halfway", () => {
     assert.equal(added.ok, true, JSON.stringify(added));
     assert.equal(added.value.filename, "big-exhibit.bin", "the name is free again");
     assert.deepEqual(exhibits(), ["big-exhibit.bin"]);
+  });
+});
+
+describe("quitting while a sign-in waits for the browser", () => {
+  let service;
+  let profile;
+  let driver;
+  let opened;
+
+  before(async () => {
+    service = await startService();
+    profile = makeProfile();
+    // A browser that only notes it was asked: the program waits for a
+    // callback that never comes.
+    const follower = join(profile.env.XDG_CONFIG_HOME, "..", "follow-authorize");
+    opened = join(profile.env.XDG_CONFIG_HOME, "..", "browser-opened");
+    writeFileSync(follower, `#!/bin/sh\ntouch '${opened}'\n`);
+    chmodSync(follower, 0o755);
+    driver = await launch({ env: profile.env });
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+  });
+
+  const element = async (script) => Object.values((await driver.execute(script)) ?? { none: null })[0];
+  const button = (name) =>
+    element(`return [...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === ${JSON.stringify(name)}) ?? null`);
+
+  it("ends the program at once when its last window closes", async () => {
+    await driver.click(await driver.waitFor(() => button("Use a different server"), { what: "the sign-in screen" }));
+    const field = await element(
+      `return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`,
+    );
+    await driver.clear(field);
+    await driver.type(field, service.url);
+    await driver.click(await button("Sign in with your browser"));
+    // The program listens for the callback from before it opens the browser.
+    await driver.waitFor(() => existsSync(opened), { what: "the browser to be opened" });
+    const pids = programPids();
+    assert.ok(pids.length > 0);
+    await driver.closeWindow().catch(() => {});
+    // The wait for the browser lasts five minutes; quitting must not.
+    await driver.waitFor(() => !programPids().some((pid) => pids.includes(pid)), { what: "the program to exit", timeout: 30000 });
   });
 });

@@ -244,6 +244,26 @@ TEST_F(SignInTest, GivesUpAfterTheWaitAndReleasesThePort)
     EXPECT_EQ(plain_request("GET", redirect).status, 0) << "nobody listens any more";
 }
 
+TEST_F(SignInTest, QuittingEndsTheWaitForTheBrowserAtOnce)
+{
+    std::promise<std::string> opened_at;
+    app.opener = [&](std::string const& url) -> Expected<void, std::string> {
+        opened_at.set_value(query_value(url.substr(url.find('?') + 1), "redirect_uri").value());
+        return {};
+    };
+    asio::co_spawn(app.runtime().context(), sign_in(app, service->origin()), asio::detached);
+    auto redirect = opened_at.get_future().get();
+    // Answered, so the wait has begun.
+    ASSERT_EQ(plain_request("GET", redirect.substr(0, redirect.find("/callback")) + "/favicon.ico").status, 404);
+    // The browser never comes back and the clock stands still: only quitting ends the wait.
+    auto stopped = std::async(std::launch::async, [&] { app.runtime().stop(); });
+    bool at_once = stopped.wait_for(20s) == std::future_status::ready;
+    while (stopped.wait_for(10ms) != std::future_status::ready)
+        app.fake.fake_clock.advance(301s);   // so that a failure ends too
+    EXPECT_TRUE(at_once) << "the runtime waited for the browser";
+    EXPECT_EQ(plain_request("GET", redirect).status, 0) << "nobody listens any more";
+}
+
 TEST_F(SignInTest, AConnectionThatSendsNothingIsAnswered404AndTheWaitGoesOn)
 {
     service->settings({{"authorize", "approve"}});
