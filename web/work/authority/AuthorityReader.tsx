@@ -3,7 +3,7 @@
 // and its details beside the page.
 
 import { ChevronDown, ChevronUp, FolderPlus } from "lucide-react";
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { isAppError } from "../../bridge";
 import { formatDate, NewWindowButton, type ItemViewProps } from "../../shell";
 import { Inspector } from "../../shell/kit";
@@ -19,6 +19,16 @@ import { findMatches, findPieces, pageAtQuote, starPageRuns, stepFind } from "./
 export const flashMs = 1400;
 const passageMin = 3;
 const passageMax = 5000;
+
+// A paragraph is drawn again only when its own text, the find text or its state changes, so
+// stepping through the matches of a long opinion redraws two paragraphs, not all of them.
+const OpinionParagraph = memo(function OpinionParagraph({ paragraph, index, find, on, flash }: { paragraph: Paragraph; index: number; find: string; on: boolean; flash: boolean }) {
+  return (
+    <p data-para={index} className={["authority-para", on ? "on" : "", flash ? "flash" : ""].filter(Boolean).join(" ")}>
+      <ParagraphText paragraph={paragraph} find={find} />
+    </p>
+  );
+});
 
 function ParagraphText({ paragraph, find }: { paragraph: Paragraph; find: string }) {
   return (
@@ -73,13 +83,7 @@ function OpinionPage({
         <>
           <div className="authority-opinion-label">{opinionLabel(opinion)}</div>
           {opinion.paragraphs.map((paragraph, index) => (
-            <p
-              key={index}
-              data-para={index}
-              className={["authority-para", index === current ? "on" : "", index === flash ? "flash" : ""].filter(Boolean).join(" ")}
-            >
-              <ParagraphText paragraph={paragraph} find={find} />
-            </p>
+            <OpinionParagraph key={index} paragraph={paragraph} index={index} find={find} on={index === current} flash={index === flash} />
           ))}
         </>
       ) : (

@@ -2,10 +2,10 @@
 // decisions left to right by year, an arrow from each citing decision to
 // the one it cites.
 
-import { useMemo } from "react";
+import { memo, useCallback, useMemo, useRef } from "react";
 import type { AreaContext } from "../../shell";
 import { useCitationMap } from "./data";
-import { layoutMap, mapGeometry, type MapLayout } from "./mapLayout";
+import { layoutMap, mapGeometry, type MapLayout, type PlacedNode } from "./mapLayout";
 
 export interface CitationMapProps {
   ctx: AreaContext;
@@ -14,12 +14,56 @@ export interface CitationMapProps {
   onSelect: (authorityId: string | null) => void;
 }
 
+const MapEdge = memo(function MapEdge({ path, on }: { path: string; on: boolean }) {
+  return <path d={path} className={on ? "authority-edge on" : "authority-edge"} markerEnd={on ? "url(#authority-arrow-on)" : "url(#authority-arrow)"} />;
+});
+
+const MapNodeMark = memo(function MapNodeMark({
+  node,
+  selected,
+  faded,
+  onSelect,
+  onOpen,
+}: {
+  node: PlacedNode;
+  selected: boolean;
+  faded: boolean;
+  onSelect: (id: string | null) => void;
+  onOpen: (id: string, title: string) => void;
+}) {
+  const g = mapGeometry;
+  const classes = ["authority-node", selected ? "sel" : "", node.key ? "key" : "", node.weight === "persuasive" ? "persuasive" : ""].filter(Boolean).join(" ");
+  const titleY = node.labelAbove ? node.y - g.titleAbove : node.y + g.titleBelow;
+  const yearY = node.labelAbove ? node.y - g.yearAbove : node.y + g.yearBelow;
+  return (
+    <g
+      className={classes}
+      opacity={faded ? 0.3 : undefined}
+      data-id={node.id}
+      onMouseDown={(event) => {
+        event.stopPropagation();
+        onSelect(node.id);
+      }}
+      onDoubleClick={() => onOpen(node.id, node.title)}
+    >
+      <circle cx={node.x} cy={node.y} r={node.r} />
+      <text x={node.x} y={titleY} textAnchor="middle" className="authority-node-title">
+        {node.title}
+      </text>
+      <text x={node.x} y={yearY} textAnchor="middle" className="authority-node-year">
+        {node.year ?? ""}
+      </text>
+    </g>
+  );
+});
+
 export function CitationMapDrawing({ layout, filter, selected, onSelect, onOpen }: { layout: MapLayout; filter: string; selected: string | null; onSelect: (id: string | null) => void; onOpen: (id: string, title: string) => void }) {
   const g = mapGeometry;
   const needle = filter.trim().toLowerCase();
   return (
     <svg
-      className="authority-map-svg"
+      // While a node is selected the edges that do not touch it fade (by class, so only the touching ones redraw).
+      className={selected === null ? "authority-map-svg" : "authority-map-svg has-sel"}
       viewBox={`0 0 ${g.width} ${layout.height}`}
       role="img"
       aria-label="Citation map"
@@ -44,47 +88,19 @@ export function CitationMapDrawing({ layout, filter, selected, onSelect, onOpen 
           </g>
         );
       })}
-      {layout.edges.map((edge, index) => {
-        const on = selected !== null && (edge.from === selected || edge.to === selected);
-        const faded = selected !== null && !on;
-        return (
-          <path
-            key={`${edge.from}-${edge.to}-${index}`}
-            d={edge.path}
-            className={on ? "authority-edge on" : "authority-edge"}
-            markerEnd={on ? "url(#authority-arrow-on)" : "url(#authority-arrow)"}
-            opacity={faded ? 0.45 : undefined}
-          />
-        );
-      })}
-      {layout.nodes.map((node) => {
-        const isSelected = node.id === selected;
-        const faded = needle !== "" && !node.title.toLowerCase().includes(needle);
-        const classes = ["authority-node", isSelected ? "sel" : "", node.key ? "key" : "", node.weight === "persuasive" ? "persuasive" : ""].filter(Boolean).join(" ");
-        const titleY = node.labelAbove ? node.y - g.titleAbove : node.y + g.titleBelow;
-        const yearY = node.labelAbove ? node.y - g.yearAbove : node.y + g.yearBelow;
-        return (
-          <g
-            key={node.id}
-            className={classes}
-            opacity={faded ? 0.3 : undefined}
-            data-id={node.id}
-            onMouseDown={(event) => {
-              event.stopPropagation();
-              onSelect(node.id);
-            }}
-            onDoubleClick={() => onOpen(node.id, node.title)}
-          >
-            <circle cx={node.x} cy={node.y} r={node.r} />
-            <text x={node.x} y={node.labelAbove ? yearY : titleY} textAnchor="middle" className={node.labelAbove ? "authority-node-year" : "authority-node-title"}>
-              {node.labelAbove ? (node.year ?? "") : node.title}
-            </text>
-            <text x={node.x} y={node.labelAbove ? titleY : yearY} textAnchor="middle" className={node.labelAbove ? "authority-node-title" : "authority-node-year"}>
-              {node.labelAbove ? node.title : (node.year ?? "")}
-            </text>
-          </g>
-        );
-      })}
+      {layout.edges.map((edge, index) => (
+        <MapEdge key={`${edge.from}-${edge.to}-${index}`} path={edge.path} on={selected !== null && (edge.from === selected || edge.to === selected)} />
+      ))}
+      {layout.nodes.map((node) => (
+        <MapNodeMark
+          key={node.id}
+          node={node}
+          selected={node.id === selected}
+          faded={needle !== "" && !node.title.toLowerCase().includes(needle)}
+          onSelect={onSelect}
+          onOpen={onOpen}
+        />
+      ))}
     </svg>
   );
 }
@@ -92,11 +108,16 @@ export function CitationMapDrawing({ layout, filter, selected, onSelect, onOpen 
 export function CitationMap({ ctx, filter, selected, onSelect }: CitationMapProps) {
   const map = useCitationMap(ctx.matterId);
   const layout = useMemo(() => (map.data ? layoutMap(map.data) : null), [map.data]);
+  // Stable callbacks, so a new selection redraws only the nodes and edges it changes.
+  const latest = useRef({ onSelect, ctx });
+  latest.current = { onSelect, ctx };
+  const select = useCallback((id: string | null) => latest.current.onSelect(id), []);
+  const open = useCallback((id: string, title: string) => latest.current.ctx.openItem("authority", id, title), []);
   if (!layout) return <div className="empty">{map.isError ? "Couldn’t load the citation map." : "Loading…"}</div>;
   if (layout.nodes.length === 0) return <div className="empty">No citations to map</div>;
   return (
     <div className="authority-map">
-      <CitationMapDrawing layout={layout} filter={filter} selected={selected} onSelect={onSelect} onOpen={(id, title) => ctx.openItem("authority", id, title)} />
+      <CitationMapDrawing layout={layout} filter={filter} selected={selected} onSelect={select} onOpen={open} />
     </div>
   );
 }
