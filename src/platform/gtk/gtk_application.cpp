@@ -24,6 +24,42 @@ namespace {
 
 constexpr char const* app_origin_prefix = "app://localhost/";
 
+// Frames that show a local file get this script, never the bridge. WebKit's
+// PDF viewer sits in an inner frame of the file's document and ignores the
+// outer frame's "#page=&zoom=" fragment, so the fragment is handed on to it
+// when the document loads and each time the page changes it.
+constexpr char const* asset_frame_script = R"js((function () {
+  if (location.protocol !== "asset:" || window === window.top) return;
+  var viewer = null;
+  var loaded = false;
+  // Changing the viewer's address before it has loaded would load it again
+  // and lose the document, so the fragment waits for the first load.
+  function send() {
+    if (!loaded) return;
+    var src = viewer.getAttribute("src");
+    var wanted = src.split("#")[0] + location.hash;
+    if (src !== wanted) viewer.setAttribute("src", wanted);
+  }
+  function find() {
+    viewer = document.querySelector('iframe[src^="webkit-pdfjs-viewer:"]');
+    if (!viewer) return false;
+    viewer.addEventListener("load", function () {
+      loaded = true;
+      send();
+    }, { once: true });
+    return true;
+  }
+  window.addEventListener("hashchange", function () {
+    if (viewer) send();
+  });
+  if (!find()) {
+    var watcher = new MutationObserver(function () {
+      if (find()) watcher.disconnect();
+    });
+    watcher.observe(document, { childList: true, subtree: true });
+  }
+})();)js";
+
 std::string hex(std::span<uint8_t const> bytes)
 {
     static char const digits[] = "0123456789abcdef";
@@ -221,6 +257,11 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
+    char const* asset_frames[] = {"asset://*/*", nullptr};
+    auto* frame_script = webkit_user_script_new(asset_frame_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, asset_frames, nullptr);
+    webkit_user_content_manager_add_script(manager, frame_script);
+    webkit_user_script_unref(frame_script);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qj", nullptr);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),

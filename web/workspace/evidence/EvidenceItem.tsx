@@ -48,7 +48,7 @@ function EvidenceView({ ctx, d, mode }: { ctx: AreaContext; d: EvidenceDetail; m
   const paged = pages > 1;
   const shownPage = Math.min(page, pages);
   return (
-    <div className={`evidence-item ${mode}`}>
+    <div className="evidence-item" data-mode={mode}>
       <div className="evidence-item-bar" role="toolbar" aria-label={d.code}>
         <div className="evidence-item-name">
           <span className="mono">{d.code}</span> {d.title}

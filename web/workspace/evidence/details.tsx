@@ -50,7 +50,7 @@ export function EvidenceDetails({ d, ctx, onEdit }: { d: EvidenceDetail; ctx: Ar
   const links = d.links.facts.length + d.links.counts.length + d.links.people.length;
   const notesShown = d.annotations.length > 0 || canEditEvidence(ctx);
   const HeadIcon = d.evidenceType === "EMAIL" ? Mail : FileText;
-  const sub = `${d.code} · ${evidenceTypeLabel(d.evidenceType)}${d.pageCount != null ? ` · ${d.pageCount} pages` : ""}`;
+  const sub = `${d.code} · ${evidenceTypeLabel(d.evidenceType)}${d.pageCount != null ? ` · ${d.pageCount} ${d.pageCount === 1 ? "page" : "pages"}` : ""}`;
   return (
     <>
       <InspectorHead icon={<HeadIcon className="i" />} title={d.title} sub={sub} />
@@ -113,7 +113,7 @@ export function EvidenceDetails({ d, ctx, onEdit }: { d: EvidenceDetail; ctx: Ar
         </InspectorSection>
       ) : null}
       <InspectorSection title="Linked to" count={links}>
-        {links === 0 ? <div className="muted">Not linked yet</div> : null}
+        {links === 0 ? <div className="muted evidence-pad">Not linked yet</div> : null}
         {d.links.facts.map((fact) => (
           <LinkRow
             key={`f-${fact.id}`}

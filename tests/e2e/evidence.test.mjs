@@ -1,0 +1,318 @@
+// The evidence area in the real program against the stand-in: the list, an
+// edit undone from the Edit menu, a privilege call and a flag, a PDF shown in
+// a tab at a chosen page and zoom, a download answered as HTML that runs
+// nothing, and files dragged in from another program and uploaded.
+// Screenshots of the list, an item and the upload popover in both themes go
+// to $QJ_SHOTS (default a temp folder).
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launch, repository } from "./harness.mjs";
+import { startService } from "./service.mjs";
+import { makeProfile, startKeyring } from "./signin.mjs";
+
+const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-evidence");
+const Key = { enter: "\uE007" };
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+describe("evidence walk", () => {
+  let service;
+  let profile;
+  let driver;
+  let matterId;
+  let scratch;
+  let answers;
+  let caseWindow;
+  let source;
+  let caseFolder;
+  let driveRecord;
+
+  before(async () => {
+    startKeyring();
+    mkdirSync(shots, { recursive: true });
+    scratch = realpathSync(mkdtempSync(join(tmpdir(), "qj-evidence-files-")));
+    answers = join(scratch, "dialog-answers.json");
+    writeFileSync(answers, "[]");
+    service = await startService(["--authorize", "approve"]);
+    profile = makeProfile();
+    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+  });
+  after(async () => {
+    source?.kill();
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  const element = async (script, args = []) => {
+    const found = await driver.execute(script, args);
+    if (!found) throw new Error(`no element for ${script}`);
+    return Object.values(found)[0];
+  };
+  const waitForElement = (script, args, what) => driver.waitFor(() => element(script, args), { what });
+  const panel = `[...document.querySelectorAll("[role=tabpanel]")].find((p) => !p.hidden)`;
+  const button = (name, scope = "document.body") =>
+    waitForElement(
+      `return [...(${scope}).querySelectorAll("button")].find((b) => !b.disabled && (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
+      [name],
+      `the button "${name}"`,
+    );
+  const press = async (name, scope) => driver.click(await button(name, scope));
+  const field = (label) =>
+    waitForElement(
+      `return [...document.querySelectorAll("[role=dialog] label.form-field")]
+         .find((l) => l.querySelector(".form-label").textContent.trim() === arguments[0])?.querySelector("input, textarea, select") ?? null`,
+      [label],
+      `the field "${label}"`,
+    );
+  const row = (text) =>
+    waitForElement(
+      `return [...(${panel}).querySelectorAll("[role=grid] [role=row]")].find((r) => r.getAttribute("aria-rowindex") !== "1" && r.textContent.includes(arguments[0])) ?? null`,
+      [text],
+      `the row "${text}"`,
+    );
+  const chooseFromMenu = async (rowId, label) => {
+    await driver.execute(
+      `const box = arguments[0].getBoundingClientRect();
+       arguments[0].dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + 8 }));`,
+      [{ [elementKey]: rowId }],
+    );
+    await driver.click(
+      await waitForElement(
+        `return [...document.querySelectorAll("[role=menu] [role=menuitem]")].find((m) => m.textContent.startsWith(arguments[0]) && !m.getAttribute("aria-disabled")) ?? null`,
+        [label],
+        `the menu item "${label}"`,
+      ),
+    );
+  };
+  const notices = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
+  const waitForNotice = (text) =>
+    driver.waitFor(async () => (await notices()).find((shown) => shown === text || (text instanceof RegExp && text.test(shown))), { what: `the notice "${text}"` });
+  const api = async (method, path, body) => {
+    const reply = await driver.invoke("api_request", { method, path, ...(body === undefined ? {} : { body }) });
+    assert.equal(reply.ok, true, JSON.stringify(reply));
+    return reply.value;
+  };
+  const matter = (suffix) => `/api/v1/matters/${encodeURIComponent(matterId)}${suffix}`;
+  const evidenceByCode = async (code) => {
+    const list = await api("GET", matter(`/evidence?limit=200&sort=code&order=asc`));
+    const found = list.items.find((item) => item.code === code);
+    assert.ok(found, `no ${code}`);
+    return api("GET", matter(`/evidence/${found.id}`));
+  };
+  const setTheme = (theme) =>
+    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
+  const screenshots = async (name) => {
+    for (const theme of ["light", "dark"]) {
+      await setTheme(theme);
+      await driver.executeAsync(`const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+      writeFileSync(join(shots, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
+    }
+    await setTheme("light");
+  };
+  // Only the rows on screen are drawn: the filter brings one into view.
+  const filterTo = async (text) => {
+    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
+    const filter = await waitForElement(`return (${panel}).querySelector("input[placeholder=Filter]")`, [], "the filter");
+    await driver.clear(filter);
+    await driver.type(filter, text);
+    return row(text);
+  };
+  const openRow = async (text) => {
+    await driver.click(await filterTo(text));
+    await driver.keys([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: Key.enter }, { type: "keyUp", value: Key.enter }] }]);
+  };
+
+  const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+  const caseWindowId = async () => xdotool("search", "--sync", "--onlyvisible", "--name", `^${await driver.title()}$`).split("\n").pop();
+  const scriptDialogs = (...replies) => writeFileSync(answers, JSON.stringify(replies));
+  const addFault = async (rule) => {
+    const added = await fetch(`${service.url}/__control/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    assert.equal(added.status, 201);
+  };
+  const ran = () => driver.execute(`return window.__ran === true`);
+  const hostile = "<html><body><script>try { top.__ran = true; } catch {} window.__ran = true;</script>evil</body></html>";
+  const panelShows = async (text) => {
+    try {
+      await driver.waitFor(() => driver.execute(`return (${panel}).textContent.includes(arguments[0])`, [text]), { what: `the panel to show "${text}"` });
+    } catch (error) {
+      writeFileSync(join(shots, "failed.png"), Buffer.from(await driver.screenshot(), "base64"));
+      throw error;
+    }
+  };
+
+  it("signs in and opens the case's evidence list", async () => {
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state === "signin"`), { what: "the sign-in screen" });
+    await press("Use a different server");
+    const server = await element(`return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`);
+    await driver.clear(server);
+    await driver.type(server, service.url);
+    await press("Sign in with your browser");
+    matterId = await driver.waitFor(
+      () => driver.execute(`return [...document.querySelectorAll("[data-testid=case-row]")].find((r) => !r.querySelector(".pill"))?.dataset.matterId ?? null`),
+      { what: "an open case in the list" },
+    );
+    // A firm-drive record claiming to be a PDF kept as HTML, registered before the list is read.
+    caseFolder = join(scratch, "Harrow case");
+    mkdirSync(caseFolder);
+    writeFileSync(join(caseFolder, "x.html"), hostile);
+    const bytes = readFileSync(join(caseFolder, "x.html"));
+    driveRecord = await api("POST", matter("/evidence/register"), {
+      filename: "x.html",
+      size: bytes.length,
+      sha256: sha256(bytes),
+      mimeType: "application/pdf",
+      relativePath: "x.html",
+    });
+
+    const before = await driver.windowHandles();
+    await driver.type(await button("Open", `document.querySelector("[data-testid=cases-list]")`), Key.enter);
+    caseWindow = await driver.waitFor(async () => (await driver.windowHandles()).find((h) => !before.includes(h)), { what: "the case window" });
+    await driver.switchTo(caseWindow);
+    await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 940 });
+    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
+    await row("HFS-0001");
+    const status = await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.match(/([\\d,]+) items/)?.[1] ?? null`), {
+      what: "the item count in the status line",
+    });
+    const listed = await api("GET", matter("/evidence?limit=1"));
+    assert.equal(Number(status.replace(/,/g, "")), listed.total);
+    await screenshots("evidence-list");
+  });
+
+  it("shows a PDF in a tab at page 3 and 150 %", async () => {
+    await openRow("HFS-0033");
+    const frame = await waitForElement(`return (${panel}).querySelector("iframe.evidence-frame")`, [], "the PDF frame");
+    await press("Page 3", panel);
+    for (let i = 0; i < 5; i++) await press("Zoom in", panel);
+    const src = await driver.waitFor(() => driver.execute(`const f = (${panel}).querySelector("iframe.evidence-frame"); return f && /#page=3&zoom=150$/.test(f.getAttribute("src")) ? f.getAttribute("src") : null`), { what: "the frame at page 3 and 150 %" });
+    assert.match(src, /^asset:\/\/localhost\/.*\.pdf#page=3&zoom=150$/);
+    // The viewer sits in the file document's inner frame, where the shell hands the fragment on.
+    try {
+      await driver.request("POST", driver.session("/frame"), { id: { [elementKey]: frame } });
+      const inner = await waitForElement(`return document.querySelector("iframe")`, [], "the viewer's frame");
+      await driver.request("POST", driver.session("/frame"), { id: { [elementKey]: inner } });
+      const viewer = await driver.waitFor(
+        () =>
+          driver.execute(`const app = window.PDFViewerApplication;
+            return app?.pagesCount ? { page: app.page, pages: app.pagesCount, scale: app.pdfViewer.currentScale, hash: location.hash } : null`),
+        { what: "the PDF viewer's pages" },
+      );
+      assert.deepEqual(viewer, { page: 3, pages: 4, scale: 1.5, hash: "#page=3&zoom=150" });
+    } finally {
+      await driver.request("POST", driver.session("/frame"), { id: null });
+    }
+    await screenshots("evidence-item");
+  });
+
+  it("edits an item from the row menu and takes it back from the Edit menu", async () => {
+    const target = await filterTo("HFS-0002");
+    await driver.click(target);
+    await chooseFromMenu(target, "Edit Details…");
+    const title = await field("Title");
+    const before = (await evidenceByCode("HFS-0002")).title;
+    await driver.clear(title);
+    await driver.type(title, "Schedule A, signed");
+    await press("Save", `document.querySelector("[role=dialog]")`);
+    await waitForNotice("Updated HFS-0002");
+    assert.equal((await evidenceByCode("HFS-0002")).title, "Schedule A, signed");
+    await row("Schedule A, signed");
+    await screenshots("evidence-edited");
+
+    const windowId = await caseWindowId();
+    xdotool("windowfocus", "--sync", windowId);
+    xdotool("key", "--clearmodifiers", "ctrl+z");
+    await waitForNotice("Undid updated HFS-0002");
+    assert.equal((await evidenceByCode("HFS-0002")).title, before);
+  });
+
+  it("marks an item work product and flags it", async () => {
+    const target = await filterTo("HFS-0002");
+    await driver.click(target);
+    await chooseFromMenu(target, "Mark Work Product");
+    await waitForNotice("Marked HFS-0002 work product");
+    await chooseFromMenu(await row("HFS-0002"), "Flag for Attention");
+    await waitForNotice("Flagged HFS-0002");
+    const saved = await evidenceByCode("HFS-0002");
+    assert.equal(saved.privilege, "ATTORNEY_WORK_PRODUCT");
+    assert.ok(saved.significance, "flagged with a significance");
+    await driver.waitFor(() => driver.execute(`return (${panel}).querySelector(".inspector")?.textContent.includes("Flagged") ?? false`), { what: "the inspector's flag" });
+  });
+
+  it("runs nothing from a PDF download the service answers as HTML", async () => {
+    const target = await evidenceByCode("HFS-0001");
+    assert.equal(target.mimeType, "application/pdf");
+    await addFault({
+      method: "GET",
+      path: `/api/v1/matters/*/evidence/${target.id}/download`,
+      status: 200,
+      body: hostile,
+      headers: { "content-type": "text/html" },
+    });
+    await openRow("HFS-0001");
+    await panelShows("Can’t show this file");
+    assert.equal(await driver.execute(`return (${panel}).querySelector("iframe")`), null);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await ran(), false);
+  });
+
+  it("checks a firm-drive record against the case folder and refuses a PDF record kept as HTML", async () => {
+    await openRow(driveRecord.code);
+    await panelShows("On the firm drive");
+    scriptDialogs(caseFolder);
+    await press("Choose case folder…", panel);
+    await panelShows("Can’t show this file");
+    assert.equal(await driver.execute(`return (${panel}).querySelector("iframe")`), null);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await ran(), false);
+  });
+
+  it("uploads two files dragged in from another program and shows them in the popover", async () => {
+    const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" }).trim().split(/\s+/);
+    const dragSource = join(scratch, "drag-source");
+    execFileSync("cc", ["-o", dragSource, join(repository, "tests/e2e/fixtures/drag-source.c"), ...flags]);
+    const files = ["Calder invoice scan.txt", "Shore follow-up.txt"].map((name, index) => {
+      const path = join(scratch, name);
+      writeFileSync(path, `${name}\n${"line of the exhibit\n".repeat(200 * (index + 1))}`);
+      return path;
+    });
+    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
+    const targetWindow = await caseWindowId();
+    source = spawn(dragSource, files, { stdio: "ignore" });
+    const sourceWindow = xdotool("search", "--sync", "--onlyvisible", "--name", "^Drag Source$").split("\n").pop();
+    xdotool("mousemove", "--sync", "--window", sourceWindow, "60", "60");
+    xdotool("mousedown", "1");
+    for (const step of [70, 80, 100, 140]) xdotool("mousemove", "--sync", "--window", sourceWindow, String(step), String(step));
+    for (const step of [300, 360, 400]) xdotool("mousemove", "--sync", "--window", targetWindow, String(step), String(step));
+    await waitForElement(`return document.querySelector(".drop-overlay")`, [], "the drop overlay");
+    xdotool("mousemove", "--sync", "--window", targetWindow, "420", "420");
+    xdotool("mouseup", "1");
+    source.kill();
+    source = undefined;
+
+    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Add 2 files to evidence"))`;
+    await waitForElement(`return ${sheet}`, [], "the sheet for two files");
+    // The case asks where new files go: into the service.
+    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Quorva Jyx"))?.querySelector("input") ?? null`, [], "the service's choice"));
+    await press("Add", sheet);
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("2 added") ?? false`), {
+      what: "both uploads to finish",
+    });
+    const list = await api("GET", matter("/evidence?limit=200&sort=code&order=asc"));
+    const stored = [];
+    for (const item of list.items) stored.push(await api("GET", matter(`/evidence/${item.id}`)));
+    for (const file of files) {
+      const digest = sha256(readFileSync(file));
+      assert.ok(stored.some((item) => item.sha256 === digest), `${file} stored with its fingerprint`);
+    }
+    await press("2 added", `document.querySelector("[data-testid=statusbar]")`);
+    await waitForElement(`return document.querySelector("[role=dialog][aria-label=Uploads]")`, [], "the uploads popover");
+    await screenshots("evidence-uploads");
+  });
+});
