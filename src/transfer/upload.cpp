@@ -23,6 +23,13 @@ namespace {
 
 constexpr size_t hashing_block = 1'048'576;
 
+// A completing request that did not give the result: its error, and whether
+// its reply was lost, so that the service may have completed the upload.
+struct Completion {
+    AppError error;
+    bool lost = false;
+};
+
 std::error_code last_error()
 {
     return {errno, std::system_category()};
@@ -159,6 +166,26 @@ Result<std::string> read_chunk(std::string const& path, uint64_t offset, uint64_
         filled += static_cast<uint64_t>(count);
     }
     return bytes;
+}
+
+// Sends the completing request once: the result, or why there is none.
+asio::awaitable<Expected<nlohmann::json, Completion>> complete_upload(TransferClient& client, std::string upload_path,
+                                                                      nlohmann::json fields)
+{
+    auto request = json_request("POST", upload_path + "/complete", without_null_members(fields));
+    auto completed = co_await client.send(std::move(request));
+    if (!completed) {
+        bool lost = completed.error().kind != SendFailure::Kind::Session;
+        co_return unexpected(Completion {std::move(completed).error().error, lost});
+    }
+    if (!completed->success())
+        co_return unexpected(Completion {reply_error(*completed), false});
+    if (completed->body_failure)
+        co_return unexpected(Completion {bad_response(completed->body_failure->description()), true});
+    auto result = reply_json(*completed);
+    if (!result)
+        co_return unexpected(Completion {bad_response(std::string(json_decoding_failure)), true});
+    co_return std::move(*result);
 }
 
 asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccessScope const& scope,
@@ -299,18 +326,22 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
     }
 
     progress("finishing", size, size);
-    auto complete_request = json_request("POST", upload_path + "/complete", without_null_members(job.fields));
-    auto completed = co_await client.send(std::move(complete_request));
-    if (!completed)
-        co_return unexpected(std::move(completed).error().error);
-    if (!completed->success())
-        co_return unexpected(reply_error(*completed));
-    progress("done", size, size);
-    if (completed->body_failure)
-        co_return unexpected(bad_response(completed->body_failure->description()));
-    auto result = reply_json(*completed);
+    // "done" goes out only with a completion reply read whole. A reply lost on
+    // the way (no answer, a cut or unreadable body) leaves open whether the
+    // service completed the upload: the engine asks where the upload stands
+    // and completes it once more, which a service that did complete answers
+    // with the same result, so the page sees one outcome either way.
+    auto result = co_await complete_upload(client, upload_path, job.fields);
+    if (!result && result.error().lost) {
+        TransferRequest status_request {"GET", upload_path};
+        auto standing = co_await client.send(std::move(status_request));
+        if (!standing && standing.error().kind == SendFailure::Kind::Session)
+            co_return unexpected(std::move(standing).error().error);
+        result = co_await complete_upload(client, upload_path, job.fields);
+    }
     if (!result)
-        co_return unexpected(bad_response(std::string(json_decoding_failure)));
+        co_return unexpected(std::move(result).error().error);
+    progress("done", size, size);
     co_return std::move(*result);
 }
 

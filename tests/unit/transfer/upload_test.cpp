@@ -605,33 +605,51 @@ TEST_F(UploadEngine, AFileThatShrinksAfterHashingFailsAtItsLastChunk)
 TEST_F(UploadEngine, CompletionFailures)
 {
     auto file = make_file("a.bin", MiB);
-    auto complete_with = [this](SendResult answer) {
+    TransferReply cut;
+    cut.status = 201;
+    cut.body = R"({"id":"ev)";
+    cut.body_failure = http::Failure {http::FailureKind::Body, "http://127.0.0.1/complete"};
+    struct Case {
+        char const* name;
+        std::vector<SendResult> completions;   // the first answers; the service answers the rest
+        std::optional<std::string> error;      // nothing: the service's result
+        size_t completes;
+    };
+    Case const cases[] = {
+        {"a lost reply, completed again", {no_reply()}, std::nullopt, 2},
+        {"a cut reply, completed again", {cut}, std::nullopt, 2},
+        {"an unreadable reply, completed again", {reply(201, "not json")}, std::nullopt, 2},
+        {"lost twice", {no_reply(), no_reply()}, "network", 2},
+        {"unreadable twice", {reply(201, "not json"), reply(201, "not json")}, "bad_response", 2},
+        {"a refusal is final", {reply_json(409, {{"error", {{"code", "duplicate"}, {"message", "Already in."}}},
+                                                 {"duplicateOf", {{"id", "ev_2"}, {"code", "EV-2"}}}})},
+         "duplicate", 1},
+    };
+    for (auto const& check : cases) {
+        SCOPED_TRACE(check.name);
         service = UploadService {};
         events.clear();
-        client.answer = [this, answer](TransferRequest const& request) {
-            return UploadService::kind_of(request) == UploadService::Kind::Complete ? answer : service.handle(request);
+        size_t answered = 0;
+        client.answer = [&](TransferRequest const& request) {
+            if (UploadService::kind_of(request) == UploadService::Kind::Complete && answered < check.completions.size())
+                return check.completions[answered++];
+            return service.handle(request);
         };
-    };
-
-    complete_with(reply(201, "not json"));
-    auto unreadable = upload(file);
-    ASSERT_FALSE(unreadable);
-    EXPECT_EQ(unreadable.error().code, "bad_response");
-    EXPECT_EQ(trail().back(), "done 1048576") << "done comes before the body is read";
-
-    complete_with(reply_json(409, {{"error", {{"code", "duplicate"}, {"message", "Already in."}}},
-                                   {"duplicateOf", {{"id", "ev_2"}, {"code", "EV-2"}}}}));
-    auto duplicate = upload(file);
-    ASSERT_FALSE(duplicate);
-    EXPECT_EQ(duplicate.error().code, "duplicate");
-    EXPECT_EQ(duplicate.error().duplicate_of, (json {{"id", "ev_2"}, {"code", "EV-2"}}));
-    EXPECT_EQ(trail().back(), "finishing 1048576");
-
-    complete_with(no_reply("error sending request for url (http://127.0.0.1/)"));
-    auto lost = upload(file);
-    ASSERT_FALSE(lost);
-    EXPECT_EQ(lost.error().code, "network");
-    EXPECT_EQ(requests_of(UploadService::Kind::Complete).size(), 3u) << "the completion is never repeated";
+        size_t before = requests_of(UploadService::Kind::Complete).size();
+        size_t statuses = requests_of(UploadService::Kind::Status).size();
+        auto result = upload(file);
+        EXPECT_EQ(requests_of(UploadService::Kind::Complete).size() - before, check.completes);
+        auto steps = trail();
+        if (!check.error) {
+            ASSERT_TRUE(result) << result.error().message;
+            EXPECT_EQ(steps.back(), "done 1048576");
+            EXPECT_EQ(requests_of(UploadService::Kind::Status).size() - statuses, 1u) << "asked where it stands first";
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, *check.error);
+        EXPECT_EQ(steps.back(), "finishing 1048576") << "no done for a completion that was not read";
+    }
 }
 
 TEST_F(UploadEngine, ASessionWithoutTokenEndsTheUploadWhereverItHappens)
