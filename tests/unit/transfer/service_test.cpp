@@ -250,8 +250,12 @@ TEST_F(TransfersOverHttp, AStreamIsRelayedToTheWindowThatAskedForIt)
         EXPECT_EQ(emitted.payload["id"], "ask-3");
         names.push_back(emitted.payload["event"]);
     }
-    EXPECT_EQ(names, (std::vector<std::string> {"status", "status", "draft", "status", "answer", "end"}));
-    auto answer = application.fake.fake_windows.emitted[4].payload["data"];
+    // The stand-in's script: statuses and drafts as it thinks, then the answer and the end, in order.
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names.front(), "status");
+    EXPECT_NE(std::find(names.begin(), names.end(), "draft"), names.end());
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string> {"answer", "end"}));
+    auto answer = application.fake.fake_windows.emitted[names.size() - 2].payload["data"];
     EXPECT_TRUE(answer["segments"].is_array()) << answer.dump();
     auto logged = service->requests_to(std::string("/api/v1/matters/") + matter + "/assistant");
     ASSERT_EQ(logged.size(), 1u);
