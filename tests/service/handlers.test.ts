@@ -181,6 +181,45 @@ describe("productions", () => {
     assert.deepEqual([late.status, errorOf(late).code], [409, "conflict"]);
     assertNoBreaches(service, mark);
   });
+
+  it("stamps only what is neither withheld nor stamped, and refuses a number in use or withholding a stamped document", async () => {
+    const path = `${m}/productions/prod_hfs_02`;
+    const used = await send("POST", `${path}/stamp`, { prefix: "HFS", width: 6, start: 40 });
+    assert.deepEqual([used.status, errorOf(used).message], [409, "HFS000040 is already stamped in this matter."]);
+    const first = (await send("POST", `${path}/stamp`, { prefix: "HFS", width: 6, start: 42 })).body as { items: { id: string; withheld: boolean; batesBegin: string | null }[] };
+    const stamped = first.items.filter((i) => i.batesBegin !== null);
+    assert.ok(stamped.length > 0 && first.items.filter((i) => i.withheld).every((i) => i.batesBegin === null), "withheld documents stay unstamped");
+    await send("POST", `${path}/items`, { evidenceIds: ["ev_hfs_0030"] });
+    const second = (await send("POST", `${path}/stamp`, { prefix: "HFS", width: 6, start: 90 })).body as { items: { id: string; code: string; batesBegin: string | null }[] };
+    assert.deepEqual(second.items.filter((i) => i.batesBegin?.startsWith("HFS00009")).map((i) => [i.code, i.batesBegin]), [["HFS-0030", "HFS000090"]], "the stamped ones keep their numbers");
+    const refused = await send("PATCH", `${path}/items/${stamped[0].id}`, { withheld: true, logReason: "Privileged after all." });
+    assert.deepEqual([refused.status, errorOf(refused).code], [409, "conflict"]);
+    const none = await send("POST", `${path}/stamp`, { prefix: "HFS", width: 6, start: 200 });
+    assert.equal(none.status, 409);
+  });
+});
+
+describe("pleading responses", () => {
+  const paragraph = (n: number) => `${m}/pleadings/plead_hfs_01/paragraphs/par_hfs_c${n}`;
+  const reading = async (n: number) => {
+    const complaint = await get(`${m}/pleadings/plead_hfs_01`);
+    const found = complaint.paragraphList.find((p: { id: string }) => p.id === `par_hfs_c${n}`);
+    return found.responses.map((r: { kind: string; confirmed: boolean; note: string | null }) => [r.kind, r.confirmed, r.note]);
+  };
+
+  it("brings back the service's own reading when a confirmation is removed, and none where it had none", async () => {
+    const before = await reading(9);
+    assert.deepEqual(before, [["UNCLEAR", false, "A 'speaks for itself' response; treat as denied."]]);
+    await send("PUT", `${paragraph(9)}/response`, { answerId: "plead_hfs_02", kind: "DENIED", note: null });
+    assert.deepEqual(await reading(9), [["DENIED", true, null]]);
+    assert.equal((await send("DELETE", `${paragraph(9)}/response?answerId=plead_hfs_02`)).status, 200);
+    assert.deepEqual(await reading(9), before);
+
+    const unanswered = await reading(3);
+    await send("PUT", `${paragraph(3)}/response`, { answerId: "plead_hfs_02", kind: "DENIED", note: null });
+    await send("DELETE", `${paragraph(3)}/response?answerId=plead_hfs_02`);
+    assert.deepEqual(await reading(3), unanswered);
+  });
 });
 
 describe("time", () => {

@@ -422,6 +422,8 @@ export interface ResponseRecord {
   kind: ResponseKind;
   confirmed: boolean;
   note: string | null;
+  /** The service's own reading that a confirmation replaced; null when it had none (or none was replaced). */
+  proposed?: { kind: ResponseKind; note: string | null } | null;
 }
 
 export interface AuthorityRecord {

@@ -76,6 +76,26 @@ function productionDetail(world: World, matterId: string, p: ProductionRecord): 
   };
 }
 
+// A Bates text as its prefix and trailing number; null without trailing digits.
+function batesParts(text: string | null): { prefix: string; value: number } | null {
+  const match = /^(.*?)(\d+)$/s.exec(text ?? "");
+  return match ? { prefix: match[1], value: Number(match[2]) } : null;
+}
+
+// The first number of prefix and [first, last] already stamped on an item of the matter, or null.
+function stampedWithin(data: CaseData, prefix: string, first: number, last: number, format: (n: number) => string): string | null {
+  for (const production of data.productions) {
+    for (const item of production.items) {
+      const begin = batesParts(item.batesBegin);
+      if (!begin || begin.prefix !== prefix) continue;
+      const end = batesParts(item.batesEnd ?? item.batesBegin);
+      const upper = end && end.prefix === prefix ? end.value : begin.value;
+      if (begin.value <= last && upper >= first) return format(Math.max(first, begin.value));
+    }
+  }
+  return null;
+}
+
 function requireProduction(data: CaseData, ctx: Context): ProductionRecord {
   return byId(data.productions, ctx.params.productionId, "production");
 }
@@ -246,6 +266,7 @@ export const productionHandlers: Handlers = {
     unproduced(p);
     const item = byId(p.items, ctx.params.itemId, "production item");
     const body = ctx.input.body;
+    if (body.withheld && item.batesBegin !== null) throw conflict(`${item.batesBegin} is already stamped; a stamped document can't be withheld.`);
     item.withheld = body.withheld;
     item.logReason = body.withheld ? body.logReason : null;
     if (body.withheld) {
@@ -285,16 +306,21 @@ export const productionHandlers: Handlers = {
     Object.assign(entry.extra, extra);
     return json(200, privilegeLogEntry(ctx.world, matter.id, p, entry));
   },
-  // Bates numbers run through the produced items in order, one per page.
+  // Bates numbers run through the items neither withheld nor stamped, in order, one per page; a
+  // number already stamped anywhere in the matter is refused.
   productionStamp: (ctx) => {
     const { matter, data } = writeCase(ctx, "evidence.edit");
     const p = requireProduction(data, ctx);
     unproduced(p);
     const { prefix, width, start } = ctx.input.body;
     const number = (n: number) => `${prefix}${String(n).padStart(width, "0")}`;
+    const stamping = p.items.filter((item) => !item.withheld && item.batesBegin === null);
+    if (stamping.length === 0) throw conflict("Nothing in the set is left to stamp.");
+    const pages = stamping.reduce((sum, item) => sum + pagesOf(evidenceOf(ctx.world, matter.id, item.evidenceId)), 0);
+    const used = stampedWithin(data, prefix, start, start + pages - 1, number);
+    if (used !== null) throw conflict(`${used} is already stamped in this matter.`);
     let next = start;
-    for (const item of p.items) {
-      if (item.withheld) continue;
+    for (const item of stamping) {
       const e = evidenceOf(ctx.world, matter.id, item.evidenceId);
       const pages = pagesOf(e);
       item.batesBegin = number(next);
@@ -358,8 +384,11 @@ export const productionHandlers: Handlers = {
     const answer = find(data.pleadings, (p) => p.id === body.answerId && p.respondsToId === pleading.id, "That answer doesn't respond to this pleading.");
     let record = data.responses.find((r) => r.paragraphId === paragraph.id && r.answerId === answer.id);
     if (!record) {
-      record = { paragraphId: paragraph.id, answerId: answer.id, answerParagraphId: answer.paragraphs.find((p) => p.answersId === paragraph.id)?.id ?? null, kind: body.kind, confirmed: true, note: null };
+      record = { paragraphId: paragraph.id, answerId: answer.id, answerParagraphId: answer.paragraphs.find((p) => p.answersId === paragraph.id)?.id ?? null, kind: body.kind, confirmed: true, note: null, proposed: null };
       data.responses.push(record);
+    } else if (!record.confirmed) {
+      // The service's own reading, kept so that removing the confirmation brings it back.
+      record.proposed = { kind: record.kind, note: record.note };
     }
     record.kind = body.kind;
     record.confirmed = true;
@@ -370,6 +399,13 @@ export const productionHandlers: Handlers = {
     const { data } = writeCase(ctx, "count.edit");
     const { paragraph } = requireParagraph(data, ctx);
     const record = find(data.responses, (r) => r.paragraphId === paragraph.id && r.answerId === ctx.input.query.answerId, "That answer has no response to this paragraph.");
+    // Back to the service's own reading, or to none where it had none.
+    if (record.confirmed && record.proposed === null) remove(data.responses, (r) => r === record);
+    else if (record.confirmed && record.proposed) {
+      record.kind = record.proposed.kind;
+      record.note = record.proposed.note;
+      record.proposed = null;
+    }
     record.confirmed = false;
     return ok();
   },
