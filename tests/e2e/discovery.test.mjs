@@ -1,10 +1,14 @@
 // The discovery group in the real program against the stand-in: gaps marked
 // resolved and undone, a stale gap write refused with its reload wording,
-// numbered requests pasted into a new set and one of them answered, and the
+// numbered requests pasted into a new set and one of them answered, the
 // disclosures exported through the scripted save dialog against a golden
-// file. Screenshots of the three areas in both themes go to $QJ_SHOTS
+// file; a production filled by codes, its privileged document withheld, its
+// log exported against a golden file, numbered (a number in use refused),
+// produced and saved as an archive; matrix readings recorded and undone, and
+// a fact linked to a paragraph. Screenshots in both themes go to $QJ_SHOTS
 // (default a temp folder).
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -59,6 +63,12 @@ describe("discovery walk", () => {
       `the button "${name}"`,
     );
   const press = async (name, scope) => driver.click(await button(name, scope));
+  const subTab = (label) =>
+    waitForElement(
+      `return [...(${panel}).querySelectorAll("[role=tablist] [role=tab]")].find((t) => t.firstChild?.textContent.trim() === arguments[0]) ?? null`,
+      [label],
+      `the tab "${label}"`,
+    );
   // A field of the open sheet by its label.
   const field = (label) =>
     waitForElement(
@@ -94,6 +104,9 @@ describe("discovery walk", () => {
   // Text put into a field the way a paste does: one edit of the whole text.
   const paste = (id, text) =>
     driver.execute(`arguments[0].focus(); document.execCommand("insertText", false, arguments[1]);`, [{ [elementKey]: id }, text]);
+  // A field's whole text replaced, as selecting it all and typing over it does.
+  const replace = (id, text) =>
+    driver.execute(`arguments[0].focus(); document.execCommand("selectAll"); document.execCommand("insertText", false, arguments[1]);`, [{ [elementKey]: id }, text]);
   // Opens the grid's menu on a row and chooses an item of it.
   const chooseFromMenu = async (rowId, label) => {
     await driver.execute(
@@ -270,19 +283,112 @@ describe("discovery walk", () => {
     await screenshots("disclosure");
   });
 
-  it("opens the open production with its documents and privilege log", async () => {
+  it("adds codes to the open set, withholds a privileged one, exports the log, numbers and produces the set and saves its archive", async () => {
+    const set = matter("/productions/prod_hfs_02");
+    const vault = (await api("GET", matter("/evidence?limit=200&sort=code&order=asc"))).items;
+    const held = new Set((await api("GET", set)).items.map((item) => item.evidenceId));
+    const privileged = vault.find((doc) => doc.privilege !== "NON_PRIVILEGED" && !held.has(doc.id));
+    const plain = vault.find((doc) => doc.privilege === "NON_PRIVILEGED" && !held.has(doc.id));
+    assert.ok(privileged && plain, "the demo has a privileged and a plain document outside the set");
+
     await openArea("Productions");
     await openRow("Harrow's second production");
-    await waitForElement(`return (${panel}).querySelector("[role=grid][aria-label=Documents] [role=row][aria-rowindex='2']")`, [], "the set's documents");
+    await press("Add documents", panel);
+    await driver.type(await field("Evidence codes"), `${privileged.code.toLowerCase()}, ${plain.code}; HFS-9999`);
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[role=dialog] ul")?.textContent.includes("Not in the vault")`), { what: "the missing code" });
+    await press("Add 2", `document.querySelector("[role=dialog]")`);
+    await sheetGone();
+    assert.deepEqual(
+      (await api("GET", set)).items.filter((item) => !held.has(item.evidenceId)).map((item) => item.code).sort(),
+      [privileged.code, plain.code].sort(),
+    );
+
+    await press("Export log", panel);
+    await waitForNotice(`Not determined non-privileged: ${privileged.code}. Record the determination, or withhold with a reason.`);
+    const target = await row(privileged.code);
+    await driver.click(target);
+    await chooseFromMenu(target, "Withhold…");
+    await driver.type(await field("Reason"), "Counsel's advice on the warranty claim.");
+    await press("Withhold", `document.querySelector("[role=dialog]")`);
+    await sheetGone();
+
+    const log = join(scratch, "privilege log.csv");
+    writeFileSync(answers, JSON.stringify([log]));
+    await press("Export log", panel);
+    await waitForNotice("Exported the Harrow's second production privilege log");
+    const saved = readFileSync(log, "utf8");
+    writeFileSync(join(shots, "privilege-log.csv"), saved);
+    assert.equal(saved, readFileSync(join(repository, "tests/e2e/fixtures/discovery-privilege-log.csv"), "utf8"));
+
+    // A number already stamped in the matter is refused and the dialog stays; the proposal goes through.
+    await press("Assign Bates", panel);
+    const start = await field("Start at");
+    const proposed = await driver.execute(`return arguments[0].value`, [{ [elementKey]: start }]);
+    await replace(start, "40");
+    await press("Assign", `document.querySelector("[role=dialog]")`);
+    await waitForNotice("HFS000040 is already stamped in this matter. The case has been reloaded to show where it stands.");
+    await replace(start, proposed);
+    await press("Assign", `document.querySelector("[role=dialog]")`);
+    await waitForNotice(`Stamped Harrow's second production from HFS${proposed.padStart(6, "0")}`);
+    await sheetGone();
+
+    await press("Mark produced", panel);
+    await press("Record produced", `document.querySelector("[role=dialog]")`);
+    await waitForNotice("Recorded Harrow's second production as produced");
+    await sheetGone();
+    assert.notEqual((await api("GET", set)).producedAt, null);
+
+    const archive = join(scratch, "second.zip");
+    writeFileSync(answers, JSON.stringify([archive]));
+    await press("Export production", panel);
+    await waitForNotice("Exported Harrow's second production");
+    const entries = execFileSync("unzip", ["-Z1", archive], { encoding: "utf8" }).split("\n").filter(Boolean);
+    assert.ok(entries.includes("privilege-log.csv") && entries.includes("load-file.csv"), entries.join(", "));
+    assert.ok(entries.some((name) => name.startsWith(`documents/HFS${proposed.padStart(6, "0")}`)), entries.join(", "));
+    assert.ok(!entries.some((name) => name.includes(privileged.code)), "the withheld document stays out");
     await screenshots("production");
+  });
+
+  it("records Deny for three matrix rows, one a proposal, and undoes it back to the service's readings", async () => {
+    const complaint = matter("/pleadings/plead_hfs_01");
+    const readings = async () =>
+      Object.fromEntries(
+        (await api("GET", complaint)).paragraphList
+          .filter((paragraph) => ["1", "3", "9"].includes(paragraph.number))
+          .map((paragraph) => [paragraph.number, paragraph.responses.map((r) => `${r.kind}${r.confirmed ? "" : "?"}`).join()]),
+      );
+    const before = await readings();
+    assert.deepEqual(before, { 1: "ADMITTED", 3: "", 9: "UNCLEAR?" });
+    await openArea("Pleadings");
+    await driver.click(await subTab("Matrix"));
+    await driver.waitFor(async () => (await service.log()).entries.some((entry) => entry.pathname.endsWith("/pleadings/plead_hfs_01")), { what: "the complaint's detail" });
+    const first = await row("Plaintiff Harrow Freight Systems");
+    await driver.click(first);
+    await clickWithControl(await row("This Court has jurisdiction"));
+    await clickWithControl(await row("Section 7.1 of the agreement"));
+    await chooseFromMenu(first, "Record Deny for 3");
+    await waitForNotice("Recorded deny for 3 paragraphs");
+    assert.deepEqual(await readings(), { 1: "DENIED", 3: "DENIED", 9: "DENIED" });
+    await press("Undo", `document.querySelector("[data-testid=notices]")`);
+    await waitForNotice(/^Undid /);
+    assert.deepEqual(await readings(), before);
   });
 
   it("shows the complaint as a document, with a paragraph's inspector", async () => {
     await openArea("Pleadings");
+    await driver.click(await subTab("Pleadings"));
     await openRow("Complaint");
     const first = await waitForElement(`return (${panel}).querySelector("[role=list][aria-label=Paragraphs] [role=listitem]")`, [], "the complaint's paragraphs");
     await driver.click(first);
     await waitForElement(`return (${panel}).querySelector("[aria-label=Paragraph] .section")`, [], "the paragraph's inspector");
     await screenshots("pleading");
+    await press("Link fact", panel);
+    await driver.type(await field("Fact number"), "4");
+    await press("Link", `document.querySelector("[role=dialog]")`);
+    await waitForNotice(/^Linked ¶ 1 to Fact 4$/);
+    await sheetGone();
+    const linked = (await api("GET", matter("/pleadings/plead_hfs_01"))).paragraphList.find((paragraph) => paragraph.number === "1");
+    assert.equal(linked.facts.length, 1);
+    assert.match(linked.facts[0].label, /^F-0*4\b/);
   });
 });
