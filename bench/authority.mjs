@@ -140,7 +140,13 @@ try {
   await openArea(driver, "Work", "Authority");
   await driver.waitFor(() => driver.execute(`return !!document.querySelector("${shown} input[aria-label='Search authority']")`), { what: "the search field" });
   for (let run = 0; run < runs; run++) {
-    // Each search a new text, so none comes from the cache.
+    // From the matter's list (by Decided, so another decision first), each search a new text, so
+    // no rows come from the cache or stay from the search before.
+    await driver.execute(setField(`${shown} input[aria-label='Search authority']`, `""`));
+    await driver.waitFor(
+      () => driver.execute(`const row = document.querySelector("${shown} [role=grid][aria-label=Authority] [role=row]:not(.head)"); return !!row && !row.textContent.includes(arguments[0])`, [title]),
+      { what: "the matter's list" },
+    );
     const words = `${query} ${"x".repeat(run + 1)}`;
     sample.search.push(await driver.executeAsync(searchScript, [words, title]));
     const start = process.hrtime.bigint();

@@ -31,6 +31,19 @@ function idOf(reply: unknown): string {
   return read(IdReply, reply).id;
 }
 
+/** The given fields that differ from the record's, and the record's values of them. */
+function changedFields<T extends object>(record: T, changes: Partial<T>): { changed: Partial<T>; before: Partial<T> } {
+  const changed: Partial<T> = {};
+  const before: Partial<T> = {};
+  for (const key of Object.keys(changes) as (keyof T)[]) {
+    if (changes[key] !== undefined && changes[key] !== record[key]) {
+      changed[key] = changes[key];
+      before[key] = record[key];
+    }
+  }
+  return { changed, before };
+}
+
 /** The raw writes; each resolves with what the service answered. */
 export function authorityMutations(matterId: string) {
   const paths = authorityPaths;
@@ -122,16 +135,9 @@ export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
   }
 
   function editFolder(folder: Pick<FolderSummary, "id" | "name" | "visibility">, changes: FolderChanges): Promise<boolean> {
-    const changed: FolderChanges = {};
-    const before: FolderChanges = {};
-    if (changes.name !== undefined && changes.name !== folder.name) {
-      changed.name = changes.name;
-      before.name = folder.name;
-    }
-    if (changes.visibility !== undefined && changes.visibility !== folder.visibility && folder.visibility !== "CLIENT_SHARED") {
-      changed.visibility = changes.visibility;
-      before.visibility = folder.visibility as VisibilityChoice;
-    }
+    // A folder shared with the client keeps its visibility: that is set on the web.
+    const wanted = folder.visibility === "CLIENT_SHARED" ? { name: changes.name } : changes;
+    const { changed, before } = changedFields<FolderChanges>(folder as FolderChanges, wanted);
     if (Object.keys(changed).length === 0) return Promise.resolve(true);
     const label =
       changed.name !== undefined
@@ -220,16 +226,7 @@ export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
   }
 
   function editProposition(proposition: { id: string; text: string; issue: string | null }, changes: { text: string; issue: string | null }): Promise<boolean> {
-    const changed: { text?: string; issue?: string | null } = {};
-    const before: { text?: string; issue?: string | null } = {};
-    if (changes.text !== proposition.text) {
-      changed.text = changes.text;
-      before.text = proposition.text;
-    }
-    if (changes.issue !== proposition.issue) {
-      changed.issue = changes.issue;
-      before.issue = proposition.issue;
-    }
+    const { changed, before } = changedFields(proposition, changes);
     if (Object.keys(changed).length === 0) return Promise.resolve(true);
     return performUndoable({
       label: "Edited a proposition",
@@ -256,16 +253,7 @@ export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
   }
 
   function editLink(propositionId: string, link: PropositionLink, changes: { relation: AuthorityRelation; pinCite: string | null }): Promise<boolean> {
-    const changed: { relation?: AuthorityRelation; pinCite?: string | null } = {};
-    const before: { relation?: AuthorityRelation; pinCite?: string | null } = {};
-    if (changes.relation !== link.relation) {
-      changed.relation = changes.relation;
-      before.relation = link.relation;
-    }
-    if (changes.pinCite !== link.pinCite) {
-      changed.pinCite = changes.pinCite;
-      before.pinCite = link.pinCite;
-    }
+    const { changed, before } = changedFields<{ relation: AuthorityRelation; pinCite: string | null }>(link, changes);
     if (Object.keys(changed).length === 0) return Promise.resolve(true);
     return performUndoable({
       label: `Changed ${quoted(link.title, 32)} to ${relationLabel(changes.relation).label.toLowerCase()}`,
