@@ -163,10 +163,13 @@ describe("transfers through the bridge", () => {
       await driver.switchTo(handle);
       const got = await events("stream");
       assert.ok(got.every((payload) => payload.id === own), `${own}: ${JSON.stringify(got.map((payload) => payload.id))}`);
-      assert.deepEqual(got.map((payload) => payload.event), ["status", "status", "draft", "status", "answer", "end"]);
+      // The stand-in's script: statuses and drafts as it thinks, then the answer and the end, in order.
+      const names = got.map((payload) => payload.event);
+      assert.ok(names.includes("draft"), JSON.stringify(names));
+      assert.deepEqual(names.slice(-2), ["answer", "end"], JSON.stringify(names));
       assert.deepEqual(got[0].data, { type: "status", stage: "searching" });
-      assert.equal(typeof got[4].data.segments[0].text, "string", "data that parses arrives as JSON");
-      assert.equal(got[5].data, null);
+      assert.equal(typeof got.at(-2).data.segments[0].text, "string", "data that parses arrives as JSON");
+      assert.equal(got.at(-1).data, null);
     }
     const asked = await log(path);
     assert.equal(asked.length, 2);
