@@ -7,7 +7,7 @@
 import { execFileSync, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
-import { launch, openArea, openFirstCase, pageHelpers, repository } from "../tests/e2e/harness.mjs";
+import { buttonNamed, launch, openArea, repository, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { median } from "./lib/drive.mjs";
@@ -69,11 +69,11 @@ let reads = 0;
 let rows = 0;
 try {
   await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-  const { matterId } = await openFirstCase(driver, service.url);
+  await signInAndOpenCase(driver, service.url);
+  const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
   const token = (await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken;
   await openArea(driver, "Work", "Time");
-  const page = pageHelpers(driver, "");
-  await driver.click(await page.waitForButton("Report", ".subtabs"));
+  await driver.click(await buttonNamed(driver, "Report", ".subtabs"));
   await driver.waitFor(() => driver.execute(`return !![...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Export CSV" && !b.disabled)`), {
     what: "the Report",
   });

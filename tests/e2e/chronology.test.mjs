@@ -102,20 +102,23 @@ describe("chronology walk", () => {
   it("edits a line's inputs, uses the calculated figure and undoes that from the Edit menu", { skip: hasXdotool ? false : "xdotool is not installed" }, async () => {
     await openArea(driver, "Proof", "Damages");
     await driver.click(await gridRow(driver, "DMG-002"));
-    await driver.click(await buttonNamed(driver, "Inputs", "[role=complementary]"));
+    await driver.click(await buttonNamed(driver, "Inputs", "[role=tabpanel]:not([hidden]) aside.inspector"));
     const value = await elementOf(driver, `return document.querySelector("[role=dialog] input[aria-label='Value 2']")`);
     await typeInto(value, "1.90");
     await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=inputs-figure]").textContent === "$170,430.00"`), { what: "the figure to follow the typing" });
     // The claimed amount matched the saved figure, so the box starts ticked: leave the amount alone.
-    const box = await elementOf(driver, `return [...document.querySelectorAll("[role=dialog] label.checkbox")].find((l) => l.textContent.startsWith("Set claimed amount"))?.querySelector("input")`);
-    assert.equal(await driver.execute(`return arguments[0].checked`, [{ [elementKey]: box }]), true);
+    const box = await elementOf(driver, `return [...document.querySelectorAll("[role=dialog] label.checkbox")].find((l) => l.textContent.startsWith("Set claimed amount"))`);
+    const ticked = () => driver.execute(`return arguments[0].querySelector("input").checked`, [{ [elementKey]: box }]);
+    assert.equal(await ticked(), true);
     await driver.click(box);
+    assert.equal(await ticked(), false);
     await driver.click(await buttonNamed(driver, "Save", "[role=dialog]"));
     await dialogGone();
     const line = (await logged("PATCH", `${base()}/damages/dmg_hfs_02/inputs/2`)).map((e) => JSON.parse(e.bodyText));
     assert.deepEqual(line, [{ value: "1.90" }]);
 
-    await driver.click(await buttonNamed(driver, "Use", "[role=complementary]"));
+    // Pressed from the keyboard: the inspector may have it scrolled below a toast.
+    await driver.type(await buttonNamed(driver, "Use", "[role=tabpanel]:not([hidden]) aside.inspector"), "\uE007");
     const claimed = async () => (await logged("PATCH", `${base()}/damages/dmg_hfs_02`)).map((e) => JSON.parse(e.bodyText).amountClaimed);
     await driver.waitFor(async () => (await claimed()).length === 1, { what: "the figure used" });
     assert.deepEqual(await claimed(), ["170430.00"]);
@@ -151,6 +154,7 @@ describe("chronology walk", () => {
     await driver.click(await elementOf(driver, `return document.querySelector("[role=tab][data-tab-key=timeline]")`));
     await driver.click(await buttonNamed(driver, "Add Event"));
     await typeInto(await sheetField(driver, "Title"), "Norvale confirms delivery");
+    await choose(await sheetField(driver, "Date known to"), "UNKNOWN");
     await driver.click(await buttonNamed(driver, "Add", "[role=dialog]"));
     await dialogGone();
     await driver.waitFor(async () => (await graphReads()) > reads, { what: "the graph to be read again" });

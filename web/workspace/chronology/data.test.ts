@@ -149,9 +149,15 @@ describe("graph refresh", () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(invalidations.filter((key) => key === "chronology/graph/m1")).toHaveLength(1);
 
+    // A refresh of every chronology query reads the graph with the rest: no second read after it.
+    for (const key of [graphKey, ["chronology", "timeline", "m1"]]) client.setQueryData(key, 2);
+    void client.invalidateQueries({ queryKey: ["chronology"] });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(invalidations.filter((key) => key === "chronology/graph/m1")).toHaveLength(2);
+
     void client.invalidateQueries({ queryKey: ["evidence"] });
     stop();
     await vi.advanceTimersByTimeAsync(1000);
-    expect(invalidations.filter((key) => key === "chronology/graph/m1")).toHaveLength(1);
+    expect(invalidations.filter((key) => key === "chronology/graph/m1")).toHaveLength(2);
   });
 });

@@ -286,14 +286,21 @@ export const GRAPH_REFRESH_MS = 150;
  */
 export function watchForGraphRefresh(client: QueryClient, matterId: string): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
+  // Whether the graph was invalidated itself while the timer ran (a refresh of every chronology
+  // query includes it): then it is being read again already, and a second read would be waste.
+  let graphRefreshed = false;
   const unsubscribe = client.getQueryCache().subscribe((event) => {
     if (event.type !== "updated" || event.action.type !== "invalidate") return;
     const key = event.query.queryKey;
-    if (key[0] === "chronology" && key[1] === "graph") return;
-    if (timer !== null) clearTimeout(timer);
+    if (key[0] === "chronology" && key[1] === "graph") {
+      graphRefreshed = true;
+      return;
+    }
+    if (timer === null) graphRefreshed = false;
+    else clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
-      void client.invalidateQueries({ queryKey: chronologyKeys.graph(matterId) });
+      if (!graphRefreshed) void client.invalidateQueries({ queryKey: chronologyKeys.graph(matterId) });
     }, GRAPH_REFRESH_MS);
   });
   return () => {
