@@ -8,7 +8,7 @@ import { errorMessage } from "../../bridge";
 import { formatDate, showToast, type AreaContext, type ItemViewProps } from "../../shell";
 import { FormField, FormGrid, Inspector, InspectorHead, InspectorSection, LinkRow, Prose, SelectInput, SheetDialog, TextArea, TextInput, matchesFilter } from "../../shell/kit";
 import { useCountOptions, usePleading, usePleadingActions, usePleadings, type CountOption } from "./hooks";
-import { DiscoveryPill, ItemState, ItemToolbar, orNull, useBusy } from "./pieces";
+import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, orNull, useBusy } from "./pieces";
 import {
   answerTo,
   joinedText,
@@ -288,9 +288,7 @@ function PleadingDocument({ ctx, pleading, mode }: { ctx: AreaContext; pleading:
     <div className="main discovery-area">
       <ItemToolbar ctx={ctx} mode={mode} kind="pleading" id={pleading.id} title={pleading.title}>
         {!compact ? (
-          <div className="search" style={{ width: 220 }}>
-            <input type="text" placeholder="Filter" aria-label="Filter" spellCheck={false} value={filter} onChange={(event) => setFilter(event.target.value)} />
-          </div>
+          <ItemFilter value={filter} onChange={setFilter} />
         ) : null}
       </ItemToolbar>
       <div className="split">

@@ -8,7 +8,7 @@ import { formatDate, type ItemViewProps } from "../../shell";
 import { DataGrid, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
 import { useProduction, useProductionActions, useProductions } from "./hooks";
 import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
-import { DiscoveryPill, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
+import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
 import { AddProductionDocumentsDialog, AssignBatesDialog, RecordProducedDialog, WithholdDialog } from "./productionDialogs";
 import { exportPrivilegeLog, exportProduction } from "./productionExport";
 import {
@@ -226,9 +226,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
           </button>
         ) : null}
         {!compact ? (
-          <div className="search" style={{ width: 220 }}>
-            <input type="text" placeholder="Filter" aria-label="Filter" spellCheck={false} value={filter} onChange={(event) => setFilter(event.target.value)} />
-          </div>
+          <ItemFilter value={filter} onChange={setFilter} />
         ) : null}
       </ItemToolbar>
       {rights.approve && open && (stampBlocker ?? produceBlocker) ? (

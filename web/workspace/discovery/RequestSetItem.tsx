@@ -6,7 +6,7 @@ import { useMemo, useState } from "react";
 import type { ItemViewProps } from "../../shell";
 import { Inspector, InspectorSection, Prose, matchesFilter } from "../../shell/kit";
 import { useRequestActions, useRequestSet } from "./hooks";
-import { DiscoveryPill, ItemState, ItemToolbar } from "./pieces";
+import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar } from "./pieces";
 import { AddRequestsDialog, DeleteRequestDialog, RequestItemDialog, RequestSetDialog } from "./requestDialogs";
 import { RequestSetInspector } from "./RequestsArea";
 import { admissionTable, requestKindTable, requestStatusTable, type RequestItem, type RequestSetDetail } from "./requests";
@@ -80,11 +80,7 @@ export function RequestSetItem({ ctx, id, mode }: ItemViewProps) {
             Add request
           </button>
         ) : null}
-        {compact ? null : (
-          <label className="field" style={{ width: 220 }}>
-            <input type="text" placeholder="Filter" aria-label="Filter" spellCheck={false} value={filter} onChange={(event) => setFilter(event.target.value)} />
-          </label>
-        )}
+        {compact ? null : <ItemFilter value={filter} onChange={setFilter} />}
       </ItemToolbar>
       <div className="split">
         <div className="item-body">

@@ -50,6 +50,15 @@ export function ItemToolbar({ ctx, mode, kind, id, title, code, children }: Item
   );
 }
 
+/** The item toolbar's filter field. */
+export function ItemFilter({ value, onChange }: { value: string; onChange: (text: string) => void }) {
+  return (
+    <label className="field" style={{ width: 220 }}>
+      <input type="text" placeholder="Filter" aria-label="Filter" spellCheck={false} value={value} onChange={(event) => onChange(event.target.value)} />
+    </label>
+  );
+}
+
 /** What an item view shows before its own data is there: "Opening…", "Not found" or its failure text. */
 export function ItemState({ error, icon, failure }: { error: unknown; icon: ReactNode; failure: string }) {
   if (error === null || error === undefined) {
