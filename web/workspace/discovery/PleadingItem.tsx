@@ -10,6 +10,7 @@ import { FormField, FormGrid, Inspector, InspectorHead, InspectorSection, LinkRo
 import { useCountOptions, usePleading, usePleadingActions, usePleadings, type CountOption } from "./hooks";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, orNull, useBusy } from "./pieces";
 import {
+  allegesFact,
   answerTo,
   joinedText,
   paragraphKey,
@@ -79,7 +80,7 @@ export function LinkParagraphFactDialog({
 }) {
   const [entry, setEntry] = useState("");
   const digits = entry.replace(/\D/g, "");
-  const alleged = paragraph.facts.some((fact) => fact.label.replace(/\D/g, "") !== "" && Number(fact.label.replace(/\D/g, "")) === Number(digits));
+  const alleged = digits !== "" && allegesFact(paragraph, Number(digits));
   const { busy, run } = useBusy();
   const submit = () =>
     void run(async () => {

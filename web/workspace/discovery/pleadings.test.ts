@@ -5,6 +5,7 @@ import { toastStore } from "../../shell";
 import { redoStack, undoLast, undoStack } from "../../shell/kit";
 import { makeDiscoveryPerformer } from "./perform";
 import {
+  allegesFact,
   buildMatrix,
   complaintAndAnswer,
   paragraphKey,
@@ -133,6 +134,15 @@ describe("the matrix reader", () => {
 });
 
 describe("response choices and paragraph keys", () => {
+  it.each([
+    ["by the first digits of a label", "F-046 48 bearings seized on 14 November 2022", 46, true],
+    ["a fact named by its number", "Fact 46", 46, true],
+    ["digits later in the statement do not count", "F-004 48 bearings", 48, false],
+    ["a label without digits", "Unnumbered fact", 0, false],
+  ])("the paragraph alleges a fact %s", (_, label, number, expected) => {
+    expect(allegesFact({ facts: [{ id: "f", label }] }, number)).toBe(expected);
+  });
+
   it("lists only the kinds present, in order, with their numbers", () => {
     expect(responseChoices(["DENIED", null, "ADMITTED", "DENIED", "UNCLEAR"]).map((choice) => choice.label)).toEqual([
       "All responses",

@@ -7,7 +7,7 @@ import { matterPath } from "../../bridge";
 import type { productions } from "../../model";
 import type { Tone } from "../../shell";
 import type { DiscoveryPerformer } from "./perform";
-import { discoveryMutate } from "./shared";
+import { discoveryMutate, labelNumber } from "./shared";
 
 export type PleadingKind = productions.PleadingKind;
 export type ResponseKind = productions.ResponseKind;
@@ -286,6 +286,11 @@ export function linkParagraph(matterId: string, pleadingId: string, paragraphId:
 
 export function unlinkParagraph(matterId: string, pleadingId: string, paragraphId: string, which: LinkKind, ref: Ref) {
   return discoveryMutate("DELETE", `${paragraphPath(matterId, pleadingId, paragraphId)}/${which}/${encodeURIComponent(ref.id)}`, {});
+}
+
+/** The paragraph already alleges the fact of this number: a fact's number is the first run of digits of its label ("F-046 …"). */
+export function allegesFact(paragraph: Pick<Paragraph, "facts">, number: number): boolean {
+  return paragraph.facts.some((fact) => labelNumber(fact.label) === number);
 }
 
 export interface ResponseTarget {

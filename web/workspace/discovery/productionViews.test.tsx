@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
 import type { AreaContext, ItemMode } from "../../shell";
@@ -8,6 +8,7 @@ import { testAreaContext } from "../../shell/testing/areaContext";
 import { matrixMenu, productionDocumentMenu, productionRights } from "./menus";
 import type { MatrixRowView } from "./pleadings";
 import { paragraphRights, PleadingItem } from "./PleadingItem";
+import { PleadingsArea } from "./PleadingsArea";
 import { ProductionItem } from "./ProductionItem";
 import type { ProductionItemView } from "./productions";
 
@@ -159,5 +160,42 @@ describe("the pleading item", () => {
     ["facts only", { can: (c: string) => c === "fact.edit" }, { type: "ALLEGATION", counts: [] }, answer, { respond: false, linkCounts: false, linkFacts: true }],
   ] as const)("paragraph rights: %s", (_, over, paragraph, answerRef, expected) => {
     expect(paragraphRights(context(over), paragraph as never, answerRef)).toEqual(expected);
+  });
+});
+
+describe("the pleadings area", () => {
+  afterEach(() => cleanup());
+  const ref = (id: string, label: string) => ({ id, label });
+  const summary = (id: string, kind: string, respondsTo: { id: string; label: string } | null) => ({
+    id, title: `${kind} title`, kind, filedAt: null, court: null, docketNo: null, paragraphs: 0, respondsTo, evidenceId: null,
+  });
+  const responseRow = (allegation: string, kind: string) => ({
+    answer: ref("a", "Answer"), complaint: ref("c", "Complaint"), allegation: { id: allegation, number: allegation.slice(1), text: `Allegation ${allegation}` },
+    response: null, kind, confirmed: true, note: null,
+  });
+  const replies: Record<string, unknown> = {
+    "/pleadings": { items: [summary("c", "COMPLAINT", null), summary("a", "ANSWER", ref("c", "Complaint"))], total: 2 },
+    "/pleadings/responses": { items: [responseRow("p1", "DENIED"), responseRow("p2", "DENIED"), responseRow("p3", "ADMITTED"), responseRow("p4", "NOT_ANSWERED")], total: 4, defenses: [] },
+    "/pleadings/matrix": { items: [], total: 0, paragraphsWithoutFacts: 0 },
+    "/pleadings/c": { ...summary("c", "COMPLAINT", null), notes: null, paragraphList: [] },
+  };
+
+  it("counts the responses per kind in the choice and sets it back when the tab changes", async () => {
+    const shell = installFakeBridge({
+      commands: { api_request: (args) => replies[String((args as { path: string }).path).replace("/api/v1/matters/m", "")] ?? { items: [], total: 0 } },
+    });
+    render(
+      <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
+        <PleadingsArea ctx={context()} />
+      </QueryClientProvider>,
+    );
+    fireEvent.click(await screen.findByRole("tab", { name: /Responses/ }));
+    const choice = (await screen.findByRole("combobox", { name: "Response" })) as HTMLSelectElement;
+    expect([...choice.options].map((option) => option.text)).toEqual(["All responses", "Admit (1)", "Deny (2)"]);
+    fireEvent.change(choice, { target: { value: "DENIED" } });
+    expect(choice.value).toBe("DENIED");
+    fireEvent.click(screen.getByRole("tab", { name: /Matrix/ }));
+    expect((screen.getByRole("combobox", { name: "Response" }) as HTMLSelectElement).value).toBe("all");
+    shell.uninstall();
   });
 });
