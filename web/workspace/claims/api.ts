@@ -92,7 +92,8 @@ export const claimsLiveApi = {
     return { items: reply.items.map(toContradictionRow), total: reply.total };
   },
   async contradiction(m: string, contradictionId: string) {
-    return toContradictionDetail(read(ContradictionDetail, await apiGet(matterPath(m, `/contradictions/${id(contradictionId)}`))));
+    const raw = await apiGet(matterPath(m, `/contradictions/${id(contradictionId)}`));
+    return toContradictionDetail(read(ContradictionDetail, raw), raw);
   },
   /** Every evidence row of the matter, for pickers. */
   async evidencePick(m: string) {
@@ -218,8 +219,7 @@ export const claimsMutate = {
     return toIssueDetail(read(IssueDetail, await apiSend("PATCH", matterPath(m, `/issues/${id(issueId)}`), change)));
   },
   async patchContradiction(m: string, contradictionId: string, change: { status: string; attorneyNote: string | null }) {
-    return toContradictionDetail(
-      read(ContradictionDetail, await apiSend("PATCH", matterPath(m, `/contradictions/${id(contradictionId)}`), change)),
-    );
+    const raw = await apiSend("PATCH", matterPath(m, `/contradictions/${id(contradictionId)}`), change);
+    return toContradictionDetail(read(ContradictionDetail, raw), raw);
   },
 };

@@ -474,9 +474,14 @@ export function toContradictionRow(c: ContradictionSummary): ContradictionRow {
   };
 }
 
+/** A source as shown: `kind` is the kind the service sent, also one the model does not know. */
+export interface SourceView extends Omit<SourceRef, "kind"> {
+  kind: string;
+}
+
 export interface ContradictionView extends ContradictionRow {
-  sourcesA: SourceRef[];
-  sourcesB: SourceRef[];
+  sourcesA: SourceView[];
+  sourcesB: SourceView[];
   whyConflict: string;
   innocentExplanation: string | null;
   attorneyNote: string | null;
@@ -486,11 +491,23 @@ export interface ContradictionView extends ContradictionRow {
   facts: { id: string; number: number }[];
 }
 
-export function toContradictionDetail(c: WireContradictionDetail): ContradictionView {
+// Reading turns a source kind the model lacks into EVIDENCE; a chip must
+// not open a document by the id of something else, so the sent kind stays.
+function sentKinds(sources: readonly SourceRef[], raw: unknown): SourceView[] {
+  const sent = Array.isArray(raw) ? raw : [];
+  return sources.map((source, index) => {
+    const kind = (sent[index] as { kind?: unknown } | null | undefined)?.kind;
+    return typeof kind === "string" && kind !== "" ? { ...source, kind } : source;
+  });
+}
+
+/** `raw` is the reply as the service sent it, for the sources' kinds. */
+export function toContradictionDetail(c: WireContradictionDetail, raw?: unknown): ContradictionView {
+  const sent = (raw ?? null) as { sourcesA?: unknown; sourcesB?: unknown } | null;
   return {
     ...toContradictionRow(c),
-    sourcesA: c.sourcesA,
-    sourcesB: c.sourcesB,
+    sourcesA: sentKinds(c.sourcesA, sent?.sourcesA),
+    sourcesB: sentKinds(c.sourcesB, sent?.sourcesB),
     whyConflict: c.whyConflict,
     innocentExplanation: c.innocentExplanation,
     attorneyNote: c.attorneyNote,

@@ -209,7 +209,14 @@ export function CountInspector({ ctx, number, onEdit }: { ctx: AreaContext; numb
       />
       <InspectorSection title="Elements" count={data.elements.length}>
         {data.elements.map((e) => (
-          <LinkRow key={e.id} icon={<Scale className="i" />} label={`${e.ordinal}. ${e.title}`} detail={<SupportMeter level={e.supportLevel} status={e.status} />} />
+          <LinkRow
+            key={e.id}
+            icon={<Scale className="i" />}
+            label={`${e.ordinal}. ${e.title}`}
+            detail={<SupportMeter level={e.supportLevel} status={e.status} />}
+            // An element has no item of its own: it opens within its count.
+            onClick={() => ctx.openItem("count", String(data.number), countTitle(data.number, data.title))}
+          />
         ))}
       </InspectorSection>
     </Inspector>

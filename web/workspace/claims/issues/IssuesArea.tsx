@@ -1,8 +1,8 @@
 // The issues and contradictions areas: their lists, inspectors, items and sheets.
 
-import { ArrowLeftRight, FileText, ListChecks, Plus, Scale, TriangleAlert, Users } from "lucide-react";
+import { ArrowLeftRight, FileText, ListChecks, Plus, Scale, Sparkles, TriangleAlert, Users } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { formatDate, type AreaContext, type ItemMode } from "../../../shell";
+import { formatDate, NewWindowButton, type AreaContext, type ItemMode } from "../../../shell";
 import {
   AreaToolbar,
   DataGrid,
@@ -37,8 +37,8 @@ import {
   severityOptions,
   wordOf,
 } from "../labels";
-import { contradictionTitle, isOpenIssue, type ContradictionRow, type ContradictionView, type IssueRow, type IssueView } from "../mappers";
-import { ClaimsEmpty, LabelPill, copyText as copy } from "../pieces";
+import { contradictionTitle, isOpenIssue, type ContradictionRow, type ContradictionView, type IssueRow, type IssueView, type SourceView } from "../mappers";
+import { ChipRow, ClaimsEmpty, LabelPill, WitnessLinkRow, copyText as copy } from "../pieces";
 import { failureStatus, useContradiction, useContradictions, useIssue, useIssues } from "../queries";
 
 /** Title and code, or the title alone. */
@@ -241,13 +241,68 @@ export function IssueItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mod
   if (query.isError) return <ClaimsEmpty icon={TriangleAlert} title={failureStatus(query.error) === 404 ? "Not found" : "Can’t open this issue"} />;
   const d = query.data;
   if (!d || d.id !== id) return <ClaimsEmpty icon={TriangleAlert} title="Opening…" />;
+  const target = issueTarget(ctx, d);
   return (
     <div className="claims-area">
       <div className="claims-body">
-        <IssueBody ctx={ctx} d={d} onResolve={canResolve(ctx) && mode !== "compact" ? setResolving : undefined} />
+        <div className="claims-head">
+          <h1>{d.title}</h1>
+          <div className="claims-pills">
+            {d.code ? <span className="pill slate">{d.code}</span> : null}
+            <LabelPill l={labelOf(claimsSeverityLabels, d.severity)} />
+            <LabelPill l={labelOf(issueStatusLabels, d.status)} />
+            <span className="pill slate">{wordOf(issueKindLabels, d.kind)}</span>
+          </div>
+          <div className="grow" />
+          {mode === "tab" ? <NewWindowButton ctx={ctx} kind="issue" id={d.id} title={issueWindowTitle(d)} /> : null}
+          {canResolve(ctx) && mode !== "compact" ? <IssueStatusButton ctx={ctx} d={d} onResolve={setResolving} /> : null}
+        </div>
+        <Panel title="Note">
+          <div className="claims-statement">{d.note}</div>
+        </Panel>
+        <div className="claims-pair">
+          <Panel title="Concerning">
+            {target.open && d.entityLabel ? (
+              <LinkRow icon={<span className="claims-brand">{target.icon}</span>} label={d.entityLabel} onClick={target.open} />
+            ) : (
+              <div className="claims-target">
+                <span className="claims-brand">{target.icon}</span>
+                <span>{d.entityLabel ?? "—"}</span>
+              </div>
+            )}
+          </Panel>
+          <Panel title="Record">
+            <KeyValueList
+              rows={[
+                ["Raised by", d.raisedBy],
+                ["Raised", formatDate(d.createdAt)],
+                ["Resolved", d.resolvedBy ? `${d.resolvedBy} · ${formatDate(d.resolvedAt)}` : null],
+                ["Resolution", d.resolution ?? (isOpenIssue(d) ? "Open" : "—")],
+              ]}
+            />
+          </Panel>
+        </div>
       </div>
       {resolving ? <ResolveIssuesDialog matterId={ctx.matterId} issues={[resolving]} onClose={() => setResolving(null)} /> : null}
     </div>
+  );
+}
+
+/** A titled panel of an item's body; `tools` sit at the right of its head. */
+function Panel({ title, tools, children }: { title: string; tools?: ReactNode; children?: ReactNode }) {
+  return (
+    <section className="panel" aria-label={title}>
+      <div className="ph">
+        <span>{title}</span>
+        {tools ? (
+          <>
+            <div className="grow" />
+            {tools}
+          </>
+        ) : null}
+      </div>
+      <div className="pr">{children}</div>
+    </section>
   );
 }
 
@@ -427,10 +482,57 @@ export function DecideButton({ ctx, d, onDecide }: { ctx: AreaContext; d: Contra
   );
 }
 
+/** What a chip of each source kind opens; other kinds are shown only. */
+const sourceItemKinds: Readonly<Record<string, string>> = {
+  EVIDENCE: "evidence",
+  TESTIMONY: "witness",
+  PERSON: "witness",
+  FACT: "fact",
+  CONTRADICTION: "contradiction",
+};
+
+/** One chip per source, its detail as tooltip; "No source" without any. */
+export function SourceChips({ ctx, list }: { ctx: AreaContext; list: readonly SourceView[] }) {
+  if (list.length === 0) return <span className="pill red">No source</span>;
+  return (
+    <ChipRow>
+      {list.map((source, index) => {
+        const kind = sourceItemKinds[source.kind];
+        const testimony = source.kind === "TESTIMONY";
+        const className = testimony ? "claims-chip claims-source context" : "claims-chip claims-source";
+        const content = (
+          <>
+            {testimony ? <Users size={11} aria-hidden /> : null}
+            {source.label}
+          </>
+        );
+        return kind ? (
+          <button key={index} type="button" className={className} title={source.detail ?? undefined} onClick={() => ctx.openItem(kind, source.id, source.label)}>
+            {content}
+          </button>
+        ) : (
+          <span key={index} className={`${className} still`} title={source.detail ?? undefined}>
+            {content}
+          </span>
+        );
+      })}
+    </ChipRow>
+  );
+}
+
+function peopleNames(d: ContradictionView): string {
+  return d.people.map((p) => p.name).join(", ");
+}
+
+function decidedText(d: ContradictionView): string | null {
+  return d.resolvedBy ? `${d.resolvedBy} · ${formatDate(d.resolvedAt)}` : null;
+}
+
+/** The inspector's content. */
 export function ContradictionBody({ ctx, d, onDecide }: { ctx: AreaContext; d: ContradictionView; onDecide?: (id: string) => void }) {
   return (
     <>
-      <InspectorHead icon={<ArrowLeftRight className="i" />} title={d.code} sub={d.people.map((p) => p.name).join(", ")} />
+      <InspectorHead icon={<ArrowLeftRight className="i" />} title={d.code} sub={peopleNames(d)} />
       {onDecide ? (
         <div className="claims-actions">
           <div className="grow" />
@@ -442,21 +544,32 @@ export function ContradictionBody({ ctx, d, onDecide }: { ctx: AreaContext; d: C
           ["Status", <LabelPill l={labelOf(contradictionStatusLabels, d.status)} />],
           ["Severity", <LabelPill l={labelOf(claimsSeverityLabels, d.severity)} />],
           ["Found", `${d.foundByAgent ? "Contradiction agent" : "Counsel"} · ${formatDate(d.createdAt)}`],
-          ["Decided", d.resolvedBy ? `${d.resolvedBy} · ${formatDate(d.resolvedAt)}` : null],
+          ["Decided", decidedText(d)],
           ["Note", d.attorneyNote],
         ]}
       />
       <InspectorSection title="Statement A">
         <div className="claims-quote">{d.statementA}</div>
+        <SourceChips ctx={ctx} list={d.sourcesA} />
       </InspectorSection>
       <InspectorSection title="Statement B">
         <div className="claims-quote">{d.statementB}</div>
+        <SourceChips ctx={ctx} list={d.sourcesB} />
       </InspectorSection>
-      <InspectorSection title="Why they conflict">
-        <Prose>
-          <p>{d.whyConflict}</p>
-        </Prose>
-      </InspectorSection>
+      {d.facts.length > 0 ? (
+        <InspectorSection title="Facts" count={d.facts.length}>
+          {d.facts.map((fact) => (
+            <LinkRow key={fact.id} icon={<ListChecks className="i" />} label={`Fact ${fact.number}`} onClick={() => ctx.openItem("fact", fact.id, `Fact ${fact.number}`)} />
+          ))}
+        </InspectorSection>
+      ) : null}
+      {d.people.length > 0 ? (
+        <InspectorSection title="People" count={d.people.length}>
+          {d.people.map((person) => (
+            <WitnessLinkRow key={person.id} ctx={ctx} id={person.id} name={person.name} />
+          ))}
+        </InspectorSection>
+      ) : null}
     </>
   );
 }
@@ -478,10 +591,61 @@ export function ContradictionItem({ ctx, id, mode }: { ctx: AreaContext; id: str
     return <ClaimsEmpty icon={ArrowLeftRight} title={failureStatus(query.error) === 404 ? "Not found" : "Can’t open this contradiction"} />;
   const d = query.data;
   if (!d || d.id !== id) return <ClaimsEmpty icon={ArrowLeftRight} title="Opening…" />;
+  const decide = canDecideContradictions(ctx) && mode !== "compact" ? (cid: string) => setDeciding({ id: cid }) : undefined;
+  const names = peopleNames(d);
   return (
     <div className="claims-area">
       <div className="claims-body">
-        <ContradictionBody ctx={ctx} d={d} onDecide={canDecideContradictions(ctx) && mode !== "compact" ? (cid) => setDeciding({ id: cid }) : undefined} />
+        <div className="claims-head">
+          <h1>{names ? `${d.code} · ${names}` : d.code}</h1>
+          <div className="claims-pills">
+            <LabelPill l={labelOf(contradictionStatusLabels, d.status)} />
+            <LabelPill l={labelOf(claimsSeverityLabels, d.severity)} />
+            {d.foundByAgent ? (
+              <span className="pill violet">
+                <Sparkles size={11} aria-hidden /> Found by agent
+              </span>
+            ) : null}
+            {d.facts.map((fact) => (
+              <button key={fact.id} type="button" className="pill brand" onClick={() => ctx.openItem("fact", fact.id, `Fact ${fact.number}`)}>
+                {`Fact ${fact.number}`}
+              </button>
+            ))}
+          </div>
+          <div className="grow" />
+          {mode === "tab" ? <NewWindowButton ctx={ctx} kind="contradiction" id={d.id} title={contradictionTitle(d)} /> : null}
+        </div>
+        <div className="claims-pair">
+          <Panel title="Statement A">
+            <div className="claims-quote">{d.statementA}</div>
+            <SourceChips ctx={ctx} list={d.sourcesA} />
+          </Panel>
+          <Panel title="Statement B">
+            <div className="claims-quote">{d.statementB}</div>
+            <SourceChips ctx={ctx} list={d.sourcesB} />
+          </Panel>
+        </div>
+        <Panel title="Why they conflict">
+          <div className="claims-statement">{d.whyConflict}</div>
+        </Panel>
+        <div className="claims-pair">
+          <Panel title="Another reading">
+            {d.innocentExplanation ? <div className="claims-statement">{d.innocentExplanation}</div> : <span className="muted">None offered</span>}
+          </Panel>
+          <Panel title="Counsel" tools={decide ? <DecideButton ctx={ctx} d={d} onDecide={decide} /> : undefined}>
+            {d.status === "OPEN" ? (
+              <span className="muted">Not decided</span>
+            ) : (
+              <div className="claims-decision">
+                <div className="claims-pills">
+                  <LabelPill l={labelOf(contradictionStatusLabels, d.status)} />
+                  {decidedText(d) ? <span className="muted">{decidedText(d)}</span> : null}
+                </div>
+                {d.attorneyNote ? <div className="claims-statement">{d.attorneyNote}</div> : null}
+              </div>
+            )}
+          </Panel>
+        </div>
       </div>
       <DecideContradictionLoader ctx={ctx} deciding={deciding} onClose={() => setDeciding(null)} />
     </div>
