@@ -179,3 +179,81 @@ export async function screenshotBothThemes(driver, folder, name) {
   }
   await setTheme("light");
 }
+
+// The shown panel of the case window: tabs keep their panels, hidden.
+export const shownPanel = "[role=tabpanel]:not([hidden])";
+
+// What an area's walk through the case window needs, for one driver, stand-in and matter.
+export function caseWalk(driver, service, matterId) {
+  let seq = 0;
+  let pending = [];
+  const control = async (method, path, body) => {
+    const response = await fetch(`${service.url}${path}`, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return response.json();
+  };
+  // The writes that reached the service since the last call, as "METHOD path"
+  // below the matter, with their status and bodies.
+  const writesSince = async () => {
+    const { entries } = await control("GET", `/__control/log?since=${seq}`);
+    if (entries.length > 0) seq = entries[entries.length - 1].seq;
+    return entries
+      .filter((entry) => entry.method !== "GET" && entry.pathname.startsWith("/api/"))
+      .map((entry) => ({
+        call: `${entry.method} ${entry.pathname.replace(`/api/v1/matters/${matterId}`, "")}`,
+        status: entry.status,
+        body: entry.bodyText ? JSON.parse(entry.bodyText) : undefined,
+      }));
+  };
+  // The next `count` writes, once each has its reply.
+  const waitForWrites = (count) =>
+    driver.waitFor(
+      async () => {
+        pending.push(...(await writesSince()));
+        if (pending.length < count || pending.some((write) => write.status === undefined)) return null;
+        const seen = pending;
+        pending = [];
+        return seen;
+      },
+      { what: `${count} writes` },
+    );
+  const subTab = (label) =>
+    driver.waitFor(
+      () =>
+        elementOf(
+          driver,
+          `return [...document.querySelectorAll("${shownPanel} [role=tablist] [role=tab], [data-testid=item-window] [role=tablist] [role=tab]")].find((tab) => tab.firstChild?.textContent === arguments[0]) ?? null`,
+          [label],
+        ),
+      { what: `the tab "${label}"` },
+    );
+  // Opens a row as its item's tab with a double click, pressed again should a
+  // fresh window take the first press for its focus.
+  const openRow = async (text, opened) => {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      await doubleClick(driver, await gridRow(driver, text, shownPanel));
+      try {
+        return await driver.waitFor(() => driver.execute(opened), { timeout: 5000, what: `the item of "${text}"` });
+      } catch (error) {
+        if (attempt === 2) throw error;
+      }
+    }
+  };
+  const sheetOpen = () => driver.execute(`return !!document.querySelector("[role=dialog]")`);
+  const toastTexts = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
+  const dismissToasts = () => driver.execute(`document.querySelectorAll("[data-testid=notices] [aria-label=Dismiss]").forEach((b) => b.click())`);
+  // A key typed through the X server into the current window, as a user types it.
+  const press = async (key) => {
+    const title = await driver.title();
+    const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
+    const id = ids[ids.length - 1];
+    execFileSync("xdotool", ["mousemove", "--window", id, "700", "500"]);
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    execFileSync("xdotool", ["key", "--clearmodifiers", key]);
+  };
+  const breaches = async () => (await control("GET", "/__control/breaches")).entries.map((entry) => `${entry.method} ${entry.pathname}: ${entry.breach.message}`);
+  return { control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastTexts, dismissToasts, press, breaches };
+}

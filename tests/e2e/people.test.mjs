@@ -5,14 +5,13 @@
 // offering no edit. Screenshots of the witness and of the statement's paper in
 // both themes go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
   buttonNamed,
-  doubleClick,
+  caseWalk,
   elementOf,
   gridRow,
   launch,
@@ -20,6 +19,7 @@ import {
   openArea,
   screenshotBothThemes,
   sheetField,
+  shownPanel,
   signInAndOpenCase,
 } from "./harness.mjs";
 import { startService } from "./service.mjs";
@@ -27,7 +27,7 @@ import { makeProfile, startKeyring } from "./signin.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-people");
 // Tabs keep their panels: only the shown one is looked in.
-const shown = "[role=tabpanel]:not([hidden])";
+const shown = shownPanel;
 
 describe("people walk", () => {
   let service;
@@ -35,7 +35,7 @@ describe("people walk", () => {
   let driver;
   let caseHandle;
   let matterId;
-  let seq = 0;
+  let control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastText, dismissToasts, pressInCaseWindow, breaches;
 
   before(async () => {
     startKeyring();
@@ -45,6 +45,7 @@ describe("people walk", () => {
     driver = await launch({ env: profile.env });
     caseHandle = await signInAndOpenCase(driver, service.url);
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+    ({ control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastTexts: toastText, dismissToasts, press: pressInCaseWindow, breaches } = caseWalk(driver, service, matterId));
   });
   after(async () => {
     await driver?.stop();
@@ -52,76 +53,10 @@ describe("people walk", () => {
     await profile?.remove();
   });
 
-  const control = async (method, path, body) => {
-    const response = await fetch(`${service.url}${path}`, {
-      method,
-      headers: body === undefined ? {} : { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    return response.json();
-  };
-  // The writes that reached the service since the last call, as "METHOD path" with their bodies.
-  const writesSince = async () => {
-    const { entries } = await control("GET", `/__control/log?since=${seq}`);
-    if (entries.length > 0) seq = entries[entries.length - 1].seq;
-    return entries
-      .filter((entry) => entry.method !== "GET" && entry.pathname.startsWith("/api/"))
-      .map((entry) => ({
-        call: `${entry.method} ${entry.pathname.replace(`/api/v1/matters/${matterId}`, "")}`,
-        status: entry.status,
-        body: entry.bodyText ? JSON.parse(entry.bodyText) : undefined,
-      }));
-  };
-  const waitForWrites = (count) =>
-    driver.waitFor(
-      async () => {
-        const seen = (waitForWrites.seen ??= []);
-        seen.push(...(await writesSince()));
-        if (seen.length < count || seen.some((write) => write.status === undefined)) return null;
-        waitForWrites.seen = [];
-        return seen;
-      },
-      { what: `${count} writes` },
-    );
-
-  const subTab = (label) =>
-    driver.waitFor(
-      () =>
-        elementOf(
-          driver,
-          `return [...document.querySelectorAll("[role=tablist].subtabs [role=tab]")].find((tab) => tab.firstChild?.textContent === arguments[0]) ?? null`,
-          [label],
-        ),
-      { what: `the tab "${label}"` },
-    );
-  // Opens a row as its item's tab with a double click, pressed again should a
-  // fresh window take the first press for its focus.
-  const openRow = async (text, opened) => {
-    for (let attempt = 0; attempt < 3; attempt++) {
-      await doubleClick(driver, await gridRow(driver, text, shown));
-      try {
-        return await driver.waitFor(() => driver.execute(opened), { timeout: 5000, what: `the item of "${text}"` });
-      } catch (error) {
-        if (attempt === 2) throw error;
-      }
-    }
-  };
-  const sheetOpen = () => driver.execute(`return !!document.querySelector("[role=dialog]")`);
-  const toastText = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
   const questionTexts = () =>
     driver.execute(
       `return [...document.querySelectorAll("[role=grid][aria-label=Questions] [role=row]:not(.head)")].map((row) => row.querySelectorAll("[role=gridcell]")[1]?.textContent)`,
     );
-
-  // The case window's X window, for keys typed as a user types them.
-  const pressInCaseWindow = async (key) => {
-    const title = await driver.title();
-    const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
-    const id = ids[ids.length - 1];
-    execFileSync("xdotool", ["mousemove", "--window", id, "700", "500"]);
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", key]);
-  };
 
   const addQuestion = async (text) => {
     await driver.click(await buttonNamed(driver, "Add Question", "[data-testid=witness-item]"));
@@ -190,7 +125,7 @@ describe("people walk", () => {
     assert.equal(await driver.execute(`return document.querySelector("[role=dialog] button[type=submit]").textContent`), "Save");
     assert.equal(await driver.execute(`return arguments[0].value`, [{ "element-6066-11e4-a52e-4f735466cecf": role }]), "Head of purchasing");
     await driver.click(await buttonNamed(driver, "Cancel", "[role=dialog]"));
-    await driver.execute(`document.querySelectorAll("[data-testid=notices] [aria-label=Dismiss]").forEach((b) => b.click())`);
+    await dismissToasts();
   });
 
   it("resolves a person the case names without verifying", async () => {
@@ -261,7 +196,6 @@ describe("people walk", () => {
     await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=grid][aria-label=Questions] [role=row]:not(.head)")`), { what: "its questions" });
     assert.ok(!(await labels()).includes("Add Question"));
 
-    const { entries } = await control("GET", "/__control/breaches");
-    assert.deepEqual(entries.map((entry) => `${entry.method} ${entry.pathname}: ${entry.breach.message}`), []);
+    assert.deepEqual(await breaches(), []);
   });
 });

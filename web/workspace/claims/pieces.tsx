@@ -178,12 +178,12 @@ export function ElementPanel({ ctx, el, gaps, witnesses, onAssess, onStatus }: E
             ) : null}
           </>
         ) : (
-          <div className="muted">Not assessed</div>
+          <div className="muted claims-pad">Not assessed</div>
         )}
       </InspectorSection>
       <InspectorSection title="Gaps" count={gaps.length}>
         {gaps.length === 0 ? (
-          <div className="muted">None open</div>
+          <div className="muted claims-pad">None open</div>
         ) : (
           gaps.map((gap) => (
             <LinkRow key={gap.id} icon={<Target className="i" />} label={gap.title} detail={labelOf(claimsSeverityLabels, gap.severity).label} />
