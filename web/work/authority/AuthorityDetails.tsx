@@ -152,9 +152,10 @@ export function AuthorityInspector({ ctx, id, hit }: { ctx: AreaContext; id: str
   const read = useAuthority(ctx.matterId, id);
   const decision = read.data && read.data.id === id ? read.data : null;
   if (!decision) {
-    // While the next decision loads, the one before stays in place rather than the pane closing.
-    if (read.data) return <Inspector><AuthorityDetails decision={read.data} ctx={ctx} /></Inspector>;
-    return <EmptyInspector />;
+    // While the decision loads the pane stays, empty or with the one before, so the view beside
+    // it keeps its width (a double click's second press lands where the first did).
+    if (read.isError) return <EmptyInspector />;
+    return <Inspector>{read.data ? <AuthorityDetails decision={read.data} ctx={ctx} /> : null}</Inspector>;
   }
   return (
     <Inspector>
