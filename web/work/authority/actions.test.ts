@@ -142,6 +142,23 @@ describe("saving", () => {
     expect(writes()).toEqual([["DELETE", "/authority/folders/fold-9", {}]]);
   });
 
+  it("to a new folder whose item failed: a second try fills the folder already made", async () => {
+    let tries = 0;
+    serve({
+      "POST /authority/folders": wireFolder({ id: "fold-7", name: "Cover" }),
+      "POST /authority/folders/fold-7/items": () => {
+        if (++tries === 1) throw { status: 500, code: "http", message: "The server answered 500." };
+        return { id: "fi-7" };
+      },
+    });
+    const a = actions();
+    const target = { newFolder: "Cover", visibility: "TEAM" as const };
+    expect(await a.save(target, { authorityId: "auth-1", note: null }, "a passage")).toBe(false);
+    expect(refresh).toHaveBeenCalledTimes(1);
+    expect(await a.save(target, { authorityId: "auth-1", note: null }, "a passage")).toBe(true);
+    expect(writes().filter(([method, path]) => method === "POST" && path === "/authority/folders")).toHaveLength(1);
+  });
+
   it("to a folder that already holds it: toasts so, and Undo leaves the item", async () => {
     serve({ "POST /authority/folders/fold-1/items": { id: "fi-1", existing: true } });
     const target = { folderId: "fold-1", folderName: folder.name };

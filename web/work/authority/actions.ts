@@ -155,24 +155,35 @@ export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
     return performOnce(`Deleted folder ${quoted(folder.name)}`, () => m.deleteFolder(folder.id), refresh);
   }
 
+  // New folders made by a save whose item then failed, by name: saving again to a new folder of
+  // that name fills the one already made instead of making a second.
+  const stranded = new Map<string, string>();
+
   async function save(target: SaveTarget, body: FolderItemBody, what: string): Promise<boolean> {
     const isNew = "newFolder" in target;
     const folderName = isNew ? target.newFolder : target.folderName;
-    let folderId: string | null = isNew ? null : target.folderId;
+    let folderId: string | null = isNew ? (stranded.get(target.newFolder) ?? null) : target.folderId;
+    let made = folderId !== null;
     let itemId: string | null = null;
     let existing = false;
     const done = await performUndoable({
       label: `Saved ${what} to ${quoted(folderName)}`,
       run: async () => {
-        if (isNew) folderId = recordRedirect(folderId, (await m.createFolder(target.newFolder, target.visibility)).id);
+        if (isNew && !made) folderId = recordRedirect(folderId, (await m.createFolder(target.newFolder, target.visibility)).id);
+        // A redo makes the folder again.
+        made = false;
         let added: AddedItem;
         try {
           added = await m.addItem(folderId ?? "", body);
         } catch (failure) {
-          // The new folder was made: show it.
-          if (isNew) refresh();
+          // The new folder was made: show it, and fill it on the next try.
+          if (isNew) {
+            stranded.set(target.newFolder, folderId ?? "");
+            refresh();
+          }
           throw failure;
         }
+        if (isNew) stranded.delete(target.newFolder);
         itemId = recordRedirect(itemId, added.id);
         existing = added.existing;
       },
