@@ -12,17 +12,19 @@ import { marginPx, pageSize, paginate, type Block, type Measured } from "./pagin
 export const emptyTableText = "No records in this category.";
 export const workProductLegend = "Attorney work product — do not produce.";
 
-const heightOf = (root: HTMLElement, selector: string) => (root.querySelector(selector) as HTMLElement | null)?.getBoundingClientRect().height ?? 0;
-
+// One pass over the measuring copy: every marked element's height by its mark.
 function measure(root: HTMLElement, report: Report): Measured {
+  const heights = new Map<string, number>();
+  for (const element of root.querySelectorAll<HTMLElement>("[data-measure]")) heights.set(element.dataset.measure!, element.getBoundingClientRect().height);
+  const height = (mark: string) => heights.get(mark) ?? 0;
   return {
-    head: heightOf(root, "[data-measure=head]"),
+    head: height("head"),
     tables: report.tables.map((table, t) => ({
-      caption: heightOf(root, `[data-measure=caption-${t}]`),
-      header: heightOf(root, `[data-measure=header-${t}]`),
-      rows: table.rows.map((_, r) => heightOf(root, `[data-measure=row-${t}-${r}]`)),
-      note: heightOf(root, `[data-measure=note-${t}]`),
-      empty: heightOf(root, `[data-measure=empty-${t}]`),
+      caption: height(`caption-${t}`),
+      header: height(`header-${t}`),
+      rows: table.rows.map((_, r) => height(`row-${t}-${r}`)),
+      note: height(`note-${t}`),
+      empty: height(`empty-${t}`),
     })),
   };
 }
@@ -50,8 +52,7 @@ function Cells({ table, row }: { table: ReportTable; row: readonly (string | num
   );
 }
 
-function TableBlock({ table, from, to, measureRows }: { table: ReportTable; from: number; to: number; measureRows?: number }) {
-  const widths = useMemo(() => reportColumnWidths(table), [table]);
+function TableBlock({ table, widths, from, to, measureRows }: { table: ReportTable; widths: string[]; from: number; to: number; measureRows?: number }) {
   return (
     <table className="reports-table">
       <colgroup>
@@ -77,16 +78,26 @@ function TableBlock({ table, from, to, measureRows }: { table: ReportTable; from
   );
 }
 
-function BlockView({ block, report, caption }: { block: Block; report: Report; caption: string }) {
+function BlockView({ block, report, caption, widths }: { block: Block; report: Report; caption: string; widths: string[][] }) {
   if (block.type === "head") return <Head report={report} caption={caption} />;
   const table = report.tables[block.table];
   if (block.type === "caption") return <h2 className="reports-table-caption">{table.caption}</h2>;
   if (block.type === "empty") return <p className="reports-empty">{emptyTableText}</p>;
   if (block.type === "note") return <p className="reports-note">{table.note}</p>;
-  return <TableBlock table={table} from={block.from} to={block.to} />;
+  return <TableBlock table={table} widths={widths[block.table]} from={block.from} to={block.to} />;
 }
 
-function Page({ blocks, number, total, report, caption, size }: { blocks: Block[]; number: number; total: number; report: Report; caption: string; size: { width: number; height: number } }) {
+interface PageProps {
+  blocks: Block[];
+  number: number;
+  total: number;
+  report: Report;
+  caption: string;
+  size: { width: number; height: number };
+  widths: string[][];
+}
+
+function Page({ blocks, number, total, report, caption, size, widths }: PageProps) {
   return (
     <div className="reports-page" style={{ width: size.width, height: size.height }} data-page={number}>
       <div className="reports-run top">
@@ -95,7 +106,7 @@ function Page({ blocks, number, total, report, caption, size }: { blocks: Block[
       </div>
       <div className="reports-content" style={{ inset: marginPx }}>
         {blocks.map((block, index) => (
-          <BlockView key={index} block={block} report={report} caption={caption} />
+          <BlockView key={index} block={block} report={report} caption={caption} widths={widths} />
         ))}
       </div>
       <div className="reports-run bottom">
@@ -123,6 +134,8 @@ export function ReportPages({ report, caption, zoom, print }: ReportPagesProps) 
   const contentHeight = size.height - 2 * marginPx;
   const measurer = useRef<HTMLDivElement>(null);
   const [measured, setMeasured] = useState<Measured | null>(null);
+  // Once per report: each page's tables take their widths from the whole table.
+  const widths = useMemo(() => report.tables.map(reportColumnWidths), [report]);
 
   useLayoutEffect(() => {
     let live = true;
@@ -150,8 +163,12 @@ export function ReportPages({ report, caption, zoom, print }: ReportPagesProps) 
     [measured, report, contentHeight],
   );
 
+  useLayoutEffect(() => {
+    if (pages.length > 0) performance.mark("report-pages");
+  }, [pages]);
+
   const drawn = (key: string): ReactNode =>
-    pages.map((blocks, index) => <Page key={`${key}-${index}`} blocks={blocks} number={index + 1} total={pages.length} report={report} caption={caption} size={size} />);
+    pages.map((blocks, index) => <Page key={`${key}-${index}`} blocks={blocks} number={index + 1} total={pages.length} report={report} caption={caption} size={size} widths={widths} />);
 
   return (
     <div className="reports-desk" data-wide={wide || undefined}>
@@ -166,7 +183,7 @@ export function ReportPages({ report, caption, zoom, print }: ReportPagesProps) 
                 {table.caption}
               </h2>
             )}
-            <TableBlock table={table} from={0} to={table.rows.length} measureRows={t} />
+            <TableBlock table={table} widths={widths[t]} from={0} to={table.rows.length} measureRows={t} />
             <p className="reports-empty" data-measure={`empty-${t}`}>
               {emptyTableText}
             </p>

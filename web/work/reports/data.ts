@@ -11,7 +11,12 @@ export const reportsDecoders = { Report, ExportPlan, AuditPage } as const;
 export function useReport(matterId: string, slug: string, enabled = true) {
   return useQuery({
     queryKey: ["reports", "report", matterId, slug],
-    queryFn: async () => read(Report, await apiGet(matterPath(matterId, `/reports/${encodeURIComponent(slug)}`))),
+    queryFn: async () => {
+      const report = read(Report, await apiGet(matterPath(matterId, `/reports/${encodeURIComponent(slug)}`)));
+      // Marks for the benchmark of laying long reports out: the reply is in.
+      performance.mark("report-reply");
+      return report;
+    },
     enabled,
     retry: false,
   });
