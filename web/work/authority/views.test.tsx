@@ -11,7 +11,8 @@ import AuthorityBrowser from "./AuthorityBrowser";
 import AuthorityReader from "./AuthorityReader";
 import { AskAboutCaseDialog, FolderDialog, SaveToFolderDialog } from "./dialogs";
 import { PropositionBoard } from "./PropositionBoard";
-import { authorityService, wireDetail, wireFolder, wireSummary, type Request } from "./testing";
+import ResearchFolder from "./ResearchFolder";
+import { authorityService, wireDetail, wireFolder, wireItem, wireSummary, type Request } from "./testing";
 
 giveElementsAViewport();
 
@@ -226,3 +227,36 @@ describe("the propositions board", () => {
   });
 });
 
+
+describe("a research folder", () => {
+  it("opens only items with a decision, and removes the chosen ones at once without asking", async () => {
+    const ctx = testAreaContext({ capabilities: everything, inspector: false });
+    show(
+      {
+        "GET /authority/folders/fold-1": { ...wireFolder({ itemCount: 2 }), items: [wireItem(), wireItem({ id: "fi-2", kind: "NOTE", authorityId: null, title: null, citation: null, note: "Ask the client" })] },
+        "GET /authority": { items: [], total: 0 },
+        "DELETE /authority/folders/fold-1/items/fi-1": { ok: true },
+        "DELETE /authority/folders/fold-1/items/fi-2": { ok: true },
+      },
+      () => <ResearchFolder ctx={ctx} id="fold-1" mode="tab" />,
+      ctx,
+    );
+    await waitFor(() => expect(rowTitles()).toHaveLength(2));
+    expect(ctx.setStatus).toHaveBeenLastCalledWith("2 items");
+    const rows = screen.getAllByRole("row").slice(1);
+    const note = rows.find((row) => row.textContent?.includes("Ask the client"))!;
+    const decision = rows.find((row) => row.textContent?.includes("Hollis"))!;
+    fireEvent.doubleClick(note);
+    expect(ctx.openItem).not.toHaveBeenCalled();
+    fireEvent.doubleClick(decision);
+    expect(ctx.openItem).toHaveBeenCalledWith("authority", "auth-1", "Hollis v. Brandt Tooling Co.");
+
+    fireEvent.mouseDown(note);
+    fireEvent.mouseDown(decision, { ctrlKey: true });
+    fireEvent.contextMenu(decision);
+    fireEvent.click(screen.getByRole("menuitem", { name: /Remove 2 from Folder/ }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await waitFor(() => expect(requests.filter((r) => r.method === "DELETE")).toHaveLength(2));
+    await waitFor(() => expect(toastStore.get().at(-1)?.text).toBe("Removed 2 items from “Warranty and notice”"));
+  });
+});
