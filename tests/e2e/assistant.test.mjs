@@ -12,7 +12,7 @@ import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync, existsSync
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
+import { buttonNamed, elementOf, launch, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
 import { startService } from "./service.mjs";
 import { makeProfile, startKeyring } from "./signin.mjs";
 
@@ -57,34 +57,12 @@ describe("overview and assistant", () => {
     assert.equal(reply.ok, true, JSON.stringify(reply));
     return reply.value;
   };
-  const element = async (script, args = []) => {
-    const found = await driver.execute(script, args);
-    if (!found) throw new Error(`no element for ${script}`);
-    return Object.values(found)[0];
-  };
-  const button = (name, scope = "body") =>
-    element(
-      `return [...(document.querySelector(arguments[1])?.querySelectorAll("button, [role=button], [role=tab]") ?? [])]
-         .find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
-      [name, scope],
-    );
-  const waitForButton = (name, scope) => driver.waitFor(() => button(name, scope), { what: `the button "${name}"` });
+  const element = (script, args) => elementOf(driver, script, args);
+  const waitForButton = (name, scope) => buttonNamed(driver, name, scope);
+  const button = waitForButton;
   const waitForText = (selector, what) =>
     driver.waitFor(() => driver.execute(`return document.querySelector(arguments[0])?.textContent ?? null`, [selector]), { what });
-
-  const setTheme = (theme) =>
-    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
-  const screenshots = async (name) => {
-    for (const theme of ["light", "dark"]) {
-      await setTheme(theme);
-      await driver.executeAsync(
-        `const done = arguments[0];
-         document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
-      );
-      writeFileSync(join(shots, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
-    }
-    await setTheme("light");
-  };
+  const screenshots = (name) => screenshotBothThemes(driver, shots, name);
 
   const ask = async (question) => {
     const box = await driver.waitFor(() => element(`return document.querySelector(".ai-panel .ai-input textarea:not([disabled])")`), { what: "the question box" });
@@ -94,21 +72,8 @@ describe("overview and assistant", () => {
   const answerCount = () => driver.execute(`return document.querySelectorAll(".ai-panel .ai-a").length`);
 
   it("signs in and opens the demo case on its overview with the dashboard's figures", async () => {
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state === "signin"`), { what: "sign-in" });
-    await driver.click(await waitForButton("Use a different server"));
-    const field = await element(
-      `return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`,
-    );
-    await driver.clear(field);
-    await driver.type(field, service.url);
-    await driver.click(await button("Sign in with your browser"));
-    matterId = await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=case-row]")?.dataset.matterId ?? null`), {
-      what: "the case rows",
-    });
-    const before = await driver.windowHandles();
-    await driver.type(await button("Open", "[data-testid=cases-list]"), "\uE007");
-    const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((h) => !before.includes(h)), { what: "the case window" });
-    await driver.switchTo(handle);
+    await driver.switchTo(await signInAndOpenCase(driver, service.url));
+    matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
 
     const cells = await driver.waitFor(
       () =>

@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpath
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
+import { buttonNamed, elementOf, launch, newWindowHandle, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
 import { startService } from "./service.mjs";
 import { makeProfile, startKeyring } from "./signin.mjs";
 
@@ -55,18 +55,8 @@ describe("reports, export and audit log", () => {
     assert.equal(reply.ok, true, JSON.stringify(reply));
     return readFileSync(reply.value);
   };
-  const element = async (script, args = []) => {
-    const found = await driver.execute(script, args);
-    if (!found) throw new Error(`no element for ${script}`);
-    return Object.values(found)[0];
-  };
-  const button = (name, scope = "body") =>
-    element(
-      `return [...(document.querySelector(arguments[1])?.querySelectorAll("button") ?? [])]
-         .find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
-      [name, scope],
-    );
-  const waitForButton = (name, scope) => driver.waitFor(() => button(name, scope), { what: `the button "${name}"` });
+  const element = (script, args) => elementOf(driver, script, args);
+  const button = (name, scope) => buttonNamed(driver, name, scope);
   const toast = (text) =>
     driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=status], [role=alert], .toast")].map((t) => t.textContent).find((t) => t.includes(arguments[0])) ?? null`, [text]), {
       what: `the toast "${text}"`,
@@ -74,34 +64,18 @@ describe("reports, export and audit log", () => {
     });
   const menu = (id) => driver.execute(`window.__QJ__.emit("menu", arguments[0])`, [id]);
   const newWindow = async (before) => {
-    const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((h) => !before.includes(h)), { what: "a new window" });
+    const handle = await newWindowHandle(driver, before);
     await driver.switchTo(handle);
     return handle;
   };
   const pick = (answer) => writeFileSync(answers, JSON.stringify([answer]));
 
-  const setTheme = (theme) =>
-    driver.execute(`localStorage.setItem("tb.theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`, [theme]);
-  const screenshots = async (name) => {
-    for (const theme of ["light", "dark"]) {
-      await setTheme(theme);
-      await driver.executeAsync(`const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
-      writeFileSync(join(shots, `${name}-${theme}.png`), Buffer.from(await driver.screenshot(), "base64"));
-    }
-    await setTheme("light");
-  };
+  const screenshots = (name) => screenshotBothThemes(driver, shots, name);
 
   it("signs in and opens the demo case", async () => {
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state === "signin"`), { what: "sign-in" });
-    await driver.click(await waitForButton("Use a different server"));
-    const field = await element(`return [...document.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith("Server"))?.querySelector("input") ?? null`);
-    await driver.clear(field);
-    await driver.type(field, service.url);
-    await driver.click(await button("Sign in with your browser"));
-    matterId = await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=case-row]")?.dataset.matterId ?? null`), { what: "the case rows" });
-    const before = await driver.windowHandles();
-    await driver.type(await button("Open", "[data-testid=cases-list]"), "\uE007");
-    caseHandle = await newWindow(before);
+    caseHandle = await signInAndOpenCase(driver, service.url);
+    await driver.switchTo(caseHandle);
+    matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
     await driver.waitFor(() => driver.execute(`return !!document.querySelector(".ov-strip")`), { what: "the overview" });
   });
 
