@@ -299,6 +299,15 @@ describe("time", () => {
     assert.equal(((await get(`${m}/time/entries`)).items as { id: string | null }[]).filter((e) => e.id?.startsWith("te_gen_")).length, 10);
     assertNoBreaches(service, mark);
   });
+
+  it("generates timeline events for a long chronology, read back through the contract", async () => {
+    const before = (await get(`${m}/timeline`)).total as number;
+    assert.deepEqual(service.control.volume({ timelineEvents: 3000 }), { timelineEvents: 3000 });
+    const list = await get(`${m}/timeline`);
+    assert.equal(list.total, before + 3000);
+    assert.ok((list.items as { precision: string }[]).some((e) => e.precision === "MONTH"));
+    assertNoBreaches(service, mark);
+  });
 });
 
 describe("rules of the case data", () => {

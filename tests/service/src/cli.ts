@@ -1,6 +1,6 @@
 // npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
 //                    [--access-seconds N] [--stream-delay MS] [--seed-volume N] [--seed-facts N] [--seed-authority]
-//                    [--seed-time-entries N] [--seed-expenses N]
+//                    [--seed-time-entries N] [--seed-expenses N] [--seed-timeline N]
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
@@ -35,6 +35,7 @@ const { values } = parseArgs({
     "seed-authority": { type: "boolean", default: false },
     "seed-time-entries": { type: "string" },
     "seed-expenses": { type: "string" },
+    "seed-timeline": { type: "string" },
   },
   strict: true,
 });
@@ -54,6 +55,7 @@ const volume: VolumeOptions = {
   facts: whole("seed-facts", values["seed-facts"], maxVolumeEvidence),
   timeEntries: whole("seed-time-entries", values["seed-time-entries"], maxVolumeTime),
   expenses: whole("seed-expenses", values["seed-expenses"], maxVolumeTime),
+  timelineEvents: whole("seed-timeline", values["seed-timeline"], maxVolumeTime),
   authority: values["seed-authority"] || undefined,
 };
 const seeded = Object.values(volume).some((n) => n !== undefined);

@@ -27,6 +27,7 @@ const schemas: Record<string, AnySchema> = {
     evidence: optional(integer({ min: 0, max: maxVolumeEvidence })),
     timeEntries: optional(integer({ min: 0, max: maxVolumeTime })),
     expenses: optional(integer({ min: 0, max: maxVolumeTime })),
+    timelineEvents: optional(integer({ min: 0, max: maxVolumeTime })),
     authority: optional(boolean()),
     facts: optional(integer({ min: 0, max: maxVolumeEvidence })),
   }),

@@ -5,7 +5,7 @@
 
 import { createHash } from "node:crypto";
 import { demoMatterId } from "./demo.ts";
-import type { AuthorityRecord, ExpenseRecord, TimeEntryRecord } from "./records.ts";
+import type { AuthorityRecord, EventRecord, ExpenseRecord, TimeEntryRecord } from "./records.ts";
 import type { FactEvidenceRecord, FactRecord, FactWitnessRecord } from "./records.ts";
 import type { EvidenceRecord, World } from "./state.ts";
 
@@ -17,6 +17,8 @@ export interface VolumeOptions {
   // How many generated time entries and expenses to add, spread over the year up to today.
   timeEntries?: number;
   expenses?: number;
+  // How many generated timeline events to add, one a day back from the end of 2023.
+  timelineEvents?: number;
   // Add the authority benchmark's records: one long decision and a citation map of 400 decisions.
   authority?: boolean;
   // How many generated facts to add, each tied to elements, evidence and witnesses of the case.
@@ -288,6 +290,38 @@ export function volumeTime(world: World, matterId: string, entries: number, expe
   return { entries: timeEntries, expenses: expenseRows };
 }
 
+const eventTitles = ["Shipment received", "Invoice issued", "Call between the parties", "Inspection", "Payment made", "Meeting", "Email exchanged", "Notice sent"];
+
+// Generated timeline events, ids "tl_gen_…", mostly dated to the day, some to the month or year.
+export function volumeTimeline(count: number): EventRecord[] {
+  const next = random(count * 7 + 3);
+  const end = Date.UTC(2023, 11, 31);
+  const events: EventRecord[] = [];
+  for (let n = 1; n <= count; n += 1) {
+    const precision = pick(next, ["DAY", "DAY", "DAY", "DAY", "MONTH", "YEAR"] as const);
+    const at = new Date(end - Math.floor(next() * 3650) * 86_400_000);
+    const day = precision === "DAY" ? at.toISOString().slice(0, 10) : precision === "MONTH" ? `${at.toISOString().slice(0, 7)}-01` : `${at.getUTCFullYear()}-01-01`;
+    events.push({
+      id: `tl_gen_${String(n).padStart(6, "0")}`,
+      occurredAt: `${day}T00:00:00Z`,
+      endAt: null,
+      precision,
+      title: `${pick(next, eventTitles)} #${n}`,
+      description: null,
+      sourceNote: null,
+      aiGenerated: false,
+      confirmed: next() < 0.8,
+      dateConflicts: [],
+      countNumbers: [],
+      factIds: [],
+      peopleIds: [],
+      evidenceIds: [],
+      transactionIds: [],
+    });
+  }
+  return events;
+}
+
 // Replaces the matter's generated records of each kind `options` names with that many of them
 // (facts always: none unless asked for), and answers the numbers it now holds.
 export function applyVolume(world: World, options: VolumeOptions): VolumeCounts {
@@ -326,7 +360,11 @@ export function applyVolume(world: World, options: VolumeOptions): VolumeCounts 
       applied.expenses = options.expenses;
     }
   }
+  if (options.timelineEvents !== undefined) {
+    data.timeline = data.timeline.filter((e) => !e.id.startsWith("tl_gen_")).concat(volumeTimeline(options.timelineEvents));
+    applied.timelineEvents = options.timelineEvents;
+  }
   return applied;
 }
 
-export type VolumeCounts = Partial<Record<"evidence" | "facts" | "timeEntries" | "expenses", number>>;
+export type VolumeCounts = Partial<Record<"evidence" | "facts" | "timeEntries" | "expenses" | "timelineEvents", number>>;

@@ -1,0 +1,160 @@
+// The chronology views in the real program against a stand-in seeded with 10,000 timeline
+// events and a large case graph (generated evidence and facts with their links):
+// - timeline_scroll: the longest frame while the timeline view scrolls by a few rows a frame
+//   and then jumps across the list, against the table view of the same events in the same run;
+//   also how many event rows the view has drawn.
+// - graph_drag, graph_wheel: the longest frame while the graph is dragged (real pointer input)
+//   or zoomed by wheel events, against a plain script moving the same drawing's group transform.
+// - graph_select: from a click on a node to the next frame with it drawn as selected.
+// Goals: no frame over 50 ms nor above 1.5× its reference; a selection drawn within 100 ms.
+import { spawnSync } from "node:child_process";
+import { launch, openArea, signInAndOpenCase, buttonNamed } from "../tests/e2e/harness.mjs";
+import { startService } from "../tests/e2e/service.mjs";
+import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { median } from "./lib/drive.mjs";
+
+// Signing in keeps the tokens in the Secret Service, which needs a session bus of its own.
+if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
+  const again = spawnSync("dbus-run-session", ["--", process.execPath, import.meta.filename], { stdio: "inherit" });
+  process.exit(again.status ?? 1);
+}
+
+const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
+const events = 10_000;
+
+// Scrolls the element 240 frames of 93 px, then 60 jumps across it; the longest frame gap.
+const scrollScript = `const done = arguments[arguments.length - 1];
+  const box = document.querySelector(arguments[0]);
+  box.scrollTop = 0;
+  const max = box.scrollHeight - box.clientHeight;
+  let frame = 0, last = null, longest = 0, seed = 11;
+  const step = (now) => {
+    if (last !== null) longest = Math.max(longest, now - last);
+    last = now;
+    if (frame < 240) box.scrollTop = Math.min(max, (frame + 1) * 93);
+    else if (frame < 300) { seed = (seed * 48271) % 2147483647; box.scrollTop = (seed / 2147483647) * max; }
+    else return done({ longest, rows: box.querySelectorAll(arguments[1]).length });
+    frame++;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
+
+// Records frame gaps until told to stop, while input arrives from outside the page.
+const startFrames = `window.__frames = { last: null, longest: 0, on: true };
+  const tick = (now) => {
+    const f = window.__frames;
+    if (!f.on) return;
+    if (f.last !== null) f.longest = Math.max(f.longest, now - f.last);
+    f.last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
+const stopFrames = `window.__frames.on = false; return window.__frames.longest;`;
+
+// 120 frames, each with a wheel event over the graph (or, for the reference, the group moved).
+const wheelScript = `const done = arguments[arguments.length - 1];
+  const region = document.querySelector("[role=region][aria-label='Case graph']");
+  const group = region.querySelector("svg > g");
+  const box = region.getBoundingClientRect();
+  const plain = arguments[0];
+  let frame = 0, last = null, longest = 0;
+  const step = (now) => {
+    if (last !== null) longest = Math.max(longest, now - last);
+    last = now;
+    if (frame >= 120) return done(longest);
+    const dy = frame < 60 ? -8 : 8;
+    if (plain) group.setAttribute("transform", "translate(" + (frame * 3) + "," + frame + ") scale(" + (0.6 + frame / 300) + ")");
+    else region.dispatchEvent(new WheelEvent("wheel", { deltaY: dy, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true }));
+    frame++;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
+
+// A click on a node, timed to the first frame that draws it selected.
+const selectScript = `const done = arguments[arguments.length - 1];
+  const nodes = [...document.querySelectorAll("[data-node]")];
+  const node = nodes[arguments[0] % nodes.length];
+  const rect = node.querySelector("rect");
+  const box = rect.getBoundingClientRect();
+  const at = { clientX: box.left + 8, clientY: box.top + 8, button: 0, bubbles: true, pointerId: 1, isPrimary: true };
+  const start = performance.now();
+  rect.dispatchEvent(new PointerEvent("pointerdown", at));
+  rect.dispatchEvent(new PointerEvent("pointerup", at));
+  const wait = () => {
+    if (node.querySelector("rect.chronology-node.sel")) return done(performance.now() - start);
+    requestAnimationFrame(wait);
+  };
+  requestAnimationFrame(wait);`;
+
+startKeyring();
+const service = await startService(["--authorize", "approve", "--seed-timeline", String(events), "--seed-volume", "1000", "--seed-facts", "1200"]);
+const profile = makeProfile();
+const driver = await launch({ env: { ...profile.env, TZ: "UTC" } });
+const sample = { timeline: [], table: [], drag: [], dragRef: [], wheel: [], wheelRef: [], select: [] };
+let drawn = 0;
+let graphSize = { nodes: 0, edges: 0 };
+try {
+  await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+  // A slow view takes long over its 300 frames: let the page's scripts run for minutes.
+  await driver.request("POST", driver.session("/timeouts"), { script: 600_000 });
+  await signInAndOpenCase(driver, service.url);
+  const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+
+  await openArea(driver, "Proof", "Timeline");
+  await driver.waitFor(() => driver.execute(`return document.querySelectorAll(".chronology-timeline [role=option]").length > 100 || !!document.querySelector("[role=grid][aria-label=Timeline]")`), {
+    what: "the timeline",
+    timeout: 120_000,
+  });
+  if (await driver.execute(`return !document.querySelector(".chronology-timeline")`)) await driver.click(await buttonNamed(driver, "Timeline view"));
+  await driver.waitFor(() => driver.execute(`return !!document.querySelector(".chronology-timeline")`), { what: "the timeline view", timeout: 120_000 });
+  for (let run = 0; run < runs; run++) {
+    const result = await driver.executeAsync(scrollScript, [".chronology-timeline", "[role=option]"]);
+    sample.timeline.push(result.longest);
+    drawn = result.rows;
+  }
+  await driver.click(await buttonNamed(driver, "Table view"));
+  await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=grid][aria-label=Timeline] [role=row]:not(.head)")`), { what: "the table view", timeout: 120_000 });
+  for (let run = 0; run < runs; run++) sample.table.push((await driver.executeAsync(scrollScript, ["[role=grid][aria-label=Timeline]", "[role=row]"])).longest);
+  // Leave the table mode behind for the next run of the program.
+  await driver.click(await buttonNamed(driver, "Timeline view"));
+
+  await openArea(driver, "Proof", "Case graph");
+  await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 100`), { what: "the graph", timeout: 120_000 });
+  const graph = await (await fetch(`${service.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${(await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken}` } })).json();
+  graphSize = { nodes: graph.nodes.length, edges: graph.edges.length };
+  const region = Object.values(await driver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`))[0];
+  for (let run = 0; run < runs; run++) {
+    // A drag on the canvas's empty top left corner, 60 moves of 6 px.
+    await driver.execute(startFrames);
+    const moves = Array.from({ length: 60 }, (_, i) => ({ type: "pointerMove", duration: 16, origin: "pointer", x: i % 2 ? 6 : -6, y: 3 }));
+    await driver.keys([
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": region }, x: -300, y: -300 }, { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }],
+      },
+    ]);
+    sample.drag.push(await driver.execute(stopFrames));
+    sample.dragRef.push(await driver.executeAsync(wheelScript, [true]));
+    sample.wheel.push(await driver.executeAsync(wheelScript, [false]));
+    sample.wheelRef.push(await driver.executeAsync(wheelScript, [true]));
+    for (let i = 0; i < 3; i++) sample.select.push(await driver.executeAsync(selectScript, [run * 37 + i * 11]));
+  }
+} finally {
+  await driver.stop();
+  service.stop();
+  await profile.remove();
+}
+
+const round = (value) => Math.round(value * 10) / 10;
+const line = (name, ours, reference, extra = {}) => {
+  const oursMs = median(ours);
+  const referenceMs = median(reference);
+  console.log(JSON.stringify({ name, ...extra, oursMs: round(oursMs), referenceMs: round(referenceMs), ratio: round(oursMs / referenceMs), goalMs: 50, goalRatio: 1.5, met: oursMs <= 50 && oursMs <= 1.5 * referenceMs, runs }));
+};
+line("timeline_scroll", sample.timeline, sample.table, { events, rowsDrawn: drawn });
+line("graph_drag", sample.drag, sample.dragRef, graphSize);
+line("graph_wheel", sample.wheel, sample.wheelRef, graphSize);
+const select = median(sample.select);
+console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs }));
