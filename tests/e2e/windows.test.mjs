@@ -71,6 +71,26 @@ describe("windows", () => {
     await driver.waitFor(async () => (await mainVisibility()) === "visible", { what: "main to come back" });
   });
 
+  it("hands a close to a page that listens for it, and the page closes its window", async () => {
+    await driver.switchTo(driver.mainHandle);
+    const before = await driver.windowHandles();
+    assert.equal((await driver.invoke("open_case", { matterId: "held", title: "Held" })).ok, true);
+    const handle = await driver.waitFor(async () =>
+      (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: "the case window" });
+    await driver.switchTo(handle);
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete'"), { what: "the case page" });
+    // The page's own guard destroys the window when the request reaches it;
+    // the mark left in the shared storage shows that it did.
+    await driver.executeAsync(`const done = arguments[0];
+      localStorage.removeItem("e2e-close");
+      window.__QJ__.listen("close-requested", () => localStorage.setItem("e2e-close", "handed"));
+      window.__QJ__.op("event", "listen", { event: "close-requested" }).then(() =>
+        window.__QJ__.op("window", "close")).then(done, done);`).catch(() => {});
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the page to close its window" });
+    await driver.waitFor(async () => (await mainVisibility()) === "visible", { what: "main to come back" });
+    assert.equal(await driver.execute(`return localStorage.getItem("e2e-close")`), "handed");
+  });
+
   it("rejects malformed calls with clear text and keeps running", async () => {
     await driver.switchTo(driver.mainHandle);
     const unknown = await driver.invoke("no_such_command", {});

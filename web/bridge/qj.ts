@@ -109,7 +109,6 @@ export interface FrameworkOperations {
     | "cursor_position"
     | "destroy"
     | "get_all_windows"
-    | "guard_close"
     | "hide"
     | "inner_position"
     | "inner_size"
@@ -208,7 +207,8 @@ export interface ShellEvents {
   /** A window created a case; no payload. */
   "matters-changed": null;
   /**
-   * Sent to a window that guards its close (`window.guard_close`) instead of
+   * Sent to a window whose page listens for it at the shell (`event.listen`)
+   * instead of
    * closing it; the page destroys the window when its pending work is sent.
    */
   "close-requested": null;

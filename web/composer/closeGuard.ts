@@ -1,8 +1,10 @@
 // The close guard: a window whose open editors hold unsaved work does not
-// close until that work has been sent, waiting at most five seconds. The
-// shell holds a guarded window's close request (its close button,
-// `closeWindow`, the idle lock) and hands it to the page, which runs every
-// pending flush and then destroys the window without asking again.
+// close until that work has been sent, waiting at most five seconds. While
+// any flush is pending the page listens for "close-requested" at the shell,
+// which then holds the window's close request (its close button,
+// `closeWindow`, the idle lock) and hands it to the page; the page runs every
+// pending flush and then destroys the window without asking again. With
+// nothing pending the shell closes the window itself, at once.
 
 import { destroyWindow, isDesktop, listen, op } from "../bridge";
 
@@ -16,9 +18,26 @@ export const pendingFlushes = new Set<Flush>();
 
 export function registerFlush(flush: Flush): () => void {
   pendingFlushes.add(flush);
+  holdCloses();
   return () => {
     pendingFlushes.delete(flush);
+    holdCloses();
   };
+}
+
+let installed = false;
+
+// Whether the shell holds this window's closes for the page, kept in step
+// with `pendingFlushes`.
+let holding = false;
+
+function holdCloses(): void {
+  const wanted = installed && pendingFlushes.size > 0;
+  if (wanted === holding) return;
+  holding = wanted;
+  void op("event", wanted ? "listen" : "unlisten", { event: "close-requested" }).catch(() => {
+    // A shell that can't hold the close closes the window itself.
+  });
 }
 
 /** Starts every pending flush and waits until all settled or the time ran out; the set is emptied. */
@@ -32,9 +51,8 @@ export async function runPendingFlushes(timeout: number = closeGuardTimeout): Pr
   await Promise.race([Promise.allSettled(running), expired]);
   clearTimeout(timer);
   pendingFlushes.clear();
+  holdCloses();
 }
-
-let installed = false;
 
 /** Guards this window's close; once per page, and only inside the desktop shell. */
 export function installCloseGuard(): void {
@@ -50,13 +68,12 @@ export function installCloseGuard(): void {
       });
     });
   });
-  void op("window", "guard_close").catch(() => {
-    // A shell without the guard closes the window itself; nothing is held.
-  });
+  holdCloses();
 }
 
 /** For tests: a fresh page has no guard and no flushes. */
 export function resetCloseGuardForTest(): void {
   installed = false;
+  holding = false;
   pendingFlushes.clear();
 }

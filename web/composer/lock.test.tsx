@@ -134,15 +134,28 @@ describe("the edit lock", () => {
 
 describe("the close guard", () => {
   function guard() {
-    shell = installFakeBridge({ ops: { "window.guard_close": null, "window.destroy": null } });
+    shell = installFakeBridge({ ops: { "event.listen": null, "event.unlisten": null, "window.destroy": null } });
     installCloseGuard();
     installCloseGuard();
   }
   const destroyed = () => shell.operations("window.destroy").length;
+  const holds = () =>
+    [...shell.operations("event.listen"), ...shell.operations("event.unlisten")].length;
 
-  it("asks the shell to hold the close once per page, and destroys at once with nothing pending", async () => {
+  it("has the shell hold closes only while a flush is pending", async () => {
     guard();
-    expect(shell.operations("window.guard_close")).toHaveLength(1);
+    expect(holds()).toBe(0);
+    const removeFirst = registerFlush(() => Promise.resolve());
+    const removeSecond = registerFlush(() => Promise.resolve());
+    expect(shell.operations("event.listen")).toEqual([{ event: "close-requested" }]);
+    removeFirst();
+    expect(shell.operations("event.unlisten")).toHaveLength(0);
+    removeSecond();
+    expect(shell.operations("event.unlisten")).toEqual([{ event: "close-requested" }]);
+  });
+
+  it("destroys at once when a close arrives with nothing pending", async () => {
+    guard();
     shell.fire("close-requested");
     await flushMicrotasks();
     expect(destroyed()).toBe(1);
@@ -175,10 +188,11 @@ describe("the close guard", () => {
     expect(destroyed()).toBe(1);
   });
 
-  it("installs nothing outside the desktop shell", () => {
+  it("asks the shell for nothing outside the desktop shell", () => {
     delete (window as { __QJ__?: unknown }).__QJ__;
     installCloseGuard();
-    shell = installFakeBridge({ ops: { "window.guard_close": null } });
-    expect(shell.operations("window.guard_close")).toHaveLength(0);
+    registerFlush(() => Promise.resolve());
+    shell = installFakeBridge({ ops: { "event.listen": null } });
+    expect(holds()).toBe(0);
   });
 });

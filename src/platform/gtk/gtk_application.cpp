@@ -136,7 +136,9 @@ gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data)
         return FALSE;
     WindowEvent event {WindowEventKind::CloseRequested, window->label};
     framework->dispatch_window_event(event);
-    return event.prevent_close ? TRUE : FALSE;
+    if (event.prevent_close)
+        return TRUE;
+    return framework->gtk_windows().hand_close_to_page(*window) ? TRUE : FALSE;
 }
 
 void on_destroy(GtkWidget* widget, gpointer data)
@@ -355,10 +357,28 @@ void GtkWindows::request_close(std::string const& label)
     // label never meets the old one.
     WindowEvent event {WindowEventKind::CloseRequested, label};
     m_framework.dispatch_window_event(event);
-    if (!event.prevent_close) {
+    if (!event.prevent_close && !hand_close_to_page(*window)) {
         window->closing = true;
         gtk_widget_destroy(window->window);
     }
+}
+
+bool GtkWindows::hand_close_to_page(NativeWindow& window)
+{
+    // The page waits at most five seconds for its work; a page that has not
+    // destroyed its window well after that is stuck, and the next close
+    // request closes the window without it.
+    constexpr gint64 page_grace = 8 * G_USEC_PER_SEC;
+    if (!window.page_holds_close)
+        return false;
+    gint64 now = g_get_monotonic_time();
+    if (window.close_handed_at != 0 && now - window.close_handed_at > page_grace)
+        return false;
+    if (window.close_handed_at == 0) {
+        window.close_handed_at = now;
+        emit("close-requested", nullptr, window.label);
+    }
+    return true;
 }
 
 Expected<void, std::string> GtkWindows::print(std::string const& label)

@@ -43,6 +43,10 @@ struct NativeWindow {
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
     bool closing = false;
+    // The page listens for "close-requested": it has work to send before the
+    // window may close, and destroys the window itself once that is done.
+    bool page_holds_close = false;
+    gint64 close_handed_at = 0;   // monotonic microseconds; 0: not handed over
 };
 
 // The window system over GtkApplicationWindow + WebKitWebView.
@@ -67,6 +71,8 @@ public:
     // Called when GTK destroys a window: the label leaves the set first.
     void forget(GtkWidget* window);
     WebKitWebView* create_view(bool for_automation);
+    // True when the close request went to the page instead of closing now.
+    bool hand_close_to_page(NativeWindow& window);
 
 private:
     GtkFramework& m_framework;

@@ -322,8 +322,13 @@ void run_operation(GtkFramework& framework, NativeWindow& window, std::string co
             windows.emit(text_argument(args, "event"), args.value("payload", nlohmann::json()), target);
             return responder->resolve(nullptr);
         }
-        if (operation == "listen" || operation == "unlisten")
-            return responder->resolve(nullptr);   // listeners live in the page
+        if (operation == "listen" || operation == "unlisten") {
+            // Listeners live in the page; the shell only needs to know that a
+            // page wants its window's close requests handed to it.
+            if (text_argument(args, "event") == "close-requested")
+                window.page_holds_close = operation == "listen";
+            return responder->resolve(nullptr);
+        }
     } else if (module == "path") {
         if (run_path_operation(config, operation, args, *responder))
             return;
