@@ -21,39 +21,12 @@
 //   up to the mounted grid (which includes loading the gallery page and its
 //   rows). No collection can be forced from the page, so uncollected garbage
 //   counts too: these are upper bounds.
-import { readFileSync, readdirSync } from "node:fs";
 import { setTimeout as delay } from "node:timers/promises";
-import { launch, programPids } from "../tests/e2e/harness.mjs";
+import { launch } from "../tests/e2e/harness.mjs";
 import { median } from "./lib/drive.mjs";
+import { webHeapMb } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
-
-function children(pid) {
-  const found = [];
-  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid) found.push(Number(entry), ...children(Number(entry)));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
-}
-
-// Anonymous resident memory of the program's web processes, in MB.
-function webHeapMb() {
-  let kb = 0;
-  for (const pid of programPids().flatMap(children)) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, "utf8");
-      if (/^Name:\s+WebKitWebProces/m.test(status)) kb += Number(/^RssAnon:\s+(\d+) kB/m.exec(status)[1]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return kb / 1024;
-}
 
 const grid = `document.querySelector("[data-view=kitgallery] [role=grid]")`;
 

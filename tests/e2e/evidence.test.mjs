@@ -315,4 +315,33 @@ describe("evidence walk", () => {
     await waitForElement(`return document.querySelector("[role=dialog][aria-label=Uploads]")`, [], "the uploads popover");
     await screenshots("evidence-uploads");
   });
+
+  it("adds picked files to the case folder, then warns of one changed and misses one deleted", async () => {
+    const picked = ["Keefe site notes.txt", "Line 3 photo log.txt"].map((name) => {
+      const path = join(scratch, name);
+      writeFileSync(path, `${name}\nrecorded on site\n`);
+      return path;
+    });
+    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
+    scriptDialogs(picked);
+    await press("Add files", panel);
+    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Add 2 files to evidence"))`;
+    await waitForElement(`return ${sheet}`, [], "the sheet for two files");
+    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
+    await press("Add", sheet);
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("2 added") ?? false`), { what: "both files to be added" });
+    const list = await api("GET", matter("/evidence?limit=200&sort=code&order=asc"));
+    const added = ["Keefe site notes.txt", "Line 3 photo log.txt"].map((name) => list.items.find((item) => item.location === "FIRM_DRIVE" && item.path?.endsWith(name)));
+    assert.ok(added.every(Boolean), JSON.stringify(list.items.filter((item) => item.location === "FIRM_DRIVE").map((item) => item.path)));
+    for (const [index, item] of added.entries()) assert.equal(readFileSync(join(caseFolder, item.path), "utf8"), readFileSync(picked[index], "utf8"));
+
+    writeFileSync(join(caseFolder, added[0].path), "changed after it was added\n");
+    rmSync(join(caseFolder, added[1].path));
+    await openRow(added[0].code);
+    await waitForElement(`return (${panel}).querySelector(".evidence-warning")`, [], "the warning band");
+    await panelShows("changed after it was added");
+    await screenshots("evidence-changed");
+    await openRow(added[1].code);
+    await panelShows("Not in the case folder");
+  });
 });

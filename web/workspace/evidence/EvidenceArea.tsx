@@ -2,7 +2,7 @@
 // matter, its row menu, the inspector, and the sheets they open.
 
 import { FileText, Plus } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { chooseFiles, errorMessage } from "../../bridge";
 import type { EvidenceSummary } from "../../model/evidence";
 import { evidenceTypeLabel, readInAllowed, showToast, useStore, type AreaContext } from "../../shell";
@@ -55,6 +55,14 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
     if (!list.data) return;
     const present = new Set(list.data.items.map((r) => r.id));
     setSelection((ids) => (ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id))));
+  }, [list.data]);
+
+  // From the list's mount to its first rows on screen, for the benchmarks.
+  const opened = useRef(list.isPending ? performance.now() : null);
+  useEffect(() => {
+    if (opened.current === null || !list.data) return;
+    performance.measure("evidence-list-rows", { start: opened.current, end: performance.now() });
+    opened.current = null;
   }, [list.data]);
 
   const total = list.data?.total;

@@ -4,18 +4,9 @@
 
 import { useEffect, useRef, useState } from "react";
 import { Upload } from "lucide-react";
-import { listen } from "../../bridge";
+import { listen, type DragDropEvent } from "../../bridge";
 
-/** The shell's drag event over a window; "leave" carries neither paths nor a position. */
-export interface DragDropEvent {
-  type: "enter" | "over" | "leave" | "drop";
-  paths?: string[];
-  position?: { x: number; y: number };
-}
-
-function listenDragDrop(handler: (event: DragDropEvent) => void): () => void {
-  return (listen as unknown as (event: string, handler: (payload: DragDropEvent) => void) => () => void)("drag-drop", handler);
-}
+export type { DragDropEvent };
 
 /** True while files hover over the window; a drop with paths goes to `onDrop`. */
 export function useFileDrop(onDrop: (paths: string[]) => void, enabled: boolean): boolean {
@@ -28,8 +19,7 @@ export function useFileDrop(onDrop: (paths: string[]) => void, enabled: boolean)
       setHovering(false);
       return;
     }
-    return listenDragDrop((event) => {
-      if (event == null || typeof event !== "object") return;
+    return listen("drag-drop", (event) => {
       switch (event.type) {
         case "enter":
         case "over":
@@ -40,7 +30,7 @@ export function useFileDrop(onDrop: (paths: string[]) => void, enabled: boolean)
           break;
         case "drop": {
           setHovering(false);
-          const paths = Array.isArray(event.paths) ? event.paths.filter((path) => typeof path === "string" && path !== "") : [];
+          const paths = event.paths.filter((path) => path !== "");
           if (paths.length > 0) latest.current(paths);
           break;
         }

@@ -9,20 +9,24 @@
 // Imports: web/bridge, web/model, web/shell and its kit, the caseFolder module.
 // Tests: *.test.ts(x) beside the modules, on the fake bridge.
 
-import type { AreaEntry } from "../../shell";
-import { EvidenceArea } from "./EvidenceArea";
-import { EvidenceItem } from "./EvidenceItem";
+import { createElement, lazy, Suspense, type ComponentType } from "react";
+import type { AreaEntry, ItemViewProps, ListViewProps } from "../../shell";
+
+// The list and the item view load as their own chunk on first use.
+function deferred<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  const Lazy = lazy(async () => ({ default: await load() }));
+  return function Deferred(props: P) {
+    return createElement(Suspense, { fallback: null }, createElement(Lazy as ComponentType<P>, props));
+  };
+}
 
 export const evidenceRegistry: Readonly<Record<string, AreaEntry>> = {
-  evidence: { List: EvidenceArea, items: { evidence: EvidenceItem } },
+  evidence: {
+    List: deferred<ListViewProps>(async () => (await import("./EvidenceArea")).EvidenceArea),
+    items: { evidence: deferred<ItemViewProps>(async () => (await import("./EvidenceItem")).EvidenceItem) },
+  },
 };
 
-export { EvidenceArea } from "./EvidenceArea";
-export { EvidenceItem } from "./EvidenceItem";
-export { DriveFilePreview, EvidencePreview } from "./EvidencePreview";
-export { EvidenceDetails, EvidenceInspector, EvidenceNoteForm } from "./details";
-export { EditEvidenceDialog, EditEvidenceLoader } from "./editDialog";
-export { evidenceColumns, LocationCell } from "./columns";
 export { useEvidenceItem, useEvidenceList } from "./queries";
 export { evidenceEdit, useEvidenceActions, type EvidenceActions } from "./actions";
 export { DropOverlay, FileDrop, useFileDrop, type DragDropEvent } from "./fileDrop";

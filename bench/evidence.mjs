@@ -1,0 +1,213 @@
+// The evidence list of a large case in the real program against the stand-in,
+// which holds 20,000 generated items besides the demo case's own. Figures,
+// medians over runs:
+// - openMs: from the list's mount to its first rows on screen (the area's
+//   "evidence-list-rows" measure: 100 pages of 200 read through the shell,
+//   decoded and drawn), the case window reloaded before each run so that
+//   nothing is cached; against curl reading the same 100 pages with the same
+//   token in the same run (goal: at most 2x).
+// - filterKeyMs, sortFrameMs, longestScrollFrameMs: a keystroke in the
+//   filter to the next frame (the longest of one word), a click on the Title
+//   header to the next frame, and the longest frame while the grid scrolls
+//   and jumps; each against the same walk over the kit gallery's grid of
+//   20,000 rows in the same program (goal: at most 1.5x).
+// - heapGrowthMb: growth of the web processes' anonymous memory from the case
+//   window holding only the demo items to the same window holding 20,000
+//   after scrolling and sorting, with compositing off; against the gallery's
+//   growth from the page before it to the end of its walk (goal: at most
+//   1.5x). No collection can be forced, so both are upper bounds.
+import { execFileSync } from "node:child_process";
+import { setTimeout as delay } from "node:timers/promises";
+import { launch, signInAndOpenCase } from "../tests/e2e/harness.mjs";
+import { startService } from "../tests/e2e/service.mjs";
+import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { median } from "./lib/drive.mjs";
+import { webHeapMb } from "./lib/memory.mjs";
+
+const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
+const volume = 20_000;
+const shown = "[role=tabpanel]:not([hidden])";
+const evidenceGrid = `document.querySelector("${shown} [role=grid][aria-label=Evidence]")`;
+const galleryGrid = `document.querySelector("[data-view=kitgallery] [role=grid]")`;
+
+// One letter more in the filter at the start of a frame, to the next frame.
+const keyScript = (scope) => `const done = arguments[arguments.length - 1];
+  const field = document.querySelector("${scope} input[placeholder=Filter]");
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+  requestAnimationFrame(() => {
+    const start = performance.now();
+    setValue.call(field, field.value + arguments[0]);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    requestAnimationFrame(() => done(performance.now() - start));
+  });`;
+const clearScript = (scope) => `const field = document.querySelector("${scope} input[placeholder=Filter]");
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");
+  field.dispatchEvent(new Event("input", { bubbles: true }));`;
+
+const sortScript = (grid) => `const done = arguments[arguments.length - 1];
+  const header = [...${grid}.querySelectorAll("[role=columnheader]")].find((each) => each.textContent === "Title");
+  requestAnimationFrame(() => {
+    const start = performance.now();
+    header.click();
+    queueMicrotask(() => requestAnimationFrame(() => done({ frame: performance.now() - start, sort: header.getAttribute("aria-sort") })));
+  });`;
+
+// 240 frames of three rows each, then 60 jumps across the list.
+const scrollScript = (grid) => `const done = arguments[arguments.length - 1];
+  const grid = ${grid};
+  grid.scrollTop = 0;
+  const max = grid.scrollHeight - grid.clientHeight;
+  let frame = 0, last = null, longest = 0, seed = 11;
+  const step = (now) => {
+    if (last !== null) longest = Math.max(longest, now - last);
+    last = now;
+    if (frame < 240) grid.scrollTop = Math.min(max, (frame + 1) * 93);
+    else if (frame < 300) { seed = (seed * 48271) % 2147483647; grid.scrollTop = (seed / 2147483647) * max; }
+    else return done({ longest, rows: grid.querySelectorAll("[role=row]").length });
+    frame++;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
+
+async function walk(driver, grid, filterScope, word) {
+  let filter = 0;
+  for (const letter of word) filter = Math.max(filter, await driver.executeAsync(keyScript(filterScope), [letter]));
+  await driver.execute(clearScript(filterScope));
+  await delay(300);
+  const scrolled = await driver.executeAsync(scrollScript(grid));
+  if (scrolled.rows > 200) throw new Error(`the grid drew ${scrolled.rows} rows`);
+  await driver.execute(`${grid}.scrollTop = 0`);
+  const sorted = await driver.executeAsync(sortScript(grid));
+  if (sorted.sort !== "ascending") throw new Error("a click on Title did not sort");
+  return { filter, scroll: scrolled.longest, sort: sorted.frame };
+}
+
+// A loaded machine draws the walks slowly: give each script room.
+const allowScripts = (driver) => driver.request("POST", driver.session("/timeouts"), { script: 300_000 });
+
+async function reload(driver, ready) {
+  await driver.execute(`window.__benchOldPage = true; location.reload();`);
+  await driver.waitFor(() => driver.execute(`return !window.__benchOldPage && document.readyState === "complete" && ${ready}`), { what: "the reloaded page" });
+}
+
+const caseReady = `!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`;
+const showEvidence = async (driver) => {
+  const tab = await driver.execute(`return document.querySelector("[role=tab][data-tab-key=evidence]")`);
+  await driver.click(Object.values(tab)[0]);
+  try {
+    await driver.waitFor(() => driver.execute(`return !!${evidenceGrid}?.querySelector("[role=row]:not(.head)")`), { what: "the evidence rows", timeout: 60_000 });
+  } catch (error) {
+    console.error(await driver.execute(`return document.querySelector("${shown}")?.textContent.slice(0, 300) + " | " + document.querySelector("[data-testid=statusbar]")?.textContent`));
+    throw error;
+  }
+};
+const setVolume = async (service, evidence) => {
+  const reply = await fetch(`${service.url}/__control/volume`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ evidence }) });
+  if (!reply.ok) throw new Error(`the volume was refused: ${await reply.text()}`);
+};
+
+startKeyring();
+const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], galleryHeap: [] };
+
+// The times, in a program that composites as it does for users.
+{
+  const service = await startService(["--authorize", "approve", "--seed-volume", String(volume)]);
+  const profile = makeProfile();
+  const driver = await launch({ env: profile.env });
+  try {
+    await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+    await allowScripts(driver);
+    await signInAndOpenCase(driver, service.url);
+    const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+    const base = `/api/v1/matters/${matterId}`;
+    const { entries } = await (await fetch(`${service.url}/__control/log`)).json();
+    const authorization = entries.reverse().find((entry) => entry.pathname.startsWith(base) && entry.headers.authorization)?.headers.authorization;
+    if (!authorization) throw new Error("no request of the program carried a token");
+    // The pages the program reads, found by following the cursors once.
+    const pages = [];
+    let cursor = null;
+    for (let gathered = 0; gathered < 20_000; ) {
+      const query = new URLSearchParams({ limit: "200", sort: "code", order: "asc", ...(cursor ? { cursor } : {}) });
+      const url = `${service.url}${base}/evidence?${query}`;
+      const page = await (await fetch(url, { headers: { authorization } })).json();
+      pages.push(url);
+      gathered += page.items.length;
+      cursor = page.nextCursor;
+      if (!cursor) break;
+    }
+    if (pages.length !== 100) throw new Error(`the list takes ${pages.length} pages`);
+
+    for (let run = 0; run < runs; run++) {
+      await reload(driver, caseReady);
+      await showEvidence(driver);
+      const opened = await driver.waitFor(() => driver.execute(`return performance.getEntriesByName("evidence-list-rows")[0]?.duration ?? null`), { what: "the list's measure" });
+      sample.open.push(opened);
+      const start = process.hrtime.bigint();
+      execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
+      sample.curl.push(Number(process.hrtime.bigint() - start) / 1e6);
+      const figures = await walk(driver, evidenceGrid, shown, "bearing");
+      sample.filter.push(figures.filter);
+      sample.scroll.push(figures.scroll);
+      sample.sort.push(figures.sort);
+    }
+
+    await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light'`);
+    const galleryReady = `!!${galleryGrid}?.querySelector("[role=row]:not(.head)")`;
+    await driver.waitFor(() => driver.execute(`return ${galleryReady}`), { what: "the gallery's grid" });
+    for (let run = 0; run < runs; run++) {
+      await reload(driver, galleryReady);
+      const figures = await walk(driver, galleryGrid, "[data-view=kitgallery]", "bearing");
+      sample.galleryFilter.push(figures.filter);
+      sample.galleryScroll.push(figures.scroll);
+      sample.gallerySort.push(figures.sort);
+    }
+  } finally {
+    await driver.stop();
+    service.stop();
+    await profile.remove();
+  }
+}
+
+// Memory, with compositing off so that no GL buffers count.
+for (let run = 0; run < runs; run++) {
+  const service = await startService(["--authorize", "approve"]);
+  const profile = makeProfile();
+  const driver = await launch({ env: { ...profile.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
+  try {
+    await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+    await allowScripts(driver);
+    await signInAndOpenCase(driver, service.url);
+    await showEvidence(driver);
+    await delay(1000);
+    const before = webHeapMb();
+    await setVolume(service, volume);
+    await reload(driver, caseReady);
+    await showEvidence(driver);
+    await walk(driver, evidenceGrid, shown, "bearing");
+    await delay(1000);
+    sample.heap.push(webHeapMb() - before);
+
+    await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light&before=1'`);
+    await delay(1500);
+    const galleryBefore = webHeapMb();
+    await reload(driver, `!!${galleryGrid}?.querySelector("[role=row]:not(.head)")`);
+    await walk(driver, galleryGrid, "[data-view=kitgallery]", "bearing");
+    await delay(1000);
+    sample.galleryHeap.push(webHeapMb() - galleryBefore);
+  } finally {
+    await driver.stop();
+    service.stop();
+    await profile.remove();
+  }
+}
+
+const round = (value) => Math.round(value * 10) / 10;
+const pair = (name, ours, reference, factor, goal, extra = {}) => {
+  const [o, r] = [median(ours), median(reference)];
+  console.log(JSON.stringify({ name, ...extra, ours: round(o), reference: round(r), ratio: round(o / r), goal, met: o <= factor * r, runs }));
+};
+pair("evidence_open", sample.open, sample.curl, 2, "≤ 2× curl of the same 100 pages", { items: volume, unit: "ms" });
+pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
+pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
+pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
+pair("evidence_heap_growth", sample.heap, sample.galleryHeap, 1.5, "≤ 1.5× the kit gallery grid", { unit: "MB" });

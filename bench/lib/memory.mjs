@@ -1,0 +1,30 @@
+// The memory of the program's web processes, read from /proc.
+import { readFileSync, readdirSync } from "node:fs";
+import { programPids } from "../../tests/e2e/harness.mjs";
+
+function children(pid) {
+  const found = [];
+  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid) found.push(Number(entry), ...children(Number(entry)));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+// Anonymous resident memory of the program's web processes, in MB.
+export function webHeapMb() {
+  let kb = 0;
+  for (const pid of programPids().flatMap(children)) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      if (/^Name:\s+WebKitWebProces/m.test(status)) kb += Number(/^RssAnon:\s+(\d+) kB/m.exec(status)[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
