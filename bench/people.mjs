@@ -10,10 +10,7 @@
 //   letter at a time, the longest of one word; against the kit gallery grid's
 //   sort of 20,000 rows by a text column to its next frame in the same
 //   program (goal: no slower, under 50 ms).
-import { execFileSync } from "node:child_process";
-import { launch, openArea, signInAndOpenCase } from "../tests/e2e/harness.mjs";
-import { startService } from "../tests/e2e/service.mjs";
-import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { caseWindowReady, clearField, curlMs, gallerySortMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
@@ -64,63 +61,13 @@ function generated() {
   };
 }
 
-const shown = "[role=tabpanel]:not([hidden])";
+const field = `${shownPanel} input[placeholder=Filter]`;
+const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1`;
 
-// From the press on the sidebar's "People" to the first drawn row.
-const openScript = `const done = arguments[arguments.length - 1];
-  const press = [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === "People");
-  const start = performance.now();
-  press.click();
-  const look = () => {
-    if (document.querySelector("${shown} [role=grid][aria-label=People] [role=row]:not(.head)")) done(performance.now() - start);
-    else requestAnimationFrame(look);
-  };
-  requestAnimationFrame(look);`;
-
-// One letter more in the filter at the start of a frame, to the next frame.
-const keyScript = `const done = arguments[arguments.length - 1];
-  const field = document.querySelector("${shown} input[placeholder=Filter]");
-  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-  requestAnimationFrame(() => {
-    const start = performance.now();
-    setValue.call(field, field.value + arguments[0]);
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-    const script = performance.now() - start;
-    requestAnimationFrame(() => done({ ms: performance.now() - start, script,
-      rows: Number(document.querySelector("${shown} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1 }));
-  });`;
-
-const clearScript = `const field = document.querySelector("${shown} input[placeholder=Filter]");
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");
-  field.dispatchEvent(new Event("input", { bubbles: true }));`;
-
-const gallerySortScript = `const done = arguments[arguments.length - 1];
-  const header = [...document.querySelectorAll("[data-view=kitgallery] [role=grid] [role=columnheader]")].find((each) => each.textContent === "Title");
-  requestAnimationFrame(() => {
-    const start = performance.now();
-    header.click();
-    const script = performance.now() - start;
-    requestAnimationFrame(() => done(performance.now() - start, script));
-  });`;
-
-// Reloads the window's page and waits for the new page to pass `ready`.
-async function reload(ready) {
-  await driver.execute(`window.__benchOldPage = true; location.reload();`);
-  await driver.waitFor(() => driver.execute(`return !window.__benchOldPage && document.readyState === "complete" && ${ready}`), { what: "the reloaded page" });
-}
-
-startKeyring();
-const service = await startService(["--authorize", "approve"]);
-const profile = makeProfile();
-const driver = await launch({ env: profile.env });
+const bodies = generated();
 const sample = { open: [], curl: [], filter: [], sort: [] };
 let rows = 0;
-try {
-  await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-  await signInAndOpenCase(driver, service.url);
-  const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
-  const bodies = generated();
-  const base = `/api/v1/matters/${matterId}`;
+await withCaseWindow([], async ({ driver, service, base }) => {
   const added = await fetch(`${service.url}/__control/faults`, {
     method: "POST",
     headers: { "content-type": "application/json" },
@@ -130,57 +77,22 @@ try {
     ]),
   });
   if (added.status !== 201) throw new Error(`the fault rules were refused: ${await added.text()}`);
-  // The program's own token, as the stand-in logged it, for curl.
-  const { entries } = await (await fetch(`${service.url}/__control/log`)).json();
-  const authorization = entries.reverse().find((entry) => entry.pathname.startsWith(base) && entry.headers.authorization)?.headers.authorization;
-  if (!authorization) throw new Error("no request of the program carried a token");
-
-  await openArea(driver, "Proof", "People");
+  const authorization = await programAuthorization(service, base);
   for (let run = 0; run < runs; run++) {
-    await reload(`!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`);
-    // The sidebar's Proof group, pressed until it shows (a press on an open group closes it).
-    await driver.waitFor(
-      () =>
-        driver.execute(`if ([...document.querySelectorAll(".sect-panel .chrome-nav-open .label")].some((label) => label.textContent === "People")) return true;
-          const proof = document.querySelector("nav[aria-label=Sections] button[aria-label=Proof]");
-          if (proof.getAttribute("aria-pressed") !== "true") proof.click();
-          return false;`),
-      { interval: 300, what: "People in the sidebar" },
-    );
+    await reloadPage(driver, caseWindowReady);
+    await showSidebarArea(driver, "Proof", "People");
     if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=People]")`)) throw new Error("the reloaded window kept the people list");
-    sample.open.push(await driver.executeAsync(openScript));
-
-    const start = process.hrtime.bigint();
-    execFileSync("curl", ["-sf", "--no-progress-meter", "--parallel", "-H", `Authorization: ${authorization}`, "-o", "/dev/null", `${service.url}${base}/people`, "-o", "/dev/null", `${service.url}${base}/witnesses`]);
-    sample.curl.push(Number(process.hrtime.bigint() - start) / 1e6);
-
-    let longest = 0;
-    for (const letter of "lucia") {
-      const key = await driver.executeAsync(keyScript, [letter]);
-      longest = Math.max(longest, key.ms);
-      if (process.env.QJ_BENCH_DETAIL) console.error(letter, JSON.stringify(key));
-      rows = key.rows;
-    }
-    sample.filter.push(longest);
-    await driver.execute(clearScript);
+    sample.open.push(await openAreaMs(driver, "People", "People"));
+    sample.curl.push(curlMs([`${service.url}${base}/people`, `${service.url}${base}/witnesses`], authorization, { parallel: true }));
+    const typed = await longestKeystroke(driver, field, "lucia", shownRows);
+    sample.filter.push(typed.ms);
+    rows = typed.count;
+    await clearField(driver, field);
   }
   if (rows === 0 || rows === peopleCount) throw new Error(`the filter left ${rows} rows`);
-
   // In the case window: the main window is hidden by now and draws no frames.
-  await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light'`);
-  await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-view=kitgallery] [role=grid] [role=row]:not(.head)")`), {
-    what: "the gallery's grid",
-  });
-  for (let run = 0; run < runs; run++) {
-    // Each sort starts from the gallery's own order again.
-    await reload(`!!document.querySelector("[data-view=kitgallery] [role=grid] [role=row]:not(.head)")`);
-    sample.sort.push(await driver.executeAsync(gallerySortScript));
-  }
-} finally {
-  await driver.stop();
-  service.stop();
-  await profile.remove();
-}
+  sample.sort.push(...(await gallerySortMs(driver, runs)));
+});
 
 const round = (value) => Math.round(value * 10) / 10;
 const open = median(sample.open);

@@ -107,7 +107,7 @@ export function newWindowHandle(driver, before) {
 // Signs in through the launcher with the stand-in's address (its authorize
 // page set to approve), then opens the first open case's window and returns
 // its handle once the frame has loaded.
-export async function signInAndOpenCase(driver, serviceUrl) {
+export async function signInAndOpenCase(driver, serviceUrl, { timeout = 20000 } = {}) {
   const state = () => driver.execute(`return document.querySelector("[data-testid=launcher]")?.dataset.state ?? null`);
   await driver.waitFor(async () => (await state()) === "signin", { what: "the sign-in screen" });
   await driver.click(await buttonNamed(driver, "Use a different server"));
@@ -127,7 +127,7 @@ export async function signInAndOpenCase(driver, serviceUrl) {
   await driver.switchTo(handle);
   await driver.waitFor(
     () => driver.execute(`return !!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`),
-    { what: "the case window's frame" },
+    { timeout, what: "the case window's frame" },
   );
   return handle;
 }

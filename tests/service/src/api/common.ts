@@ -146,8 +146,25 @@ export function wordCount(text: string): number {
   return (text.match(/\S+/g) ?? []).length;
 }
 
+// Where each document sits in the world's list, for lookups by id: a large case looks its
+// documents up once per link. A slot that no longer holds the id (the list changed) is looked
+// for again.
+let evidenceSlots: { list: EvidenceRecord[]; at: Map<string, number> } | null = null;
+
+function evidenceById(world: World, id: string): EvidenceRecord | undefined {
+  const list = world.evidence;
+  if (evidenceSlots?.list !== list) evidenceSlots = { list, at: new Map(list.map((e, index) => [e.id, index])) };
+  const at = evidenceSlots.at.get(id);
+  if (at !== undefined && list[at]?.id === id) return list[at];
+  const found = list.findIndex((e) => e.id === id);
+  if (found < 0) return undefined;
+  evidenceSlots.at.set(id, found);
+  return list[found];
+}
+
 export function evidenceOf(world: World, matterId: string, id: string): EvidenceRecord | undefined {
-  return visibleEvidence(world, matterId).find((e) => e.id === id);
+  const item = evidenceById(world, id);
+  return item && item.matterId === matterId && !item.screened ? item : undefined;
 }
 
 export function requireEvidenceItem(world: World, matterId: string, id: string): EvidenceRecord {

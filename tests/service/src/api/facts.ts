@@ -29,6 +29,8 @@ import {
 } from "./common.ts";
 
 const settled = new Set(["RESOLVED", "WONT_FIX"]);
+// Codes in their numbered order ("F-2" before "F-10"); one collator, as a case sorts every fact per page.
+const codeOrder = new Intl.Collator("en", { numeric: true }).compare;
 const supporting = new Set(["SUPPORTS", "CORROBORATES"]);
 
 export function factSummary(world: World, matterId: string, data: CaseData, fact: FactRecord): FactSummary {
@@ -178,7 +180,7 @@ export const factHandlers: Handlers = {
           (text === "" || `${f.code} ${f.statement}`.toLowerCase().includes(text)) &&
           (query.unsupported === undefined || unsupported(data, f)),
       )
-      .sort((a, b) => a.code.localeCompare(b.code, "en", { numeric: true }));
+      .sort((a, b) => codeOrder(a.code, b.code));
     return json(200, page(rows, query, (f) => factSummary(ctx.world, matter.id, data, f)));
   },
   factGet: (ctx) => {

@@ -1,0 +1,88 @@
+// The facts of a large case in the real program against the stand-in, seeded
+// with 20,000 generated facts beside 20,000 generated documents. Figures,
+// medians over runs:
+// - factsOpenMs: from a press on "Facts" in the sidebar to its first rows on
+//   screen, every page of 500 read one after another, the area's chunk and
+//   the grid's mount included (the case window reloaded before each run);
+//   against one curl reading the same pages one after another with the same
+//   token (goal: at most 2x).
+// - factsFilterMs: the longest keystroke, to the next frame, of typing a word
+//   into the facts filter (statements, codes, names); linkPickMs the same in
+//   the "Link evidence" sheet's document search over the 20,000 documents;
+//   each against the kit gallery grid's sort of 20,000 rows by a text column
+//   to its next frame in the same program (goal: no slower).
+import { caseWindowReady, clearField, curlMs, gallerySortMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
+import { median } from "./lib/drive.mjs";
+
+const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
+const generated = 20_000;
+const filterField = `${shownPanel} input[placeholder=Filter]`;
+const factRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=Facts]").getAttribute("aria-rowcount")) - 1`;
+const pickField = `[role=dialog] input[placeholder="Code or title"]`;
+const pickRows = `document.querySelectorAll("[role=dialog] [role=listbox][aria-label=Documents] [role=option]").length`;
+
+// One page of facts; the busy stand-in may drop a kept-alive connection, so a failed read is tried again.
+async function readPage(url, authorization) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await (await fetch(url, { headers: { authorization, connection: "close" } })).json();
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
+const sample = { open: [], curl: [], filter: [], pick: [], sort: [] };
+let facts = 0;
+let pages = 0;
+await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String(generated)], async ({ driver, service, base }) => {
+  const authorization = await programAuthorization(service, base);
+  // The pages the area reads, as their addresses, for curl.
+  const urls = [];
+  for (let cursor = null; ; ) {
+    const url = `${service.url}${base}/facts?limit=500${cursor === null ? "" : `&cursor=${encodeURIComponent(cursor)}`}`;
+    urls.push(url);
+    const page = await readPage(url, authorization);
+    cursor = page.nextCursor;
+    if (!cursor || page.items.length === 0) break;
+  }
+  pages = urls.length;
+
+  for (let run = 0; run < runs; run++) {
+    await reloadPage(driver, caseWindowReady);
+    await showSidebarArea(driver, "Case", "Facts");
+    if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Facts]")`)) throw new Error("the reloaded window kept the facts");
+    sample.open.push(await openAreaMs(driver, "Facts", "Facts"));
+    sample.curl.push(curlMs(urls, authorization));
+    await driver.waitFor(() => driver.execute(`return ${factRows} > 20000`), { timeout: 60000, what: "every fact" });
+
+    const typed = await longestKeystroke(driver, filterField, "bell", factRows);
+    sample.filter.push(typed.ms);
+    facts = typed.count;
+    await clearField(driver, filterField);
+
+    // The sheet of the first fact, through its inspector.
+    await driver.execute(`document.querySelector("${shownPanel} [role=grid][aria-label=Facts] [role=row]:not(.head)").dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }))`);
+    await driver.waitFor(() => driver.execute(`const b = document.querySelector("${shownPanel} .inspector [aria-label='Link evidence']"); if (b) b.click(); return !!b;`), {
+      what: "the inspector's Link evidence",
+    });
+    await driver.waitFor(() => driver.execute(`return ${pickRows} > 0`), { timeout: 60000, what: "the documents to pick from" });
+    sample.pick.push((await longestKeystroke(driver, pickField, "lot 2209", pickRows)).ms);
+    await driver.execute(`[...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Cancel").click()`);
+  }
+  if (facts === 0 || facts > generated) throw new Error(`the filter left ${facts} facts`);
+  sample.sort.push(...(await gallerySortMs(driver, runs)));
+});
+
+const round = (value) => Math.round(value * 10) / 10;
+const open = median(sample.open);
+const curl = median(sample.curl);
+const sort = median(sample.sort);
+console.log(JSON.stringify({ name: "claims_facts_open", facts: generated, pages, oursMs: round(open), referenceMs: round(curl), ratio: round(open / curl), goal: "≤ 2× curl", met: open <= 2 * curl, runs }));
+for (const [name, values, extra] of [
+  ["claims_facts_filter_key", sample.filter, { shownAfter: facts }],
+  ["claims_link_evidence_key", sample.pick, { documents: generated }],
+]) {
+  const ours = median(values);
+  console.log(JSON.stringify({ name, ...extra, oursMs: round(ours), referenceMs: round(sort), ratio: round(ours / sort), goal: "≤ gallery sort", met: ours <= sort, runs }));
+}

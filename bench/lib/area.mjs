@@ -1,0 +1,149 @@
+// What the benchmarks of a case window's areas share: the program signed in
+// to the stand-in with the demo case open, the program's own token for curl,
+// page reloads, the press that opens an area until its first rows, a
+// keystroke in a field to the next frame, and the kit gallery grid's sort of
+// 20,000 rows as the reference of a keystroke.
+import { execFileSync } from "node:child_process";
+import { launch, signInAndOpenCase } from "../../tests/e2e/harness.mjs";
+import { startService } from "../../tests/e2e/service.mjs";
+import { makeProfile, startKeyring } from "../../tests/e2e/signin.mjs";
+
+// Runs `measure` with the program signed in and the demo case's window current.
+export async function withCaseWindow(serviceArgs, measure) {
+  startKeyring();
+  const service = await startService(["--authorize", "approve", ...serviceArgs]);
+  const profile = makeProfile();
+  const driver = await launch({ env: profile.env });
+  try {
+    await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+    // A large case's window takes a while to gather its counts.
+    await signInAndOpenCase(driver, service.url, { timeout: 120000 });
+    const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+    return await measure({ driver, service, matterId, base: `/api/v1/matters/${matterId}` });
+  } finally {
+    await driver.stop();
+    service.stop();
+    await profile.remove();
+  }
+}
+
+// The bearer header of the program's last request below `base`, as the stand-in logged it.
+export async function programAuthorization(service, base) {
+  const { entries } = await (await fetch(`${service.url}/__control/log`)).json();
+  const authorization = entries.reverse().find((entry) => entry.pathname.startsWith(base) && entry.headers.authorization)?.headers.authorization;
+  if (!authorization) throw new Error("no request of the program carried a token");
+  return authorization;
+}
+
+// Milliseconds of one curl reading `urls` with that header, in parallel or one after another.
+export function curlMs(urls, authorization, { parallel = false } = {}) {
+  const args = ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, ...(parallel ? ["--parallel"] : [])];
+  for (const url of urls) args.push("-o", "/dev/null", url);
+  const start = process.hrtime.bigint();
+  execFileSync("curl", args);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+// Reloads the window's page and waits for the new page to pass `ready` (a script expression).
+export async function reloadPage(driver, ready) {
+  await driver.execute(`window.__benchOldPage = true; location.reload();`);
+  await driver.waitFor(() => driver.execute(`return !window.__benchOldPage && document.readyState === "complete" && ${ready}`), { timeout: 120000, what: "the reloaded page" });
+}
+
+export const shownPanel = "[role=tabpanel]:not([hidden])";
+export const caseWindowReady = `!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`;
+
+// Shows the sidebar group holding `label` (a press on an open group closes it).
+export function showSidebarArea(driver, group, label) {
+  return driver.waitFor(
+    () =>
+      driver.execute(
+        `if ([...document.querySelectorAll(".sect-panel .chrome-nav-open .label")].some((l) => l.textContent === arguments[1])) return true;
+         const button = document.querySelector("nav[aria-label=Sections] button[aria-label='" + arguments[0] + "']");
+         if (button.getAttribute("aria-pressed") !== "true") button.click();
+         return false;`,
+        [group, label],
+      ),
+    { interval: 300, what: `${label} in the sidebar` },
+  );
+}
+
+// Milliseconds from a press on the sidebar's `label` to the first drawn row of the grid `grid`.
+export function openAreaMs(driver, label, grid) {
+  return driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const press = [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === arguments[0]);
+     const start = performance.now();
+     press.click();
+     const look = () => {
+       if (document.querySelector("${shownPanel} [role=grid][aria-label='" + arguments[1] + "'] [role=row]:not(.head)")) done(performance.now() - start);
+       else requestAnimationFrame(look);
+     };
+     requestAnimationFrame(look);`,
+    [label, grid],
+  );
+}
+
+// One letter more in the field `field` (a selector) at the start of a frame, to
+// the next frame: {ms, script} (script: the work before the event returned),
+// and `count`, the script expression's value after it.
+export function keystroke(driver, field, letter, count) {
+  return driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const field = document.querySelector(arguments[0]);
+     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+     requestAnimationFrame(() => {
+       const start = performance.now();
+       setValue.call(field, field.value + arguments[1]);
+       field.dispatchEvent(new Event("input", { bubbles: true }));
+       const script = performance.now() - start;
+       requestAnimationFrame(() => done({ ms: performance.now() - start, script, count: ${count} }));
+     });`,
+    [field, letter],
+  );
+}
+
+// Empties the field, as a user's select-all and delete.
+export function clearField(driver, field) {
+  return driver.execute(
+    `const field = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");
+     field.dispatchEvent(new Event("input", { bubbles: true }));`,
+    [field],
+  );
+}
+
+// The longest keystroke of typing `word` into the field, one letter at a time.
+export async function longestKeystroke(driver, field, word, count) {
+  let longest = 0;
+  let last;
+  for (const letter of word) {
+    last = await keystroke(driver, field, letter, count);
+    longest = Math.max(longest, last.ms);
+    if (process.env.QJ_BENCH_DETAIL) console.error(letter, JSON.stringify(last));
+  }
+  return { ms: longest, count: last.count };
+}
+
+// Milliseconds from a click on the kit gallery grid's "Title" header to the
+// next frame, in the current window (a shown one: a hidden window draws no
+// frames), the gallery loaded afresh for each run.
+export async function gallerySortMs(driver, runs) {
+  const ready = `!!document.querySelector("[data-view=kitgallery] [role=grid] [role=row]:not(.head)")`;
+  await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light'`);
+  await driver.waitFor(() => driver.execute(`return ${ready}`), { what: "the gallery's grid" });
+  const samples = [];
+  for (let run = 0; run < runs; run++) {
+    await reloadPage(driver, ready);
+    samples.push(
+      await driver.executeAsync(`const done = arguments[arguments.length - 1];
+        const header = [...document.querySelectorAll("[data-view=kitgallery] [role=grid] [role=columnheader]")].find((each) => each.textContent === "Title");
+        requestAnimationFrame(() => {
+          const start = performance.now();
+          header.click();
+          requestAnimationFrame(() => done(performance.now() - start));
+        });`),
+    );
+  }
+  return samples;
+}
