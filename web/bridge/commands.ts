@@ -19,6 +19,11 @@ export function openItem(matterId: string, kind: string, id: string, title: stri
   return invoke<void>("open_item", { matterId, kind, id, title });
 }
 
+/** Opens the new-case window, or brings an open one forward. */
+export function openNewCaseWindow(): Promise<void> {
+  return invoke<void>("open_new_case", {});
+}
+
 /** Shows the main window with the list of cases. */
 export function showCases(): Promise<void> {
   return invoke<void>("show_cases", {});

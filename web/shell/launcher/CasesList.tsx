@@ -4,17 +4,12 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Search } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { dragRegionAttribute, errorMessage, invoke, isMac, listen, openCase } from "../../bridge";
+import { dragRegionAttribute, errorMessage, isMac, listen, openCase, openNewCaseWindow } from "../../bridge";
 import { emptyValue } from "../format";
 import { roleLabels } from "../labels";
 import { firmsQuery, mattersQuery } from "../queries";
 import { showToast } from "../toasts";
 import { effectiveSelection, firmNames, fourthColumn, openTarget, stepSelection, visibleCases, type CaseRow } from "./casesModel";
-
-/** Opens the new-case window (or brings it forward). */
-export function openNewCaseWindow(): Promise<void> {
-  return invoke<void>("open_new_case", {});
-}
 
 function reportWindowFailure(failure: unknown) {
   showToast(errorMessage(failure, "That window didn’t open."), { tone: "error" });
