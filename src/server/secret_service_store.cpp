@@ -1,9 +1,16 @@
 #include "server/credential_store.hpp"
 
+// The item paths of a search tell locked from unlocked entries as the daemon
+// sees them now, which the item objects' cached properties may not.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace qj {
 
@@ -43,18 +50,121 @@ AppError keychain_error(GError* raw)
 {
     ErrorHandle error(raw);
     std::string text = error && error->message ? error->message : "unknown error";
-    if (error && storage_unreachable(error.get()))
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        text = "it did not answer in time";
+    if (error && storage_unreachable(error.get())) {
+        // The daemon may come back under a new connection: the next call
+        // connects afresh instead of asking the one that is gone.
+        secret_service_disconnect();
         return app_error_owned(0, "keychain", "Couldn't access platform secure storage: " + text);
+    }
     return app_error_owned(0, "keychain", "Platform secure storage failure: " + text);
+}
+
+AppError locked_error()
+{
+    return app_error("keychain", "Platform secure storage is locked. Unlock your keyring, then try again.");
+}
+
+// No call to the keyring may wait for long: a daemon that answers nothing is
+// cancelled after keyring_limit.
+constexpr auto keyring_limit = std::chrono::seconds(10);
+
+class TimedCall {
+public:
+    TimedCall() : m_cancellable(g_cancellable_new())
+    {
+        m_timer = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, keyring_limit, [this] { return m_finished; }))
+                g_cancellable_cancel(m_cancellable);
+        });
+    }
+    ~TimedCall()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_timer.join();
+        g_object_unref(m_cancellable);
+    }
+    TimedCall(TimedCall const&) = delete;
+    TimedCall& operator=(TimedCall const&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable; }
+
+private:
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_timer;
+};
+
+struct ObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template<typename T>
+using ObjectHandle = std::unique_ptr<T, ObjectDeleter>;
+
+struct HashTableDeleter {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+
+struct PathList {
+    gchar** unlocked = nullptr;
+    gchar** locked = nullptr;
+    ~PathList()
+    {
+        g_strfreev(unlocked);
+        g_strfreev(locked);
+    }
+};
+
+Result<ObjectHandle<SecretService>> connect(TimedCall const& call)
+{
+    GError* error = nullptr;
+    ObjectHandle<SecretService> connected(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &error));
+    if (error)
+        return unexpected(keychain_error(error));
+    return connected;
+}
+
+// The entries of `service` for `account`. Never asks to unlock (that would
+// show a prompt): an entry in a locked keyring is the locked error.
+Expected<void, AppError> search(SecretService* connected, TimedCall const& call, std::string const& service,
+                                std::string const& account, PathList& found)
+{
+    std::unique_ptr<GHashTable, HashTableDeleter> attributes(secret_attributes_build(
+        schema_for(service), "service", service.c_str(), "account", account.c_str(), nullptr));
+    GError* error = nullptr;
+    secret_service_search_for_dbus_paths_sync(connected, schema_for(service), attributes.get(), call.cancellable(),
+                                              &found.unlocked, &found.locked, &error);
+    if (error)
+        return unexpected(keychain_error(error));
+    if (found.locked && found.locked[0])
+        return unexpected(locked_error());
+    return {};
 }
 
 class SecretServiceStore final : public CredentialStore {
 public:
     Result<std::optional<std::string>> get(std::string const& service, std::string const& account) override
     {
+        TimedCall call;
+        auto connected = connect(call);
+        if (!connected)
+            return unexpected(std::move(connected).error());
+        PathList found;
+        if (auto searched = search(connected->get(), call, service, account, found); !searched)
+            return unexpected(std::move(searched).error());
+        if (!found.unlocked || !found.unlocked[0])
+            return std::optional<std::string>();
         GError* error = nullptr;
-        ValueHandle value(secret_password_lookup_binary_sync(schema_for(service), nullptr, &error, "service",
-                                                             service.c_str(), "account", account.c_str(), nullptr));
+        ValueHandle value(secret_service_get_secret_for_dbus_path_sync(connected->get(), found.unlocked[0],
+                                                                       call.cancellable(), &error));
         if (error)
             return unexpected(keychain_error(error));
         if (!value)
@@ -68,13 +178,25 @@ public:
 
     Result<void> set(std::string const& service, std::string const& account, std::string const& secret) override
     {
+        TimedCall call;
+        auto connected = connect(call);
+        if (!connected)
+            return unexpected(std::move(connected).error());
         GError* error = nullptr;
+        ObjectHandle<SecretCollection> collection(secret_collection_for_alias_sync(
+            connected->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.cancellable(), &error));
+        if (error)
+            return unexpected(keychain_error(error));
+        if (collection && secret_collection_get_locked(collection.get()))
+            return unexpected(locked_error());
         std::string label = "Quorva Jyx sign-in for " + account;
         // Stored with its length, so a token holding a NUL byte comes back whole.
         ValueHandle value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
-        gboolean stored = secret_password_store_binary_sync(schema_for(service), SECRET_COLLECTION_DEFAULT,
-                                                            label.c_str(), value.get(), nullptr, &error, "service",
-                                                            service.c_str(), "account", account.c_str(), nullptr);
+        std::unique_ptr<GHashTable, HashTableDeleter> attributes(secret_attributes_build(
+            schema_for(service), "service", service.c_str(), "account", account.c_str(), nullptr));
+        gboolean stored = secret_service_store_sync(connected->get(), schema_for(service), attributes.get(),
+                                                    SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
+                                                    call.cancellable(), &error);
         if (error)
             return unexpected(keychain_error(error));
         if (!stored)
@@ -84,11 +206,19 @@ public:
 
     Result<void> remove(std::string const& service, std::string const& account) override
     {
-        GError* error = nullptr;
-        secret_password_clear_sync(schema_for(service), nullptr, &error, "service", service.c_str(), "account",
-                                   account.c_str(), nullptr);
-        if (error)
-            return unexpected(keychain_error(error));
+        TimedCall call;
+        auto connected = connect(call);
+        if (!connected)
+            return unexpected(std::move(connected).error());
+        PathList found;
+        if (auto searched = search(connected->get(), call, service, account, found); !searched)
+            return unexpected(std::move(searched).error());
+        for (gchar** path = found.unlocked; path && *path; ++path) {
+            GError* error = nullptr;
+            secret_service_delete_item_dbus_path_sync(connected->get(), *path, call.cancellable(), &error);
+            if (error)
+                return unexpected(keychain_error(error));
+        }
         return {};
     }
 };

@@ -68,6 +68,64 @@ TEST(SecretServiceChild, ReportsBytesThatAreNotUtf8)
     EXPECT_EQ(read.error(), app_error("keychain", "Data is not UTF-8 encoded"));
 }
 
+// Starts (or replaces) the keyring daemon of this session, unlocked, and waits
+// until it is on the bus.
+bool start_keyring_daemon()
+{
+    return std::system("printf 'keyring-test-password' | gnome-keyring-daemon --replace --unlock --components=secrets"
+                       " > /dev/null 2>&1;"
+                       " for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus"
+                       " /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets"
+                       " 2>/dev/null | grep -q true && exit 0; sleep 0.05; done; exit 1") == 0;
+}
+
+TEST(SecretServiceChild, ALockedKeyringAnswersAtOnceWithoutAPrompt)
+{
+    if (!in_child("keyring"))
+        GTEST_SKIP() << "runs inside SecretService.WorksOnAPrivateKeyring";
+    auto store = secret_service_store();
+    ASSERT_TRUE(store->set(service, "https://locked.example", "token"));
+    GError* error = nullptr;
+    SecretService* connected = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    ASSERT_TRUE(connected) << error->message;
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(connected, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_TRUE(collection);
+    GList* objects = g_list_append(nullptr, collection);
+    ASSERT_GE(secret_service_lock_sync(connected, objects, nullptr, nullptr, &error), 1);
+    g_list_free(objects);
+
+    // No prompter can show here: a call that asked to unlock would wait for one.
+    auto locked = app_error("keychain", "Platform secure storage is locked. Unlock your keyring, then try again.");
+    auto read = store->get(service, "https://locked.example");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), locked) << read.error().message;
+    auto written = store->set(service, "https://locked.example", "another");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), locked) << written.error().message;
+    auto removed = store->remove(service, "https://locked.example");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error(), locked) << removed.error().message;
+    g_object_unref(collection);
+    g_object_unref(connected);
+}
+
+TEST(SecretServiceChild, WorksAgainOnceTheDaemonComesBack)
+{
+    if (!in_child("keyring"))
+        GTEST_SKIP() << "runs inside SecretService.WorksOnAPrivateKeyring";
+    auto store = secret_service_store();
+    ASSERT_TRUE(start_keyring_daemon()) << "an unlocked daemon to begin with";
+    (void)store->get(service, "https://again.example");
+    ASSERT_TRUE(store->set(service, "https://again.example", "before"));
+    ASSERT_TRUE(start_keyring_daemon()) << "a new daemon in place of the old one";
+    // The first call may still meet the old connection; none after it may.
+    (void)store->get(service, "https://again.example");
+    auto written = store->set(service, "https://again.example", "after");
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(store->get(service, "https://again.example").value(), "after");
+}
+
 TEST(SecretServiceChild, WithoutASecretServiceEveryCallFails)
 {
     if (!in_child("no-service"))
@@ -109,7 +167,7 @@ TEST(SecretService, WorksOnAPrivateKeyring)
     if (std::system("command -v dbus-run-session > /dev/null && command -v gnome-keyring-daemon > /dev/null") != 0)
         GTEST_SKIP() << "needs dbus-run-session and gnome-keyring";
     std::string output;
-    int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*",
+    int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*:SecretServiceChild.ALocked*:SecretServiceChild.WorksAgain*",
                            "printf 'keyring-test-password' | gnome-keyring-daemon --unlock --components=secrets "
                            "> /dev/null;"
                            // The daemon registers on the bus after --unlock returns; a request before
@@ -119,7 +177,7 @@ TEST(SecretService, WorksOnAPrivateKeyring)
                            " 2>/dev/null | grep -q true && break; sleep 0.05; done;",
                            output);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
 }
 
 TEST(SecretService, FailsWithoutOne)
