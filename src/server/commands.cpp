@@ -231,6 +231,12 @@ asio::awaitable<Result<bool>> auth_restore(Application& application, std::string
     auto origin = normalize_server(server);
     if (!origin)
         co_return unexpected(std::move(origin).error());
+    // A session the user signed out of is never restored: its token, should
+    // it still be stored, is revoked and removed now.
+    if (signed_out_pending(application, *origin)) {
+        (void)co_await revoke_and_delete(application, *origin);
+        co_return false;
+    }
     auto stored = co_await read_credential(application, *origin);
     if (!stored)
         co_return unexpected(std::move(stored).error());
@@ -257,7 +263,9 @@ asio::awaitable<void> lock_idle(Application& application)
     bool active = !(co_await copy_server_origin(application)).empty();
     if (!active)
         co_return;
-    co_await sign_out_session(application);
+    // The windows sign out even when the keyring keeps the token: the note
+    // keeps it from coming back at the next start.
+    (void)co_await sign_out_session(application);
     application.ui().post([&application] {
         auto& windows = application.windows();
         for (auto const& label : windows.labels())
@@ -284,8 +292,7 @@ CommandTable server_commands()
         auto args = decode_arguments(call);
         if (!args)
             co_return Reply::rejection_text(args.error());
-        co_await sign_out_session(application);
-        co_return Reply::null();
+        co_return answer(co_await sign_out_session(application));
     };
     table.tasks["auth_restore"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
         auto args = decode_arguments(call, Text {"server"});

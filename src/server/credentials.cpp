@@ -46,11 +46,12 @@ Result<void> credential_set(Application& application, std::string const& origin,
     return application.state().get<AuthState>().credentials().set(application.config().identifier, origin, token);
 }
 
-void credential_delete(Application& application, std::string const& origin)
+Result<void> credential_delete(Application& application, std::string const& origin)
 {
+    // An account past the limit was never stored.
     if (!check_account(origin))
-        return;
-    (void)application.state().get<AuthState>().credentials().remove(application.config().identifier, origin);
+        return {};
+    return application.state().get<AuthState>().credentials().remove(application.config().identifier, origin);
 }
 
 asio::awaitable<Result<std::optional<std::string>>> read_credential(Application& application, std::string origin)
@@ -66,9 +67,9 @@ asio::awaitable<Result<void>> write_credential(Application& application, std::st
     co_return written;
 }
 
-asio::awaitable<void> delete_credential(Application& application, std::string origin)
+asio::awaitable<Result<void>> delete_credential(Application& application, std::string origin)
 {
-    co_await application.runtime().blocking([&] { credential_delete(application, origin); });
+    co_return co_await application.runtime().blocking([&] { return credential_delete(application, origin); });
 }
 
 }

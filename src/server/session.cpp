@@ -1,10 +1,13 @@
 #include "server/session.hpp"
 
+#include "drive/case_folders.hpp"
 #include "framework/json_input.hpp"
 #include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <mutex>
 #include <set>
 
 namespace qj {
@@ -96,6 +99,8 @@ asio::awaitable<Result<void>> store_tokens(Application& application, SessionLock
     auto written = co_await write_credential(application, origin, std::move(tokens.refresh_token));
     if (!written)
         co_return written;
+    // Signed in anew: an earlier sign-out of this server is settled.
+    note_signed_out(application, origin, false);
     session->server_origin = std::move(origin);
     session->access = AccessToken {std::move(tokens.access_token),
                                    expiry_after(application.clock().now(), tokens.expires_in)};
@@ -115,7 +120,7 @@ asio::awaitable<Result<void>> refresh_session(Application& application, SessionL
         auto status = tokens.error().status;
         if (status == 400 || status == 401) {
             // The service refused the refresh token: it is of no more use.
-            co_await delete_credential(application, origin);
+            (void)co_await delete_credential(application, origin);
             session->access.reset();
             co_return unexpected(signed_out_error());
         }
@@ -148,14 +153,20 @@ asio::awaitable<void> drop_access_token(Application& application, std::string re
     std::fill(rejected_token.begin(), rejected_token.end(), '\0');
 }
 
-asio::awaitable<void> sign_out_session(Application& application)
+asio::awaitable<Result<void>> sign_out_session(Application& application)
 {
     auto session = co_await application.state().get<AuthState>().lock();
     std::string origin = std::exchange(session->server_origin, std::string());
     session->access.reset();
     remove_process_temp_dir();
     if (origin.empty())
-        co_return;
+        co_return Ok {};
+    note_signed_out(application, origin, true);
+    co_return co_await revoke_and_delete(application, origin);
+}
+
+asio::awaitable<Result<void>> revoke_and_delete(Application& application, std::string origin)
+{
     auto stored = co_await read_credential(application, origin);
     if (stored && *stored) {
         http::Request request;
@@ -168,7 +179,55 @@ asio::awaitable<void> sign_out_session(Application& application)
         request.on_head = [](http::Response const&) { return false; };
         (void)co_await http_client(application).send(std::move(request));
     }
-    co_await delete_credential(application, origin);
+    auto deleted = co_await delete_credential(application, origin);
+    if (!deleted)
+        co_return unexpected(std::move(deleted).error());
+    note_signed_out(application, origin, false);
+    co_return Ok {};
+}
+
+namespace {
+
+// "signed-out.json" in the application data folder: the origins whose
+// sign-out has not removed the stored token yet, kept in the stored form of
+// the case-folder list (a JSON array of texts, written in two steps).
+std::optional<std::filesystem::path> signed_out_note(Application& application)
+{
+    auto folder = application_data_folder(application.config().identifier);
+    if (!folder)
+        return std::nullopt;
+    return *folder / "signed-out.json";
+}
+
+std::mutex g_note_mutex;
+
+}
+
+bool signed_out_pending(Application& application, std::string const& origin)
+{
+    auto note = signed_out_note(application);
+    if (!note)
+        return false;
+    std::lock_guard lock(g_note_mutex);
+    auto origins = load_case_folders(*note);
+    return std::find(origins.begin(), origins.end(), origin) != origins.end();
+}
+
+void note_signed_out(Application& application, std::string const& origin, bool pending)
+{
+    auto note = signed_out_note(application);
+    if (!note)
+        return;
+    std::lock_guard lock(g_note_mutex);
+    auto origins = load_case_folders(*note);
+    auto found = std::find(origins.begin(), origins.end(), origin);
+    if (pending == (found != origins.end()))
+        return;
+    if (pending)
+        origins.push_back(origin);
+    else
+        origins.erase(found);
+    (void)save_case_folders(*note, origins);
 }
 
 }

@@ -55,8 +55,21 @@ std::optional<TokenResponse> decode_token_response(std::string_view text);
                                                             std::string origin);
 
 // The sign-out core: clears the session, removes the temp folder, revokes
-// and deletes the stored refresh token. Never fails.
-asio::awaitable<void> sign_out_session(Application& application);
+// with the stored refresh token when it can be read, and deletes it. The
+// origin is noted as signed out first and the note cleared once the token is
+// gone, so a token that could not be removed (a locked or missing keyring)
+// never restores this session at the next start. Answers the keyring's error
+// when the token could not be removed; the session ends either way.
+[[nodiscard]] asio::awaitable<Result<void>> sign_out_session(Application& application);
+
+// Revokes with the stored refresh token of `origin` when it can be read,
+// deletes it and clears the sign-out note; the keyring's error when it stays.
+[[nodiscard]] asio::awaitable<Result<void>> revoke_and_delete(Application& application, std::string origin);
+
+// Whether the user signed out of `origin` without its stored token being
+// removed yet; and the note's upkeep.
+bool signed_out_pending(Application& application, std::string const& origin);
+void note_signed_out(Application& application, std::string const& origin, bool pending);
 
 AppError signed_out_error();
 
@@ -65,11 +78,11 @@ AppError signed_out_error();
 [[nodiscard]] Result<std::optional<std::string>> credential_get(Application& application, std::string const& origin);
 [[nodiscard]] Result<void> credential_set(Application& application, std::string const& origin,
                                           std::string const& token);
-void credential_delete(Application& application, std::string const& origin);
+[[nodiscard]] Result<void> credential_delete(Application& application, std::string const& origin);
 
 // The same, run on the runtime's blocking pool (the store makes D-Bus calls).
 asio::awaitable<Result<std::optional<std::string>>> read_credential(Application& application, std::string origin);
 asio::awaitable<Result<void>> write_credential(Application& application, std::string origin, std::string token);
-asio::awaitable<void> delete_credential(Application& application, std::string origin);
+asio::awaitable<Result<void>> delete_credential(Application& application, std::string origin);
 
 }

@@ -333,7 +333,7 @@ TEST_F(SignOutTest, RevokesDeletesAndClears)
     signed_in(service->origin());
     app.credentials->put("https://other.example", "other-token");
     ASSERT_TRUE(ensure_process_temp_dir());
-    run_task(app, sign_out_session(app));
+    EXPECT_TRUE(run_task(app, sign_out_session(app)));
 
     auto revokes = service->requests_to("/api/v1/auth/revoke");
     ASSERT_EQ(revokes.size(), 1u);
@@ -355,16 +355,44 @@ TEST_F(SignOutTest, RevokesDeletesAndClears)
 TEST_F(SignOutTest, SignedOutOrWithoutATokenNothingIsSent)
 {
     ASSERT_TRUE(ensure_process_temp_dir());
-    run_task(app, sign_out_session(app));
+    EXPECT_TRUE(run_task(app, sign_out_session(app)));
     EXPECT_FALSE(std::filesystem::exists(process_temp_dir()));
     EXPECT_EQ(app.credentials->removals(), 0);
 
     signed_in(service->origin());
-    app.credentials->fail_with("Platform secure storage failure: locked");
-    run_task(app, sign_out_session(app));
+    app.credentials->fail_with("Platform secure storage is locked.");
+    auto signed_out = run_task(app, sign_out_session(app));
+    ASSERT_FALSE(signed_out) << "a token that stays stored is no silent success";
+    EXPECT_EQ(signed_out.error(), app_error("keychain", "Platform secure storage is locked."));
     EXPECT_TRUE(service->requests_to("/api/v1/auth/revoke").empty());
     EXPECT_EQ(app.credentials->removals(), 1) << "the deletion is still attempted";
     EXPECT_TRUE(copy_session().server_origin.empty());
+}
+
+TEST_F(SignOutTest, ASignOutWhoseTokenStayedIsNeverRestored)
+{
+    signed_in(service->origin());
+    app.credentials->fail_with("Platform secure storage is locked.");
+    ASSERT_FALSE(run_task(app, sign_out_session(app)));
+
+    // The next start, the keyring unlocked again: the session stays signed
+    // out, and the token still stored is revoked and removed now.
+    app.credentials->fail_with(std::nullopt);
+    EXPECT_EQ(run_task(app, auth_restore(app, service->origin())).value(), false);
+    EXPECT_FALSE(app.credentials->peek(service->origin()));
+    auto revokes = service->requests_to("/api/v1/auth/revoke");
+    ASSERT_EQ(revokes.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(std::string(revokes[0]["bodyText"])), (nlohmann::json {{"refreshToken", refresh_token}}));
+    EXPECT_TRUE(copy_session().server_origin.empty());
+
+    // Signing in anew settles it: that session is restored as usual.
+    auto tokens = service->sign_in();
+    auto stored = run_task(app, [](ScriptedApplication& app, std::string origin, TokenResponse tokens) -> asio::awaitable<Result<void>> {
+        auto session = co_await app.auth().lock();
+        co_return co_await store_tokens(app, session, origin, std::move(tokens));
+    }(app, service->origin(), TokenResponse {tokens["accessToken"], 3600, tokens["refreshToken"]}));
+    ASSERT_TRUE(stored) << stored.error().message;
+    EXPECT_EQ(run_task(app, auth_restore(app, service->origin())).value(), true);
 }
 
 TEST_F(SignOutTest, AnUnreachableServerStillEndsTheSession)
@@ -380,7 +408,7 @@ TEST_F(SignOutTest, AnUnreachableServerStillEndsTheSession)
     ::close(probe);
     std::string origin = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     signed_in(origin);
-    run_task(app, sign_out_session(app));
+    EXPECT_TRUE(run_task(app, sign_out_session(app)));
     EXPECT_FALSE(app.credentials->peek(origin));
     EXPECT_TRUE(copy_session().server_origin.empty());
     EXPECT_EQ(run_task(app, api_request(app, "GET", "/api/v1/me", std::nullopt)).error().code, "signed_out");

@@ -183,8 +183,31 @@ SessionTiming test_timing()
     return timing;
 }
 
+namespace {
+
+// What the session keeps in the application data folder goes to a folder of
+// this test program's own, removed at its exit.
+void use_private_data_folder()
+{
+    static bool const made = [] {
+        auto folder = std::filesystem::temp_directory_path() / ("qj-server-test-data-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("qj-server-test-data-" + std::to_string(::getpid())), ignored);
+        });
+        return true;
+    }();
+    (void)made;
+}
+
+}
+
 ScriptedApplication::ScriptedApplication(SessionTiming timing)
 {
+    use_private_data_folder();
     auto store = std::make_unique<MemoryCredentialStore>();
     credentials = store.get();
     // The fake manages the empty session already, as the program does at start-up.
