@@ -7,7 +7,8 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launch, programPids } from "./harness.mjs";
 import { startService } from "./service.mjs";
-import { makeProfile } from "./signin.mjs";
+import { spawnSync } from "node:child_process";
+import { makeProfile, startKeyring, storedSecretCount } from "./signin.mjs";
 
 // The names of the program's temporary files: "." + name + "." + 16 hex digits + ".partial".
 const temporary = /^\..+\.[0-9a-f]{16}\.partial$/;
@@ -127,5 +128,72 @@ describe("quitting while a sign-in waits for the browser", () => {
     await driver.closeWindow().catch(() => {});
     // The wait for the browser lasts five minutes; quitting must not.
     await driver.waitFor(() => !programPids().some((pid) => pids.includes(pid)), { what: "the program to exit", timeout: 30000 });
+  });
+});
+
+describe("a locked keyring", () => {
+  let service;
+  let profile;
+  let driver;
+
+  before(async () => {
+    startKeyring();
+    service = await startService(["--authorize", "approve"]);
+    profile = makeProfile();
+    driver = await launch({ env: profile.env });
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+    unlockedKeyring();
+  });
+
+  const bus = (...args) =>
+    spawnSync("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets", ...args], {
+      encoding: "utf8",
+    }).stdout;
+  // The daemon started again, unlocked with its password, as after a log-in.
+  const unlockedKeyring = () => {
+    spawnSync("gnome-keyring-daemon", ["--replace", "--unlock", "--components=secrets"], { input: "qj-e2e-keyring", encoding: "utf8" });
+    for (let attempt = 0; attempt < 100 && !/boolean true/.test(spawnSync("dbus-send", ["--session", "--print-reply",
+      "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+      { encoding: "utf8" }).stdout); attempt++)
+      spawnSync("sleep", ["0.05"]);
+  };
+  const revokes = async () => (await service.log()).entries.filter((entry) => entry.pathname === "/api/v1/auth/revoke").length;
+
+  it("answers at once instead of waiting for an unlock, and a sign-out it could not finish does not come back", async () => {
+    const before = storedSecretCount();
+    const signedIn = await driver.invoke("auth_sign_in", { server: service.url });
+    assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
+    assert.equal(storedSecretCount(), before + 1);
+
+    const collection = /object path "([^"]+)"/.exec(bus("org.freedesktop.Secret.Service.ReadAlias", "string:default"))?.[1];
+    assert.ok(collection, "the default collection");
+    bus("org.freedesktop.Secret.Service.Lock", `array:objpath:${collection}`);
+
+    // A 401 makes the next call refresh, which needs the stored token.
+    await fetch(`${service.url}/__control/unauthorized`, { method: "POST", body: JSON.stringify({ count: 1 }), headers: { "content-type": "application/json" } });
+    const started = Date.now();
+    const refused = await driver.invoke("api_request", { method: "GET", path: "/api/v1/me" });
+    assert.equal(refused.ok, false, JSON.stringify(refused));
+    assert.equal(refused.error.code, "keychain");
+    assert.match(refused.error.message, /locked/);
+    assert.ok(Date.now() - started < 10000, "no wait for an unlock prompt");
+
+    const signedOut = await driver.invoke("auth_sign_out", {});
+    assert.equal(signedOut.ok, false, "the token stays stored, and the answer says so");
+    assert.equal(signedOut.error.code, "keychain");
+    const revoked = await revokes();
+    await driver.stop();
+
+    // The next start, the keyring unlocked: not signed in again, and the token is gone.
+    unlockedKeyring();
+    driver = await launch({ env: profile.env });
+    const restored = await driver.invoke("auth_restore", { server: service.url });
+    assert.deepEqual(restored, { ok: true, value: false });
+    assert.equal(storedSecretCount(), before);
+    assert.equal(await revokes(), revoked + 1, "revoked with the token it could reach at last");
   });
 });
