@@ -16,52 +16,112 @@ import type { World } from "../state.ts";
 import { byId, can, conflict, created, demand, find, itemList, me, notFound, ok, readCase, remove, requireEvidenceItem, unique, wordCount, writeCase } from "./common.ts";
 import { evidenceBytes, evidenceSummary, visibleEvidence } from "./matters.ts";
 import { fileStem, zipName } from "./reports.ts";
+import { documentTemplate } from "../../../../web/composer/templates.ts";
 
 const lockMinutes = 15;
 
-function format(key: string, label: string, system: string, level: string, state: string | null, match: string[], more: Record<string, unknown> = {}) {
+type FormatRow = Record<string, unknown> & { key: string; label: string; state: string | null; firmId: string | null };
+
+// A court format row as the catalogue keeps it; `more` overrides the plain
+// federal layout.
+function format(key: string, label: string, system: string, level: string, state: string | null, more: Record<string, unknown> = {}): FormatRow {
   return {
     key,
     label,
     system,
     level,
-    status: "ACTIVE",
+    status: "verified",
     state,
     firmId: null,
-    match,
+    match: [],
     page: { widthIn: 8.5, heightIn: 11 },
     margins: { topIn: 1, rightIn: 1, bottomIn: 1, leftIn: 1 },
     font: { family: "Times New Roman", sizePt: 12 },
     bodySpacing: 2,
-    footnoteSizePt: 10,
+    footnoteSizePt: 12,
     lineNumbers: false,
     pleadingPaper: null,
     pageNumbers: "bottom-center",
-    caption: "federal",
+    caption: "boxed",
     caseNumberLabel: "Case No.",
-    filerBlock: "signature",
-    courtHeading: label.toUpperCase(),
-    source: "Local rules",
-    sourceNote: "Checked against the court's local rules.",
+    filerBlock: false,
+    courtHeading: null,
+    source: { rule: "Fed. R. Civ. P. 10", url: "https://www.uscourts.gov/rules-policies", checked: "2026-01-15", notes: "The rule leaves the type face open." },
+    sourceNote: "The general federal layout; check the court's local rules.",
     ...more,
   };
 }
 
-export const courtFormats = [
-  format("us-ohsd", "United States District Court for the Southern District of Ohio", "federal", "district", "OH", ["southern district of ohio", "s.d. ohio"], { sourceNote: "S.D. Ohio Civ. R. 5.1: 8½ by 11 paper, one-inch margins." }),
-  format("us-ca6", "United States Court of Appeals for the Sixth Circuit", "federal", "appellate", null, ["sixth circuit", "6th cir"], { font: { family: "Century Schoolbook", sizePt: 14 } }),
-  format("oh-cp", "Ohio Court of Common Pleas", "state", "trial", "OH", ["court of common pleas"], { caption: "state", caseNumberLabel: "Case No." }),
-  { ...format("ashdown-letter", "Ashdown Pryce letter", "firm", "none", null, []), firmId: "firm_ashdown", caption: "none", courtHeading: null, source: "Firm style", sourceNote: "The firm's letterhead." },
+export const courtFormats: FormatRow[] = [
+  format("federal", "Federal district court (general)", "federal", "trial", null, { match: ["united states district court"] }),
+  format("us-ohsd", "S.D. Ohio", "federal", "trial", "OH", {
+    match: ["southern district of ohio", "s.d. ohio"],
+    source: { rule: "S.D. Ohio Civ. R. 5.1", url: "https://www.ohsd.uscourts.gov/local-rules", checked: "2026-01-15", notes: "Double spacing; footnotes may be single-spaced." },
+    sourceNote: "S.D. Ohio Civ. R. 5.1: letter paper, one-inch margins, double spacing.",
+  }),
+  format("us-ca6", "Sixth Circuit", "federal", "appellate", null, {
+    match: ["sixth circuit", "6th cir"],
+    font: { family: "Century Schoolbook", sizePt: 14 },
+    footnoteSizePt: 14,
+    caption: "stacked",
+    caseNumberLabel: "No.",
+    sourceNote: "Fed. R. App. P. 32 and 6 Cir. R. 32: 14-point proportional type.",
+  }),
+  format("oh-cp", "Ohio court of common pleas", "state", "trial", "OH", {
+    match: ["court of common pleas", "county of"],
+    status: "unverified",
+    filerBlock: true,
+    courtHeading: ["IN THE COURT OF COMMON PLEAS"],
+    source: { rule: "Ohio Sup. R. and county local rules", url: "https://www.supremecourt.ohio.gov/", checked: "2025-11-02", notes: "Each county sets its own rules." },
+    sourceNote: "Counties differ; this layout follows the common rules and is not checked against yours.",
+  }),
+  format("ca-superior", "California superior court", "state", "trial", "CA", {
+    match: ["superior court of california", "superior court of the state of california"],
+    lineNumbers: true,
+    pleadingPaper: { linesPerPage: 28 },
+    pageNumbers: "bottom-center",
+    caption: "stacked",
+    filerBlock: true,
+    font: { family: "Times New Roman", sizePt: 12 },
+    source: { rule: "Cal. Rules of Court, rule 2.108", url: "https://www.courts.ca.gov/rules.htm", checked: "2026-01-15", notes: "Line numbers at the left margin." },
+    sourceNote: "Cal. Rules of Court 2.100–2.119: 28-line pleading paper.",
+  }),
+  format("ashdown-letter", "Ashdown Pryce letter", "general", "general", null, {
+    firmId: "firm_ashdown",
+    status: "custom",
+    caption: "stacked",
+    caseNumberLabel: "Re:",
+    bodySpacing: 1,
+    pageNumbers: "bottom-right",
+    source: { rule: "Firm style", url: "", checked: "2025-09-01", notes: "Letterhead from the firm's template." },
+    sourceNote: "The firm's own letter layout.",
+  }),
+  (() => {
+    // A row as an older catalogue sends it: no fragments and no note.
+    const { match: _match, sourceNote: _note, ...row } = format("us-dct-legacy", "District court (older layout)", "federal", "trial", null, { status: "unverified" });
+    return row as FormatRow;
+  })(),
 ];
 
-const templates: Record<string, { title: string; docType: string; opening: string[] }> = {
-  motion: { title: "Motion", docType: "motion", opening: ["Plaintiff moves the Court for the following relief.", "MEMORANDUM IN SUPPORT"] },
-  declaration: { title: "Declaration", docType: "declaration", opening: ["I, [name], declare as follows:", "I declare under penalty of perjury that the foregoing is true and correct."] },
-  interrogatories: { title: "Interrogatories", docType: "discovery-requests", opening: ["Plaintiff serves the following interrogatories under Fed. R. Civ. P. 33."] },
-  complaint: { title: "Complaint", docType: "complaint", opening: ["Plaintiff alleges as follows."] },
-  letter: { title: "Letter", docType: "letter", opening: ["Dear Counsel:"] },
-  brief: { title: "Brief", docType: "brief", opening: ["INTRODUCTION"] },
-};
+// The web service makes a new document's body and suggested title from the
+// template key: a caption, the template's prompts in square brackets and a
+// signature block, each top-level block with its own block id.
+function templateBody(world: World, key: string, title: string): unknown {
+  const blockId = () => "b" + world.nextId("blk").replace(/[^a-z0-9]/gi, "").toLowerCase().padStart(14, "0").slice(-14);
+  const paragraph = (text: string, numbered = false) => ({ type: "paragraph", attrs: { blockId: blockId(), numbered }, content: [{ type: "text", text }] });
+  const template = documentTemplate(key);
+  return {
+    type: "doc",
+    content: [
+      { type: "caption", attrs: { blockId: blockId(), overrides: {} } },
+      { type: "heading", attrs: { blockId: blockId(), level: 1 }, content: [{ type: "text", text: title.toUpperCase() }] },
+      paragraph(`[${template?.description ?? "What this document sets out"}]`),
+      paragraph("[State the first point]", true),
+      paragraph("[State the next point]", true),
+      { type: "signatureBlock", attrs: { blockId: blockId(), signerId: null, overrides: {}, variant: "full", dated: true } },
+    ],
+  };
+}
 
 const statusLabels: Record<DocumentStatus, string> = {
   DRAFT: "Draft",
@@ -217,24 +277,19 @@ export const composerHandlers: Handlers = {
   documentCreate: (ctx) => {
     const { matter, data } = writeCase(ctx, "composer.edit");
     const body = ctx.input.body;
-    const template = templates[body.templateKey];
+    const template = documentTemplate(body.templateKey);
     if (!template) throw notFound(`There's no template ${body.templateKey}.`);
     if (!courtFormats.some((f) => f.key === body.formatKey)) throw notFound(`There's no court format ${body.formatKey}.`);
     if (body.location === "FIRM_DRIVE" && !data.filesSettings.allowFirmDrive) throw conflict("This case doesn't keep files on the firm's drive.");
-    const title = body.title.trim() || `${template.title} — ${matter.name}`;
-    const content = {
-      type: "doc",
-      content: [
-        { type: "heading", attrs: { level: 1, id: "b1" }, content: [{ type: "text", text: title }] },
-        ...template.opening.map((text, i) => ({ type: "paragraph", attrs: { id: `b${i + 2}` }, content: [{ type: "text", text }] })),
-      ],
-    };
+    const title = body.title.trim() || `${template.label} — ${matter.name}`;
+    const content = templateBody(ctx.world, template.key, title);
     const now = ctx.world.stamp();
     const drive = body.location === "FIRM_DRIVE";
+    const id = ctx.world.nextId("doc");
     const doc: DocumentRecord = {
-      id: ctx.world.nextId("doc"),
+      id,
       title,
-      docType: template.docType,
+      docType: template.key,
       templateKey: body.templateKey,
       status: "DRAFT",
       formatKey: body.formatKey,
@@ -244,7 +299,7 @@ export const composerHandlers: Handlers = {
       revision: 1,
       words: wordCount(blocksOf(content).join(" ")),
       location: drive ? "FIRM_DRIVE" : "TAMBERON",
-      path: drive ? `Drafts/${title.replace(/[\\/:*?"<>|]/g, "_")}.qjdoc` : null,
+      path: drive ? `Composer/${id}.json` : null,
       content,
       contentSha256: drive ? sha256(JSON.stringify(content)) : null,
       trackChanges: false,
@@ -321,14 +376,15 @@ export const composerHandlers: Handlers = {
   documentDuplicate: (ctx) => {
     const { data, doc } = writeDoc(ctx);
     const now = ctx.world.stamp();
+    const copyId = ctx.world.nextId("doc");
     const copy: DocumentRecord = {
       ...structuredClone(doc),
-      id: ctx.world.nextId("doc"),
+      id: copyId,
       title: `${doc.title} (copy)`,
       status: "DRAFT",
       lock: null,
       revision: 1,
-      path: doc.path === null ? null : doc.path.replace(/(\.[^./]+)?$/, " (copy)$1"),
+      path: doc.path === null ? null : `Composer/${copyId}.json`,
       filedAt: null,
       filedReference: null,
       versions: [],

@@ -4,6 +4,7 @@
 // review queue. Dates of the dispute are fixed; what a live case has going on now (deadlines,
 // open requests, this week's time, recent activity) is placed relative to the moment of reset.
 
+import { createHash } from "node:crypto";
 import type {
   AuditRecord,
   CaseData,
@@ -25,6 +26,28 @@ import type {
   WitnessRecord,
 } from "../records.ts";
 import type { DemoFact, DemoPerson } from "../demo.ts";
+
+// A composer document's body: a heading, then paragraphs, each top-level block
+// with a block id of the editor's form ("b" and 14 base-36 characters).
+export function composerBlockId(n: number): string {
+  return "b" + String(n).padStart(14, "0");
+}
+
+export function composerContent(title: string, paragraphs: string[]) {
+  return {
+    type: "doc",
+    content: [
+      { type: "heading", attrs: { level: 1, blockId: composerBlockId(1) }, content: [{ type: "text", text: title }] },
+      ...paragraphs.map((text, i) => ({ type: "paragraph", attrs: { blockId: composerBlockId(i + 2), numbered: true }, content: [{ type: "text", text }] })),
+    ],
+  };
+}
+
+/** The draft of the firm-drive declaration (doc_hfs_02) that tests place at "Composer/doc_hfs_02.json" in a case folder. */
+export const keefeDeclarationDraft = composerContent("Declaration of Tom Keefe", [
+  "I am the maintenance supervisor of Harrow Freight Systems' Columbus terminal.",
+  "On [date] I removed the seized bearing shown in Exhibit A from conveyor line 3.",
+]);
 
 const dayMs = 86_400_000;
 
@@ -857,13 +880,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     { userId: "usr_dana", day: day(0), startedAt: capturedAt(0.5), minutes: Math.max(1, Math.min(24, Math.floor(sinceMidnight / 4))), narrative: "Drafting: reply in support of partial summary judgment" },
   ];
 
-  const content = (title: string, paragraphs: string[]) => ({
-    type: "doc",
-    content: [
-      { type: "heading", attrs: { level: 1, id: "b1" }, content: [{ type: "text", text: title }] },
-      ...paragraphs.map((text, i) => ({ type: "paragraph", attrs: { id: `b${i + 2}` }, content: [{ type: "text", text }] })),
-    ],
-  });
+  const content = composerContent;
   const snapshot = (n: number, title: string) => ({ id: ev(n), code: `HFS-${String(n).padStart(4, "0")}`, title });
   const documents: DocumentRecord[] = [
     {
@@ -901,8 +918,8 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
         { id: "ver_hfs_01_7", number: 3, reason: "autosave", label: null, createdAt: at(3, 11, 40), createdBy: "Dana Okafor", content: null, contentSha256: null },
       ],
       comments: [
-        { id: "cmt_hfs_01", blockId: "b3", quote: "failed its hardness test twice", body: "The second pass was 11 %, not a failure of every sample; say 'failed to meet Schedule A after two passes'.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(4, 9, 10), resolvedAt: null, resolvedBy: null, replies: [{ id: "rep_hfs_01", body: "Agreed, will fix.", author: { id: "usr_dana", name: "Dana Okafor" }, createdAt: at(4, 10, 0) }] },
-        { id: "cmt_hfs_02", blockId: "b2", quote: null, body: "Add the standard of review.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(7, 15, 0), resolvedAt: at(5, 9, 0), resolvedBy: "Dana Okafor", replies: [] },
+        { id: "cmt_hfs_01", blockId: composerBlockId(3), quote: "failed its hardness test twice", body: "The second pass was 11 %, not a failure of every sample; say 'failed to meet Schedule A after two passes'.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(4, 9, 10), resolvedAt: null, resolvedBy: null, replies: [{ id: "rep_hfs_01", body: "Agreed, will fix.", author: { id: "usr_dana", name: "Dana Okafor" }, createdAt: at(4, 10, 0) }] },
+        { id: "cmt_hfs_02", blockId: composerBlockId(2), quote: null, body: "Add the standard of review.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(7, 15, 0), resolvedAt: at(5, 9, 0), resolvedBy: "Dana Okafor", replies: [] },
       ],
       pendingSuggestions: [],
     },
@@ -919,9 +936,9 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       revision: 2,
       words: 610,
       location: "FIRM_DRIVE",
-      path: "Drafts/Declaration of Tom Keefe.qjdoc",
+      path: null,
       content: null,
-      contentSha256: "5f1d3c4a0b6e9a2f8c7d1e0b3a4c5d6e7f8091a2b3c4d5e6f708192a3b4c5d6e",
+      contentSha256: createHash("sha256").update(JSON.stringify(keefeDeclarationDraft)).digest("hex"),
       trackChanges: false,
       exhibitStyle: "letter",
       exhibits: [{ evidenceId: ev(10), description: "Photograph of a seized bearing", snapshot: snapshot(10, "Photograph: seized bearing, line 3") }],

@@ -1,0 +1,86 @@
+// The stand-in's composer documents in the shapes the composer reads: the
+// court format catalogue, documents made from every template of the
+// client's catalogue, firm-drive paths under "Composer/", and the lock that
+// a second attorney holds.
+
+import assert from "node:assert/strict";
+import { after, before, beforeEach, describe, it } from "node:test";
+import { createHash } from "node:crypto";
+import { documentTemplates } from "../../web/composer/templates.ts";
+import { readCourtFormat } from "../../web/composer/formats.ts";
+import { assertNoBreaches, call, errorOf, logMark } from "./helpers.ts";
+import { demoMatterId } from "./src/demo.ts";
+import { keefeDeclarationDraft } from "./src/demo/harrow.ts";
+import { startService, type Service } from "./src/service.ts";
+
+let service: Service;
+let token: string;
+before(async () => {
+  service = await startService({ settings: { streamDelayMs: 0 } });
+});
+after(() => service.close());
+beforeEach(() => {
+  service.control.reset();
+  token = service.control.signIn().accessToken as string;
+});
+
+const m = `/api/v1/matters/${demoMatterId}/composer`;
+const send = (method: string, path: string, json?: unknown, as = token) => call(service, method, path, { token: as, json });
+
+describe("the composer's documents", () => {
+  it("serves whole format rows: the general federal one, a firm's own, pleading paper, and one without fragments or note", async () => {
+    const mark = logMark(service);
+    const rows = ((await send("GET", `${m}/formats`)).body as { items: Record<string, unknown>[] }).items;
+    const keys = rows.map((row) => row.key);
+    assert.ok(keys.includes("federal") && keys.includes("us-ohsd") && keys.includes("oh-cp"));
+    const read = rows.map(readCourtFormat);
+    assert.ok(read.some((row) => row.pleadingPaper?.linesPerPage === 28));
+    assert.ok(read.some((row) => row.firmId !== null && row.status === "custom"));
+    const legacy = rows.find((row) => !("match" in row) && !("sourceNote" in row));
+    assert.ok(legacy, "a row without match and sourceNote");
+    for (const row of rows.filter((row) => row !== legacy)) {
+      assert.ok(["boxed", "stacked"].includes(row.caption as string), `${row.key} caption`);
+      assert.equal(typeof row.filerBlock, "boolean");
+      assert.equal(typeof (row.source as { rule: unknown }).rule, "string");
+    }
+    assert.ok((read.find((row) => row.key === "oh-cp")?.match ?? []).includes("county of"));
+    assertNoBreaches(service, mark);
+  });
+
+  it("creates a document from every template of the catalogue, its type the template's key, with block ids and prompts", async () => {
+    for (const template of documentTemplates) {
+      const made = await send("POST", m, { templateKey: template.key, title: "", formatKey: "federal" });
+      assert.equal(made.status, 201, template.key);
+      const meta = made.body as { id: string; docType: string; title: string };
+      assert.equal(meta.docType, template.key);
+      assert.match(meta.title, new RegExp(`^${template.label.replace(/[()]/g, "\\$&")} — `));
+    }
+    const last = ((await send("GET", m)).body as { items: { id: string }[] }).items[0];
+    const document = (await send("GET", `${m}/${last.id}`)).body as { content: { content: { attrs: { blockId: string } }[] } };
+    const ids = document.content.content.map((block) => block.attrs.blockId);
+    assert.ok(ids.every((id) => /^b[0-9a-z]{14}$/.test(id)));
+    assert.equal(new Set(ids).size, ids.length);
+    assert.match(JSON.stringify(document.content), /\[[^\]]{3,160}\]/);
+  });
+
+  it("keeps a firm-drive document's draft under Composer/ and the declaration's fingerprint matching its draft", async () => {
+    const made = (await send("POST", m, { templateKey: "declaration", title: "Declaration of Ana Ruiz", formatKey: "us-ohsd", location: "FIRM_DRIVE" })).body as { id: string; path: string };
+    assert.equal(made.path, `Composer/${made.id}.json`);
+    const keefe = (await send("GET", `${m}/doc_hfs_02`)).body as { meta: { location: string; path: string | null }; content: unknown };
+    assert.deepEqual([keefe.meta.location, keefe.meta.path, keefe.content], ["FIRM_DRIVE", null, null]);
+    const sha = createHash("sha256").update(JSON.stringify(keefeDeclarationDraft)).digest("hex");
+    const saved = await send("PUT", `${m}/doc_hfs_01`, { baseVersionId: "7", location: "FIRM_DRIVE", contentSha256: sha, words: 5 });
+    assert.equal(saved.status, 400, "a service document takes its content, not a fingerprint");
+  });
+
+  it("lets the second attorney take a lapsed lock, and refuses the first one's save while it is held", async () => {
+    const lee = service.control.signIn({ userId: "usr_lee" }).accessToken as string;
+    const taken = (await send("POST", `${m}/doc_hfs_03/lock`, {}, lee)).body as { lock: { name: string; mine: boolean } };
+    assert.deepEqual([taken.lock.name, taken.lock.mine], ["Jordan Lee", true]);
+    const asked = (await send("POST", `${m}/doc_hfs_03/lock`, {})).body as { lock: { name: string; mine: boolean } };
+    assert.deepEqual([asked.lock.name, asked.lock.mine], ["Jordan Lee", false]);
+    const refused = await send("PUT", `${m}/doc_hfs_03`, { baseVersionId: "1", content: keefeDeclarationDraft });
+    assert.deepEqual([refused.status, errorOf(refused).code], [423, "locked"]);
+    assert.equal((await send("DELETE", `${m}/doc_hfs_03`, {})).status, 423);
+  });
+});
