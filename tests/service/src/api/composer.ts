@@ -17,35 +17,24 @@ import { byId, can, conflict, created, demand, find, itemList, me, notFound, ok,
 import { evidenceBytes, evidenceSummary, visibleEvidence } from "./matters.ts";
 import { fileStem, zipName } from "./reports.ts";
 import { documentTemplate } from "../../../../web/composer/templates.ts";
+import { plainCourtFormat } from "../../../../web/composer/formats.ts";
 
 const lockMinutes = 15;
 
 type FormatRow = Record<string, unknown> & { key: string; label: string; state: string | null; firmId: string | null };
 
-// A court format row as the catalogue keeps it; `more` overrides the plain
-// federal layout.
+// A court format row as the catalogue keeps it: the client's plain layout
+// (letter paper, one-inch margins, 12-point type, double spacing), which
+// `more` overrides.
 function format(key: string, label: string, system: string, level: string, state: string | null, more: Record<string, unknown> = {}): FormatRow {
   return {
+    ...structuredClone(plainCourtFormat),
     key,
     label,
     system,
     level,
     status: "verified",
     state,
-    firmId: null,
-    match: [],
-    page: { widthIn: 8.5, heightIn: 11 },
-    margins: { topIn: 1, rightIn: 1, bottomIn: 1, leftIn: 1 },
-    font: { family: "Times New Roman", sizePt: 12 },
-    bodySpacing: 2,
-    footnoteSizePt: 12,
-    lineNumbers: false,
-    pleadingPaper: null,
-    pageNumbers: "bottom-center",
-    caption: "boxed",
-    caseNumberLabel: "Case No.",
-    filerBlock: false,
-    courtHeading: null,
     source: { rule: "Fed. R. Civ. P. 10", url: "https://www.uscourts.gov/rules-policies", checked: "2026-01-15", notes: "The rule leaves the type face open." },
     sourceNote: "The general federal layout; check the court's local rules.",
     ...more,
