@@ -68,15 +68,20 @@ TEST(SecretServiceChild, ReportsBytesThatAreNotUtf8)
     EXPECT_EQ(read.error(), app_error("keychain", "Data is not UTF-8 encoded"));
 }
 
-// Starts (or replaces) the keyring daemon of this session, unlocked, and waits
-// until it is on the bus.
+// Starts (or replaces) the keyring daemon of this session, unlocked with a
+// password, and waits until it is on the bus: it registers there after
+// --unlock returns, and a request before that would start a second, locked one.
+std::string const keyring_start_script =
+    "printf 'keyring-test-password' | gnome-keyring-daemon --replace --unlock --components=secrets > /dev/null 2>&1;"
+    " for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus"
+    " /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets"
+    " 2>/dev/null | grep -q true && break; sleep 0.05; done;";
+
 bool start_keyring_daemon()
 {
-    return std::system("printf 'keyring-test-password' | gnome-keyring-daemon --replace --unlock --components=secrets"
-                       " > /dev/null 2>&1;"
-                       " for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus"
-                       " /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets"
-                       " 2>/dev/null | grep -q true && exit 0; sleep 0.05; done; exit 1") == 0;
+    return std::system((keyring_start_script + " dbus-send --session --print-reply --dest=org.freedesktop.DBus"
+                        " /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets"
+                        " 2>/dev/null | grep -q true").c_str()) == 0;
 }
 
 TEST(SecretServiceChild, ALockedKeyringAnswersAtOnceWithoutAPrompt)
@@ -168,14 +173,7 @@ TEST(SecretService, WorksOnAPrivateKeyring)
         GTEST_SKIP() << "needs dbus-run-session and gnome-keyring";
     std::string output;
     int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*:SecretServiceChild.ALocked*:SecretServiceChild.WorksAgain*",
-                           "printf 'keyring-test-password' | gnome-keyring-daemon --unlock --components=secrets "
-                           "> /dev/null;"
-                           // The daemon registers on the bus after --unlock returns; a request before
-                           // that would start a second, locked one.
-                           " for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus"
-                           " /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets"
-                           " 2>/dev/null | grep -q true && break; sleep 0.05; done;",
-                           output);
+                           keyring_start_script, output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
 }
