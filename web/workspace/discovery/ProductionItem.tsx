@@ -230,7 +230,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
         ) : null}
       </ItemToolbar>
       {rights.approve && open && (stampBlocker ?? produceBlocker) ? (
-        <div className="discovery-blocker discovery-notice" role="note">
+        <div className="discovery-blocker discovery-notice" role="note" title={stampBlocker ?? produceBlocker ?? undefined}>
           {stampBlocker ?? produceBlocker}
         </div>
       ) : null}

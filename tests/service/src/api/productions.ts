@@ -12,11 +12,29 @@ import type { CaseData, ParagraphRecord, PleadingRecord, ProductionRecord } from
 import type { Context } from "../route.ts";
 import type { EvidenceRecord, World } from "../state.ts";
 import { claimParagraphs, factCounts } from "./claims.ts";
-import { byId, conflict, countRefs, created, evidenceOf, factLabel, find, itemList, labels, ok, personLabel, readCase, remove, requireCounts, requireEvidenceItem, unique, writeCase } from "./common.ts";
-import { evidenceBytes } from "./matters.ts";
+import { byId, conflict, countRefs, created, factLabel, find, itemList, labels, ok, personLabel, readCase, remove, requireCounts, unique, writeCase } from "./common.ts";
+import { evidenceBytes, visibleEvidence } from "./matters.ts";
 import { zipName } from "./reports.ts";
 
 const pagesOf = (item: EvidenceRecord | undefined) => item?.pageCount ?? 1;
+
+// A set's documents are looked up by id many times in one reply; the matter's visible evidence is
+// indexed once per turn of the event loop (so a large set is not quadratic, and every request sees
+// the evidence as it stands).
+let evidenceIndex: { world: World; matterId: string; byId: Map<string, EvidenceRecord> } | null = null;
+function evidenceOf(world: World, matterId: string, id: string): EvidenceRecord | undefined {
+  if (evidenceIndex === null || evidenceIndex.world !== world || evidenceIndex.matterId !== matterId) {
+    evidenceIndex = { world, matterId, byId: new Map(visibleEvidence(world, matterId).map((e) => [e.id, e])) };
+    queueMicrotask(() => (evidenceIndex = null));
+  }
+  return evidenceIndex.byId.get(id);
+}
+
+function requireEvidenceItem(world: World, matterId: string, id: string): EvidenceRecord {
+  const item = evidenceOf(world, matterId, id);
+  if (!item) throw new ApiError(404, "not_found", "That document isn't in this case.");
+  return item;
+}
 
 function productionSummary(world: World, matterId: string, p: ProductionRecord): ProductionSummary {
   const produced = p.items.filter((i) => !i.withheld);
@@ -254,8 +272,10 @@ export const productionHandlers: Handlers = {
     const p = requireProduction(data, ctx);
     unproduced(p);
     const items = (ctx.input.body.evidenceIds as string[]).map((id) => requireEvidenceItem(ctx.world, matter.id, id));
+    const held = new Set(p.items.map((i) => i.evidenceId));
     for (const e of items) {
-      if (p.items.some((i) => i.evidenceId === e.id)) continue;
+      if (held.has(e.id)) continue;
+      held.add(e.id);
       p.items.push({ id: ctx.world.nextId("pi"), evidenceId: e.id, withheld: false, logReason: null, batesBegin: null, batesEnd: null });
     }
     return json(200, productionDetail(ctx.world, matter.id, p));
