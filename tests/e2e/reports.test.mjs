@@ -1,12 +1,14 @@
 // Reports, the case export and the audit log in the real program against the
 // stand-in: File › Reports… opens the privilege log in its own window, its
 // Word file is saved through the scripted dialog with the service's bytes;
+// Print writes the on-screen pages to a PDF on letter paper turned as on screen;
 // File › Export Case… writes the three parts into a folder, and with part 2
 // cut keeps part 1, writes no part 2 and keeps the sheet; Window › Audit Log
 // with the "fact" actions, saved as CSV. Screenshots go to $QJ_SHOTS
 // (default a temp folder), light and dark.
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -24,16 +26,18 @@ describe("reports, export and audit log", () => {
   let answers;
   let matterId;
   let caseHandle;
+  let pdf;
 
   before(async () => {
     startKeyring();
     mkdirSync(shots, { recursive: true });
     folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-reports-e2e-")));
     answers = join(folder, "dialog-answers.json");
+    pdf = join(folder, "printed.pdf");
     writeFileSync(answers, "[]");
     service = await startService(["--authorize", "approve"]);
     profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers, QJ_TEST_PRINT_TO_PDF: pdf } });
   });
   after(async () => {
     await driver?.stop();
@@ -72,6 +76,16 @@ describe("reports, export and audit log", () => {
 
   const screenshots = (name) => screenshotBothThemes(driver, shots, name);
 
+  // Print in the report's toolbar, answered with the PDF's page count and size in points.
+  const printed = async () => {
+    rmSync(pdf, { force: true });
+    await driver.click(await button("Print", ".reports-toolbar"));
+    await driver.waitFor(() => existsSync(pdf), { what: "the printed PDF", timeout: 60000 });
+    const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+    const size = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
+    return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)[1]), size: [Math.round(Number(size[1])), Math.round(Number(size[2]))] };
+  };
+
   it("signs in and opens the demo case", async () => {
     caseHandle = await signInAndOpenCase(driver, service.url);
     await driver.switchTo(caseHandle);
@@ -96,6 +110,7 @@ describe("reports, export and audit log", () => {
     assert.deepEqual([pages.wide, pages.width], [false, 816], "a six-column report is a portrait letter page");
     assert.match(await driver.execute(`return document.querySelector("[data-testid=titlebar]")?.textContent ?? ""`), /^Privilege log — /);
     await screenshots("report-portrait");
+    assert.deepEqual(await printed(), { pages: pages.pages, size: [612, 792] }, "printed on portrait letter pages, one per page on screen");
 
     const dest = join(folder, "privilege-log.docx");
     pick(dest);
@@ -106,15 +121,35 @@ describe("reports, export and audit log", () => {
     await driver.switchTo(caseHandle);
   });
 
-  it("lays a report of eight columns out on landscape pages", async () => {
+  // Opens a report from the sheet by double click, answered once its pages are laid out.
+  const openReport = async (title) => {
     const before = await driver.windowHandles();
     await menu("file.reports");
     await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=option]")`), { what: "the reports sheet" });
-    await driver.execute(`[...document.querySelectorAll("[role=option]")].find((o) => o.textContent === "Transaction report").dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`);
+    await driver.execute(`[...document.querySelectorAll("[role=option]")].find((o) => o.textContent === arguments[0]).dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`, [title]);
     await newWindow(before);
-    const page = await driver.waitFor(() => driver.execute(`const p = document.querySelector("[data-testid=report-pages] .reports-page"); return p ? [p.offsetWidth, p.offsetHeight] : null`), { what: "the pages" });
-    assert.deepEqual(page, [1056, 816]);
+    return driver.waitFor(
+      () => driver.execute(`const s = document.querySelector("[data-testid=report-pages]"); const p = s?.querySelector(".reports-page");
+        return p && Number(s.dataset.pages) > 0 ? { pages: Number(s.dataset.pages), size: [p.offsetWidth, p.offsetHeight] } : null`),
+      { what: `the pages of ${title}` },
+    );
+  };
+
+  it("lays a report of eight columns out on landscape pages and prints it so", async () => {
+    const { pages, size } = await openReport("Transaction report");
+    assert.deepEqual(size, [1056, 816]);
     await screenshots("report-landscape");
+    assert.deepEqual(await printed(), { pages, size: [792, 612] }, "printed on landscape letter pages, one per page on screen");
+    await driver.closeWindow();
+    await driver.switchTo(caseHandle);
+  });
+
+  it("prints a report of many pages page for page", async () => {
+    await control("POST", "report-rows", { rows: 80 });
+    const { pages } = await openReport("Master chronology");
+    assert.ok(pages > 2, `${pages} pages`);
+    assert.deepEqual(await printed(), { pages, size: [612, 792] });
+    await control("POST", "report-rows", { rows: 0 });
     await driver.closeWindow();
     await driver.switchTo(caseHandle);
   });

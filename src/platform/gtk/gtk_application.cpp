@@ -7,6 +7,7 @@
 #include "platform/gtk/drops.hpp"
 #include "platform/gtk/menu.hpp"
 #include "platform/gtk/operations.hpp"
+#include "platform/gtk/print.hpp"
 #include "platform/gtk/schemes.hpp"
 #include "platform/gtk/updater_operations.hpp"
 
@@ -386,9 +387,7 @@ Expected<void, std::string> GtkWindows::print(std::string const& label)
     auto* window = find(label);
     if (!window)
         return unexpected("no window labelled `" + label + "`");
-    auto* operation = webkit_print_operation_new(window->view);
-    webkit_print_operation_run_dialog(operation, GTK_WINDOW(window->window));
-    g_object_unref(operation);
+    print_window_page(*this, *window);
     return {};
 }
 
