@@ -20,6 +20,7 @@ import { ActivityPing, RunningTimerBadge, timeRegistry } from "./work/time";
 import { ExportCaseDialog, ReportsDialog, reportsRegistry } from "./work/reports";
 import { composerRegistry, installCloseGuard, runPendingFlushes } from "./composer";
 import { authorityRegistry } from "./work/authority";
+import { PreferencesWindow } from "./setup/prefs";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   overviewRegistry,
@@ -48,4 +49,4 @@ export const caseWindowParts: CaseWindowParts = {
   flushPendingSaves: () => runPendingFlushes(),
 };
 
-export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts, start: installCloseGuard };
+export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts, start: installCloseGuard, PreferencesWindow };

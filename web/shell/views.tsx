@@ -6,6 +6,7 @@ import { lazy, Suspense, type ReactElement } from "react";
 import { CaseWindow } from "./case/CaseWindow";
 import { ItemWindow } from "./item/ItemWindow";
 import { Launcher } from "./launcher/Launcher";
+import { useWindowParts } from "./areas/parts";
 import type { RootView } from "./routing";
 
 export { CaseWindow, ItemWindow, Launcher };
@@ -20,7 +21,8 @@ function Placeholder({ name, detail }: { name: string; detail?: string }) {
 }
 
 export function PreferencesWindow() {
-  return <Placeholder name="Preferences window" />;
+  const { PreferencesWindow: Window } = useWindowParts();
+  return Window ? <Window /> : <Placeholder name="Preferences window" />;
 }
 
 export function NewCaseWindow() {

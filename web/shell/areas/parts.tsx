@@ -56,6 +56,8 @@ export interface CaseWindowParts {
 export interface WindowParts {
   areas: AreaRegistry;
   caseWindow: CaseWindowParts;
+  /** The root of the preferences window; without it the window names itself and shows nothing more. */
+  PreferencesWindow?: ComponentType;
   /** Runs once per page at start-up, after the theme is applied. */
   start?: () => void;
 }

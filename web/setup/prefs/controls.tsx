@@ -1,0 +1,52 @@
+// The two controls every pane is drawn with: a labelled row and an on/off
+// switch. Both are fully controlled; the pane keeps the value.
+
+import { Info } from "lucide-react";
+import type { ReactNode } from "react";
+
+export interface PrefRowProps {
+  label: string;
+  hint?: string;
+  children: ReactNode;
+}
+
+/** A right-aligned label (with the hint behind an information icon) beside its control. */
+export function PrefRow({ label, hint, children }: PrefRowProps) {
+  return (
+    <div className="prefs-row">
+      <div className="lab">
+        <span>{label}</span>
+        {hint ? (
+          <span className="prefs-hint" title={hint} role="img" aria-label={hint}>
+            <Info size={13} aria-hidden />
+          </span>
+        ) : null}
+      </div>
+      <div className="ctl">{children}</div>
+    </div>
+  );
+}
+
+export interface SwitchButtonProps {
+  on: boolean;
+  onChange: (on: boolean) => void;
+  disabled?: boolean;
+  /** The accessible name, as a rule the row's label. */
+  label?: string;
+}
+
+export function SwitchButton({ on, onChange, disabled, label }: SwitchButtonProps) {
+  return (
+    <button
+      type="button"
+      role="switch"
+      aria-checked={on}
+      aria-label={label}
+      className={on ? "switch on" : "switch"}
+      disabled={disabled}
+      onClick={() => {
+        if (!disabled) onChange(!on);
+      }}
+    />
+  );
+}

@@ -1,0 +1,15 @@
+// CONTEXT: web/setup/prefs is the preferences window: its frame (title strip,
+// pane tool bar, menu commands), the pane table, the rows and switch the panes
+// are drawn with, and the panes themselves. What belongs to this computer is
+// read and written through web/bridge's local preferences; what lives on the
+// web service goes through web/model and the shell's query cache.
+// Imports: web/bridge, web/model, web/shell and its kit. Never another area's
+// internals. Other modules use only what this file exports; the entry hands
+// `PreferencesWindow` to the shell through the window parts.
+// Tests: *.test.ts(x) beside each module, on the stand-in bridge of
+// web/bridge/testing.ts.
+
+export { PreferencesWindow } from "./PreferencesWindow";
+export { preferencePaneList, preferencePanes, paneFromAddress, type PaneKey, type PaneProps, type PreferencePane } from "./panes";
+export { PrefRow, SwitchButton, type PrefRowProps, type SwitchButtonProps } from "./controls";
+export { GeneralPane, appVersionFallback } from "./GeneralPane";

@@ -1,0 +1,63 @@
+// The panes of the preferences window, in tool-bar order, and the pane the
+// window opens on.
+
+import { Bot, Building2, HardDrive, KeyRound, Link, Monitor, Settings, User, type LucideIcon } from "lucide-react";
+import type { ComponentType } from "react";
+import { GeneralPane } from "./GeneralPane";
+import { PanePending } from "./PanePending";
+
+export type PaneKey = "general" | "account" | "security" | "devices" | "firm" | "files" | "ai" | "connections";
+
+export interface PaneProps {
+  /** The case the window was opened for, or null. */
+  focusMatter: string | null;
+}
+
+export interface PreferencePane {
+  key: PaneKey;
+  label: string;
+  icon: LucideIcon;
+}
+
+export const preferencePaneList: readonly PreferencePane[] = [
+  { key: "general", label: "General", icon: Settings },
+  { key: "account", label: "Account", icon: User },
+  { key: "security", label: "Security", icon: KeyRound },
+  { key: "devices", label: "Devices", icon: Monitor },
+  { key: "firm", label: "Firm", icon: Building2 },
+  { key: "files", label: "Files", icon: HardDrive },
+  { key: "ai", label: "AI", icon: Bot },
+  { key: "connections", label: "Connections", icon: Link },
+];
+
+function pending(key: PaneKey): ComponentType<PaneProps> {
+  const pane = preferencePaneList.find((entry) => entry.key === key);
+  const Pending = () => <PanePending label={pane?.label ?? key} icon={pane?.icon ?? Settings} />;
+  Pending.displayName = `PanePending(${key})`;
+  return Pending;
+}
+
+export const preferencePanes: Readonly<Record<PaneKey, ComponentType<PaneProps>>> = {
+  general: GeneralPane,
+  account: pending("account"),
+  security: pending("security"),
+  devices: pending("devices"),
+  firm: pending("firm"),
+  files: pending("files"),
+  ai: pending("ai"),
+  connections: pending("connections"),
+};
+
+function isPaneKey(value: string): value is PaneKey {
+  return preferencePaneList.some((pane) => pane.key === value);
+}
+
+/**
+ * The pane and case of the window's address. No pane, an empty one or one the
+ * window doesn't know opens General; an empty case counts as none.
+ */
+export function paneFromAddress(params: URLSearchParams): { pane: PaneKey; focusMatter: string | null } {
+  const pane = params.get("pane") ?? "";
+  const matter = params.get("matter");
+  return { pane: isPaneKey(pane) ? pane : "general", focusMatter: matter === null || matter === "" ? null : matter };
+}
