@@ -16,6 +16,8 @@ export async function withCaseWindow(serviceArgs, measure) {
   const driver = await launch({ env: profile.env });
   try {
     await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+    // Reading a large case's lists may take longer than a script's usual 30 s.
+    await driver.request("POST", driver.session("/timeouts"), { script: 600000 });
     // A large case's window takes a while to gather its counts.
     await signInAndOpenCase(driver, service.url, { timeout: 120000 });
     const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
