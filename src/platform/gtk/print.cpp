@@ -1,5 +1,8 @@
 #include "platform/gtk/print.hpp"
 
+#include "platform/gtk/page_rule.hpp"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,32 +12,23 @@ namespace qj::gtk {
 
 namespace {
 
-// Answers the cascaded @page size and margins in points, as JSON text:
-// {"width": pt | null, "height": pt | null, "margins": [top, right, bottom, left]},
-// each margin a number or null. A width and height come only from the names
-// letter, legal and A4 or from explicit lengths, turned for an orientation.
+// Answers the cascaded @page size and margins as the CSSOM gives them, as
+// JSON text {"size": text, "margins": [top, right, bottom, left]}, or null for
+// a page without a rule. Sheets that cannot be read are passed over.
 constexpr char const* page_rule_script = R"js((function () {
-  var points = { in: 72, cm: 72 / 2.54, mm: 72 / 25.4, px: 0.75, pt: 1, pc: 12 };
-  var papers = { letter: [612, 792], legal: [612, 1008], a4: [595.2756, 841.8898] };
-  function length(text) {
-    var match = /^(-?\d*\.?\d+)(in|cm|mm|px|pt|pc)$/.exec(text);
-    if (!match) return text === "0" ? 0 : null;
-    var value = parseFloat(match[1]) * points[match[2]];
-    return value >= 0 ? value : null;
-  }
-  var found = { size: "", margin: ["", "", "", ""] };
+  var found = { size: "", margins: ["", "", "", ""] };
   var sides = ["top", "right", "bottom", "left"];
   var any = false;
   function walk(rules) {
     for (var i = 0; i < rules.length; i++) {
       var rule = rules[i];
-      if (typeof CSSPageRule !== "undefined" && rule instanceof CSSPageRule) {
+      if (rule instanceof CSSPageRule) {
         any = true;
-        var size = rule.style.getPropertyValue("size").trim().toLowerCase();
+        var size = rule.style.getPropertyValue("size").trim();
         if (size) found.size = size;
         for (var s = 0; s < 4; s++) {
-          var margin = rule.style.getPropertyValue("margin-" + sides[s]).trim().toLowerCase();
-          if (margin) found.margin[s] = margin;
+          var margin = rule.style.getPropertyValue("margin-" + sides[s]).trim();
+          if (margin) found.margins[s] = margin;
         }
       } else if (rule.cssRules && (!rule.media || !rule.media.mediaText || /\b(print|all)\b/.test(rule.media.mediaText))) {
         // Grouping rules, and media rules that hold for print.
@@ -45,62 +39,20 @@ constexpr char const* page_rule_script = R"js((function () {
   for (var n = 0; n < document.styleSheets.length; n++) {
     try { walk(document.styleSheets[n].cssRules); } catch (ignored) {}
   }
-  if (!any) return JSON.stringify(null);
-  var width = null, height = null, turn = null, named = null;
-  var lengths = [];
-  var readable = true;
-  found.size.split(/\s+/).filter(Boolean).forEach(function (word) {
-    var value = length(word);
-    if (word === "landscape" || word === "portrait") turn = word;
-    else if (papers[word] && !named) named = papers[word];
-    else if (value !== null) lengths.push(value);
-    else readable = false;
-  });
-  if (named && lengths.length) readable = false;
-  if (named) { width = named[0]; height = named[1]; }
-  else if (lengths.length === 1) { width = height = lengths[0]; }
-  else if (lengths.length === 2) { width = lengths[0]; height = lengths[1]; }
-  else if (lengths.length > 2) readable = false;
-  // "auto" and unknown names leave the paper as it is.
-  if (!readable) { width = height = null; turn = null; }
-  if (width !== null && turn) {
-    var small = Math.min(width, height), large = Math.max(width, height);
-    width = turn === "landscape" ? large : small;
-    height = turn === "landscape" ? small : large;
-  }
-  return JSON.stringify({ width: width || null, height: height || null, landscape: turn === "landscape",
-    margins: found.margin.map(length) });
+  return JSON.stringify(any ? found : null);
 })())js";
-
-struct PageRule {
-    std::optional<double> width;    // points, as the page is read
-    std::optional<double> height;
-    bool landscape = false;         // only an orientation, without a size
-    std::optional<double> margins[4];   // top, right, bottom, left
-};
-
-std::optional<double> number_at(nlohmann::json const& value)
-{
-    if (value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() >= 0)
-        return value.get<double>();
-    return std::nullopt;
-}
 
 std::optional<PageRule> page_rule_from(std::string const& text)
 {
     auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object())
         return std::nullopt;
-    PageRule rule;
-    rule.width = number_at(json.value("width", nlohmann::json()));
-    rule.height = number_at(json.value("height", nlohmann::json()));
-    if (!rule.width || !rule.height || *rule.width <= 0 || *rule.height <= 0)
-        rule.width = rule.height = std::nullopt;
-    rule.landscape = json.value("landscape", false);
-    auto margins = json.value("margins", nlohmann::json::array());
-    for (size_t side = 0; side < 4 && margins.is_array() && side < margins.size(); ++side)
-        rule.margins[side] = number_at(margins[side]);
-    return rule;
+    auto text_at = [](nlohmann::json const& value) { return value.is_string() ? value.get<std::string>() : std::string(); };
+    std::array<std::string, 4> margins;
+    auto sides = json.value("margins", nlohmann::json::array());
+    for (size_t side = 0; side < 4 && sides.is_array() && side < sides.size(); ++side)
+        margins[side] = text_at(sides[side]);
+    return read_page_rule(text_at(json.value("size", nlohmann::json())), margins);
 }
 
 // The named paper a size is, so printers get their own paper, else a custom one.
