@@ -21,6 +21,7 @@ import { ExportCaseDialog, ReportsDialog, reportsRegistry } from "./work/reports
 import { composerRegistry, installCloseGuard, runPendingFlushes } from "./composer";
 import { authorityRegistry } from "./work/authority";
 import { PreferencesWindow } from "./setup/prefs";
+import { NewCaseWindow } from "./setup/newCase";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   overviewRegistry,
@@ -49,4 +50,4 @@ export const caseWindowParts: CaseWindowParts = {
   flushPendingSaves: () => runPendingFlushes(),
 };
 
-export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts, start: installCloseGuard, PreferencesWindow };
+export const windowParts: WindowParts = { areas: areaRegistry, caseWindow: caseWindowParts, start: installCloseGuard, PreferencesWindow, NewCaseWindow };

@@ -29,6 +29,6 @@ export { AreaPlaceholder } from "./chrome/AreaPlaceholder";
 export { Notices } from "./kit/Notices";
 export { countLinkLabel, countTitle, romanCount, romanNumeral } from "./chrome/numbers";
 export { NewWindowButton, type NewWindowButtonProps } from "./areas/NewWindowButton";
-export { IdleLock } from "./idle/IdleLock";
+export { ActivityRecorder, IdleLock } from "./idle/IdleLock";
 export { idleMinutes } from "./idle/idleModel";
 export { announceUpdate, autoCheckForUpdate, checkForUpdate, installUpdate, type FoundUpdate } from "./updates/updates";

@@ -26,7 +26,8 @@ export function PreferencesWindow() {
 }
 
 export function NewCaseWindow() {
-  return <Placeholder name="New case window" />;
+  const { NewCaseWindow: Window } = useWindowParts();
+  return Window ? <Window /> : <Placeholder name="New case window" />;
 }
 
 // Test builds only; in a release build this is null and the gallery's module is never loaded.

@@ -6,3 +6,6 @@
 // web/bridge/testing.ts.
 
 export * from "./calls";
+export * from "./model";
+export { HandEntryForm } from "./HandEntryForm";
+export { NewCaseWindow } from "./NewCaseWindow";

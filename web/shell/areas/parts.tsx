@@ -58,6 +58,8 @@ export interface WindowParts {
   caseWindow: CaseWindowParts;
   /** The root of the preferences window; without it the window names itself and shows nothing more. */
   PreferencesWindow?: ComponentType;
+  /** The new-case window's whole page. */
+  NewCaseWindow?: ComponentType;
   /** Runs once per page at start-up, after the theme is applied. */
   start?: () => void;
 }

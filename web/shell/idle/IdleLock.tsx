@@ -3,26 +3,29 @@
 // in any of them, asks the shell to sign out and close every window but the
 // main one. It draws nothing but the warning of the last minute.
 
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { backendMode, lastActivityKey, lockIdle, readSetting, writeSetting } from "../../bridge";
 import { currentIdleTimings, idleVerdict, idleWarningText, readSharedActivity } from "./idleModel";
 
 const activityEvents = ["pointerdown", "pointermove", "keydown", "wheel", "scroll", "touchstart"] as const;
 
-export function IdleLock() {
-  const [warning, setWarning] = useState(false);
-
+/**
+ * Records this window's input into the time shared by all windows, so that
+ * work here keeps another window's idle lock from signing the user out.
+ * Returns the time of this window's last input.
+ */
+export function useActivityRecording(): { readonly current: number } {
+  const lastInput = useRef(Date.now());
   useEffect(() => {
     const timings = currentIdleTimings();
     // Opening a window counts as activity.
-    let lastInput = Date.now();
-    let lastWrite = lastInput;
-    let lockRequested = false;
-    writeSetting(lastActivityKey, String(lastInput));
+    lastInput.current = Date.now();
+    let lastWrite = lastInput.current;
+    writeSetting(lastActivityKey, String(lastInput.current));
 
     const onActivity = () => {
       const now = Date.now();
-      lastInput = now;
+      lastInput.current = now;
       if (now - lastWrite > timings.writeMs) {
         writeSetting(lastActivityKey, String(now));
         lastWrite = now;
@@ -30,13 +33,33 @@ export function IdleLock() {
     };
     const listenerOptions = { capture: true, passive: true } as const;
     for (const name of activityEvents) window.addEventListener(name, onActivity, listenerOptions);
+    return () => {
+      for (const name of activityEvents) window.removeEventListener(name, onActivity, listenerOptions);
+    };
+  }, []);
+  return lastInput;
+}
+
+/** A window that records activity and locks nothing itself. */
+export function ActivityRecorder() {
+  useActivityRecording();
+  return null;
+}
+
+export function IdleLock() {
+  const [warning, setWarning] = useState(false);
+  const lastInput = useActivityRecording();
+
+  useEffect(() => {
+    const timings = currentIdleTimings();
+    let lockRequested = false;
 
     const timer = setInterval(() => {
       if (backendMode() !== "live") {
         setWarning(false);
         return;
       }
-      const verdict = idleVerdict(Date.now(), lastInput, readSharedActivity(readSetting(lastActivityKey)), timings);
+      const verdict = idleVerdict(Date.now(), lastInput.current, readSharedActivity(readSetting(lastActivityKey)), timings);
       setWarning(verdict.warning);
       if (verdict.lock && !lockRequested) {
         lockRequested = true;
@@ -47,11 +70,8 @@ export function IdleLock() {
       }
     }, timings.checkMs);
 
-    return () => {
-      clearInterval(timer);
-      for (const name of activityEvents) window.removeEventListener(name, onActivity, listenerOptions);
-    };
-  }, []);
+    return () => clearInterval(timer);
+  }, [lastInput]);
 
   if (!warning) return null;
   return (

@@ -1,0 +1,111 @@
+// Opening a case by hand: the short form for a firm, its evidence prefix
+// taken from the client unless typed, and the case opened once created.
+
+import { useState, type FormEvent } from "react";
+import { errorMessage } from "../../bridge";
+import type { PracticeArea } from "../../model/common";
+import type { FirmChoice } from "../../model/newMatter";
+import type { MatterSummary } from "../../model/matters";
+import { DateInput, FormField, FormGrid, SelectInput, TextInput } from "../../shell/kit";
+import { createMatter } from "./calls";
+import { canOpenHandEntry, effectiveEvidencePrefix, evidencePrefixFrom, handEntryBody, practiceAreaLabels, type HandEntry } from "./model";
+
+export const openCaseFailure = "The case couldn’t be opened.";
+
+export interface HandEntryFormProps {
+  firm: FirmChoice;
+  onBack: () => void;
+  /** Opens the created case; rejects with the reason it could not. */
+  onCreated: (matter: MatterSummary) => Promise<void>;
+}
+
+export function HandEntryForm({ firm, onBack, onCreated }: HandEntryFormProps) {
+  const areas: PracticeArea[] = firm.practiceAreas.length > 0 ? [...firm.practiceAreas] : ["LITIGATION"];
+  const [entry, setEntry] = useState<HandEntry>({
+    practiceArea: areas[0],
+    name: "",
+    client: "",
+    caption: "",
+    court: "",
+    caseNumber: "",
+    prefix: "",
+    filedAt: "",
+  });
+  const [opening, setOpening] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const change = (key: keyof HandEntry) => (value: string) => setEntry((current) => ({ ...current, [key]: value }));
+  const possible = canOpenHandEntry(entry, opening);
+  const clientPrefix = entry.client.trim() === "" ? "" : evidencePrefixFrom(entry.client);
+  const prefix = effectiveEvidencePrefix(entry.prefix, entry.client) || "ACME";
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!possible) return;
+    setOpening(true);
+    setFailure(null);
+    try {
+      await onCreated(await createMatter(firm, handEntryBody(entry)));
+    } catch (error) {
+      setFailure(errorMessage(error, openCaseFailure));
+      setOpening(false);
+    }
+  };
+
+  return (
+    <form className="newcase-form" onSubmit={(event) => void submit(event)} aria-label="Case Details">
+      <div className="newcase-page">
+        <h1 className="newcase-heading">Case Details</h1>
+        <FormGrid>
+          {areas.length > 1 ? (
+            <FormField label="Practice Area" wide>
+              <SelectInput
+                value={entry.practiceArea}
+                onChange={(value) => setEntry((current) => ({ ...current, practiceArea: value as PracticeArea }))}
+                options={areas.map((area) => ({ value: area, label: practiceAreaLabels[area] }))}
+              />
+            </FormField>
+          ) : null}
+          <FormField label="Case Name" wide>
+            <TextInput value={entry.name} onChange={change("name")} placeholder="Harlow Freight v. Brennick Mills" />
+          </FormField>
+          <FormField label="Client" wide hint="Who the firm acts for in this case.">
+            <TextInput value={entry.client} onChange={change("client")} placeholder="Harlow Freight LLC" />
+          </FormField>
+          <FormField label="Caption" wide>
+            <TextInput value={entry.caption} onChange={change("caption")} />
+          </FormField>
+          <FormField label="Court">
+            <TextInput value={entry.court} onChange={change("court")} />
+          </FormField>
+          <FormField label="Case Number">
+            <TextInput value={entry.caseNumber} onChange={change("caseNumber")} mono />
+          </FormField>
+          <FormField
+            label="Evidence Prefix"
+            hint={`Every document in the case is cited with this prefix, as in ${prefix}-000123. 2 to 12 letters, digits or hyphens. Left blank, it is taken from the client's name.`}
+          >
+            <TextInput value={entry.prefix} onChange={(value) => change("prefix")(value.toUpperCase())} placeholder={clientPrefix || "HARLOW"} mono />
+          </FormField>
+          <FormField label="Filed">
+            <DateInput value={entry.filedAt} onChange={change("filedAt")} />
+          </FormField>
+        </FormGrid>
+      </div>
+      <footer className="newcase-foot">
+        {failure ? (
+          <span className="err newcase-foot-note" role="alert">
+            {failure}
+          </span>
+        ) : (
+          <span className="grow" />
+        )}
+        <button type="button" className="btn secondary" onClick={onBack} disabled={opening}>
+          Back
+        </button>
+        <button type="submit" className="btn" disabled={!possible}>
+          {opening ? "Opening…" : "Open Case"}
+        </button>
+      </footer>
+    </form>
+  );
+}
