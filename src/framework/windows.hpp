@@ -38,6 +38,8 @@ public:
     virtual void unminimize(std::string const& label) = 0;
     virtual void focus(std::string const& label) = 0;
     virtual void request_close(std::string const& label) = 0;
+    // Closes the window without asking its page or the window rules again.
+    virtual void destroy(std::string const& label) = 0;
 
     virtual Expected<void, std::string> print(std::string const& label) = 0;
 

@@ -11,7 +11,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace qj {
 
@@ -258,19 +268,80 @@ asio::awaitable<Result<bool>> auth_restore(Application& application, std::string
     co_return unexpected(std::move(refreshed).error());
 }
 
+namespace {
+
+std::vector<std::string> windows_but_main(WindowSystem& windows)
+{
+    std::vector<std::string> labels;
+    for (auto const& label : windows.labels())
+        if (label != "main")
+            labels.push_back(label);
+    return labels;
+}
+
+asio::awaitable<void> pause(std::chrono::milliseconds duration)
+{
+    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+    std::error_code ignored;
+    co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+}
+
+// Runs `work` on the UI thread and hands back the windows other than "main"
+// still open after it. The task polls for the answer rather than blocking a
+// worker of the runtime while the UI thread is busy.
+asio::awaitable<std::vector<std::string>> on_ui_then_list(Application& application, std::function<void(WindowSystem&)> work)
+{
+    struct Answer {
+        std::mutex mutex;
+        std::optional<std::vector<std::string>> labels;
+    };
+    auto answer = std::make_shared<Answer>();
+    application.ui().post([&application, answer, work = std::move(work)] {
+        auto& windows = application.windows();
+        work(windows);
+        auto left = windows_but_main(windows);
+        std::lock_guard lock(answer->mutex);
+        answer->labels = std::move(left);
+    });
+    for (;;) {
+        {
+            std::lock_guard lock(answer->mutex);
+            if (answer->labels)
+                co_return std::move(*answer->labels);
+        }
+        co_await pause(std::chrono::milliseconds(10));
+    }
+}
+
+}
+
 asio::awaitable<void> lock_idle(Application& application)
 {
     bool active = !(co_await copy_server_origin(application)).empty();
     if (!active)
         co_return;
+    // The close requests go out while the session still holds, so a window
+    // that guards its close can send its pending saves before the sign-out.
+    auto left = co_await on_ui_then_list(application, [](WindowSystem& windows) {
+        for (auto const& label : windows_but_main(windows))
+            windows.request_close(label);
+    });
+    auto deadline = application.clock().now() + idle_close_wait;
+    while (!left.empty() && application.clock().now() < deadline) {
+        co_await pause(idle_close_poll);
+        left = co_await on_ui_then_list(application, [](WindowSystem&) {});
+    }
+    if (!left.empty()) {
+        co_await on_ui_then_list(application, [](WindowSystem& windows) {
+            for (auto const& label : windows_but_main(windows))
+                windows.destroy(label);
+        });
+    }
     // The windows sign out even when the keyring keeps the token: the note
     // keeps it from coming back at the next start.
     (void)co_await sign_out_session(application);
     application.ui().post([&application] {
         auto& windows = application.windows();
-        for (auto const& label : windows.labels())
-            if (label != "main")
-                windows.request_close(label);
         if (windows.exists("main")) {
             windows.show("main");
             windows.focus("main");

@@ -9,6 +9,7 @@
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server);
 [[nodiscard]] asio::awaitable<Result<std::string>> api_fetch_file(Application& application, std::string path);
 [[nodiscard]] asio::awaitable<Result<bool>> auth_restore(Application& application, std::string server);
+// How long the idle lock waits for guarded windows to send their pending
+// saves and close (the pages wait at most 5 s, plus a margin), and how often
+// it looks.
+inline constexpr std::chrono::milliseconds idle_close_wait {6'000};
+inline constexpr std::chrono::milliseconds idle_close_poll {50};
+
 asio::awaitable<void> lock_idle(Application& application);
 
 }

@@ -364,6 +364,15 @@ void GtkWindows::request_close(std::string const& label)
     }
 }
 
+void GtkWindows::destroy(std::string const& label)
+{
+    auto* window = find(label);
+    if (!window)
+        return;
+    window->closing = true;
+    gtk_widget_destroy(window->window);
+}
+
 bool GtkWindows::hand_close_to_page(NativeWindow& window)
 {
     // The page waits at most five seconds for its work; a page that has not

@@ -131,11 +131,25 @@ void FakeWindows::user_closes(std::string const& label)
         on_event(request);
     if (request.prevent_close)
         return;
+    remove(label);
+}
+
+void FakeWindows::destroy(std::string const& label)
+{
+    if (!exists(label))
+        return;
+    operations.push_back("destroy " + label);
+    remove(label);
+}
+
+void FakeWindows::remove(std::string const& label)
+{
     std::erase_if(m_windows, [&](auto& window) { return window.window_spec.label == label; });
     WindowEvent destroyed {WindowEventKind::Destroyed, label};
     if (on_event)
         on_event(destroyed);
 }
+
 
 Expected<void, std::string> FakeWindows::print(std::string const& label)
 {

@@ -66,6 +66,7 @@ public:
     void unminimize(std::string const& label) override;
     void focus(std::string const& label) override;
     void request_close(std::string const& label) override;
+    void destroy(std::string const& label) override;
     Expected<void, std::string> print(std::string const& label) override;
     void emit(std::string const& event, nlohmann::json const& payload,
               std::optional<std::string> const& target_label) override;
@@ -88,6 +89,8 @@ public:
     std::vector<std::string> printed;
 
 private:
+    void remove(std::string const& label);
+
     std::vector<FakeWindow> m_windows;
 };
 

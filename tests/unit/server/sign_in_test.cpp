@@ -5,10 +5,14 @@
 #include "server/sign_in.hpp"
 #include "support.hpp"
 
+#include "app/window_rules.hpp"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <future>
 #include <thread>
 
 namespace qj::testing {
@@ -464,23 +468,46 @@ TEST_F(SignOutTest, RestoreForAnotherServerDropsTheHeldToken)
     EXPECT_EQ(run_task(app, auth_restore(app, other)).error().code, "keychain");
 }
 
+// Runs the idle lock while the UI thread works, as the event loop would.
+template <typename Task>
+void run_idle_lock(ScriptedApplication& app, Task task, std::function<void()> each_turn = {})
+{
+    std::promise<void> promise;
+    auto done = promise.get_future();
+    asio::co_spawn(
+        app.runtime().context(),
+        [&promise, task = std::move(task)]() mutable -> asio::awaitable<void> {
+            co_await std::move(task);
+            promise.set_value();
+        },
+        asio::detached);
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        app.fake.fake_ui.drain();
+        if (each_turn)
+            each_turn();
+    }
+    app.fake.fake_ui.drain();
+}
+
 TEST_F(SignOutTest, IdleLockClosesOtherWindowsAndTellsThePages)
 {
     for (auto label : {"main", "case-m1", "item-m1-fact-f1", "prefs"})
         ASSERT_TRUE(app.fake.fake_windows.open(WindowSpec {label, "index.html"}));
     app.fake.fake_windows.operations.clear();
 
-    run_task(app, lock_idle(app));   // signed out: nothing happens
-    app.fake.fake_ui.drain();
+    run_idle_lock(app, lock_idle(app));   // signed out: nothing happens
     EXPECT_TRUE(app.fake.fake_windows.operations.empty());
     EXPECT_TRUE(app.fake.fake_windows.emitted.empty());
 
     signed_in(service->origin());
     auto command = server_commands().tasks.at("lock_idle");
-    auto reply = run_task(app, command(app, CommandCall {"lock_idle", nlohmann::json::object(), "case-m1"}));
+    Reply reply {false, ""};
+    auto task = command(app, CommandCall {"lock_idle", nlohmann::json::object(), "case-m1"});
+    run_idle_lock(app, [](asio::awaitable<Reply> task, Reply& reply) -> asio::awaitable<void> {
+        reply = co_await std::move(task);
+    }(std::move(task), reply));
     EXPECT_TRUE(reply.ok);
     EXPECT_EQ(reply.json_text, "null");
-    app.fake.fake_ui.drain();
     EXPECT_EQ(app.fake.fake_windows.operations,
               (std::vector<std::string> {"close case-m1", "close item-m1-fact-f1", "close prefs", "show main", "focus main"}));
     ASSERT_EQ(app.fake.fake_windows.emitted.size(), 1u);
@@ -489,6 +516,51 @@ TEST_F(SignOutTest, IdleLockClosesOtherWindowsAndTellsThePages)
     EXPECT_FALSE(app.fake.fake_windows.emitted[0].target);
     EXPECT_TRUE(copy_session().server_origin.empty());
     EXPECT_EQ(service->requests_to("/api/v1/auth/revoke").size(), 1u);
+}
+
+TEST_F(SignOutTest, IdleLockWaitsForGuardedWindowsBeforeItSignsOut)
+{
+    auto& windows = app.fake.fake_windows;
+    for (auto label : {"main", "case-m1", "item-m1-document-d1", "item-m1-document-d2"})
+        ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
+    // The two document windows' pages hold their closes, as the shell does
+    // for a page that listens for "close-requested".
+    windows.on_event = [this, &windows](WindowEvent& event) {
+        qj::on_window_event(app, event);
+        if (event.kind == WindowEventKind::CloseRequested && event.label.starts_with("item-m1-document-")) {
+            event.prevent_close = true;
+            windows.emit("close-requested", nullptr, event.label);
+        }
+    };
+    signed_in(service->origin());
+    windows.operations.clear();
+
+    // d1's page sends its save and destroys its window on the third turn; d2's
+    // page never answers, so the lock destroys it once the wait has run out.
+    int turns = 0;
+    size_t revokes_when_d1_closed = 99;
+    run_idle_lock(app, lock_idle(app), [&] {
+        ++turns;
+        if (turns == 3 && windows.exists("item-m1-document-d1")) {
+            revokes_when_d1_closed = service->requests_to("/api/v1/auth/revoke").size();
+            windows.destroy("item-m1-document-d1");
+        }
+        if (turns > 5)
+            app.fake.fake_clock.advance(idle_close_wait);
+    });
+
+    EXPECT_EQ(revokes_when_d1_closed, 0u) << "still signed in while the window flushed";
+    auto held = std::count_if(windows.emitted.begin(), windows.emitted.end(),
+                              [](auto const& emitted) { return emitted.event == "close-requested"; });
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(windows.operations,
+              (std::vector<std::string> {"close case-m1", "unminimize main", "show main", "focus main",
+                                         "close item-m1-document-d1", "close item-m1-document-d2",
+                                         "destroy item-m1-document-d1", "destroy item-m1-document-d2", "show main",
+                                         "focus main"}));
+    EXPECT_EQ(windows.labels(), (std::vector<std::string> {"main"}));
+    EXPECT_EQ(windows.emitted.back().event, "signed-out-idle");
+    EXPECT_TRUE(copy_session().server_origin.empty());
 }
 
 }
