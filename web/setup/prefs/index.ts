@@ -13,3 +13,7 @@ export { PreferencesWindow } from "./PreferencesWindow";
 export { preferencePaneList, preferencePanes, paneFromAddress, type PaneKey, type PaneProps, type PreferencePane } from "./panes";
 export { PrefRow, SwitchButton, type PrefRowProps, type SwitchButtonProps } from "./controls";
 export { GeneralPane, appVersionFallback } from "./GeneralPane";
+export { AccountPane, SignaturePreview } from "./AccountPane";
+export { SecurityPane } from "./SecurityPane";
+export { DevicesPane } from "./DevicesPane";
+export { firmDecoders, firmWrites, type AccountReading, type DeviceReading } from "./calls";

@@ -3,7 +3,10 @@
 
 import { Bot, Building2, HardDrive, KeyRound, Link, Monitor, Settings, User, type LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
+import { AccountPane } from "./AccountPane";
+import { DevicesPane } from "./DevicesPane";
 import { GeneralPane } from "./GeneralPane";
+import { SecurityPane } from "./SecurityPane";
 import { PanePending } from "./PanePending";
 
 export type PaneKey = "general" | "account" | "security" | "devices" | "firm" | "files" | "ai" | "connections";
@@ -39,9 +42,9 @@ function pending(key: PaneKey): ComponentType<PaneProps> {
 
 export const preferencePanes: Readonly<Record<PaneKey, ComponentType<PaneProps>>> = {
   general: GeneralPane,
-  account: pending("account"),
-  security: pending("security"),
-  devices: pending("devices"),
+  account: AccountPane,
+  security: SecurityPane,
+  devices: DevicesPane,
   firm: pending("firm"),
   files: pending("files"),
   ai: pending("ai"),

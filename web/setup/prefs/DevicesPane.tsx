@@ -1,0 +1,91 @@
+// The Devices pane: every device signed in to the user's account, this one
+// first, with signing out one or all of the others. Signing out can't be
+// undone from the desktop.
+
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { Laptop, Monitor } from "lucide-react";
+import { useState } from "react";
+import { isMac } from "../../bridge";
+import { formatDateTime } from "../../shell";
+import { ConfirmSheet, performOnce } from "../../shell/kit";
+import { orderDevices, platformLabel, signOutOthersTitle } from "./accountModel";
+import { devicesKey, devicesQuery, firmWrites, type DeviceReading } from "./calls";
+import { PaneFailure } from "./PaneState";
+
+type SignOut = { kind: "one"; device: DeviceReading } | { kind: "others"; count: number };
+
+function DeviceCard({ device, onSignOut }: { device: DeviceReading; onSignOut: () => void }) {
+  const Icon = device.platform === "windows" ? Monitor : Laptop;
+  return (
+    <div className="prefs-case" data-testid="device" data-device-id={device.id} data-icon={device.platform === "windows" ? "monitor" : "laptop"}>
+      <Icon size={20} className="muted" aria-hidden />
+      <div className="prefs-device">
+        <div className="prefs-device-name">
+          <b>{device.deviceName}</b>
+          {device.current ? <span className="pill brand">{isMac ? "This Mac" : "This computer"}</span> : null}
+        </div>
+        <div className="muted">
+          {platformLabel(device.platform)}
+          {device.ip ? (
+            <>
+              {" · "}
+              <span className="mono">{device.ip}</span>
+            </>
+          ) : null}
+        </div>
+      </div>
+      <div className="prefs-device-dates muted">
+        <div>Last used {formatDateTime(device.lastUsedAt)}</div>
+        <div>Signed in {formatDateTime(device.createdAt)}</div>
+      </div>
+      {device.current ? null : (
+        <button type="button" className="btn secondary" onClick={onSignOut}>
+          Sign Out
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function DevicesPane() {
+  const client = useQueryClient();
+  const devices = useQuery(devicesQuery);
+  const [asking, setAsking] = useState<SignOut | null>(null);
+  if (devices.isPending) return null;
+  if (devices.isError) return <PaneFailure title="Couldn’t load your devices" />;
+
+  const rows = orderDevices(devices.data);
+  const others = rows.filter((device) => !device.current).length;
+  const refresh = () => void client.invalidateQueries({ queryKey: devicesKey });
+  const confirm = (request: SignOut) => {
+    setAsking(null);
+    if (request.kind === "one") void performOnce(`Signed out ${request.device.deviceName}`, () => firmWrites.signOutDevice(request.device.id), refresh);
+    else void performOnce("Signed out other devices", () => firmWrites.signOutOtherDevices(), refresh);
+  };
+
+  return (
+    <div className="prefs-form" data-testid="devices-pane">
+      <div className="prefs-section prefs-section-bar">
+        <span>
+          Signed-in devices <span className="muted prefs-count">{rows.length}</span>
+        </span>
+        {others > 0 ? (
+          <button type="button" className="btn danger" onClick={() => setAsking({ kind: "others", count: others })}>
+            Sign Out All Other Devices
+          </button>
+        ) : null}
+      </div>
+      {rows.map((device) => (
+        <DeviceCard key={device.id} device={device} onSignOut={() => setAsking({ kind: "one", device })} />
+      ))}
+      {asking ? (
+        <ConfirmSheet
+          title={asking.kind === "one" ? `Sign out ${asking.device.deviceName}?` : signOutOthersTitle(asking.count)}
+          confirmLabel="Sign Out"
+          onCancel={() => setAsking(null)}
+          onConfirm={() => confirm(asking)}
+        />
+      ) : null}
+    </div>
+  );
+}
