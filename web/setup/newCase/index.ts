@@ -9,3 +9,4 @@ export * from "./calls";
 export * from "./model";
 export { HandEntryForm } from "./HandEntryForm";
 export { NewCaseWindow } from "./NewCaseWindow";
+export * from "./reading";
