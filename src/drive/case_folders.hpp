@@ -8,6 +8,7 @@
 //         allow_saved_case_folders(application.asset_scope(), load_case_folders(*path));
 
 #include "framework/application.hpp"
+#include "framework/data_files.hpp"
 #include "framework/scope.hpp"
 
 #include <filesystem>
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace qj {
-
-// $XDG_DATA_HOME (when absolute), else ~/.local/share, joined with the
-// application identifier; nothing when neither can be determined. Creates nothing.
-std::optional<std::filesystem::path> application_data_folder(std::string const& identifier);
 
 // The path of "case-folders.json" in the application data folder, or nothing.
 std::optional<std::filesystem::path> case_folders_path(Application& application);

@@ -1,6 +1,6 @@
 #include "server/session.hpp"
 
-#include "drive/case_folders.hpp"
+#include "framework/data_files.hpp"
 #include "framework/json_input.hpp"
 #include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
@@ -209,7 +209,7 @@ bool signed_out_pending(Application& application, std::string const& origin)
     if (!note)
         return false;
     std::lock_guard lock(g_note_mutex);
-    auto origins = load_case_folders(*note);
+    auto origins = load_string_list(*note);
     return std::find(origins.begin(), origins.end(), origin) != origins.end();
 }
 
@@ -219,7 +219,7 @@ void note_signed_out(Application& application, std::string const& origin, bool p
     if (!note)
         return;
     std::lock_guard lock(g_note_mutex);
-    auto origins = load_case_folders(*note);
+    auto origins = load_string_list(*note);
     auto found = std::find(origins.begin(), origins.end(), origin);
     if (pending == (found != origins.end()))
         return;
@@ -227,7 +227,7 @@ void note_signed_out(Application& application, std::string const& origin, bool p
         origins.push_back(origin);
     else
         origins.erase(found);
-    (void)save_case_folders(*note, origins);
+    (void)save_string_list(*note, origins);
 }
 
 }
