@@ -86,12 +86,27 @@ function CheckForUpdatesButton() {
   );
 }
 
+/** A notification kind's switch, read when shown and stored at once on a change. */
+function StoredSwitch({ label, read, write }: { label: string; read: () => boolean; write: (on: boolean) => void }) {
+  const [on, setOn] = useState(read);
+  return (
+    <PrefRow label={label} hint={notificationHint}>
+      <SwitchButton
+        label={label}
+        on={on}
+        onChange={(next) => {
+          write(next);
+          setOn(next);
+        }}
+      />
+    </PrefRow>
+  );
+}
+
 /** Takes no case: `focusMatter` is ignored here. */
 export function GeneralPane() {
   const theme = useStore(shownTheme);
   const [openAtLaunch, setLaunch] = useState(getOpenAtLaunch);
-  const [uploads, setUploads] = useState(uploadNotificationsOn);
-  const [ai, setAi] = useState(aiNotificationsOn);
   const version = useAppVersion();
 
   // A theme chosen in another window (its menu or its own preferences) moves the radio here too.
@@ -122,26 +137,8 @@ export function GeneralPane() {
       </PrefRow>
 
       <div className="prefs-section">Notifications</div>
-      <PrefRow label="Uploads finished" hint={notificationHint}>
-        <SwitchButton
-          label="Uploads finished"
-          on={uploads}
-          onChange={(on) => {
-            setUploadNotifications(on);
-            setUploads(on);
-          }}
-        />
-      </PrefRow>
-      <PrefRow label="AI runs finished" hint={notificationHint}>
-        <SwitchButton
-          label="AI runs finished"
-          on={ai}
-          onChange={(on) => {
-            setAiNotifications(on);
-            setAi(on);
-          }}
-        />
-      </PrefRow>
+      <StoredSwitch label="Uploads finished" read={uploadNotificationsOn} write={setUploadNotifications} />
+      <StoredSwitch label="AI runs finished" read={aiNotificationsOn} write={setAiNotifications} />
 
       <div className="prefs-section">About</div>
       <PrefRow label="Server" hint="To use a different server, sign out (File › Sign Out) and sign in again.">
