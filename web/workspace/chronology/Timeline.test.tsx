@@ -4,9 +4,11 @@ import { afterEach, describe, expect, it } from "vitest";
 import { storageKeys } from "../../bridge";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
+import { giveElementsAViewport } from "../../shell/testing/layout";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { TimelineArea } from "./Timeline";
 
+giveElementsAViewport();
 let shell: FakeBridge;
 afterEach(() => {
   cleanup();
@@ -63,8 +65,7 @@ describe("the timeline", () => {
       expect.stringContaining("Second in March"),
       expect.stringContaining("Undated call"),
     ]);
-    expect(within(list).getByRole("group", { name: "March 2024" })).toBeInTheDocument();
-    expect(within(list).getByRole("group", { name: "Date unknown" })).toBeInTheDocument();
+    expect([...list.querySelectorAll(".chronology-month-head")].map((head) => head.textContent)).toEqual(["March 2024 2", "Date unknown 1"]);
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 events"));
 
     fireEvent.keyDown(list, { key: "ArrowUp" });
@@ -110,5 +111,33 @@ describe("the timeline", () => {
     expect(posted).toEqual([
       { occurredAt: "2024-03-01", precision: "MONTH", title: "Board meeting", description: null, sourceNote: null, confirmed: true, evidenceCodes: ["HFS-1", "HFS-2"], peopleIds: [] },
     ]);
+  });
+
+  it("draws only a window of a 10,000-event timeline and brings a row reached by the keys into it", async () => {
+    const many = Array.from({ length: 10_000 }, (_, n) =>
+      event(`v${n}`, `Event ${n}`, new Date(Date.UTC(2000, 0, 1) + n * 86_400_000).toISOString()),
+    );
+    shell = installDemoShell(demoRoutes({ [`GET ${base}/timeline`]: { items: many, total: many.length }, [`GET ${base}/people`]: { items: [], total: 0, parties: [] } }));
+    const ctx = testAreaContext({ matterId: harrow.id, capabilities: ["timeline.edit"] });
+    renderWindow(<TimelineArea ctx={ctx} />);
+    const list = await screen.findByRole("listbox", { name: "Timeline" });
+    const drawn = () => within(list).getAllByRole("option");
+    expect(drawn().length).toBeGreaterThan(5);
+    expect(drawn().length).toBeLessThan(100);
+    expect(within(list).queryByText("Event 9999")).toBeNull();
+
+    // happy-dom neither lays out nor reports scrolls: the list's scroll height is its drawn height, and its scroll is told.
+    const sized = list.firstElementChild as HTMLElement;
+    Object.defineProperty(list, "scrollHeight", { configurable: true, get: () => parseFloat(sized.style.height) });
+    fireEvent.keyDown(list, { key: "End" });
+    await waitFor(() => {
+      fireEvent.scroll(list);
+      expect(within(list).getByText("Event 9999").closest("[role=option]")).toHaveAttribute("aria-selected", "true");
+    });
+    expect(list.scrollTop).toBeGreaterThan(500_000);
+    expect(drawn().length).toBeLessThan(100);
+    expect(within(list).queryByText("Event 0")).toBeNull();
+    // The month at the top stays named while its rows scroll by.
+    expect(list.querySelector(".chronology-month-head")?.textContent).toMatch(/^May 2027 /);
   });
 });

@@ -3,7 +3,8 @@
 // edits it; there is no item view.
 
 import { CalendarClock, Clock, LayoutList, Plus, Sparkles, Table2, TriangleAlert } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import type { ListViewProps } from "../../shell";
 import {
   Checkbox,
@@ -48,6 +49,7 @@ import {
   timelineMenu,
   type DateKnownTo,
   type EventForm,
+  type MonthGroup,
   type TimelineMode,
 } from "./timelineModel";
 import { useSelectionKept } from "./useSelectionKept";
@@ -176,17 +178,77 @@ export interface TimelineViewProps extends ListViewProps {
   menu: (entries: TimelineEntry[]) => MenuItem[];
 }
 
-/** The entries by date in month groups under sticky heads: one focusable list box. */
+type TimelineRow = { kind: "head"; key: string; head: string; count: number } | { kind: "entry"; entry: TimelineEntry };
+
+const HEAD_HEIGHT = 31;
+const EVENT_HEIGHT = 58;
+
+/** The month groups flattened into one run of heads and events, the shape the virtual list draws. */
+function timelineRows(groups: readonly MonthGroup[]): TimelineRow[] {
+  const rows: TimelineRow[] = [];
+  for (const group of groups) {
+    rows.push({ kind: "head", key: group.key, head: group.head, count: group.entries.length });
+    for (const entry of group.entries) rows.push({ kind: "entry", entry });
+  }
+  return rows;
+}
+
+/** The last head at or above `index`: the one that stays pinned while its month scrolls by. */
+function headAbove(heads: readonly number[], index: number): number {
+  let low = 0;
+  let high = heads.length - 1;
+  let found = heads[0] ?? 0;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    if (heads[middle] <= index) {
+      found = heads[middle];
+      low = middle + 1;
+    } else high = middle - 1;
+  }
+  return found;
+}
+
+/**
+ * The entries by date in month groups under sticky heads: one focusable list
+ * box. Only the rows in and near the view are drawn; the head of the month at
+ * the top is always drawn too, pinned, so the month stays named while it scrolls.
+ */
 export function TimelineView({ ctx, entries, loading, empty, selected, onSelect, onOpen, menu }: TimelineViewProps) {
   const sorted = useMemo(() => sortEntries(entries), [entries]);
-  const groups = useMemo(() => groupByMonth(sorted), [sorted]);
+  const rows = useMemo(() => timelineRows(groupByMonth(sorted)), [sorted]);
+  const heads = useMemo(() => rows.flatMap((row, index) => (row.kind === "head" ? [index] : [])), [rows]);
+  const rowOf = useMemo(() => new Map(rows.flatMap((row, index) => (row.kind === "entry" ? [[row.entry.id, index] as const] : []))), [rows]);
   const listRef = useRef<HTMLDivElement>(null);
+  const pinned = useRef(0);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number; entry: TimelineEntry } | null>(null);
 
+  const estimate = useCallback((index: number) => (rows[index]?.kind === "head" ? HEAD_HEIGHT : EVENT_HEIGHT), [rows]);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => listRef.current,
+    estimateSize: estimate,
+    overscan: 10,
+    scrollPaddingStart: HEAD_HEIGHT,
+    getItemKey: (index) => {
+      const row = rows[index];
+      return row.kind === "head" ? `m-${row.key}` : row.entry.id;
+    },
+    rangeExtractor: useCallback(
+      (range: Range) => {
+        pinned.current = headAbove(heads, range.startIndex);
+        const shown = defaultRangeExtractor(range);
+        return shown.includes(pinned.current) ? shown : [pinned.current, ...shown];
+      },
+      [heads],
+    ),
+    // A row not laid out (no height yet) keeps its estimate rather than collapsing to nothing.
+    measureElement: (element) => Math.round(element.getBoundingClientRect().height) || estimate(Number(element.getAttribute("data-index"))),
+  });
+
   useEffect(() => {
-    if (!selected) return;
-    listRef.current?.querySelector(`[data-entry="${CSS.escape(selected)}"]`)?.scrollIntoView?.({ block: "nearest" });
-  }, [selected]);
+    const index = selected === null ? undefined : rowOf.get(selected);
+    if (index !== undefined) virtualizer.scrollToIndex(index, { align: "auto" });
+  }, [selected, rowOf, virtualizer]);
 
   if (loading) return <div className="chronology-timeline empty">Loading…</div>;
   if (sorted.length === 0) {
@@ -225,6 +287,57 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
     onSelect(entry.id);
   };
 
+  const drawRow = (row: TimelineRow) => {
+    if (row.kind === "head") {
+      return (
+        <h3 className="chronology-month-head" role="presentation">
+          {row.head} <span className="chronology-month-n">{row.count}</span>
+        </h3>
+      );
+    }
+    const entry = row.entry;
+    return (
+      <div
+        id={`tl-${entry.id}`}
+        data-entry={entry.id}
+        role="option"
+        aria-selected={entry.id === selected}
+        className={entry.id === selected ? "chronology-event sel" : "chronology-event"}
+        onMouseDown={(event) => onRowMouse(event, entry)}
+        onDoubleClick={() => onOpen(entry)}
+        onContextMenu={(event) => {
+          event.preventDefault();
+          event.stopPropagation();
+          onSelect(entry.id);
+          setMenuAt({ x: event.clientX, y: event.clientY, entry });
+        }}
+      >
+        <div className={isApproximate(entry) ? "chronology-event-date approx" : "chronology-event-date"}>{eventDateText(entry)}</div>
+        <div className={entry.dateConflicts.length > 0 ? "chronology-rail conflict" : "chronology-rail"}>
+          <span className="chronology-rail-dot" />
+        </div>
+        <div className="chronology-event-body">
+          <div className="chronology-event-title">
+            <strong className="ellipsis">{entry.title}</strong>
+            <EventPills entry={entry} />
+          </div>
+          {entry.description ? <div className="chronology-event-desc muted ellipsis">{entry.description}</div> : null}
+          {entry.evidence.length + entry.facts.length + entry.people.length > 0 ? (
+            <div className="chronology-event-links">
+              <EvidenceChips ctx={ctx} references={entry.evidence} />
+              {entry.facts.map((fact) => (
+                <span key={fact.id} className="chronology-chip plain">
+                  {fact.label}
+                </span>
+              ))}
+              {entry.people.length > 0 ? <span className="chronology-people muted">{entry.people.map((p) => p.label).join(", ")}</span> : null}
+            </div>
+          ) : null}
+        </div>
+      </div>
+    );
+  };
+
   return (
     <div
       ref={listRef}
@@ -236,54 +349,21 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
       onKeyDown={onKeyDown}
       onMouseDown={() => onSelect(null)}
     >
-      {groups.map((group) => (
-        <section key={group.key} className="chronology-month" role="group" aria-label={group.head}>
-          <h3 className="chronology-month-head">
-            {group.head} <span className="chronology-month-n">{group.entries.length}</span>
-          </h3>
-          {group.entries.map((entry) => (
-            <div
-              key={entry.id}
-              id={`tl-${entry.id}`}
-              data-entry={entry.id}
-              role="option"
-              aria-selected={entry.id === selected}
-              className={entry.id === selected ? "chronology-event sel" : "chronology-event"}
-              onMouseDown={(event) => onRowMouse(event, entry)}
-              onDoubleClick={() => onOpen(entry)}
-              onContextMenu={(event) => {
-                event.preventDefault();
-                event.stopPropagation();
-                onSelect(entry.id);
-                setMenuAt({ x: event.clientX, y: event.clientY, entry });
-              }}
-            >
-              <div className={isApproximate(entry) ? "chronology-event-date approx" : "chronology-event-date"}>{eventDateText(entry)}</div>
-              <div className={entry.dateConflicts.length > 0 ? "chronology-rail conflict" : "chronology-rail"}>
-                <span className="chronology-rail-dot" />
-              </div>
-              <div className="chronology-event-body">
-                <div className="chronology-event-title">
-                  <strong className="ellipsis">{entry.title}</strong>
-                  <EventPills entry={entry} />
-                </div>
-                {entry.description ? <div className="chronology-event-desc muted ellipsis">{entry.description}</div> : null}
-                {entry.evidence.length + entry.facts.length + entry.people.length > 0 ? (
-                  <div className="chronology-event-links">
-                    <EvidenceChips ctx={ctx} references={entry.evidence} />
-                    {entry.facts.map((fact) => (
-                      <span key={fact.id} className="chronology-chip plain">
-                        {fact.label}
-                      </span>
-                    ))}
-                    {entry.people.length > 0 ? <span className="chronology-people muted">{entry.people.map((p) => p.label).join(", ")}</span> : null}
-                  </div>
-                ) : null}
-              </div>
+      <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+        {virtualizer.getVirtualItems().map((item) => {
+          const row = rows[item.index];
+          // The pinned head stays in the flow at the top, where sticky keeps it in view.
+          const place: CSSProperties =
+            item.index === pinned.current && row.kind === "head"
+              ? { position: "sticky", top: 0, zIndex: 2 }
+              : { position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` };
+          return (
+            <div key={item.key} data-index={item.index} ref={virtualizer.measureElement} style={place}>
+              {drawRow(row)}
             </div>
-          ))}
-        </section>
-      ))}
+          );
+        })}
+      </div>
       {menuAt ? <ContextMenu x={menuAt.x} y={menuAt.y} items={menu([menuAt.entry])} onClose={() => setMenuAt(null)} /> : null}
     </div>
   );
