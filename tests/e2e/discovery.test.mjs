@@ -13,7 +13,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch, repository } from "./harness.mjs";
+import { launch, pageLookups, repository, shownPanel } from "./harness.mjs";
 import { startService } from "./service.mjs";
 import { makeProfile, startKeyring } from "./signin.mjs";
 
@@ -47,22 +47,8 @@ describe("discovery walk", () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
-  // The element a script returns, as the id the element commands take.
-  const element = async (script, args = []) => {
-    const found = await driver.execute(script, args);
-    if (!found) throw new Error(`no element for ${script}`);
-    return Object.values(found)[0];
-  };
-  const waitForElement = (script, args, what) => driver.waitFor(() => element(script, args), { what });
-  // The shown tab panel of the case window, where every query below looks.
-  const panel = `[...document.querySelectorAll("[role=tabpanel]")].find((p) => !p.hidden)`;
-  const button = (name, scope = "document.body") =>
-    waitForElement(
-      `return [...(${scope}).querySelectorAll("button")].find((b) => !b.disabled && (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
-      [name],
-      `the button "${name}"`,
-    );
-  const press = async (name, scope) => driver.click(await button(name, scope));
+  const { element, waitForElement, button, press } = pageLookups(() => driver);
+  const panel = `document.querySelector("${shownPanel}")`;
   const subTab = (label) =>
     waitForElement(
       `return [...(${panel}).querySelectorAll("[role=tablist] [role=tab]")].find((t) => t.firstChild?.textContent.trim() === arguments[0]) ?? null`,

@@ -52,6 +52,23 @@ export async function elementOf(driver, script, args = []) {
   return Object.values(found)[0];
 }
 
+// Helpers over scripts for an area walk: an element a script returns (waited
+// for), an enabled button by its accessible name within the element a script
+// expression gives (the whole page unless told), and a press on it.
+// `currentDriver` answers the walk's driver, which its before() starts.
+export function pageLookups(currentDriver) {
+  const element = (script, args) => elementOf(currentDriver(), script, args);
+  const waitForElement = (script, args, what) => currentDriver().waitFor(() => element(script, args), { what });
+  const button = (name, scope = "document.body") =>
+    waitForElement(
+      `return [...(${scope}).querySelectorAll("button")].find((b) => !b.disabled && (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[0]) ?? null`,
+      [name],
+      `the button "${name}"`,
+    );
+  const press = async (name, scope) => currentDriver().click(await button(name, scope));
+  return { element, waitForElement, button, press };
+}
+
 // A button by its accessible name (its label or its text), within `scope`; waits for it.
 export function buttonNamed(driver, name, scope = "body") {
   return driver.waitFor(
