@@ -140,6 +140,30 @@ describe("reading the pleading", () => {
     await waitFor(() => expect(shell!.operations("window.close")).toHaveLength(1));
   });
 
+  it("shows the reading, then Your Case from its look, and opens the case", async () => {
+    const look = { stats: { claims: 1, elements: 2, people: 3, dates: 4, allegations: 5, paragraphs: 6 }, sought: null, claims: [{ number: 1, title: "Breach", elements: [{ paragraphs: [2] }, { paragraphs: [] }], against: ["Brennick Mills"] }], look: [], money: [] };
+    start({}, {
+      api_upload: { id: "e1", code: "HAR-1" },
+      api_stream: (args: Record<string, unknown>) => {
+        const send = (event: string, data: unknown) => shell!.fire("stream", { id: args.id, event, data });
+        send("parsed", { paragraphs: [{ n: 1, text: "The parties." }], headings: [], money: [] });
+        send("part", { type: "party", name: "Brennick Mills", role: "DEFENDANT" });
+        send("done", { ingestionId: "i1", look });
+        send("end", null);
+        return null;
+      },
+    });
+    await toSide();
+    await userEvent.click(screen.getByRole("button", { name: "Read the Pleading" }));
+    expect(await screen.findByText("The parties.")).toBeInTheDocument();
+    expect(shell!.invocations("api_stream")[0].path).toBe("/api/v1/matters/m-new/evidence/e1/read");
+    expect(await screen.findByText("What They Must Prove", {}, { timeout: 3000 })).toBeInTheDocument();
+    expect(screen.getByText("Pleaded 1/2 · Evidence 0")).toBeInTheDocument();
+    expect(screen.getByText("Paragraphs")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Open Case" }));
+    await waitFor(() => expect(shell!.invocations("open_case")).toHaveLength(1));
+  });
+
   it("stays on the side step with the reason when the matter can't be created", async () => {
     start({ "POST /api/v1/firms/f1/matters": () => { throw { status: 403, code: "forbidden", message: "Not in this firm." }; } });
     await toSide();

@@ -22,7 +22,10 @@ import { ActivityRecorder, firmsQuery, Notices, setTheme } from "../../shell";
 import { Checkbox, FormField, FormGrid, redoLast, TextInput, undoLast } from "../../shell/kit";
 import { useFileDrop } from "../../workspace/evidence";
 import { createMatter, emptyCaseFields, readCaption, streamReading, uploadPleading, type CaseFields } from "./calls";
+import { CaseReveal } from "./CaseReveal";
 import { HandEntryForm, openCaseFailure } from "./HandEntryForm";
+import { ReadingView } from "./ReadingView";
+import { useReading } from "./useReading";
 import {
   canContinueDetails,
   captionChips,
@@ -39,11 +42,8 @@ export const captionReadFailure = "That file couldn’t be read.";
 
 type CaptionSummary = Pick<CaptionReading, "title" | "paragraphs" | "counts" | "scanned">;
 
-interface ReadingState {
-  status: string;
-  error: string | null;
-  over: boolean;
-}
+/** "Your Case" follows this long after the reading is done and shown. */
+export const revealDelayMs = 900;
 
 const windowCommands: MenuCommands<{ close(): void }> = {
   "file.close_tab": (w) => w.close(),
@@ -72,7 +72,8 @@ export function NewCaseWindow() {
   const [side, setSide] = useState<ReadInSide | null>(null);
   const [opening, setOpening] = useState(false);
   const [matter, setMatter] = useState<MatterSummary | null>(null);
-  const [reading, setReading] = useState<ReadingState | null>(null);
+  const reading = useReading();
+  const readingDone = reading.done && reading.drained;
   // The pleading whose caption may still fill the form; a reply for any other
   // (after Back, or a second file) is dropped.
   const captionFor = useRef<number>(0);
@@ -80,6 +81,11 @@ export function NewCaseWindow() {
   useEffect(() => {
     document.title = "New Case";
   }, []);
+  useEffect(() => {
+    if (stage !== "reading" || !readingDone) return;
+    const timer = setTimeout(() => setStage("reveal"), revealDelayMs);
+    return () => clearTimeout(timer);
+  }, [stage, readingDone]);
   useMenuCommand((id) => runMenuCommand(windowCommands, id, { close }));
 
   const takePleading = useCallback(
@@ -133,7 +139,7 @@ export function NewCaseWindow() {
     setSummary(null);
     setProblem(null);
     setMatter(null);
-    setReading(null);
+    reading.reset();
     setReadingCaption(false);
   };
 
@@ -151,7 +157,7 @@ export function NewCaseWindow() {
 
   const readPleading = async () => {
     if (!side || !firm || !path) return;
-    setReading(null);
+    reading.reset();
     setOpening(true);
     setProblem(null);
     let created: MatterSummary;
@@ -165,33 +171,20 @@ export function NewCaseWindow() {
     setOpening(false);
     setMatter(created);
     setStage("reading");
-    setReading({ status: "Saving the pleading", error: null, over: false });
+    reading.status("Saving the pleading");
     let evidenceId: string;
     try {
       const saved = await uploadPleading(created.id, path, (sent, total) =>
-        setReading((current) => current && { ...current, status: `Saving the pleading · ${total > 0 ? Math.round((sent / total) * 100) : 0}%` }),
+        reading.status(`Saving the pleading · ${total > 0 ? Math.round((sent / total) * 100) : 0}%`),
       );
       evidenceId = saved.id;
     } catch (failure) {
-      setReading({ status: "Saving the pleading", error: errorMessage(failure, "The pleading couldn’t be saved."), over: true });
+      reading.fail(errorMessage(failure, "The pleading couldn’t be saved."));
       return;
     }
-    setReading({ status: "Reading the pleading", error: null, over: false });
-    let done = false;
-    await streamReading(created.id, evidenceId, "apply", (event, data) => {
-      if (event === "error") {
-        const sentence = typeof data === "object" && data !== null ? (data as { error?: unknown }).error : null;
-        setReading((current) => current && { ...current, error: typeof sentence === "string" && sentence !== "" ? sentence : "The reading stopped." });
-      } else if (event === "done") done = true;
-      else if (event === "stage" && typeof data === "object" && data !== null && (data as { stage?: unknown }).stage === "ocr") {
-        setReading((current) => current && { ...current, status: "Recognising the scanned text" });
-      }
-    });
-    setReading((current) => {
-      const base = current ?? { status: "", error: null, over: true };
-      if (!done && base.error === null) return { ...base, status: "The reading ended early.", error: "The reading stopped before it finished.", over: true };
-      return { ...base, status: done && base.error === null ? "The pleading is read into the case." : base.status, over: true };
-    });
+    reading.status("Reading the pleading");
+    await streamReading(created.id, evidenceId, "apply", reading.push);
+    reading.ended();
   };
 
   const marks = stepMarks(stage);
@@ -388,28 +381,20 @@ export function NewCaseWindow() {
           </>
         );
       case "reading":
-      case "reveal":
         return (
           <>
-            <div className="newcase-page">
-              <h1 className="newcase-heading">{fields.name}</h1>
-              <p className="muted newcase-hint" role="status">
-                {reading?.status ?? ""}
-              </p>
-              {reading?.error ? (
-                <div className="newcase-problem" role="alert">
-                  {reading.error}
-                </div>
-              ) : null}
-              {problem ? (
-                <div className="newcase-problem" role="alert">
-                  {problem}
-                </div>
-              ) : null}
+            <div className="newcase-page newcase-wide">
+              <ReadingView reading={reading} fields={fields} title={summary?.title ?? null} />
             </div>
             <footer className="newcase-foot">
-              <span className="muted ellipsis grow">{fields.name}</span>
-              {reading?.over ? (
+              {problem ? (
+                <span className="err newcase-foot-note" role="alert">
+                  {problem}
+                </span>
+              ) : (
+                <span className="muted ellipsis grow">{fields.name}</span>
+              )}
+              {reading.error ? (
                 matter ? (
                   <button type="button" className="btn" disabled={opening} onClick={() => void openCreated(matter)}>
                     {opening ? "Opening…" : "Open Case"}
@@ -424,6 +409,26 @@ export function NewCaseWindow() {
                   Continue
                 </button>
               )}
+            </footer>
+          </>
+        );
+      case "reveal":
+        return (
+          <>
+            <div className="newcase-page newcase-wide">
+              <CaseReveal fields={fields} side={side} look={(reading.payload as { look?: unknown } | null)?.look} took={reading.took} />
+            </div>
+            <footer className="newcase-foot">
+              {problem ? (
+                <span className="err newcase-foot-note" role="alert">
+                  {problem}
+                </span>
+              ) : (
+                <span className="grow" />
+              )}
+              <button type="button" className="btn" disabled={opening || !matter} onClick={() => matter && void openCreated(matter)}>
+                {opening ? "Opening…" : "Open Case"}
+              </button>
             </footer>
           </>
         );

@@ -10,3 +10,6 @@ export * from "./model";
 export { HandEntryForm } from "./HandEntryForm";
 export { NewCaseWindow } from "./NewCaseWindow";
 export * from "./reading";
+export { useReading, type Reading } from "./useReading";
+export { ReadingView } from "./ReadingView";
+export { CaseReveal } from "./CaseReveal";
