@@ -101,7 +101,7 @@ try {
   const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
 
   await openArea(driver, "Proof", "Timeline");
-  await driver.waitFor(() => driver.execute(`return document.querySelectorAll(".chronology-timeline [role=option]").length > 100 || !!document.querySelector("[role=grid][aria-label=Timeline]")`), {
+  await driver.waitFor(() => driver.execute(`return document.querySelectorAll(".chronology-timeline [role=option]").length > 0 || !!document.querySelector("[role=grid][aria-label=Timeline]")`), {
     what: "the timeline",
     timeout: 120_000,
   });
