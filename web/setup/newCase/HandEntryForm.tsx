@@ -12,6 +12,27 @@ import { canOpenHandEntry, effectiveEvidencePrefix, evidencePrefixFrom, handEntr
 
 export const openCaseFailure = "The case couldn’t be opened.";
 
+/** A stage's problem in its red box, or nothing. */
+export function ProblemBox({ problem }: { problem: string | null }) {
+  return problem ? (
+    <div className="newcase-problem" role="alert">
+      {problem}
+    </div>
+  ) : null;
+}
+
+/** The footer's failure in red, else the muted text given, taking the room before the buttons. */
+export function FootNote({ failure, otherwise }: { failure: string | null; otherwise?: string }) {
+  if (failure) {
+    return (
+      <span className="err newcase-foot-note" role="alert">
+        {failure}
+      </span>
+    );
+  }
+  return otherwise ? <span className="muted ellipsis grow">{otherwise}</span> : <span className="grow" />;
+}
+
 export interface HandEntryFormProps {
   firm: FirmChoice;
   onBack: () => void;
@@ -92,13 +113,7 @@ export function HandEntryForm({ firm, onBack, onCreated }: HandEntryFormProps) {
         </FormGrid>
       </div>
       <footer className="newcase-foot">
-        {failure ? (
-          <span className="err newcase-foot-note" role="alert">
-            {failure}
-          </span>
-        ) : (
-          <span className="grow" />
-        )}
+        <FootNote failure={failure} />
         <button type="button" className="btn secondary" onClick={onBack} disabled={opening}>
           Back
         </button>

@@ -23,7 +23,7 @@ import { Checkbox, FormField, FormGrid, redoLast, TextInput, undoLast } from "..
 import { useFileDrop } from "../../workspace/evidence";
 import { createMatter, emptyCaseFields, readCaption, streamReading, uploadPleading, type CaseFields } from "./calls";
 import { CaseReveal } from "./CaseReveal";
-import { HandEntryForm, openCaseFailure } from "./HandEntryForm";
+import { FootNote, HandEntryForm, openCaseFailure, ProblemBox } from "./HandEntryForm";
 import { ReadingView } from "./ReadingView";
 import { useReading } from "./useReading";
 import {
@@ -283,11 +283,7 @@ export function NewCaseWindow() {
               <button type="button" className="btn secondary newcase-by-hand" onClick={() => setStage("form")}>
                 Fill In by Hand
               </button>
-              {problem ? (
-                <div className="newcase-problem" role="alert">
-                  {problem}
-                </div>
-              ) : null}
+              <ProblemBox problem={problem} />
             </div>
             <footer className="newcase-foot">
               <span className="grow" />
@@ -323,13 +319,7 @@ export function NewCaseWindow() {
                     : null}
                 </span>
               </div>
-              {problem ? (
-                <div className="newcase-problem" role="alert">
-                  {problem}
-                </div>
-              ) : (
-                <CaseFieldsForm fields={fields} onChange={setFields} />
-              )}
+              {problem ? <ProblemBox problem={problem} /> : <CaseFieldsForm fields={fields} onChange={setFields} />}
             </div>
             <footer className="newcase-foot">
               <span className="grow" />
@@ -363,11 +353,7 @@ export function NewCaseWindow() {
                   </label>
                 ))}
               </div>
-              {problem ? (
-                <div className="newcase-problem" role="alert">
-                  {problem}
-                </div>
-              ) : null}
+              <ProblemBox problem={problem} />
             </div>
             <footer className="newcase-foot">
               <span className="grow" />
@@ -387,13 +373,7 @@ export function NewCaseWindow() {
               <ReadingView reading={reading} fields={fields} title={summary?.title ?? null} />
             </div>
             <footer className="newcase-foot">
-              {problem ? (
-                <span className="err newcase-foot-note" role="alert">
-                  {problem}
-                </span>
-              ) : (
-                <span className="muted ellipsis grow">{fields.name}</span>
-              )}
+              <FootNote failure={problem} otherwise={fields.name} />
               {reading.error ? (
                 matter ? (
                   <button type="button" className="btn" disabled={opening} onClick={() => void openCreated(matter)}>
@@ -419,13 +399,7 @@ export function NewCaseWindow() {
               <CaseReveal fields={fields} side={side} look={(reading.payload as { look?: unknown } | null)?.look} took={reading.took} />
             </div>
             <footer className="newcase-foot">
-              {problem ? (
-                <span className="err newcase-foot-note" role="alert">
-                  {problem}
-                </span>
-              ) : (
-                <span className="grow" />
-              )}
+              <FootNote failure={problem} />
               <button type="button" className="btn" disabled={opening || !matter} onClick={() => matter && void openCreated(matter)}>
                 {opening ? "Opening…" : "Open Case"}
               </button>
