@@ -13,6 +13,14 @@ export type NotificationKind = "upload" | "ai";
 export async function notifyIfUnfocused(title: string, body: string, kind: NotificationKind = "upload"): Promise<void> {
   if (document.hasFocus()) return;
   if (kind === "upload" ? !uploadNotificationsOn() : !aiNotificationsOn()) return;
+  await notify(title, body);
+}
+
+/**
+ * Sends a desktop notification, which outlives the window that sent it. Permission is
+ * asked for when not yet granted. Never fails: a notification that cannot be sent is dropped.
+ */
+export async function notify(title: string, body: string): Promise<void> {
   try {
     const notification = await loadNotification();
     let granted = await notification.isPermissionGranted();

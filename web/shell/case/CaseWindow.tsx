@@ -9,7 +9,6 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { FileQuestionMark, Lock, Sparkles, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
-  authCommands,
   backendMode,
   closeWindow,
   dragRegionAttribute,
@@ -24,6 +23,7 @@ import {
   showCases,
   useMenuCommand,
 } from "../../bridge";
+import { signOutOfService } from "../signOut";
 import type { MatterDetail, MatterSummary } from "../../model/matters";
 import { AreaPlaceholder } from "../chrome/AreaPlaceholder";
 import { CaseSwitcher } from "../chrome/CaseSwitcher";
@@ -216,7 +216,7 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
   const signOut = useCallback(async () => {
     // Pending saves go out while the session still holds.
     await flushPendingSaves?.().catch(() => {});
-    if (backendMode() === "live") await authCommands.signOut().catch(() => {});
+    if (backendMode() === "live") await signOutOfService();
     setBackendMode(null);
     await showCases().catch(() => {});
     await closeWindow().catch(() => {});

@@ -16,6 +16,7 @@ import {
   useMenuCommand,
   watchSetting,
 } from "../../bridge";
+import { signOutOfService } from "../signOut";
 import { Notices } from "../kit/Notices";
 import { IdleLock } from "../idle/IdleLock";
 import { autoCheckForUpdate, installUpdate } from "../updates/updates";
@@ -98,7 +99,7 @@ export function Launcher() {
 
   const signOut = async () => {
     generation.current += 1;
-    if (backendMode() === "live") await authCommands.signOut().catch(() => {});
+    if (backendMode() === "live") await signOutOfService();
     setBackendMode(null);
     clearOnLeave.current = true;
     dispatch({ type: "signed-out" });
