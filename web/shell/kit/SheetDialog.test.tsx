@@ -1,10 +1,10 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ContextMenu } from "./ContextMenu";
 import { Checkbox, DateInput, FormField, FormGrid, SelectInput, TextArea, TextInput } from "./fields";
-import { ConfirmSheet, SheetDialog, type SheetDialogProps } from "./SheetDialog";
+import { ConfirmSheet, SheetDialog, useSheetSubmit, type SheetDialogProps } from "./SheetDialog";
 
 afterEach(cleanup);
 
@@ -184,5 +184,21 @@ describe("form fields", () => {
     expect(screen.queryByRole("img")).toBeNull();
     expect(screen.getByText("Wide").closest("label")).toHaveClass("form-field", "wide");
     expect(screen.getByLabelText("Wide")).toHaveAttribute("rows", "4");
+  });
+});
+
+describe("a sheet's submit", () => {
+  it.each([
+    ["succeeds", () => Promise.resolve(true), true],
+    ["answers something", () => Promise.resolve({ id: "p1" }), true],
+    ["answers false", () => Promise.resolve(false), false],
+    ["answers null", () => Promise.resolve(null), false],
+    ["throws", () => Promise.reject(new Error("offline")), false],
+  ])("closes the sheet only on success, when the action %s", async (_, action, closes) => {
+    const onClose = vi.fn();
+    const { result } = renderHook(() => useSheetSubmit(onClose));
+    await act(() => result.current.submit(action).catch(() => {}));
+    expect(onClose).toHaveBeenCalledTimes(closes ? 1 : 0);
+    expect(result.current.busy).toBe(false);
   });
 });

@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { pushKeyLayer } from "./keyLayers";
 
@@ -139,4 +139,24 @@ export function ConfirmSheet({ title, children, confirmLabel, onCancel, onConfir
       {children}
     </SheetDialog>
   );
+}
+
+/**
+ * Runs a sheet's action with the sheet busy meanwhile; the sheet closes only
+ * when the action succeeded (it answered neither false nor null, and did not
+ * throw), so a failed save keeps the user's input in front of them.
+ */
+export function useSheetSubmit(onClose: () => void) {
+  const [busy, setBusy] = useState(false);
+  const submit = async (action: () => Promise<unknown>) => {
+    setBusy(true);
+    let outcome: unknown = false;
+    try {
+      outcome = await action();
+    } finally {
+      setBusy(false);
+    }
+    if (outcome !== false && outcome !== null) onClose();
+  };
+  return { busy, submit };
 }

@@ -59,7 +59,7 @@ export {
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { matchesFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
-export { ConfirmSheet, SheetDialog, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
+export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
 export {
   isTextFieldFocused,
   performOnce,

@@ -4,7 +4,7 @@
 
 import { useState } from "react";
 import type { AreaContext } from "../../shell";
-import { ConfirmSheet, FormField, SelectInput, SheetDialog, TextArea, TextInput } from "../../shell/kit";
+import { ConfirmSheet, FormField, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../shell/kit";
 import { errorMessage } from "../../bridge";
 import { useAuthorityActions, type FolderItemBody, type VisibilityChoice } from "./actions";
 import {
@@ -18,22 +18,6 @@ import {
   type AuthorityRelation,
 } from "./data";
 import { authorityRelations, folderVisibilityChoices, quoted, shortText } from "./labels";
-
-/** Runs a sheet's action; it closes only when the action succeeded. */
-function useSubmit(onClose: () => void) {
-  const [busy, setBusy] = useState(false);
-  const submit = async (action: () => Promise<boolean>) => {
-    setBusy(true);
-    let ok = false;
-    try {
-      ok = await action();
-    } finally {
-      setBusy(false);
-    }
-    if (ok) onClose();
-  };
-  return { busy, submit };
-}
 
 const nameMax = 120;
 const noteMax = 5000;
@@ -60,7 +44,7 @@ export function FolderDialog({ ctx, folder, onClose }: FolderDialogProps) {
   const shared = folder?.visibility === "CLIENT_SHARED";
   const [name, setName] = useState(folder?.name ?? "");
   const [visibility, setVisibility] = useState<VisibilityChoice>(folder && !shared ? (folder.visibility as VisibilityChoice) : "TEAM");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const trimmed = name.trim().slice(0, nameMax);
   return (
     <SheetDialog
@@ -129,7 +113,7 @@ export function SaveToFolderDialog({ ctx, decision, passage, onClose }: SaveToFo
   const [name, setName] = useState("");
   const [visibility, setVisibility] = useState<VisibilityChoice>("TEAM");
   const [note, setNote] = useState("");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const isNew = folderId === NEW_FOLDER;
   const loading = folders.isPending;
   const canSubmit = !loading && !folders.isError && (!isNew || name.trim() !== "");
@@ -187,7 +171,7 @@ export function SaveToFolderDialog({ ctx, decision, passage, onClose }: SaveToFo
 export function AddNoteDialog({ ctx, folder, onClose }: { ctx: AreaContext; folder: { id: string; name: string }; onClose: () => void }) {
   const actions = useAuthorityActions(ctx.matterId);
   const [note, setNote] = useState("");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const text = note.trim().slice(0, noteMax);
   return (
     <SheetDialog title="Add Note" submitLabel="Add" busy={busy} canSubmit={text !== ""} onCancel={onClose} onSubmit={() => void submit(() => actions.addNote(folder, text))}>
@@ -204,7 +188,7 @@ export function PropositionDialog({ ctx, proposition, onClose }: { ctx: AreaCont
   const actions = useAuthorityActions(ctx.matterId);
   const [text, setText] = useState(proposition?.text ?? "");
   const [issue, setIssue] = useState(proposition?.issue ?? "");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const cleanText = text.trim().slice(0, 1000);
   const cleanIssue = issue.trim().slice(0, 120) || null;
   return (
@@ -269,7 +253,7 @@ export function LinkAuthorityDialog({ ctx, proposition, authority, link, onClose
   const [authorityId, setAuthorityId] = useState<string | null>(null);
   const [relation, setRelation] = useState<AuthorityRelation>(link?.relation ?? "SUPPORTS");
   const [pinCite, setPinCite] = useState(link?.pinCite ?? "");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
 
   const allPropositions = propositions.data?.items ?? [];
   const chosenProposition = proposition?.id ?? propositionId ?? allPropositions[0]?.id ?? null;

@@ -2,7 +2,7 @@
 // its action succeeds; a refusal of the service toasts and leaves it open.
 
 import { useState } from "react";
-import { Checkbox, FormField, FormGrid, SelectInput, SheetDialog, TextInput } from "../../shell/kit";
+import { Checkbox, FormField, FormGrid, SelectInput, SheetDialog, TextInput, useSheetSubmit } from "../../shell/kit";
 import type { TimeActions } from "./actions";
 import type { Expense, Rate, TimeEntry, TimePerson } from "./data";
 import { activityCodes, codeOptions, expenseCodes, taskCodes } from "./labels";
@@ -20,22 +20,6 @@ import {
   parseHours,
   utcDay,
 } from "./rules";
-
-/** Runs a dialog's action; the dialog closes only when it succeeded. */
-function useSubmit(onClose: () => void) {
-  const [busy, setBusy] = useState(false);
-  const submit = async (action: () => Promise<boolean>) => {
-    setBusy(true);
-    let ok = false;
-    try {
-      ok = await action();
-    } finally {
-      setBusy(false);
-    }
-    if (ok) onClose();
-  };
-  return { busy, submit };
-}
 
 /** A day field that keeps whatever is typed, so a bad day stays to be mended. */
 function FreeDayField({ value, onChange }: { value: string; onChange: (day: string) => void }) {
@@ -66,7 +50,7 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
   const [taskCode, setTaskCode] = useState(entry?.taskCode ?? "");
   const [activityCode, setActivityCode] = useState(entry?.activityCode ?? "");
   const [billable, setBillable] = useState(entry?.billable ?? true);
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
 
   const minutes = parseHours(hours);
   const startAt = isCalendarDay(day) ? localStart(day, start) : null;
@@ -137,7 +121,7 @@ export function ExpenseDialog({ expense, actions, onClose }: { expense?: Expense
   const [amount, setAmount] = useState(expense ? centsText(expense.amountCents) : "");
   const [code, setCode] = useState(expense?.code ?? "");
   const [billable, setBillable] = useState(expense?.billable ?? true);
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const amountCents = parseDollars(amount, maxExpenseDollars);
   const canSubmit = description.trim() !== "" && amountCents !== null && isCalendarDay(day) && actions.ready;
 
@@ -191,7 +175,7 @@ export function RateDialog({ rate, matterId, people, actions, onClose }: RateDia
   const [person, setPerson] = useState("");
   const [scope, setScope] = useState<"matter" | "every">("every");
   const [note, setNote] = useState(rate?.note ?? "");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const centsPerHour = parseDollars(amount, maxRateDollars);
   const canSubmit = centsPerHour !== null && isCalendarDay(effectiveFrom) && actions.ready;
 

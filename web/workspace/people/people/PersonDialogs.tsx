@@ -1,6 +1,5 @@
 import { useState } from "react";
-import { useSubmit } from "../hooks";
-import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
+import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../../shell/kit";
 import { emptyValue, type AreaContext } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
@@ -20,7 +19,7 @@ function useFields<F extends Record<string, string>>(initial: F) {
 export function AddPersonDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = usePersonActions(ctx.matterId);
   const [fields, set] = useFields({ fullName: "", role: "", organization: "", email: "", phone: "" });
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   return (
     <SheetDialog
       title="Add Person"
@@ -70,7 +69,7 @@ export function EditPersonDialog({ ctx, person, onClose }: { ctx: AreaContext; p
     address: person.address ?? "",
     notes: person.notes ?? "",
   });
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   return (
     <SheetDialog
       title={`Edit ${person.fullName}`}
@@ -113,7 +112,7 @@ export function EditPersonDialog({ ctx, person, onClose }: { ctx: AreaContext; p
 export function ResolvePersonDialog({ ctx, person, onClose }: { ctx: AreaContext; person: PersonView; onClose: () => void }) {
   const actions = usePersonActions(ctx.matterId);
   const [fields, set] = useFields({ name: person.fullName, source: person.verificationSource ?? "" });
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   return (
     <SheetDialog
       title={`Resolve ${person.fullName}`}

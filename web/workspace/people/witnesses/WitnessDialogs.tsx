@@ -2,8 +2,7 @@
 // succeeded; a refused save leaves it open with the input in place.
 
 import { useState } from "react";
-import { useSubmit } from "../hooks";
-import { Checkbox, ConfirmSheet, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
+import { Checkbox, ConfirmSheet, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { disclosureStatusLabels, isLiveStance, liveStances, questionCategoryLabels, stanceLabels } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
@@ -18,7 +17,7 @@ const categoryOptions = Object.entries(questionCategoryLabels).map(([value, labe
 export function AddWitnessDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = useWitnessActions(ctx.matterId);
   const [fields, setFields] = useState({ fullName: "", role: "", organization: "", stance: "NEUTRAL" });
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const set = (key: keyof typeof fields) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
   return (
     <SheetDialog
@@ -65,7 +64,7 @@ export function EditWitnessDialog({ ctx, witness, onClose }: { ctx: AreaContext;
     email: witness.email ?? "",
     phone: witness.phone ?? "",
   });
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const set = (key: keyof typeof fields) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
   return (
     <SheetDialog
@@ -114,7 +113,7 @@ export function DesignateWitnessDialog({ ctx, witness, onClose }: { ctx: AreaCon
   const [disclosure, setDisclosure] = useState(witness.disclosureStatus);
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set(witness.designations));
   const [approved, setApproved] = useState(witness.attorneyApproved);
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const disclosures = disclosureOptions(witness.disclosureStatus, ctx.can("trial-witness.designate")).map((value) => ({
     value,
     label: disclosureStatusLabels[value].label,
@@ -178,7 +177,7 @@ export function AddQuestionDialog({ ctx, witness, onClose }: { ctx: AreaContext;
   const [category, setCategory] = useState(witness.stance === "ADVERSE" ? "CROSS_EXAMINATION" : "PERSONAL_KNOWLEDGE");
   const [leading, setLeading] = useState(false);
   const [rationale, setRationale] = useState("");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   return (
     <SheetDialog
       title="Add Question"
@@ -248,7 +247,7 @@ export function AddExpectedTestimonyDialog({ ctx, witness, onClose }: { ctx: Are
   const [subject, setSubject] = useState("");
   const [summary, setSummary] = useState("");
   const [source, setSource] = useState("");
-  const { busy, submit } = useSubmit(onClose);
+  const { busy, submit } = useSheetSubmit(onClose);
   const phrase = findTestimonyPhrase(summary);
   const firstWord = witness.fullName.trim().split(/\s+/)[0] ?? "";
   return (
