@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
+import { setTimeout as delay } from "node:timers/promises";
 import { launch, programPids } from "./harness.mjs";
 
 // W3C WebDriver key values.
@@ -144,10 +145,16 @@ describe("keyboard walk through a grid", () => {
     await expectShown([code(3)], `Opened ${code(3)}`, "Enter opens the cursor row");
     await chord(Key.control, Key.enter);
     await expectShown([code(3)], `Opened ${code(3)} in a new window`, "Ctrl+Enter opens it in its own window");
+    // The moves above may still be settling the scroll: compare Space against where it rests.
+    const scrollTop = () => driver.execute(`return document.querySelector("[data-view=kitgallery] [role=grid]").scrollTop`);
+    const [resting] = await driver.waitFor(async () => {
+      const first = await scrollTop();
+      await delay(200);
+      return first === (await scrollTop()) ? [first] : null;
+    }, { what: "the grid's scroll to rest" });
     await chord(Key.space);
     await expectShown([code(3)], `Quick look of ${code(3)}`, "Space shows its quick look");
-    const scrolled = await driver.execute(`return document.querySelector("[data-view=kitgallery] [role=grid]").scrollTop`);
-    assert.equal(scrolled, 0, "Space does not scroll the grid");
+    assert.equal(await scrollTop(), resting, "Space does not scroll the grid");
   });
 
   it("moves in the shown order after a sort and from a row pressed with the mouse", async () => {
