@@ -64,7 +64,8 @@ afterEach(() => {
 describe("the Account pane", () => {
   it("saves only the changed field with Enter, and Undo sends the old value of that field alone", async () => {
     renderWindow(<AccountPane />);
-    await waitFor(() => expect(field("Telephone")).toBeInTheDocument());
+    // The fields fill once the saved details arrive; until then there is nothing to compare.
+    await waitFor(() => expect(field("Bar number")).toHaveValue("54210"));
     expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
     fireEvent.change(field("Bar number"), { target: { value: " 54210  " } });
     expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();

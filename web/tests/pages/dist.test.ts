@@ -38,7 +38,7 @@ describe("the page", () => {
     ["?view=case&matter=m%201", "[data-testid=case-window]"],
     ["?view=item&matter=m1&kind=fact&id=f1", "[data-testid=item-window]"],
     ["?view=prefs&pane=firm&matter=m1", "[data-testid=prefs-window][data-pane=firm]"],
-    ["?view=newcase", "h1:text('New case window')"],
+    ["?view=newcase", "[data-testid=newcase-window]"],
     ["?view=case", "[data-testid=launcher]"],
     ["?view=item&matter=m1&kind=fact", "[data-testid=launcher]"],
     ["?view=Case&matter=m1", "[data-testid=launcher]"],
