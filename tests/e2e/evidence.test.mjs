@@ -281,11 +281,13 @@ describe("evidence walk", () => {
     await waitForElement(`return document.querySelector(".drop-overlay")`, [], "the drop overlay");
     xdotool("mousemove", "--sync", "--window", targetWindow, "420", "420");
     xdotool("mouseup", "1");
-    source.kill();
-    source = undefined;
 
+    // The drop's data comes from the source after the button is released: it
+    // stays until the sheet shows that the files arrived.
     const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Add 2 files to evidence"))`;
     await waitForElement(`return ${sheet}`, [], "the sheet for two files");
+    source.kill();
+    source = undefined;
     // The case asks where new files go: into the service.
     await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Quorva Jyx"))?.querySelector("input") ?? null`, [], "the service's choice"));
     await press("Add", sheet);
