@@ -2,6 +2,13 @@
 
 import { useEffect, useMemo, useState } from "react";
 
+/** A sheet's text fields and a setter for each, by name. */
+export function useFields<F extends Record<string, string>>(initial: F) {
+  const [fields, setFields] = useState(initial);
+  const set = (key: keyof F) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
+  return [fields, set] as const;
+}
+
 /** A list's selection; ids that vanish from the rows leave it. */
 export function useKeptSelection(rows: readonly { id: string }[]) {
   const [selection, setSelection] = useState<string[]>([]);

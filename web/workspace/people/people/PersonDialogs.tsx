@@ -3,18 +3,13 @@ import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, use
 import { emptyValue, type AreaContext } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
+import { useFields } from "../hooks";
 import { StatusPill } from "../parts";
 import { recordFor, usePeople, usePerson } from "../queries";
 import { joinDot } from "../witnesses/WitnessesArea";
 import { aliasesText, usePersonActions } from "./personActions";
 import { mentionCount, mergeCandidates } from "./peopleModel";
 
-
-function useFields<F extends Record<string, string>>(initial: F) {
-  const [fields, setFields] = useState(initial);
-  const set = (key: keyof F) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
-  return [fields, set] as const;
-}
 
 export function AddPersonDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = usePersonActions(ctx.matterId);

@@ -5,6 +5,7 @@ import { useState } from "react";
 import { Checkbox, ConfirmSheet, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { disclosureStatusLabels, isLiveStance, liveStances, questionCategoryLabels, stanceLabels } from "../labels";
+import { useFields } from "../hooks";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
 import { recordFor, useWitness } from "../queries";
 import { useWitnessActions } from "./useWitnessActions";
@@ -16,9 +17,8 @@ const categoryOptions = Object.entries(questionCategoryLabels).map(([value, labe
 
 export function AddWitnessDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = useWitnessActions(ctx.matterId);
-  const [fields, setFields] = useState({ fullName: "", role: "", organization: "", stance: "NEUTRAL" });
+  const [fields, set] = useFields({ fullName: "", role: "", organization: "", stance: "NEUTRAL" });
   const { busy, submit } = useSheetSubmit(onClose);
-  const set = (key: keyof typeof fields) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
   return (
     <SheetDialog
       title="Add Witness"
@@ -54,7 +54,7 @@ export function AddWitnessDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; 
 
 export function EditWitnessDialog({ ctx, witness, onClose }: { ctx: AreaContext; witness: WitnessView; onClose: () => void }) {
   const actions = useWitnessActions(ctx.matterId);
-  const [fields, setFields] = useState({
+  const [fields, set] = useFields({
     fullName: witness.fullName,
     role: witness.role ?? "",
     organization: witness.organization ?? "",
@@ -65,7 +65,6 @@ export function EditWitnessDialog({ ctx, witness, onClose }: { ctx: AreaContext;
     phone: witness.phone ?? "",
   });
   const { busy, submit } = useSheetSubmit(onClose);
-  const set = (key: keyof typeof fields) => (value: string) => setFields((before) => ({ ...before, [key]: value }));
   return (
     <SheetDialog
       title={`Edit ${witness.fullName}`}
