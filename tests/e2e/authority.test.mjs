@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { buttonNamed, doubleClick, elementOf, gridRow, launch, openArea, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
+import { buttonNamed, elementOf, gridRow, launch, openArea, openByDoubleClick, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
 import { startService } from "./service.mjs";
 import { makeProfile, startKeyring } from "./signin.mjs";
 
@@ -51,18 +51,12 @@ describe("authority walk", () => {
   const folderNames = async () => (await api("GET", "/authority/folders")).items.map((folder) => folder.name);
   const inShown = (script, args = []) => driver.execute(`const panel = document.querySelector("${shown}"); ${script}`, args);
   const waitShown = (script, what, args = []) => driver.waitFor(() => inShown(script, args), { what });
-  // A double click that opens something, pressed again should the window take a press for its focus.
   const openWith = async (target, opened, what) => {
-    for (let attempt = 0; attempt < 3; attempt++) {
-      await doubleClick(driver, await target());
-      try {
-        return await driver.waitFor(() => inShown(opened), { timeout: 5000, what });
-      } catch (error) {
-        if (attempt === 2) {
-          writeFileSync(join(shots, "authority-failed.png"), Buffer.from(await driver.screenshot(), "base64"));
-          throw error;
-        }
-      }
+    try {
+      return await openByDoubleClick(driver, target, `const panel = document.querySelector("${shown}"); ${opened}`, what);
+    } catch (error) {
+      writeFileSync(join(shots, "authority-failed.png"), Buffer.from(await driver.screenshot(), "base64"));
+      throw error;
     }
   };
   const sheetGone = () => driver.waitFor(() => driver.execute(`return !document.querySelector("[role=dialog]")`), { what: "the sheet to close" });

@@ -166,6 +166,20 @@ export async function openArea(driver, group, label) {
   );
 }
 
+// Double-clicks what `target` finds until `opened` answers: a fresh window may
+// take the first press for its focus, and a list still settling may redraw the
+// element between finding it and pressing it.
+export async function openByDoubleClick(driver, target, opened, what) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await doubleClick(driver, await target());
+      return await driver.waitFor(() => driver.execute(opened), { timeout: 5000, what });
+    } catch (error) {
+      if (attempt === 2) throw error;
+    }
+  }
+}
+
 // A grid row by the text of one of its cells, within `scope`.
 export function gridRow(driver, text, scope = "body") {
   return driver.waitFor(
@@ -247,18 +261,8 @@ export function caseWalk(driver, service, matterId) {
         ),
       { what: `the tab "${label}"` },
     );
-  // Opens a row as its item's tab with a double click, pressed again should a
-  // fresh window take the first press for its focus.
-  const openRow = async (text, opened) => {
-    for (let attempt = 0; attempt < 3; attempt++) {
-      await doubleClick(driver, await gridRow(driver, text, shownPanel));
-      try {
-        return await driver.waitFor(() => driver.execute(opened), { timeout: 5000, what: `the item of "${text}"` });
-      } catch (error) {
-        if (attempt === 2) throw error;
-      }
-    }
-  };
+  // Opens a row as its item's tab with a double click.
+  const openRow = (text, opened) => openByDoubleClick(driver, () => gridRow(driver, text, shownPanel), opened, `the item of "${text}"`);
   const sheetOpen = () => driver.execute(`return !!document.querySelector("[role=dialog]")`);
   const toastTexts = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
   const dismissToasts = () => driver.execute(`document.querySelectorAll("[data-testid=notices] [aria-label=Dismiss]").forEach((b) => b.click())`);
