@@ -1,0 +1,33 @@
+import type { AnyExtension } from "@tiptap/core";
+import StarterKit from "@tiptap/starter-kit";
+import TextAlign from "@tiptap/extension-text-align";
+import { TableKit } from "@tiptap/extension-table";
+
+export interface ComposerUser {
+  id: string;
+  name: string;
+}
+
+export interface ComposerExtensionOptions {
+  /** Whether the document tracks changes now. */
+  tracking: () => boolean;
+  /** The signed-in user; recording stays off while its id is empty. */
+  user: () => ComposerUser;
+  /** Shows the side panels on the Review panel, with the comment pressed in the text. */
+  openComment: (commentId: string) => void;
+}
+
+/** The composer's whole schema and behaviour, in the order their plugins must run. */
+export function composerExtensions(_options: ComposerExtensionOptions): AnyExtension[] {
+  return [
+    StarterKit.configure({
+      link: { openOnClick: false, autolink: true },
+      heading: { levels: [1, 2, 3] },
+      code: false,
+      codeBlock: false,
+      horizontalRule: false,
+    }),
+    TextAlign.configure({ types: ["heading", "paragraph"] }),
+    TableKit.configure({ table: { resizable: false } }),
+  ];
+}

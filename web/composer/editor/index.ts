@@ -1,0 +1,21 @@
+// CONTEXT: web/composer/editor is the composer's editor toolkit set-up: the
+// extension list with the document's schema, its commands and keys, the
+// node views that draw citations, footnotes and the brief tables on the
+// paper, the context those views read, and the undo guard. The editor window
+// that mounts it lives in web/composer/window.
+// Imports: the toolkit (@tiptap/*), React, web/composer's model, web/shell/kit.
+// Tests: *.test.ts(x) beside the modules (`npx vitest run composer/editor`).
+
+export { composerExtensions, type ComposerExtensionOptions, type ComposerUser } from "./extensions";
+export {
+  ComposerContext,
+  missingComposerContext,
+  useComposer,
+  type CaseData,
+  type CiteForm,
+  type ComposerContextValue,
+  type EvidenceNow,
+  type NodeEdits,
+  type OpenAuthorityRequest,
+  type OpenEvidenceRequest,
+} from "./context";
