@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { sortRows } from "../../shell/kit";
+import { gapMenu } from "./counts/CountItem";
 import { elementColumns, elementRefsText, factRefsText, gapStatusChange } from "./counts/countsModel";
 import { pickEvidence } from "./facts/dialogs";
 import { factAmountText } from "./facts/factsModel";
@@ -46,6 +47,32 @@ describe("counts", () => {
     expect(gapStatusChange([gaps[0], gaps[1]], "WONT_FIX").label).toBe("Closed 2 gaps");
     expect(gapStatusChange([gaps[2], gaps[0]], "IN_PROGRESS").label).toBe("Started “No invoice”");
     expect(gapStatusChange([gaps[1]], "RESOLVED").changing).toEqual([]);
+  });
+
+  it("the gap menu offers each status to the gaps lacking it, and only Copy when the count can't be edited", () => {
+    const gaps = [
+      { id: "g1", title: "No invoice", status: "RESOLVED" },
+      { id: "g2", title: "No witness", status: "RESOLVED" },
+      { id: "g3", title: "No contract", status: "WONT_FIX" },
+    ] as unknown as Parameters<typeof gapMenu>[0];
+    const chosen: unknown[] = [];
+    const items = gapMenu(gaps, (changing, status, label) => chosen.push([changing.map((g) => g.id), status, label]));
+    const entries = items.filter((item) => item !== "sep");
+    expect(entries.map((item) => [item.label, !!item.disabled])).toEqual([
+      ["Mark Resolved", false],
+      ["Mark In Progress", false],
+      ["Won’t Fix", false],
+      ["Reopen", false],
+      ["Copy Gap", false],
+    ]);
+    entries[0].onSelect?.();
+    entries[2].onSelect?.();
+    expect(chosen).toEqual([
+      [["g3"], "RESOLVED", "Resolved “No contract”"],
+      [["g1", "g2"], "WONT_FIX", "Closed 2 gaps"],
+    ]);
+    expect(gapMenu([gaps[0], gaps[1]], () => {}).find((item) => item !== "sep" && item.label === "Mark Resolved")).toMatchObject({ disabled: true });
+    expect(gapMenu(gaps, undefined).map((item) => (item === "sep" ? "sep" : item.label))).toEqual(["Copy Gap"]);
   });
 });
 
