@@ -1,0 +1,167 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { SaveReply } from "../calls";
+import type { ComposerDoc } from "../document";
+import { Autosave, composerSaveDelay, conflictBanner, retryingBanner, saveRetryDelay, type SaveStatus } from "./autosave";
+
+const docOf = (text: string): ComposerDoc => ({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+
+interface Pending {
+  base: string;
+  text: string;
+  resolve: (reply: SaveReply) => void;
+  reject: (failure: unknown) => void;
+}
+
+function harness(over: { versionId?: string } = {}) {
+  let text = "one";
+  const sent: Pending[] = [];
+  const events: string[] = [];
+  const statuses: SaveStatus[] = [];
+  const saver = new Autosave({
+    versionId: over.versionId ?? "4",
+    savedAt: "2026-03-02T10:00:00Z",
+    content: () => docOf(text),
+    send: (base, content) =>
+      new Promise<SaveReply>((resolve, reject) => {
+        const first = content.content?.[0]?.content?.[0]?.text ?? "";
+        sent.push({ base, text: first, resolve, reject });
+      }),
+    onStatus: (status) => statuses.push(status),
+    onSaved: () => events.push("saved"),
+    onConflict: () => events.push("conflict"),
+    onLocked: () => events.push("locked"),
+    now: () => new Date("2026-03-02T12:00:00Z"),
+  });
+  const type = (next: string) => {
+    text = next;
+    saver.changed();
+  };
+  const settle = async () => {
+    for (let i = 0; i < 10; i += 1) await Promise.resolve();
+  };
+  return { saver, sent, events, statuses, type, settle };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("autosave", () => {
+  it("saves 1.2 s after the last change, not while typing, and bases the next save on the answered version", async () => {
+    const { saver, sent, type, settle, events } = harness();
+    type("o");
+    vi.advanceTimersByTime(1000);
+    type("on");
+    vi.advanceTimersByTime(1000);
+    type("one more");
+    vi.advanceTimersByTime(composerSaveDelay - 1);
+    expect(sent).toHaveLength(0);
+    expect(saver.current.state).toBe("dirty");
+    vi.advanceTimersByTime(1);
+    expect(sent.map((s) => [s.base, s.text])).toEqual([["4", "one more"]]);
+    expect(saver.current.state).toBe("saving");
+    sent[0]!.resolve({ versionId: "5", savedAt: "2026-03-02T10:05:00Z", words: 2 });
+    await settle();
+    expect(saver.current).toMatchObject({ state: "saved", versionId: "5", savedAt: "2026-03-02T10:05:00Z", dirty: false });
+    expect(events).toEqual(["saved"]);
+    type("again");
+    vi.advanceTimersByTime(composerSaveDelay);
+    expect(sent[1]!.base).toBe("5");
+  });
+
+  it("sends changes made while a save is in flight with the next save, after the first answered", async () => {
+    const { saver, sent, type, settle } = harness();
+    type("first");
+    vi.advanceTimersByTime(composerSaveDelay);
+    type("second");
+    expect(saver.current.state).toBe("dirty");
+    vi.advanceTimersByTime(composerSaveDelay);
+    // The timer's flush waits for the save in flight instead of sending beside it.
+    expect(sent).toHaveLength(1);
+    sent[0]!.resolve({ versionId: "5", savedAt: "2026-03-02T10:05:00Z", words: 1 });
+    await settle();
+    expect(sent.map((s) => [s.base, s.text])).toEqual([["4", "first"], ["5", "second"]]);
+    sent[1]!.resolve({ versionId: "6", savedAt: "2026-03-02T10:06:00Z", words: 1 });
+    await settle();
+    expect(saver.current).toMatchObject({ state: "saved", versionId: "6", dirty: false });
+  });
+
+  it("hands back the save in flight when nothing else is unsaved, and does nothing when all is saved", async () => {
+    const { saver, sent, type, settle } = harness();
+    await saver.flush();
+    expect(sent).toHaveLength(0);
+    type("x");
+    void saver.flush();
+    let settled = false;
+    void saver.flush().then(() => (settled = true));
+    await settle();
+    expect(sent).toHaveLength(1);
+    expect(settled).toBe(false);
+    sent[0]!.resolve({ versionId: "5", savedAt: "s", words: 1 });
+    await settle();
+    expect(settled).toBe(true);
+  });
+
+  it.each([
+    [
+      "409: conflict, no further saves until a reload",
+      { status: 409, code: "stale", message: "Someone saved this document after you opened it." },
+      { state: "conflict", banner: conflictBanner },
+      ["conflict"],
+    ],
+    [
+      "423: the holder's message, the lock lost, no timed retry",
+      { status: 423, code: "locked", message: "Jordan Lee is editing this document until 10:30 UTC." },
+      { state: "error", banner: "Jordan Lee is editing this document until 10:30 UTC." },
+      ["locked"],
+    ],
+  ])("a save refused with %s", async (_name, failure, expected, events) => {
+    const h = harness();
+    h.type("mine");
+    vi.advanceTimersByTime(composerSaveDelay);
+    h.sent[0]!.reject(failure);
+    await h.settle();
+    expect(h.saver.current).toMatchObject({ ...expected, dirty: true, versionId: "4" });
+    expect(h.events).toEqual(events);
+    vi.advanceTimersByTime(saveRetryDelay * 2);
+    expect(h.sent).toHaveLength(1);
+    void h.saver.flush();
+    await h.settle();
+    // After a 423 a flush tries again; after a 409 nothing is sent on stale text.
+    expect(h.sent).toHaveLength(failure.status === 423 ? 2 : 1);
+  });
+
+  it("retries any other failure after 5 s with its message, else the retrying text", async () => {
+    const { saver, sent, type, settle } = harness();
+    type("x");
+    vi.advanceTimersByTime(composerSaveDelay);
+    sent[0]!.reject({ status: 0, code: "network", message: "The service can’t be reached." });
+    await settle();
+    expect(saver.current).toMatchObject({ state: "error", banner: "The service can’t be reached.", dirty: true });
+    vi.advanceTimersByTime(saveRetryDelay - 1);
+    expect(sent).toHaveLength(1);
+    vi.advanceTimersByTime(1);
+    expect(sent).toHaveLength(2);
+    sent[1]!.reject(new Error(""));
+    await settle();
+    expect(saver.current.banner).toBe(retryingBanner);
+    vi.advanceTimersByTime(saveRetryDelay);
+    sent[2]!.resolve({ versionId: "5", savedAt: "s", words: 1 });
+    await settle();
+    expect(saver.current).toMatchObject({ state: "saved", banner: null, versionId: "5" });
+  });
+
+  it("takes a replaced text as saved; once stopped, only a last flush sends", async () => {
+    const { saver, sent, type } = harness();
+    type("x");
+    saver.replaced("9");
+    vi.advanceTimersByTime(composerSaveDelay);
+    expect(sent).toHaveLength(0);
+    expect(saver.current).toMatchObject({ state: "saved", versionId: "9", dirty: false, savedAt: "2026-03-02T12:00:00.000Z" });
+    type("y");
+    saver.stop();
+    vi.advanceTimersByTime(composerSaveDelay);
+    expect(sent).toHaveLength(0);
+    void saver.flush();
+    expect(sent.map((s) => s.text)).toEqual(["y"]);
+  });
+});
