@@ -2,6 +2,19 @@ import type { AnyExtension } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
 import TextAlign from "@tiptap/extension-text-align";
 import { TableKit } from "@tiptap/extension-table";
+import { blockIds } from "./blockIds";
+import { isSafeHref } from "./links";
+import {
+  authorityCite,
+  captionSchema,
+  evidenceCite,
+  footnote,
+  legalParagraph,
+  pageBreak,
+  signatureSchema,
+  tableOfAuthorities,
+  tableOfContents,
+} from "./nodes";
 
 export interface ComposerUser {
   id: string;
@@ -21,7 +34,8 @@ export interface ComposerExtensionOptions {
 export function composerExtensions(_options: ComposerExtensionOptions): AnyExtension[] {
   return [
     StarterKit.configure({
-      link: { openOnClick: false, autolink: true },
+      // A click in the paper places the caret; it never leaves the program.
+      link: { openOnClick: false, autolink: true, isAllowedUri: (url) => isSafeHref(url) },
       heading: { levels: [1, 2, 3] },
       code: false,
       codeBlock: false,
@@ -29,5 +43,15 @@ export function composerExtensions(_options: ComposerExtensionOptions): AnyExten
     }),
     TextAlign.configure({ types: ["heading", "paragraph"] }),
     TableKit.configure({ table: { resizable: false } }),
+    blockIds,
+    legalParagraph,
+    pageBreak,
+    captionSchema,
+    signatureSchema,
+    tableOfContents,
+    tableOfAuthorities,
+    footnote,
+    evidenceCite,
+    authorityCite,
   ];
 }

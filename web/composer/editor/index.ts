@@ -19,3 +19,19 @@ export {
   type OpenAuthorityRequest,
   type OpenEvidenceRequest,
 } from "./context";
+export { checkedContent } from "./content";
+export { isSafeHref } from "./links";
+export { booleanAttribute, choiceAttribute, isTextRecord, numberAttribute, objectAttribute, textAttribute } from "./attributes";
+export { blockIds, repairIds } from "./blockIds";
+export {
+  authorityCite,
+  captionSchema,
+  evidenceCite,
+  footnote,
+  legalParagraph,
+  maxIndent,
+  pageBreak,
+  signatureSchema,
+  tableOfAuthorities,
+  tableOfContents,
+} from "./nodes";

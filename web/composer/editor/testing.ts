@@ -27,3 +27,25 @@ export const paragraph = (text: string, attrs: Record<string, unknown> = {}): Do
   attrs,
   content: text === "" ? [] : [{ type: "text", text }],
 });
+
+export const text = (value: string, marks?: DocNode["marks"]): DocNode => ({ type: "text", text: value, ...(marks ? { marks } : {}) });
+
+/** Sends a key press to the editor as the keyboard would, "Mod" being Ctrl. */
+export function press(editor: Editor, key: string, modifiers: { ctrl?: boolean; shift?: boolean; alt?: boolean } = {}): KeyboardEvent {
+  const event = new KeyboardEvent("keydown", {
+    key,
+    code: key.length === 1 ? "Key" + key.toUpperCase() : key,
+    ctrlKey: modifiers.ctrl ?? false,
+    shiftKey: modifiers.shift ?? false,
+    altKey: modifiers.alt ?? false,
+    bubbles: true,
+    cancelable: true,
+  });
+  editor.view.dom.dispatchEvent(event);
+  return event;
+}
+
+/** The top-level blocks as JSON. */
+export function blocks(editor: Editor): DocNode[] {
+  return (editor.getJSON().content ?? []) as DocNode[];
+}

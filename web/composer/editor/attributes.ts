@@ -1,0 +1,94 @@
+// Attribute specs for the composer's own nodes. Stored JSON carries values as
+// they are; HTML (a copy inside the editor, a paste from elsewhere) carries
+// them as data-* texts, and what is read from there is checked against the
+// attribute's shape: a value of the wrong shape reads as the default.
+import type { Attribute } from "@tiptap/core";
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function dataName(name: string): string {
+  return "data-" + name.replace(/[A-Z]/g, (letter) => "-" + letter.toLowerCase());
+}
+
+function written(name: string, text: string | null): Record<string, string> {
+  return text === null ? {} : { [dataName(name)]: text };
+}
+
+/** A text attribute (null when absent). */
+export function textAttribute(name: string, fallback: string | null = null): Attribute {
+  return {
+    default: fallback,
+    parseHTML: (element) => element.getAttribute(dataName(name)) ?? fallback,
+    renderHTML: (attributes) => written(name, typeof attributes[name] === "string" ? attributes[name] : null),
+  };
+}
+
+/** One of a fixed set of texts. */
+export function choiceAttribute(name: string, choices: readonly string[], fallback: string | null): Attribute {
+  return {
+    default: fallback,
+    parseHTML: (element) => {
+      const value = element.getAttribute(dataName(name));
+      return value !== null && choices.includes(value) ? value : fallback;
+    },
+    renderHTML: (attributes) => written(name, typeof attributes[name] === "string" ? attributes[name] : null),
+  };
+}
+
+/** A finite number, kept whole when `whole`. */
+export function numberAttribute(name: string, whole: boolean): Attribute {
+  return {
+    default: null,
+    parseHTML: (element) => {
+      const text = element.getAttribute(dataName(name));
+      if (text === null || text.trim() === "") return null;
+      const value = Number(text);
+      return Number.isFinite(value) && (!whole || Number.isInteger(value)) ? value : null;
+    },
+    renderHTML: (attributes) => written(name, typeof attributes[name] === "number" ? String(attributes[name]) : null),
+  };
+}
+
+export function booleanAttribute(name: string, fallback: boolean): Attribute {
+  return {
+    default: fallback,
+    parseHTML: (element) => {
+      const value = element.getAttribute(dataName(name));
+      return value === "true" ? true : value === "false" ? false : fallback;
+    },
+    renderHTML: (attributes) => written(name, typeof attributes[name] === "boolean" ? String(attributes[name]) : null),
+  };
+}
+
+/**
+ * An object attribute, written as JSON (a plain HTML attribute would turn it
+ * into "[object Object]"). What fails to parse, or is no plain object, or
+ * fails `check`, reads as the default.
+ */
+export function objectAttribute(
+  name: string,
+  fallback: () => Record<string, unknown> | null,
+  check: (value: Record<string, unknown>) => boolean = () => true,
+): Attribute {
+  return {
+    default: fallback(),
+    parseHTML: (element) => {
+      const text = element.getAttribute(dataName(name));
+      if (text === null) return fallback();
+      try {
+        const value: unknown = JSON.parse(text);
+        return isRecord(value) && check(value) ? value : fallback();
+      } catch {
+        return fallback();
+      }
+    },
+    renderHTML: (attributes) => written(name, isRecord(attributes[name]) ? JSON.stringify(attributes[name]) : null),
+  };
+}
+
+/** Field key to text, as caption and signature overrides keep them. */
+export function isTextRecord(value: Record<string, unknown>): boolean {
+  return Object.values(value).every((entry) => typeof entry === "string");
+}

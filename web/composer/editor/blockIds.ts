@@ -1,0 +1,82 @@
+// Stable identity of top-level blocks, footnotes and citations. Comments,
+// checks, the outline and the export's bookmarks point at blocks by id, and
+// citation forms and footnote numbers go by atom id, so a split or a paste
+// that repeats an id must not keep it: the first occurrence keeps its id,
+// every later one (and every block without one) gets a fresh id.
+import { Extension } from "@tiptap/core";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
+import { blockIdTypes, newBlockId } from "../document";
+
+const blockTypes: ReadonlySet<string> = new Set(blockIdTypes);
+const atomTypes: ReadonlySet<string> = new Set(["footnote", "evidenceCite", "authorityCite"]);
+
+export const blockIdsKey = new PluginKey("blockIds");
+
+function isId(value: unknown): value is string {
+  return typeof value === "string" && value !== "";
+}
+
+/** The transaction that repairs missing and repeated ids in `doc`, or null when every id is sound. */
+export function repairIds(doc: ProseMirrorNode, tr: Transaction): Transaction | null {
+  const blockIds = new Set<string>();
+  const atomIds = new Set<string>();
+  let repaired = false;
+  doc.forEach((block, offset) => {
+    if (blockTypes.has(block.type.name)) {
+      const id = block.attrs.blockId;
+      if (isId(id) && !blockIds.has(id)) blockIds.add(id);
+      else {
+        const fresh = newBlockId();
+        blockIds.add(fresh);
+        tr.setNodeAttribute(offset, "blockId", fresh);
+        repaired = true;
+      }
+    }
+    block.descendants((node, pos) => {
+      if (!atomTypes.has(node.type.name)) return true;
+      const id = node.attrs.id;
+      if (isId(id) && !atomIds.has(id)) atomIds.add(id);
+      else {
+        const fresh = newBlockId();
+        atomIds.add(fresh);
+        tr.setNodeAttribute(offset + 1 + pos, "id", fresh);
+        repaired = true;
+      }
+      return false;
+    });
+  });
+  return repaired ? tr : null;
+}
+
+export const blockIds = Extension.create({
+  name: "blockIds",
+
+  addGlobalAttributes() {
+    return [
+      {
+        types: [...blockIdTypes],
+        attributes: {
+          blockId: {
+            default: null,
+            keepOnSplit: false,
+            parseHTML: (element) => element.getAttribute("data-block-id"),
+            renderHTML: (attributes) => (isId(attributes.blockId) ? { "data-block-id": attributes.blockId } : {}),
+          },
+        },
+      },
+    ];
+  },
+
+  addProseMirrorPlugins() {
+    return [
+      new Plugin({
+        key: blockIdsKey,
+        appendTransaction: (transactions, _oldState, newState) => {
+          if (!transactions.some((tr) => tr.docChanged)) return null;
+          return repairIds(newState.doc, newState.tr.setMeta("trackChanges$skip", true));
+        },
+      }),
+    ];
+  },
+});
