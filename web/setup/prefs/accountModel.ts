@@ -4,12 +4,9 @@
 
 import type { AccountPatch } from "../../model/firm";
 import type { AccountReading, DeviceReading } from "./calls";
+import { changedFields, fieldValue } from "./fieldChange";
 
-/** A field's value to save: its trimmed text, or null when nothing is left. */
-export function fieldValue(typed: string): string | null {
-  const trimmed = typed.trim();
-  return trimmed === "" ? null : trimmed;
-}
+export { fieldValue };
 
 export interface SignatureFields {
   barNumber: string;
@@ -18,16 +15,7 @@ export interface SignatureFields {
 
 /** The changed fields and the account's values of the same fields, or null when nothing changed. */
 export function signatureChange(account: AccountReading, fields: SignatureFields): { change: AccountPatch; inverse: AccountPatch } | null {
-  const change: AccountPatch = {};
-  const inverse: AccountPatch = {};
-  for (const key of ["barNumber", "phone"] as const) {
-    const value = fieldValue(fields[key]);
-    if (value !== account[key]) {
-      change[key] = value;
-      inverse[key] = account[key];
-    }
-  }
-  return Object.keys(change).length > 0 ? { change, inverse } : null;
+  return changedFields(account, { barNumber: fieldValue(fields.barNumber), phone: fieldValue(fields.phone) }, ["barNumber", "phone"]);
 }
 
 /** What the composer puts under the user's signature, one line each, empty lines left out. */

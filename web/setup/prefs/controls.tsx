@@ -50,3 +50,35 @@ export function SwitchButton({ on, onChange, disabled, label }: SwitchButtonProp
     />
   );
 }
+
+/** Shown after a section's title when the user may not change what it holds. */
+export const setByAdministrator = "Set by an administrator";
+
+export interface SectionBarProps {
+  title: ReactNode;
+  /** False adds the "Set by an administrator" pill after the title. */
+  managed?: boolean;
+  /** The section's buttons, at the right. */
+  children?: ReactNode;
+}
+
+export function SectionBar({ title, managed = true, children }: SectionBarProps) {
+  return (
+    <div className="prefs-section prefs-section-bar">
+      <span className="prefs-section-title">
+        <span>{title}</span>
+        {managed ? null : <span className="pill slate">{setByAdministrator}</span>}
+      </span>
+      {children ? <span className="prefs-actions">{children}</span> : null}
+    </div>
+  );
+}
+
+/** The bordered box a pane's list scrolls in. */
+export function GridBox({ maxHeight, children }: { maxHeight: number; children: ReactNode }) {
+  return (
+    <div className="prefs-grid-box" style={{ maxHeight }}>
+      {children}
+    </div>
+  );
+}

@@ -16,4 +16,19 @@ export { GeneralPane, appVersionFallback } from "./GeneralPane";
 export { AccountPane, SignaturePreview } from "./AccountPane";
 export { SecurityPane } from "./SecurityPane";
 export { DevicesPane } from "./DevicesPane";
-export { firmDecoders, firmWrites, type AccountReading, type DeviceReading } from "./calls";
+export { FirmPane, FirmDetails } from "./FirmPane";
+export { PeopleAndRoles, InvitePersonDialog, ChangeRoleDialog } from "./PeopleAndRoles";
+export { EthicalWalls, ScreenDialog } from "./EthicalWalls";
+export { useFocusMatter, type FocusMatter } from "./useFocusMatter";
+export { confidentialityLabels } from "./firmModel";
+export {
+  firmDecoders,
+  firmWrites,
+  type AccountReading,
+  type AiUsageReading,
+  type DeviceReading,
+  type FirmDetailsReading,
+  type FirmPersonReading,
+  type IntegrationReading,
+  type ScreenReading,
+} from "./calls";

@@ -5,6 +5,7 @@ import { Bot, Building2, HardDrive, KeyRound, Link, Monitor, Settings, User, typ
 import type { ComponentType } from "react";
 import { AccountPane } from "./AccountPane";
 import { DevicesPane } from "./DevicesPane";
+import { FirmPane } from "./FirmPane";
 import { GeneralPane } from "./GeneralPane";
 import { SecurityPane } from "./SecurityPane";
 import { PanePending } from "./PanePending";
@@ -45,7 +46,7 @@ export const preferencePanes: Readonly<Record<PaneKey, ComponentType<PaneProps>>
   account: AccountPane,
   security: SecurityPane,
   devices: DevicesPane,
-  firm: pending("firm"),
+  firm: FirmPane,
   files: pending("files"),
   ai: pending("ai"),
   connections: pending("connections"),
