@@ -8,8 +8,10 @@
 // document's any-JSON parts (case data, present records, snapshots) into
 // records whose absent fields are empty. The node views, the filing checks,
 // the panels and the DOCX writer all print through here, so screen and file
-// read the same. Nothing here touches the editor or the DOM.
-// Imports: web/model (schemas and row types), ../document.
+// read the same. Only the two inserts (insert.ts) act on an editor: they put
+// a new record or case citation at its caret.
+// Imports: web/model (schemas and row types), ../document, the toolkit's
+// editor type.
 // Tests: *.test.ts beside the modules (`npx vitest run composer/cite`).
 
 export * from "./read";
@@ -17,3 +19,4 @@ export * from "./record";
 export * from "./law";
 export * from "./caption";
 export * from "./tables";
+export * from "./insert";
