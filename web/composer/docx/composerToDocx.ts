@@ -1,0 +1,753 @@
+// The Word writer: a composer document laid out in its court format, with its
+// caption, signature, citations, footnotes, tracked changes and, when the
+// paper has one, its tables of contents and authorities. It lives in a chunk
+// of its own (loaded by exportDocxLocally), so the editor's first load never
+// carries the writer or the DOCX packer.
+
+import {
+  AlignmentType,
+  BorderStyle,
+  Bookmark,
+  DeletedTextRun,
+  Document,
+  ExternalHyperlink,
+  Footer,
+  FootnoteReferenceRun,
+  InsertedTextRun,
+  LeaderType,
+  LineNumberRestartFormat,
+  LineRuleType,
+  NumberFormat,
+  Packer,
+  PageBreak,
+  PageNumber,
+  PageReference,
+  Paragraph,
+  SectionType,
+  Tab,
+  Table,
+  TableBorders,
+  TableCell,
+  TableLayoutType,
+  TableRow,
+  TabStopType,
+  TextRun,
+  WidthType,
+  type ISectionOptions,
+  type ParagraphChild,
+} from "docx";
+import {
+  applyCitationSignal,
+  authorityGroups,
+  captionValues,
+  citationForms,
+  courtHeadingLines,
+  evidenceCiteText,
+  evidenceLongCite,
+  exhibitCiteText,
+  formatCaseCitation,
+  italicRuns,
+  lastTableBlockIndex,
+  partyRoleLabel,
+  readAuthoritySnapshot,
+  readCaseData,
+  readEvidenceSnapshot,
+  signatureValues,
+  splitLines,
+  tableOfAuthoritiesEntries,
+  tableOfContentsEntries,
+  type CaseData,
+  type AuthoritySnapshot,
+  type CiteForm,
+} from "../cite";
+import { citeFormInputs, type ComposerDoc, type DocNode, type Mark } from "../document";
+import { readCourtFormat, type CourtFormatRecord } from "../formats";
+import {
+  BookmarkNames,
+  bodySpacing,
+  halfPoints,
+  headingSpacing,
+  indentStep,
+  lineNumberDistance,
+  pageSetup,
+  safeHref,
+  signatureIndent,
+  xmlText,
+  type BodySpacing,
+  type LineSpacing,
+  type PageSetup,
+} from "./layout";
+
+export interface DocxExportOptions {
+  /** The document's court format record; missing fields take their plain defaults. */
+  format: CourtFormatRecord | unknown;
+  /** The matter's data for the caption and the signature. */
+  caseData: unknown;
+  title: string;
+  /** Exhibit label by evidence id; absent when the paper has no exhibits. */
+  exhibits?: ReadonlyMap<string, string> | Readonly<Record<string, string>>;
+  /** The time revisions without their own date are stamped with; now unless a test fixes it. */
+  now?: Date;
+}
+
+export const revisionAuthor = "Quorva Jyx";
+
+type Block = Paragraph | Table;
+type Json = Record<string, unknown>;
+
+interface Writing {
+  format: CourtFormatRecord;
+  page: PageSetup;
+  caseData: CaseData;
+  title: string;
+  exhibits: ReadonlyMap<string, string>;
+  forms: ReadonlyMap<string, CiteForm>;
+  /** Bookmark name per heading or citation node; empty when the paper has no table block. */
+  bookmarks: WeakMap<DocNode, string>;
+  headingBookmarks: Map<string, string>;
+  citationBookmarks: Map<string, string[]>;
+  footnoteNumbers: WeakMap<DocNode, number>;
+  footnotes: Record<string, { children: Paragraph[] }>;
+  numbered: number;
+  revision: number;
+  now: string;
+  first: boolean;
+}
+
+// ---------------------------------------------------------------------------
+// Reading attributes (a missing or wrong one reads as its default)
+
+function attrs(node: DocNode): Json {
+  return typeof node.attrs === "object" && node.attrs !== null ? node.attrs : {};
+}
+
+function children(node: DocNode): DocNode[] {
+  return Array.isArray(node.content) ? node.content.filter((child) => typeof child === "object" && child !== null) : [];
+}
+
+function marksOf(node: DocNode): Mark[] {
+  return Array.isArray(node.marks) ? node.marks.filter((mark) => typeof mark === "object" && mark !== null) : [];
+}
+
+function text(value: unknown): string | null {
+  return typeof value === "string" ? value : null;
+}
+
+function filled(value: unknown): string | null {
+  return typeof value === "string" && value.trim() !== "" ? value : null;
+}
+
+function page(value: unknown): number | null {
+  return typeof value === "number" && Number.isFinite(value) ? value : null;
+}
+
+function record(value: unknown): Json {
+  return typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Json) : {};
+}
+
+function walk(node: DocNode, visit: (node: DocNode) => void): void {
+  visit(node);
+  for (const child of children(node)) walk(child, visit);
+}
+
+const alignments = {
+  left: AlignmentType.LEFT,
+  center: AlignmentType.CENTER,
+  right: AlignmentType.RIGHT,
+  justify: AlignmentType.JUSTIFIED,
+} as const;
+
+function alignment(node: DocNode) {
+  const align = attrs(node).textAlign;
+  return typeof align === "string" && Object.hasOwn(alignments, align) ? alignments[align as keyof typeof alignments] : AlignmentType.LEFT;
+}
+
+function indentLevel(node: DocNode): number {
+  const indent = attrs(node).indent;
+  return typeof indent === "number" && Number.isFinite(indent) ? Math.min(4, Math.max(0, Math.trunc(indent))) : 0;
+}
+
+function spacing(line: LineSpacing) {
+  return { line: line.line, lineRule: line.exact ? LineRuleType.EXACT : LineRuleType.AUTO, before: line.before, after: line.after };
+}
+
+function bodyLine(writing: Writing, kind: BodySpacing) {
+  return spacing(bodySpacing(writing.format, kind));
+}
+
+// ---------------------------------------------------------------------------
+// Inline content
+
+interface RunStyle {
+  bold?: boolean;
+  italics?: boolean;
+  underline?: boolean;
+  strike?: boolean;
+}
+
+function trackedChange(marks: readonly Mark[]) {
+  const mark = marks.find((each) => each.type === "insertion" || each.type === "deletion");
+  return mark ? { kind: mark.type, attrs: record(mark.attrs) } : null;
+}
+
+/** Word wants an xsd:dateTime; a date it cannot read takes the export's time. */
+function revisionDate(at: unknown, now: string): string {
+  const time = typeof at === "string" ? Date.parse(at) : Number.NaN;
+  return Number.isFinite(time) ? new Date(time).toISOString().replace(/\.\d{3}Z$/, "Z") : now;
+}
+
+/** One run of text; an inserted or deleted revision run when the text carries a tracked change. */
+function styledRun(writing: Writing, value: string, style: RunStyle, marks: readonly Mark[]): TextRun | InsertedTextRun | DeletedTextRun {
+  const options = {
+    text: xmlText(value),
+    bold: style.bold || undefined,
+    italics: style.italics || undefined,
+    underline: style.underline ? {} : undefined,
+    strike: style.strike || undefined,
+  };
+  const change = trackedChange(marks);
+  if (change === null) return new TextRun(options);
+  writing.revision += 1;
+  const revision = {
+    id: writing.revision,
+    author: xmlText(filled(change.attrs.author)?.trim() ?? "") || revisionAuthor,
+    date: revisionDate(change.attrs.at, writing.now),
+  };
+  return change.kind === "insertion" ? new InsertedTextRun({ ...options, ...revision }) : new DeletedTextRun({ ...options, ...revision });
+}
+
+/** Heading text is bold, italic and underlined where marked, and always underlined at level 3. */
+type InlineMode = { kind: "body" } | { kind: "heading"; level: number };
+
+function textStyle(marks: readonly Mark[], mode: InlineMode): RunStyle {
+  const has = (type: Mark["type"]) => marks.some((mark) => mark.type === type);
+  if (mode.kind === "heading") return { bold: true, italics: has("italic"), underline: has("underline") || mode.level === 3 };
+  return { bold: has("bold"), italics: has("italic"), underline: has("underline"), strike: has("strike") };
+}
+
+function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMode): ParagraphChild[] {
+  const runs: ParagraphChild[] = [];
+  for (const node of nodes) {
+    const marks = marksOf(node);
+    switch (node.type) {
+      case "text": {
+        const value = text(node.text) ?? "";
+        if (value === "") break;
+        const run = styledRun(writing, value, textStyle(marks, mode), marks);
+        const link = mode.kind === "body" && trackedChange(marks) === null ? marks.find((mark) => mark.type === "link") : undefined;
+        const href = link ? safeHref(record(link.attrs).href) : null;
+        runs.push(href !== null ? new ExternalHyperlink({ link: href, children: [run] }) : run);
+        break;
+      }
+      case "hardBreak":
+        runs.push(new TextRun({ break: 1 }));
+        break;
+      case "footnote": {
+        const number = writing.footnoteNumbers.get(node);
+        if (number === undefined) break;
+        writing.footnotes[String(number)] = { children: [footnoteParagraph(writing, node)] };
+        runs.push(new FootnoteReferenceRun(number));
+        break;
+      }
+      case "evidenceCite": {
+        const cite = evidenceCitation(writing, node);
+        if (cite !== "") runs.push(styledRun(writing, cite, {}, marks));
+        break;
+      }
+      case "authorityCite":
+        runs.push(...authorityRuns(writing, node, marks));
+        break;
+      default:
+        break;
+    }
+  }
+  return runs;
+}
+
+function exhibitLabel(writing: Writing, evidenceId: unknown): string | null {
+  return typeof evidenceId === "string" ? (writing.exhibits.get(evidenceId) ?? null) : null;
+}
+
+function evidenceCitation(writing: Writing, node: DocNode): string {
+  const { evidenceId, page: pageNumber, pinCite } = attrs(node);
+  const label = exhibitLabel(writing, evidenceId);
+  const snapshot = readEvidenceSnapshot(attrs(node).snapshot);
+  const pin = filled(pinCite);
+  if (label !== null) return exhibitCiteText(label, page(pageNumber), pin);
+  if (snapshot !== null) return evidenceCiteText(snapshot, page(pageNumber), pin);
+  return "";
+}
+
+function footnoteParagraph(writing: Writing, node: DocNode): Paragraph {
+  const { evidenceId, page: pageNumber, pinCite } = attrs(node);
+  const snapshot = readEvidenceSnapshot(attrs(node).snapshot);
+  const noteText =
+    filled(evidenceId) !== null && snapshot !== null
+      ? evidenceLongCite(snapshot, page(pageNumber), filled(pinCite), exhibitLabel(writing, evidenceId))
+      : (text(attrs(node).text) ?? "");
+  return new Paragraph({ children: [new TextRun({ text: xmlText(noteText), size: halfPoints(writing.format.footnoteSizePt) })] });
+}
+
+function authorityRuns(writing: Writing, node: DocNode, marks: readonly Mark[]): ParagraphChild[] {
+  const values = attrs(node);
+  const id = text(values.id) ?? "";
+  const own = text(values.form);
+  const form = isForm(own) ? own : (writing.forms.get(id) ?? "full");
+  const snapshot = readAuthoritySnapshot(values.snapshot);
+  const pieces =
+    snapshot !== null
+      ? citationPieces(snapshot, form, values)
+      : [{ text: "[case citation]", italic: false }];
+  const runs = pieces.filter((piece) => piece.text !== "").map((piece) => styledRun(writing, piece.text, { italics: piece.italic }, marks));
+  const bookmark = writing.bookmarks.get(node);
+  return bookmark !== undefined ? [new Bookmark({ id: bookmark, children: runs })] : runs;
+}
+
+function isForm(value: string | null): value is CiteForm {
+  return value === "full" || value === "short" || value === "id";
+}
+
+function citationPieces(snapshot: AuthoritySnapshot, form: CiteForm, values: Json): { text: string; italic: boolean }[] {
+  const formatted = formatCaseCitation(snapshot, {
+    form,
+    pin: text(values.pin),
+    parenthetical: text(values.parenthetical),
+    name: text(values.name),
+  });
+  const signalled = applyCitationSignal(formatted, text(values.signal));
+  return italicRuns(signalled.text, signalled.italic);
+}
+
+// ---------------------------------------------------------------------------
+// Plain lines: captions and signatures are made of them
+
+interface LineOptions {
+  bold?: boolean;
+  alignment?: (typeof AlignmentType)[keyof typeof AlignmentType];
+  indent?: number;
+}
+
+function plainLine(writing: Writing, value: string, options: LineOptions = {}): Paragraph {
+  return new Paragraph({
+    alignment: options.alignment,
+    indent: options.indent !== undefined ? { left: options.indent } : undefined,
+    spacing: bodyLine(writing, "single"),
+    children: value === "" ? [] : [new TextRun({ text: xmlText(value), bold: options.bold || undefined })],
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Caption
+
+function partyColumn(plaintiffs: string[], defendants: string[]): string[] {
+  const pad = " ".repeat(10);
+  return [
+    ...(plaintiffs.length > 0 ? plaintiffs.map((name) => `${name},`) : ["[PLAINTIFF],"]),
+    "",
+    pad + partyRoleLabel(plaintiffs, "Plaintiff"),
+    "",
+    "v.",
+    "",
+    ...(defendants.length > 0 ? defendants.map((name) => `${name},`) : ["[DEFENDANT],"]),
+    "",
+    pad + partyRoleLabel(defendants, "Defendant").replace(/,$/, "."),
+  ];
+}
+
+function captionBlocks(writing: Writing, node: DocNode): Block[] {
+  const { format } = writing;
+  const values = captionValues(writing.caseData, record(attrs(node).overrides), writing.title);
+  const value = (key: string) => (values[key as keyof typeof values]?.value ?? "").trim();
+  const out: Block[] = [];
+  const center = AlignmentType.CENTER;
+
+  if (format.filerBlock) {
+    const filer = splitLines(value("filer"));
+    for (const line of filer.length > 0 ? filer : ["[Attorney name, bar number, address, telephone, email, and party]"]) out.push(plainLine(writing, line));
+    out.push(plainLine(writing, ""));
+  }
+  const heading = courtHeadingLines(values.court, format.courtHeading);
+  for (const line of heading.length > 0 ? heading : ["IN THE [COURT]"]) out.push(plainLine(writing, line, { bold: true, alignment: center }));
+  if (value("division") !== "") out.push(plainLine(writing, value("division").toUpperCase(), { bold: true, alignment: center }));
+  out.push(plainLine(writing, ""));
+
+  const caseLine = `${format.caseNumberLabel} ${value("caseNumber") || "[number]"}`;
+  const judges = [
+    ...(value("judge") !== "" ? [`Judge ${value("judge")}`] : []),
+    ...(value("magistrate") !== "" ? [`Magistrate Judge ${value("magistrate")}`] : []),
+  ];
+  const parties = partyColumn(splitLines(value("plaintiffs")), splitLines(value("defendants")));
+
+  if (format.caption === "stacked") {
+    for (const line of [caseLine, ...judges, "", ...parties]) out.push(plainLine(writing, line));
+    const rule = format.pleadingPaper !== null ? bodyLine(writing, "body") : { before: 120, after: 240 };
+    out.push(new Paragraph({ spacing: rule, border: { bottom: { style: BorderStyle.SINGLE, size: 6, color: "000000", space: 1 } }, children: [] }));
+  } else {
+    const right = [caseLine, "", ...judges, ...(value("juryDemand") === "yes" ? ["", "JURY TRIAL DEMANDED"] : [])];
+    const width = writing.page.textWidth;
+    const partyWidth = Math.round(width * 0.55);
+    const rest = Math.max(0, width - partyWidth - 360);
+    const cell = (lines: string[], cellWidth: number) =>
+      new TableCell({
+        width: { size: cellWidth, type: WidthType.DXA },
+        children: (lines.length > 0 ? lines : [""]).map((line) => plainLine(writing, line)),
+      });
+    out.push(
+      new Table({
+        layout: TableLayoutType.FIXED,
+        width: { size: width, type: WidthType.DXA },
+        columnWidths: [partyWidth, 360, rest],
+        borders: TableBorders.NONE,
+        rows: [
+          new TableRow({
+            children: [
+              cell(parties, partyWidth),
+              cell(Array.from({ length: Math.max(parties.length, right.length) }, () => ")"), 360),
+              cell(right, rest),
+            ],
+          }),
+        ],
+      }),
+    );
+    out.push(plainLine(writing, ""));
+  }
+  out.push(plainLine(writing, value("title").toUpperCase() || "[TITLE]", { bold: true, alignment: center }));
+  out.push(plainLine(writing, ""));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Signature
+
+function signatureBlocks(writing: Writing, node: DocNode): Block[] {
+  const node_ = attrs(node);
+  const values = signatureValues(writing.caseData, text(node_.signerId), record(node_.overrides));
+  const value = (key: string) => (values[key as keyof typeof values]?.value ?? "").trim();
+  const name = value("name") || "[Attorney]";
+  const lines =
+    node_.variant === "short"
+      ? ["", `s/ ${name}`, ""]
+      : [
+          "",
+          ...(node_.dated === false ? [] : ["Dated: [date]", ""]),
+          "Respectfully submitted,",
+          "",
+          `s/ ${name}`,
+          name,
+          value("barNumber") !== "" ? `Bar No. ${value("barNumber")}` : "[Bar number]",
+          value("firm") || "[Firm]",
+          ...(splitLines(value("address")).length > 0 ? splitLines(value("address")) : ["[Address]"]),
+          ...(value("phone") !== "" ? [`Telephone: ${value("phone")}`] : []),
+          ...(value("email") !== "" ? [`Email: ${value("email")}`] : []),
+          "",
+          `Attorneys for ${value("representing") || "[Party]"}`,
+          "",
+        ];
+  return lines.map((line) => plainLine(writing, line, line === "" ? {} : { indent: signatureIndent }));
+}
+
+// ---------------------------------------------------------------------------
+// Tables of contents and authorities
+
+function tableTitle(writing: Writing, title: string): Paragraph {
+  return new Paragraph({
+    alignment: AlignmentType.CENTER,
+    pageBreakBefore: !writing.first,
+    spacing: { after: 240 },
+    children: [new TextRun({ text: title, bold: true })],
+  });
+}
+
+function entryParagraph(writing: Writing, indent: { left: number; hanging?: number }, label: ParagraphChild[], refs: ParagraphChild[]): Paragraph {
+  return new Paragraph({
+    spacing: { line: 240, lineRule: LineRuleType.AUTO, after: 120 },
+    tabStops: [{ type: TabStopType.RIGHT, position: writing.page.textWidth, leader: LeaderType.DOT }],
+    indent: { ...indent, right: indentStep },
+    children: [...label, new TextRun({ children: [new Tab()] }), ...refs],
+  });
+}
+
+function contentsBlocks(writing: Writing, doc: ComposerDoc): Block[] {
+  const out: Block[] = [tableTitle(writing, "TABLE OF CONTENTS")];
+  for (const entry of tableOfContentsEntries(doc)) {
+    const bookmark = writing.headingBookmarks.get(entry.blockId);
+    out.push(
+      entryParagraph(
+        writing,
+        { left: (Math.min(3, Math.max(1, entry.level)) - 1) * 360 },
+        [new TextRun(xmlText(entry.text))],
+        bookmark !== undefined ? [new PageReference(bookmark)] : [],
+      ),
+    );
+  }
+  return out;
+}
+
+function authoritiesBlocks(writing: Writing, doc: ComposerDoc): Block[] {
+  const out: Block[] = [tableTitle(writing, "TABLE OF AUTHORITIES")];
+  const entries = tableOfAuthoritiesEntries(doc);
+  for (const group of authorityGroups) {
+    const inGroup = entries.filter((entry) => entry.group === group.key);
+    if (inGroup.length === 0) continue;
+    out.push(
+      new Paragraph({ keepNext: true, spacing: { before: 120, after: 120 }, children: [new TextRun({ text: group.label, bold: true })] }),
+    );
+    for (const entry of inGroup) {
+      const label = xmlText(entry.label.slice(0, entry.nameEnd));
+      const rest = xmlText(entry.label.slice(entry.nameEnd));
+      const refs: ParagraphChild[] = [];
+      for (const name of [...new Set(entry.citeIds)].flatMap((id) => writing.citationBookmarks.get(id) ?? [])) {
+        if (refs.length > 0) refs.push(new TextRun(","));
+        refs.push(new PageReference(name));
+      }
+      out.push(
+        entryParagraph(
+          writing,
+          { left: 360, hanging: 360 },
+          [...(label !== "" ? [new TextRun({ text: label, italics: true })] : []), ...(rest !== "" ? [new TextRun(rest)] : [])],
+          refs,
+        ),
+      );
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+function bodyParagraph(writing: Writing, node: DocNode, depth: number): Paragraph {
+  const left = (indentLevel(node) + depth) * indentStep;
+  const runs = inlineRuns(writing, children(node), { kind: "body" });
+  const spacing_ = bodyLine(writing, depth > 0 ? "single" : "body");
+  if (attrs(node).numbered !== true) {
+    return new Paragraph({ alignment: alignment(node), indent: { left, right: depth * indentStep }, spacing: spacing_, children: runs });
+  }
+  writing.numbered += 1;
+  return new Paragraph({
+    alignment: alignment(node),
+    indent: { left, firstLine: indentStep },
+    tabStops: [{ type: TabStopType.LEFT, position: left + 2 * indentStep }],
+    spacing: spacing_,
+    children: [new TextRun({ children: [`${writing.numbered}.`, new Tab()] }), ...runs],
+  });
+}
+
+function headingParagraph(writing: Writing, node: DocNode): Paragraph {
+  const level = attrs(node).level;
+  const runs = inlineRuns(writing, children(node), { kind: "heading", level: level === 2 || level === 3 ? level : 1 });
+  const bookmark = writing.bookmarks.get(node);
+  return new Paragraph({
+    alignment: alignment(node),
+    keepNext: true,
+    spacing: spacing(headingSpacing(writing.format)),
+    children: bookmark !== undefined ? [new Bookmark({ id: bookmark, children: runs })] : runs,
+  });
+}
+
+// A list nested in an item is written one level deeper, so its items keep their text.
+function listBlocks(writing: Writing, list: DocNode, depth: number): Block[] {
+  const out: Block[] = [];
+  const items = children(list).filter((item) => item.type === "listItem");
+  items.forEach((item, index) => {
+    let first = true;
+    for (const child of children(item)) {
+      if (child.type === "paragraph") {
+        const marker = list.type === "bulletList" ? "•" : `${index + 1}.`;
+        const runs = inlineRuns(writing, children(child), { kind: "body" });
+        out.push(
+          new Paragraph({
+            alignment: alignment(child),
+            indent: { left: (depth + 1) * indentStep, hanging: 360 },
+            spacing: bodyLine(writing, "single"),
+            children: first ? [new TextRun({ children: [marker, new Tab()] }), ...runs] : runs,
+          }),
+        );
+        first = false;
+      } else if (child.type === "bulletList" || child.type === "orderedList") {
+        out.push(...listBlocks(writing, child, depth + 1));
+      } else {
+        out.push(...writeBlock(writing, child, depth + 1));
+      }
+    }
+  });
+  return out;
+}
+
+function span(value: unknown): number {
+  return typeof value === "number" && Number.isInteger(value) && value > 1 ? value : 1;
+}
+
+function tableBlocks(writing: Writing, node: DocNode): Block[] {
+  const rows = children(node)
+    .filter((row) => row.type === "tableRow")
+    .map((row) => children(row).filter((cell) => cell.type === "tableCell" || cell.type === "tableHeader"))
+    .filter((cells) => cells.length > 0);
+  if (rows.length === 0) return [];
+  const columns = Math.max(...rows.map((cells) => cells.reduce((sum, cell) => sum + span(attrs(cell).colspan), 0)));
+  const columnWidth = Math.max(1, Math.floor(writing.page.textWidth / columns));
+  const cellParagraph = (paragraph: DocNode, header: boolean) =>
+    new Paragraph({
+      alignment: alignment(paragraph),
+      spacing: bodyLine(writing, "single"),
+      children: inlineRuns(writing, children(paragraph), header ? { kind: "heading", level: 2 } : { kind: "body" }),
+    });
+  const table = new Table({
+    width: { size: 100, type: WidthType.PERCENTAGE },
+    columnWidths: Array.from({ length: columns }, () => columnWidth),
+    rows: rows.map(
+      (cells, rowIndex) =>
+        new TableRow({
+          children: cells.map((cell) => {
+            const content = children(cell).flatMap((child): Block[] =>
+              child.type === "paragraph" ? [cellParagraph(child, cell.type === "tableHeader")] : writeBlock(writing, child, 0),
+            );
+            return new TableCell({
+              columnSpan: span(attrs(cell).colspan) > 1 ? span(attrs(cell).colspan) : undefined,
+              // A row span past the last row would leave the merge open.
+              rowSpan: Math.min(span(attrs(cell).rowspan), rows.length - rowIndex) > 1 ? Math.min(span(attrs(cell).rowspan), rows.length - rowIndex) : undefined,
+              children: content.length > 0 && content[content.length - 1] instanceof Paragraph ? content : [...content, new Paragraph({})],
+            });
+          }),
+        }),
+    ),
+  });
+  return [table, plainLine(writing, "")];
+}
+
+function writeBlock(writing: Writing, node: DocNode, depth: number, doc?: ComposerDoc): Block[] {
+  switch (node.type) {
+    case "caption":
+      return captionBlocks(writing, node);
+    case "signatureBlock":
+      return signatureBlocks(writing, node);
+    case "pageBreak":
+      return [new Paragraph({ children: [new PageBreak()] })];
+    case "heading":
+      return [headingParagraph(writing, node)];
+    case "tableOfContents":
+      return doc ? contentsBlocks(writing, doc) : [];
+    case "tableOfAuthorities":
+      return doc ? authoritiesBlocks(writing, doc) : [];
+    case "paragraph":
+      return [bodyParagraph(writing, node, depth)];
+    case "blockquote":
+      return [...children(node).flatMap((child) => writeBlock(writing, child, depth + 1, doc)), plainLine(writing, "")];
+    case "bulletList":
+    case "orderedList":
+      return [...listBlocks(writing, node, depth), plainLine(writing, "")];
+    case "table":
+      return tableBlocks(writing, node);
+    default:
+      return [];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The file
+
+function exhibitMap(exhibits: DocxExportOptions["exhibits"]): ReadonlyMap<string, string> {
+  if (exhibits instanceof Map) return exhibits;
+  return new Map(Object.entries(record(exhibits)).filter((entry): entry is [string, string] => typeof entry[1] === "string"));
+}
+
+// Bookmarks for the headings and the authority citations the tables point
+// to, named before anything is written since the tables come first.
+function nameBookmarks(doc: ComposerDoc, writing: Writing): void {
+  const names = new BookmarkNames();
+  walk(doc, (node) => {
+    if (node.type === "heading") {
+      const blockId = text(attrs(node).blockId) ?? "";
+      const name = names.name("h", blockId);
+      writing.bookmarks.set(node, name);
+      if (blockId !== "" && !writing.headingBookmarks.has(blockId)) writing.headingBookmarks.set(blockId, name);
+    } else if (node.type === "authorityCite") {
+      const id = text(attrs(node).id) ?? "";
+      const name = names.name("a", id);
+      writing.bookmarks.set(node, name);
+      writing.citationBookmarks.set(id, [...(writing.citationBookmarks.get(id) ?? []), name]);
+    }
+  });
+}
+
+function footer(format: CourtFormatRecord) {
+  if (format.pageNumbers === "none") return undefined;
+  return {
+    default: new Footer({
+      children: [
+        new Paragraph({
+          alignment: format.pageNumbers === "bottom-right" ? AlignmentType.RIGHT : AlignmentType.CENTER,
+          suppressLineNumbers: true,
+          children: [new TextRun({ children: [PageNumber.CURRENT] })],
+        }),
+      ],
+    }),
+  };
+}
+
+function section(writing: Writing, blocks: Block[], numbering: "roman" | "arabic", newPage: boolean): ISectionOptions {
+  const { page: setup } = writing;
+  return {
+    properties: {
+      type: newPage ? SectionType.NEXT_PAGE : undefined,
+      page: {
+        size: { width: setup.width, height: setup.height },
+        margin: setup.margins,
+        pageNumbers: { start: 1, formatType: numbering === "roman" ? NumberFormat.LOWER_ROMAN : NumberFormat.DECIMAL },
+      },
+      lineNumbers: setup.lineNumbers ? { countBy: 1, restart: LineNumberRestartFormat.NEW_PAGE, distance: lineNumberDistance } : undefined,
+    },
+    footers: footer(writing.format),
+    children: blocks,
+  };
+}
+
+/** The paper as a Word file, laid out in its court format. */
+export async function composerToDocx(doc: ComposerDoc, options: DocxExportOptions): Promise<Uint8Array> {
+  const format = readCourtFormat(options.format);
+  const top = children(doc);
+  const lastTable = lastTableBlockIndex(doc);
+  const writing: Writing = {
+    format,
+    page: pageSetup(format),
+    caseData: readCaseData(options.caseData),
+    title: options.title,
+    exhibits: exhibitMap(options.exhibits),
+    forms: new Map(Object.entries(citationForms(citeFormInputs(doc)))),
+    bookmarks: new WeakMap(),
+    headingBookmarks: new Map(),
+    citationBookmarks: new Map(),
+    footnoteNumbers: new WeakMap(),
+    footnotes: {},
+    numbered: 0,
+    revision: 0,
+    now: revisionDate((options.now ?? new Date()).toISOString(), ""),
+    first: false,
+  };
+  // Footnotes are numbered by their position, so two notes that share an id
+  // (or have none) stay two notes.
+  let footnote = 0;
+  walk(doc, (node) => {
+    if (node.type === "footnote") writing.footnoteNumbers.set(node, (footnote += 1));
+  });
+  if (lastTable >= 0) nameBookmarks(doc, writing);
+
+  const written = top.map((block, index) => {
+    writing.first = index === 0;
+    return writeBlock(writing, block, 0, doc);
+  });
+  const sections =
+    lastTable >= 0
+      ? [section(writing, written.slice(0, lastTable + 1).flat(), "roman", false), section(writing, written.slice(lastTable + 1).flat(), "arabic", true)]
+      : [section(writing, written.flat(), "arabic", false)];
+
+  const file = new Document({
+    creator: revisionAuthor,
+    title: xmlText(options.title),
+    styles: { default: { document: { run: { font: format.font.family, size: halfPoints(format.font.sizePt) } } } },
+    footnotes: writing.footnotes,
+    features: lastTable >= 0 ? { updateFields: true } : undefined,
+    sections,
+  });
+  return new Uint8Array(await Packer.toArrayBuffer(file));
+}
