@@ -1,20 +1,31 @@
-// The composer's entry in the case window's area table. The list is loaded as
-// its own chunk the first time it is shown; the editor adds the item kind
-// "document".
+// The composer's entry in the case window's area table. The list and the
+// editor window are each loaded as their own chunk the first time they are
+// shown; the editor answers for the item kind "document".
 
 import { lazy, Suspense } from "react";
-import type { AreaEntry, ListViewProps } from "../shell";
+import type { AreaEntry, ItemViewProps, ListViewProps } from "../shell";
 
 const List = lazy(() => import("./ComposerList"));
+const DocumentItem = lazy(() => import("./window/ComposerDocumentItem"));
+
+const opening = <div className="empty">Opening…</div>;
 
 function ComposerListView(props: ListViewProps) {
   return (
-    <Suspense fallback={<div className="empty">Opening…</div>}>
+    <Suspense fallback={opening}>
       <List {...props} />
     </Suspense>
   );
 }
 
+export function ComposerDocumentItem(props: ItemViewProps) {
+  return (
+    <Suspense fallback={opening}>
+      <DocumentItem {...props} />
+    </Suspense>
+  );
+}
+
 export const composerRegistry: Readonly<Record<string, AreaEntry>> = {
-  composer: { List: ComposerListView },
+  composer: { List: ComposerListView, items: { document: ComposerDocumentItem } },
 };

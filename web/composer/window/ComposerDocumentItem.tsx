@@ -1,0 +1,58 @@
+// The item view of kind "document": reads the document and the matter, shows
+// why it can't open when it can't, and mounts the editor. Reload fetches the
+// document again and mounts a new editor on the fresh copy; the old one goes
+// first, which sends what it holds and lets its lock go.
+
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { FileWarning, Lock } from "lucide-react";
+import { useCallback, useState } from "react";
+import { isAppError } from "../../bridge";
+import { matterQuery, type ItemViewProps } from "../../shell";
+import { composerDocumentQuery } from "../calls";
+import { unopenableDocument } from "../document";
+import { ComposerEditor } from "./ComposerEditor";
+
+export const noComposerAccess = "No access to Composer";
+
+export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
+  const client = useQueryClient();
+  const matter = useQuery(matterQuery(ctx.matterId));
+  const known = matter.data !== undefined;
+  const canRead = known && ctx.can("composer.read");
+  const query = composerDocumentQuery(ctx.matterId, id);
+  const document = useQuery({ ...query, enabled: canRead });
+  const [generation, setGeneration] = useState(0);
+  const [reloading, setReloading] = useState(false);
+
+  const reload = useCallback(() => {
+    setReloading(true);
+    void client
+      .refetchQueries({ queryKey: query.queryKey, exact: true })
+      .catch(() => {})
+      .finally(() => {
+        setGeneration((n) => n + 1);
+        setReloading(false);
+      });
+  }, [client, query.queryKey]);
+
+  if (!known) return <div className="empty">Opening…</div>;
+  if (!canRead) {
+    return (
+      <div className="empty composer-empty" role="alert">
+        <Lock className="i" aria-hidden />
+        <div className="t">{noComposerAccess}</div>
+      </div>
+    );
+  }
+  if (document.isError && !reloading) {
+    const missing = isAppError(document.error) && document.error.status === 404;
+    return (
+      <div className="empty composer-empty" role="alert">
+        <FileWarning className="i" aria-hidden />
+        <div className="t">{missing ? "Not found" : unopenableDocument}</div>
+      </div>
+    );
+  }
+  if (!document.data || reloading) return <div className="empty">Opening…</div>;
+  return <ComposerEditor key={generation} ctx={ctx} id={id} mode={mode} document={document.data} matterName={matter.data?.name ?? null} reload={reload} />;
+}
