@@ -21,7 +21,7 @@ import { ExportCaseDialog, ReportsDialog, reportsRegistry } from "./work/reports
 import { composerRegistry, installCloseGuard, runPendingFlushes } from "./composer";
 import { authorityRegistry } from "./work/authority";
 import { PreferencesWindow } from "./setup/prefs";
-import { NewCaseWindow } from "./setup/newCase";
+import { NewCaseWindow, ReadInDialog } from "./setup/newCase";
 
 export const areaRegistry: AreaRegistry = mergeAreaRegistries(
   overviewRegistry,
@@ -41,6 +41,7 @@ export const caseWindowParts: CaseWindowParts = {
   AskAiPanel,
   ReportsDialog,
   ExportCaseDialog,
+  ReadInDialog,
   UploadStatusButton,
   FirmDriveStatusButton,
   FileDrop,

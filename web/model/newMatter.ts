@@ -159,3 +159,87 @@ export const Ingestion = object({
   applied: nullable(IngestionApplied),
 });
 export type Ingestion = Infer<typeof Ingestion>;
+
+// The data of a pleading's reading stream, by event. The reading reads each
+// finding leniently (a finding of an unknown type is skipped); the service
+// sends them in these forms.
+
+export const ReadingParsed = object({
+  paragraphs: list(object({ n: integer(), text: text() })),
+  /** Count headings found in the text; `first` is the paragraph the heading stands at. */
+  headings: list(object({ number: integer(), title: text(), first: nullable(integer()) })),
+  /** Sums as written, with the paragraph that states them. */
+  money: list(object({ amount: text(), paragraph: nullable(integer()) })),
+});
+export type ReadingParsed = Infer<typeof ReadingParsed>;
+
+export const ReadingPartyRole = enumeration([
+  "PLAINTIFF",
+  "DEFENDANT",
+  "COUNTERCLAIMANT",
+  "COUNTERDEFENDANT",
+  "THIRD_PARTY_PLAINTIFF",
+  "THIRD_PARTY_DEFENDANT",
+  "NOMINAL",
+  "NON_PARTY",
+]);
+
+export const ReadingPart = oneOf(
+  [
+    object({ type: literal("party"), name: text(), role: ReadingPartyRole }),
+    /** `index` is the reading's own number for the count; `number` the pleading's, when it has one. */
+    object({ type: literal("count"), index: integer(), number: nullable(integer()), title: text() }),
+    object({ type: literal("against"), index: integer(), against: list(text()) }),
+    object({ type: literal("element"), count: integer(), title: text(), paragraphs: list(integer()) }),
+    object({ type: literal("person"), fullName: text(), role: nullable(text()) }),
+    object({ type: literal("fact"), statement: text(), paragraphs: list(integer()) }),
+    object({ type: literal("date"), title: text(), iso: nullable(isoDate()), display: text(), paragraphs: list(integer()) }),
+  ],
+  { discriminator: "type" },
+);
+export type ReadingPart = Infer<typeof ReadingPart>;
+
+/** "ocr" while a scan is recognised; anything else while the findings are saved. */
+export const ReadingStage = object({ stage: text() });
+
+export const ReadingError = object({ error: text() });
+
+/** The findings in the form the review offers them. */
+export const ReadingProposal = object({
+  parties: list(object({ name: text(), role: text(), kind: withDefault(enumeration(["ENTITY", "INDIVIDUAL"]), "INDIVIDUAL") })),
+  counts: list(
+    object({
+      number: integer(),
+      title: text(),
+      against: withDefault(list(text()), []),
+      elements: withDefault(list(object({ title: text(), paragraphs: list(integer()) })), []),
+    }),
+  ),
+  people: list(object({ fullName: text(), role: nullable(text()) })),
+  facts: list(object({ statement: text(), paragraphs: list(integer()) })),
+  dates: list(object({ title: text(), iso: nullable(isoDate()), display: text(), paragraphs: list(integer()) })),
+});
+export type ReadingProposal = Infer<typeof ReadingProposal>;
+
+/** A document the pleading refers to, added as not yet located. */
+export const ReadingReferenced = object({ title: text(), paragraph: nullable(integer()) });
+
+/** What "Your Case" shows of a reading applied to a new case. */
+export const ReadingLook = object({
+  stats: object({ claims: integer(), elements: integer(), people: integer(), dates: integer(), allegations: integer(), paragraphs: integer() }),
+  sought: nullable(object({ amount: text(), paragraph: integer() })),
+  claims: list(object({ number: integer(), title: text(), elements: list(object({ paragraphs: list(integer()) })), against: list(text()) })),
+  /** Gaps found by rule; "red" is the serious tone. */
+  look: list(object({ tone: text(), title: text(), detail: text(), where: text() })),
+  money: list(object({ amount: text(), paragraph: integer() })),
+});
+export type ReadingLook = Infer<typeof ReadingLook>;
+
+export const ReadingDone = object({
+  ingestionId: text(),
+  proposal: optional(ReadingProposal),
+  referenced: withDefault(list(ReadingReferenced), []),
+  /** Only when the reading was applied. */
+  look: optional(ReadingLook),
+});
+export type ReadingDone = Infer<typeof ReadingDone>;

@@ -8,7 +8,7 @@ import type { CaseFields } from "./calls";
 import { readingClock, readingDate } from "./reading";
 import type { Reading } from "./useReading";
 
-function Hint({ text }: { text: string }) {
+export function Hint({ text }: { text: string }) {
   return (
     <span className="form-hint" title={text} role="img" aria-label={text}>
       <Info size={13} aria-hidden />

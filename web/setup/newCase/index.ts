@@ -13,3 +13,7 @@ export * from "./reading";
 export { useReading, type Reading } from "./useReading";
 export { ReadingView } from "./ReadingView";
 export { CaseReveal } from "./CaseReveal";
+export { ReadInDialog, readInFileTypes, reviewDelayMs } from "./ReadInDialog";
+export { PleadingPicker } from "./PleadingPicker";
+export { ProposalReview, type ProposalReviewProps } from "./ProposalReview";
+export * from "./review";
