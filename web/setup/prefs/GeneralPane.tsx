@@ -15,7 +15,7 @@ import {
   type OpenAtLaunch,
 } from "../../bridge";
 import { announceUpdate, checkForUpdate, showToast, useStore, type Theme } from "../../shell";
-import { PrefRow, SwitchButton } from "./controls";
+import { PrefRow, Radios, SwitchButton } from "./controls";
 import { chooseTheme, rereadTheme, shownTheme } from "./theme";
 
 /** What the Version row shows until the shell tells the program's own version. */
@@ -35,19 +35,6 @@ const launchChoices: readonly { value: OpenAtLaunch; label: string }[] = [
   { value: "cases", label: "Show the Cases window" },
   { value: "last", label: "Reopen the last cases" },
 ];
-
-function Radios<V extends string>({ name, choices, value, onChange }: { name: string; choices: readonly { value: V; label: string }[]; value: V; onChange: (value: V) => void }) {
-  return (
-    <div className="radios" role="radiogroup" aria-label={name}>
-      {choices.map((choice) => (
-        <label key={choice.value} className="radio">
-          <input type="radio" name={name} value={choice.value} checked={value === choice.value} onChange={() => onChange(choice.value)} />
-          {choice.label}
-        </label>
-      ))}
-    </div>
-  );
-}
 
 function useAppVersion(): string {
   const [version, setVersion] = useState(appVersionFallback);

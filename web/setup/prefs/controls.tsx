@@ -82,3 +82,25 @@ export function GridBox({ maxHeight, children }: { maxHeight: number; children: 
     </div>
   );
 }
+
+export interface RadiosProps<V extends string> {
+  /** The group's accessible name and the radios' form name. */
+  name: string;
+  choices: readonly { value: V; label: string }[];
+  value: V;
+  onChange: (value: V) => void;
+  disabled?: boolean;
+}
+
+export function Radios<V extends string>({ name, choices, value, onChange, disabled }: RadiosProps<V>) {
+  return (
+    <div className="radios" role="radiogroup" aria-label={name}>
+      {choices.map((choice) => (
+        <label key={choice.value} className="radio">
+          <input type="radio" name={name} value={choice.value} checked={value === choice.value} disabled={disabled} onChange={() => onChange(choice.value)} />
+          {choice.label}
+        </label>
+      ))}
+    </div>
+  );
+}

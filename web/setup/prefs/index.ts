@@ -11,7 +11,7 @@
 
 export { PreferencesWindow } from "./PreferencesWindow";
 export { preferencePaneList, preferencePanes, paneFromAddress, type PaneKey, type PaneProps, type PreferencePane } from "./panes";
-export { PrefRow, SwitchButton, type PrefRowProps, type SwitchButtonProps } from "./controls";
+export { PrefRow, Radios, SwitchButton, type PrefRowProps, type RadiosProps, type SwitchButtonProps } from "./controls";
 export { GeneralPane, appVersionFallback } from "./GeneralPane";
 export { AccountPane, SignaturePreview } from "./AccountPane";
 export { SecurityPane } from "./SecurityPane";
@@ -19,6 +19,9 @@ export { DevicesPane } from "./DevicesPane";
 export { FirmPane, FirmDetails } from "./FirmPane";
 export { PeopleAndRoles, InvitePersonDialog, ChangeRoleDialog } from "./PeopleAndRoles";
 export { EthicalWalls, ScreenDialog } from "./EthicalWalls";
+export { FilesPane, CaseFolderRow, type CaseFolderRowProps } from "./FilesPane";
+export { AiUsagePane } from "./AiUsagePane";
+export { ConnectionsPane } from "./ConnectionsPane";
 export { useFocusMatter, type FocusMatter } from "./useFocusMatter";
 export { confidentialityLabels } from "./firmModel";
 export {

@@ -6,9 +6,11 @@ import type { ComponentType } from "react";
 import { AccountPane } from "./AccountPane";
 import { DevicesPane } from "./DevicesPane";
 import { FirmPane } from "./FirmPane";
+import { FilesPane } from "./FilesPane";
+import { AiUsagePane } from "./AiUsagePane";
+import { ConnectionsPane } from "./ConnectionsPane";
 import { GeneralPane } from "./GeneralPane";
 import { SecurityPane } from "./SecurityPane";
-import { PanePending } from "./PanePending";
 
 export type PaneKey = "general" | "account" | "security" | "devices" | "firm" | "files" | "ai" | "connections";
 
@@ -34,22 +36,15 @@ export const preferencePaneList: readonly PreferencePane[] = [
   { key: "connections", label: "Connections", icon: Link },
 ];
 
-function pending(key: PaneKey): ComponentType<PaneProps> {
-  const pane = preferencePaneList.find((entry) => entry.key === key);
-  const Pending = () => <PanePending label={pane?.label ?? key} icon={pane?.icon ?? Settings} />;
-  Pending.displayName = `PanePending(${key})`;
-  return Pending;
-}
-
 export const preferencePanes: Readonly<Record<PaneKey, ComponentType<PaneProps>>> = {
   general: GeneralPane,
   account: AccountPane,
   security: SecurityPane,
   devices: DevicesPane,
   firm: FirmPane,
-  files: pending("files"),
-  ai: pending("ai"),
-  connections: pending("connections"),
+  files: FilesPane,
+  ai: AiUsagePane,
+  connections: ConnectionsPane,
 };
 
 function isPaneKey(value: string): value is PaneKey {
