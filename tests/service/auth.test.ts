@@ -32,6 +32,18 @@ async function signInWithBrowser() {
 }
 
 describe("authorize page", () => {
+  it("signs in whom the signInAs setting names, and refuses to sign in a user the stand-in lacks", async () => {
+    service.control.settings({ signInAs: "usr_alicia" });
+    const { accessToken } = await signInWithBrowser();
+    const me = await call(service, "GET", "/api/v1/me", { token: accessToken });
+    assert.equal((me.body as { id: string }).id, "usr_alicia");
+
+    service.control.settings({ signInAs: "usr_nobody" });
+    const reply = await fetch(authorizeUrl(service, pkcePair().challenge), { redirect: "manual" });
+    assert.equal(reply.status, 400);
+    assert.equal(reply.headers.get("location"), null);
+  });
+
   it("sends a request with a bad parameter back to the loopback callback with invalid_request and the state", async () => {
     service.control.settings({ authorize: "approve" });
     const { challenge } = pkcePair();

@@ -310,6 +310,23 @@ describe("time", () => {
   });
 });
 
+describe("the firm of a case", () => {
+  it("lists an expert among the people, a wall on a level among the screens, and a user in no firm has no firm", async () => {
+    const admin = service.control.signIn({ userId: "usr_alicia" }).accessToken as string;
+    const people = (await get(`${m}/firm/people`, admin)).items as { id: string; role: string; status: string }[];
+    const expert = people.find((p) => p.id === "usr_voss");
+    assert.deepEqual([expert?.role, expert?.status], ["EXPERT", "ACTIVE"]);
+    const screens = (await get(`${m}/screens`, admin)).items as { userId: string; evidenceId: string | null; confidentiality: string | null }[];
+    assert.deepEqual(screens.filter((s) => s.confidentiality !== null).map((s) => [s.userId, s.evidenceId, s.confidentiality]), [["usr_voss", null, "AEO"]]);
+
+    const loner = service.control.signIn({ userId: "usr_robin" }).accessToken as string;
+    const account = await get("/api/v1/account", loner);
+    assert.equal(account.firm, null);
+    assert.deepEqual((await get("/api/v1/matters", loner)).matters, []);
+    assertNoBreaches(service, mark);
+  });
+});
+
 describe("rules of the case data", () => {
   it("refuses a whole body naming an unknown evidence code", async () => {
     const before = (await get(`${m}/timeline`)).total;

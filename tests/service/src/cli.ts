@@ -28,6 +28,7 @@ const { values } = parseArgs({
     https: { type: "boolean", default: false },
     "tls-dir": { type: "string" },
     authorize: { type: "string" },
+    "sign-in-as": { type: "string" },
     "access-seconds": { type: "string" },
     "stream-delay": { type: "string" },
     "seed-volume": { type: "string" },
@@ -45,6 +46,7 @@ if (values.authorize !== undefined) {
   if (!["page", "approve", "deny"].includes(values.authorize)) fail("--authorize must be page, approve or deny.");
   settings.authorize = values.authorize as Settings["authorize"];
 }
+if (values["sign-in-as"] !== undefined) settings.signInAs = values["sign-in-as"];
 const accessSeconds = whole("access-seconds", values["access-seconds"], 10 * 365 * 24 * 3600);
 if (accessSeconds !== undefined) settings.accessTokenSeconds = accessSeconds;
 const streamDelay = whole("stream-delay", values["stream-delay"], 60_000);

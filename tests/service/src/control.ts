@@ -16,6 +16,7 @@ const schemas: Record<string, AnySchema> = {
     accessTokenSeconds: optional(seconds),
     refreshTokenSeconds: optional(seconds),
     authorize: optional(enumeration(["page", "approve", "deny"])),
+    signInAs: optional(text({ min: 1, max: 40 })),
     apiVersion: optional(integer({ min: 0 })),
     minDesktopVersion: optional(text({ min: 1, max: 40, pattern: /^\d+(\.\d+)*$/, message: "minDesktopVersion must be numbers joined by dots." })),
     streamDelayMs: optional(integer({ min: 0, max: 60_000 })),

@@ -842,6 +842,10 @@ export function demoCase(): DemoCase {
       { id: "usr_lee", email: "jlee@ashdownpryce.example", name: "Jordan Lee", mfaEnabled: false },
       { id: "usr_sam", email: "swhitfield@ashdownpryce.example", name: "Sam Whitfield", mfaEnabled: true },
       { id: "usr_alicia", email: "amoreno@ashdownpryce.example", name: "Alicia Moreno", mfaEnabled: true },
+      // The firm's retained expert: a person of the firm whose role isn't one the desktop gives.
+      { id: "usr_voss", email: "hvoss@vossengineering.example", name: "Helena Voss", mfaEnabled: false },
+      // Someone with an account but in no firm.
+      { id: "usr_robin", email: "robin.hale@example.com", name: "Robin Hale", mfaEnabled: false },
     ],
     firms: [
       { id: "firm_ashdown", name: firm, role: "MEMBER", canOpenCases: true, practiceAreas: ["LITIGATION", "COMMERCIAL_CONTRACTS", "EMPLOYMENT"] },

@@ -132,6 +132,7 @@ export function seedFirms(world: World): { details: Map<string, FirmDetailRecord
     member("usr_sam", "Sam Whitfield", "swhitfield@ashdownpryce.example", "PARALEGAL", { lastActiveAt: at(2, 11, 30) }),
     member("usr_alicia", "Alicia Moreno", "amoreno@ashdownpryce.example", "ADMINISTRATOR", { lastActiveAt: at(5, 9, 0) }),
     member("usr_ben", "Ben Kessler", "bkessler@ashdownpryce.example", "ATTORNEY", { status: "INVITED", mfaEnabled: false, lastActiveAt: null }),
+    member("usr_voss", "Helena Voss", "hvoss@vossengineering.example", "EXPERT", { mfaEnabled: false, lastActiveAt: null }),
   ];
   const accounts = new Map<string, AccountRecord>([
     ["usr_dana", { userId: "usr_dana", barNumber: "0087431 (Ohio)", phone: null, recoveryCodesLeft: 8 }],

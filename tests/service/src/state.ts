@@ -2,7 +2,7 @@
 // Uploaded bytes live in files of the service's own data folder.
 
 import { createHash, randomBytes } from "node:crypto";
-import { demoCase, type DemoCase, type DemoEvidence, type DemoMatter } from "./demo.ts";
+import { demoCase, demoUserId, type DemoCase, type DemoEvidence, type DemoMatter } from "./demo.ts";
 import { mimeTypes, pageCountOf, renderContent } from "./files.ts";
 import { roleCapabilities } from "./demo.ts";
 import type { AccountRecord, CaseData, FirmDetailRecord, FirmMemberRecord } from "./records.ts";
@@ -15,6 +15,8 @@ export interface Settings {
   // How /desktop/authorize answers: show the sign-in page, or go straight back to the loopback
   // callback as if the person had approved or declined.
   authorize: "page" | "approve" | "deny";
+  // Whom the browser sign-in signs in (a user id of the demo case).
+  signInAs: string;
   apiVersion: number;
   minDesktopVersion: string;
   // Pause between the blocks of a server-sent stream.
@@ -25,6 +27,7 @@ export const defaultSettings: Settings = {
   accessTokenSeconds: 3600,
   refreshTokenSeconds: 30 * 24 * 3600,
   authorize: "page",
+  signInAs: demoUserId,
   apiVersion: 1,
   minDesktopVersion: "0.1.0",
   streamDelayMs: 150,

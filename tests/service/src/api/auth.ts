@@ -2,7 +2,6 @@
 // and the bearer check in front of every other API path.
 
 import { createHash, timingSafeEqual } from "node:crypto";
-import { demoUserId } from "../demo.ts";
 import { ApiError, errorReply, escapeHtml, html, json, type Reply } from "../http.ts";
 import { jsonBody, type Context, type Route, type Session } from "../route.ts";
 import { platforms } from "../schemas.ts";
@@ -51,7 +50,7 @@ function refusedLink(message: string): Reply {
 
 function issueCode(world: World, request: Omit<PendingSignIn, "id" | "expiresAt" | "state">): string {
   const code = randomText(32);
-  world.codes.set(code, { code, userId: demoUserId, ...request, expiresAt: world.now() + codeSeconds * 1000, used: false });
+  world.codes.set(code, { code, userId: world.settings.signInAs, ...request, expiresAt: world.now() + codeSeconds * 1000, used: false });
   return code;
 }
 
@@ -81,12 +80,13 @@ function authorize(ctx: Context): Reply {
 
   const request = { clientId, redirectUri, challenge, deviceName, platform };
   const world = ctx.world;
+  const user = world.seed.users.find((u) => u.id === world.settings.signInAs);
+  if (!user) return refusedLink(`The stand-in has no user ${world.settings.signInAs} to sign in.`);
   if (world.settings.authorize === "approve") return redirectTo(redirectUri, { code: issueCode(world, request), state });
   if (world.settings.authorize === "deny") return redirectTo(redirectUri, { error: "access_denied", state });
 
   const id = randomText(24);
   world.pending.set(id, { id, ...request, state, expiresAt: world.now() + pendingSeconds * 1000 });
-  const user = world.seed.users.find((u) => u.id === demoUserId)!;
   return page(
     "Sign in to Quorva Jyx",
     `<h1>Sign in to Quorva Jyx</h1>` +

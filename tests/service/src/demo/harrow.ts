@@ -1399,7 +1399,10 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       { id: "ann_hfs_03", evidenceId: ev(15), layer: "PARALEGAL", page: 1, paragraph: null, text: "Second-pass figures at line 4.", createdAt: "2023-06-21T10:00:00Z", createdBy: "Sam Whitfield" },
     ],
     filesSettings: { allowFirmDrive: true, defaultFileLocation: "ASK", composerDraftLocation: "TAMBERON", aiOnLocalFiles: false, fingerprintCheck: "OPEN", shareLabel: "Ashdown case share (S:)" },
-    screens: [{ id: "scr_hfs_01", userId: "usr_dana", evidenceId: ev(32), confidentiality: null, reason: "Dana Okafor advised Calder's insurer on an unrelated matter in 2021.", setBy: "Alicia Moreno", setOn: "2023-06-01T09:00:00Z" }],
+    screens: [
+      { id: "scr_hfs_01", userId: "usr_dana", evidenceId: ev(32), confidentiality: null, reason: "Dana Okafor advised Calder's insurer on an unrelated matter in 2021.", setBy: "Alicia Moreno", setOn: "2023-06-01T09:00:00Z" },
+      { id: "scr_hfs_02", userId: "usr_voss", evidenceId: null, confidentiality: "AEO", reason: "Retained expert: no attorneys’-eyes-only material.", setBy: "Alicia Moreno", setOn: "2024-02-12T10:00:00Z" },
+    ],
     ingestions: [
       {
         ingestionId: "ing_hfs_01",
