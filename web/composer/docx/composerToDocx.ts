@@ -704,6 +704,11 @@ function section(writing: Writing, blocks: Block[], numbering: "roman" | "arabic
 
 /** The paper as a Word file, laid out in its court format. */
 export async function composerToDocx(doc: ComposerDoc, options: DocxExportOptions): Promise<Uint8Array> {
+  return new Uint8Array(await Packer.toArrayBuffer(composerDocument(doc, options)));
+}
+
+/** The file before it is packed. */
+export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): Document {
   const format = readCourtFormat(options.format);
   const top = children(doc);
   const lastTable = lastTableBlockIndex(doc);
@@ -741,7 +746,7 @@ export async function composerToDocx(doc: ComposerDoc, options: DocxExportOption
       ? [section(writing, written.slice(0, lastTable + 1).flat(), "roman", false), section(writing, written.slice(lastTable + 1).flat(), "arabic", true)]
       : [section(writing, written.flat(), "arabic", false)];
 
-  const file = new Document({
+  return new Document({
     creator: revisionAuthor,
     title: xmlText(options.title),
     styles: { default: { document: { run: { font: format.font.family, size: halfPoints(format.font.sizePt) } } } },
@@ -749,5 +754,4 @@ export async function composerToDocx(doc: ComposerDoc, options: DocxExportOption
     features: lastTable >= 0 ? { updateFields: true } : undefined,
     sections,
   });
-  return new Uint8Array(await Packer.toArrayBuffer(file));
 }

@@ -1,0 +1,108 @@
+// The Word export of a firm-drive paper made on this computer, on the shared
+// 100-page court paper (bench/lib/composerFixture.mjs), against the DOCX
+// packer writing the same text as plain paragraphs. Figures, medians over
+// runs, each export after a warm-up:
+// - exportMs: composerToDocx on the fixture to the file's bytes, against
+//   referenceMs, the packer given each top-level block's plain text as one
+//   paragraph (goal: at most 2x).
+//   buildMs and packMs split ours into laying the file out (the writer) and
+//   packing it (the DOCX package's own work, most of the time).
+// - chunkLoadMs: loading the writer and the packer the first time, reported
+//   apart; firstExportMs: the first export after that load.
+// The writer is loaded through Vite's module loader from web/, as the built
+// page loads it from its own chunk; it runs in Node, not in the web view.
+import { fileURLToPath, pathToFileURL } from "node:url";
+import path from "node:path";
+import { composerFixture } from "./lib/composerFixture.mjs";
+import { median } from "./lib/drive.mjs";
+
+const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../web");
+const round = (ms) => Math.round(ms * 10) / 10;
+const time = async (work) => {
+  const start = performance.now();
+  const result = await work();
+  return { ms: performance.now() - start, result };
+};
+
+const { createServer } = await import(pathToFileURL(path.join(web, "node_modules/vite/dist/node/index.js")).href);
+const server = await createServer({
+  root: web,
+  configFile: false,
+  logLevel: "error",
+  appType: "custom",
+  server: { middlewareMode: true, hmr: false, ws: false },
+  optimizeDeps: { noDiscovery: true, include: [] },
+});
+
+try {
+  const paper = composerFixture();
+  const options = {
+    format: { pleadingPaper: null, lineNumbers: true },
+    caseData: {
+      court: "United States District Court for the Southern District of Ohio",
+      caseNumber: "2:25-cv-00418",
+      judge: "Marian Holt",
+      plaintiffs: ["Northern Bearing Co."],
+      defendants: ["Plaintiff Freight Lines, Inc."],
+      attorneys: [{ id: "usr_dana", name: "Dana Okafor", barNumber: "0081234", phone: "614-555-0100", email: "dokafor@example.com" }],
+      firm: { name: "Okafor & Lee LLP", address: "10 Broad St.\nColumbus, OH 43215", phone: "614-555-0199" },
+      representing: "Plaintiff",
+    },
+    title: "Plaintiff’s Motion for Summary Judgment",
+  };
+
+  const load = await time(() => server.ssrLoadModule("/composer/docx/composerToDocx.ts"));
+  const { composerToDocx, composerDocument } = load.result;
+  const first = await time(() => composerToDocx(paper, options));
+
+  const docx = await server.ssrLoadModule("docx");
+  const { nodeText } = await server.ssrLoadModule("/composer/document.ts");
+  const texts = paper.content.map((block) => nodeText(block));
+  const plain = async () => {
+    const file = new docx.Document({ sections: [{ children: texts.map((text) => new docx.Paragraph(text)) }] });
+    return new Uint8Array(await docx.Packer.toArrayBuffer(file));
+  };
+
+  await plain();
+  await composerToDocx(paper, options);
+  const ours = [];
+  const reference = [];
+  const build = [];
+  const pack = [];
+  let bytes = 0;
+  for (let run = 0; run < runs; run++) {
+    const theirs = await time(plain);
+    reference.push(theirs.ms);
+    const mine = await time(() => composerToDocx(paper, options));
+    ours.push(mine.ms);
+    bytes = mine.result.length;
+    const laid = await time(() => composerDocument(paper, options));
+    build.push(laid.ms);
+    pack.push((await time(() => docx.Packer.toArrayBuffer(laid.result))).ms);
+  }
+  const oursMs = median(ours);
+  const referenceMs = median(reference);
+  console.log(
+    JSON.stringify({
+      name: "composer_docx_export",
+      blocks: paper.content.length,
+      jsonBytes: JSON.stringify(paper).length,
+      docxBytes: bytes,
+      oursMs: round(oursMs),
+      referenceMs: round(referenceMs),
+      ratio: round(oursMs / referenceMs),
+      buildMs: round(median(build)),
+      packMs: round(median(pack)),
+      goalRatio: 2,
+      met: oursMs <= 2 * referenceMs,
+      chunkLoadMs: round(load.ms),
+      firstExportMs: round(first.ms),
+      runs,
+    }),
+  );
+} catch (failure) {
+  console.log(JSON.stringify({ name: "composer_docx_export", failed: true, reason: String(failure?.stack ?? failure) }));
+} finally {
+  await server.close();
+}
