@@ -5,6 +5,9 @@
 import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { assertNoBreaches, call, errorOf, logMark } from "./helpers.ts";
+import { ReadingDone, ReadingError, ReadingLook, ReadingParsed, ReadingPart, ReadingStage } from "../../web/model/newMatter";
+import { validate, type AnySchema } from "../../web/model/schema";
+import { caseLook, readPleading } from "./src/api/reading.ts";
 import { closedMatterId, demoMatterId } from "./src/demo.ts";
 import { startService, type Service } from "./src/service.ts";
 
@@ -373,13 +376,26 @@ describe("rules of the case data", () => {
 });
 
 describe("pleading read-in", () => {
-  it("streams a review reading of the complaint and applies the picked findings once", async () => {
-    const reply = await call(service, "POST", `${m}/evidence/ev_hfs_0024/read?mode=review`, { token, json: {}, headers: { accept: "text/event-stream" } });
-    const blocks = reply.bytes
+  const readStream = async (evidenceId: string, mode: "review" | "apply") => {
+    const reply = await call(service, "POST", `${m}/evidence/${evidenceId}/read${mode === "review" ? "?mode=review" : ""}`, { token, json: {}, headers: { accept: "text/event-stream" } });
+    return reply.bytes
       .toString()
       .split("\n\n")
       .filter(Boolean)
       .map((block) => ({ event: /^event: (.*)$/m.exec(block)![1], data: JSON.parse(/^data: (.*)$/m.exec(block)![1]) }));
+  };
+  // Every event of a reading in the form the desktop reads it.
+  const assertReadingContract = (blocks: { event: string; data: unknown }[]) => {
+    const forms: Record<string, AnySchema> = { parsed: ReadingParsed, part: ReadingPart, stage: ReadingStage, done: ReadingDone, error: ReadingError };
+    for (const block of blocks) {
+      const result = validate(forms[block.event], block.data);
+      assert.ok(result.ok, `${block.event} ${JSON.stringify(block.data).slice(0, 120)}: ${result.ok ? "" : result.issues[0]?.message}`);
+    }
+  };
+
+  it("streams a review reading of the complaint and applies the picked findings once", async () => {
+    const blocks = await readStream("ev_hfs_0024", "review");
+    assertReadingContract(blocks);
     assert.equal(blocks[0].event, "parsed");
     assert.deepEqual(blocks[0].data.headings.map((h: { number: number }) => h.number), [1, 2, 3]);
     assert.deepEqual(blocks.filter((b) => b.data.type === "count").map((b) => b.data.title), ["Breach of contract", "Breach of express warranty", "Breach of the implied warranty of merchantability"]);
@@ -392,5 +408,99 @@ describe("pleading read-in", () => {
     assert.deepEqual([applied.status, applied.applied.dates], ["APPLIED", 1]);
     assert.equal((await send("POST", path, { picks })).status, 409);
     assertNoBreaches(service, mark);
+  });
+
+  it("reads each count's elements, and in apply mode saves the findings and ends with the case's look", async () => {
+    const review = await readStream("ev_hfs_0024", "review");
+    const elements = review.filter((b) => b.data.type === "element");
+    assert.deepEqual(elements.filter((b) => b.data.count === 1).map((b) => b.data.title), ["A contract between the parties", "The plaintiff's performance", "Breach by the defendant", "Damages"]);
+    assert.ok(elements.every((b) => b.data.paragraphs.every((n: unknown) => typeof n === "number")));
+    const done = review.at(-1)!.data;
+    assert.equal(done.look, undefined, "a review reading changes nothing, so it has no look");
+    assert.deepEqual(done.referenced.map((r: { title: string }) => r.title), ["Master Supply Agreement"]);
+
+    const applied = await readStream("ev_hfs_0024", "apply");
+    assertReadingContract(applied);
+    assert.deepEqual(applied.slice(-2).map((b) => b.event), ["stage", "done"]);
+    const look = applied.at(-1)!.data.look;
+    assert.deepEqual([look.stats.claims, look.stats.elements, look.sought], [3, 12, { amount: "$1,821,600.00", paragraph: 27 }]);
+    assert.ok(look.look.every((gap: { where: string }) => gap.where !== ""));
+    assertNoBreaches(service, mark);
+  });
+
+  it("reads an image as a scan: its caption says so and its reading recognises it first", async () => {
+    const image = (await call(service, "GET", `${m}/evidence/ev_hfs_0010/download`, { token })).bytes;
+    const boundary = "----QuorvaJyxScan";
+    const body = Buffer.concat([
+      Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="scan.png"\r\nContent-Type: image/png\r\n\r\n`),
+      image,
+      Buffer.from(`\r\n--${boundary}--\r\n`),
+    ]);
+    const caption = await call(service, "POST", "/api/v1/firms/firm_ashdown/caption", { token, body, headers: { "content-type": `multipart/form-data; boundary=${boundary}` } });
+    assert.deepEqual([caption.status, (caption.body as { scanned: boolean }).scanned, (caption.body as { paragraphs: number }).paragraphs], [200, true, 0]);
+    const blocks = await readStream("ev_hfs_0010", "review");
+    assertReadingContract(blocks);
+    assert.deepEqual(blocks.slice(0, 2).map((b) => [b.event, b.data.stage ?? null]), [["stage", "ocr"], ["parsed", null]]);
+  });
+
+  it("ends a scripted reading with an in-band error, or cleanly without done", async () => {
+    service.control.scriptReading({ ending: "error", error: "The scan is unreadable." });
+    const failed = await readStream("ev_hfs_0024", "review");
+    assertReadingContract(failed);
+    assert.deepEqual(failed.at(-1), { event: "error", data: { error: "The scan is unreadable." } });
+    service.control.scriptReading({ ending: "none" });
+    const cut = await readStream("ev_hfs_0024", "review");
+    assert.ok(cut.length > 1 && cut.every((b) => b.event !== "done" && b.event !== "error"));
+    assert.equal((await readStream("ev_hfs_0024", "review")).at(-1)!.event, "done", "a script answers one reading only");
+  });
+});
+
+describe("reading rules", () => {
+  const emptyCase = { pleadings: [], parties: [], people: [] } as unknown as Parameters<typeof readPleading>[0];
+  const complaint = [
+    "Wren Tool Works LLC, Plaintiff, v. Ostrander Castings Inc., Defendants.",
+    "1. Wren is an Ohio company.",
+    "2. On March 3, 2024 the parties signed the Supply Agreement, attached as Exhibit A.",
+    "3. Ms. Ada Lindqvist, Wren's purchasing manager, ordered 900 castings.",
+    "4. On information and belief, Ostrander knew the castings were porous in or about the spring of 2023.",
+    "Count I - Negligence",
+    "5. Ostrander failed to inspect the castings.",
+    "6. Wren seeks judgment of $48,000.",
+  ].join("\n");
+
+  it("finds elements, people, undated times, referenced documents and the gaps", () => {
+    const reading = readPleading(emptyCase, "ev", complaint);
+    assert.deepEqual(reading.headings, [{ number: 1, title: "Negligence", first: 5 }]);
+    assert.deepEqual(reading.proposal.counts[0].elements.map((e) => [e.title, e.paragraphs]), [
+      ["A duty of care", []],
+      ["Breach of the duty", [5]],
+      ["Causation", []],
+      ["Damages", [6]],
+    ]);
+    assert.deepEqual(reading.proposal.people, [{ fullName: "Ada Lindqvist", role: "Wren's purchasing manager" }]);
+    assert.deepEqual(reading.proposal.dates.map((d) => [d.iso, d.display]), [["2024-03-03", "March 3, 2024"], [null, "in or about the spring of 2023"]]);
+    assert.deepEqual(reading.referenced.map((r) => r.title), ["Exhibit A", "Supply Agreement"]);
+    const look = caseLook(reading);
+    assert.deepEqual(look.sought, { amount: "$48,000", paragraph: 6 });
+    assert.deepEqual(look.look.map((gap) => [gap.tone, gap.where]), [["red", "Count 1"], ["red", "Count 1"], ["amber", "¶4"]]);
+    assert.ok(validate(ReadingLook, look).ok);
+  });
+});
+
+describe("firms a user may open cases in", () => {
+  it("lists none, one or several able firms by user, and refuses a caption in a firm the user can't open cases in", async () => {
+    const able = async (userId: string) => {
+      const as = service.control.signIn({ userId }).accessToken as string;
+      const firms = (await get("/api/v1/firms", as)).items as { id: string; canOpenCases: boolean }[];
+      return firms.filter((f) => f.canOpenCases).map((f) => f.id);
+    };
+    assert.deepEqual(await able("usr_dana"), ["firm_ashdown"]);
+    assert.deepEqual(await able("usr_sam"), []);
+    assert.deepEqual(await able("usr_alicia"), ["firm_ashdown", "firm_pryce_family"]);
+    const sam = service.control.signIn({ userId: "usr_sam" }).accessToken as string;
+    const refused = await call(service, "POST", "/api/v1/firms/firm_ashdown/matters", { token: sam, json: { from: "form", name: "X v. Y", evidencePrefix: "XY" } });
+    assert.deepEqual([refused.status, errorOf(refused).code], [403, "forbidden"]);
+    const elsewhere = await call(service, "POST", "/api/v1/firms/firm_pryce_family/matters", { token, json: { from: "form", name: "X v. Y", evidencePrefix: "XY" } });
+    assert.equal(elsewhere.status, 404);
   });
 });

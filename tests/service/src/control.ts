@@ -4,7 +4,7 @@ import { anyJson, boolean, enumeration, integer, list, optional, strict, text, w
 import { checkRule } from "./faults.ts";
 import { errorReply, json, type Reply } from "./http.ts";
 import type { Control } from "./service.ts";
-import type { Settings } from "./state.ts";
+import type { ReadingScript, Settings } from "./state.ts";
 import { checkWith, platforms } from "./schemas.ts";
 import { maxVolumeEvidence, maxVolumeTime, type VolumeOptions } from "./volume.ts";
 
@@ -35,6 +35,12 @@ const schemas: Record<string, AnySchema> = {
   assistantStream: strict({
     events: list(tuple2, { max: 100_000 }),
     intervalMs: withDefault(integer({ min: 0, max: 60_000 }), 0),
+  }),
+  readingStream: strict({
+    events: optional(list(tuple2, { max: 100_000 })),
+    intervalMs: withDefault(integer({ min: 0, max: 60_000 }), 0),
+    ending: optional(enumeration(["error", "none"])),
+    error: optional(text({ min: 1, max: 500 })),
   }),
   audit: strict({ count: integer({ min: 0, max: 100_000 }), matterId: optional(text({ min: 1, max: 100 })) }),
   reportRows: strict({ rows: integer({ min: 0, max: 20_000 }) }),
@@ -145,6 +151,12 @@ export async function controlRequest(control: Control, method: string, pathname:
       const events = body.events as unknown[][];
       if (events.some(([name]) => typeof name !== "string" || !/^[a-z]+$/.test(name))) return errorReply(400, "bad_request", "Event names must be lower-case words.");
       control.scriptAssistant({ events: events as [string, unknown][], intervalMs: body.intervalMs as number });
+      return json(200, { ok: true });
+    }
+    case "POST /__control/reading-stream": {
+      const body = checked("readingStream", raw);
+      if (isReply(body)) return body;
+      control.scriptReading(body as ReadingScript);
       return json(200, { ok: true });
     }
     case "GET /__control/assistant-stream":

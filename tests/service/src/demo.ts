@@ -849,6 +849,8 @@ export function demoCase(): DemoCase {
     ],
     firms: [
       { id: "firm_ashdown", name: firm, role: "MEMBER", canOpenCases: true, practiceAreas: ["LITIGATION", "COMMERCIAL_CONTRACTS", "EMPLOYMENT"] },
+      // Alicia Moreno also runs a second firm with no cases yet, so she has two firms to open cases in.
+      { id: "firm_pryce_family", name: "Pryce Holloway Family Law", role: "OWNER", canOpenCases: true, practiceAreas: [] },
     ],
     matters: [
       {

@@ -113,6 +113,7 @@ export function seedFirms(world: World): { details: Map<string, FirmDetailRecord
   const { at } = clock(world.now());
   const details = new Map<string, FirmDetailRecord>([
     ["firm_ashdown", { id: "firm_ashdown", address: "1200 Euclid Avenue, Suite 1800\nCleveland, OH 44115", phone: "+1 216 555 0140", mfaRequired: "COUNSEL", createdAt: "2016-02-01T09:00:00Z", updatedAt: "2024-03-18T11:20:00Z" }],
+    ["firm_pryce_family", { id: "firm_pryce_family", address: "40 Public Square\nCleveland, OH 44113", phone: "+1 216 555 0188", mfaRequired: "OFF", createdAt: "2021-09-01T09:00:00Z", updatedAt: "2021-09-01T09:00:00Z" }],
   ]);
   const member = (id: string, name: string, email: string, role: FirmMemberRecord["role"], more: Partial<FirmMemberRecord> = {}): FirmMemberRecord => ({
     id,
@@ -133,6 +134,7 @@ export function seedFirms(world: World): { details: Map<string, FirmDetailRecord
     member("usr_alicia", "Alicia Moreno", "amoreno@ashdownpryce.example", "ADMINISTRATOR", { lastActiveAt: at(5, 9, 0) }),
     member("usr_ben", "Ben Kessler", "bkessler@ashdownpryce.example", "ATTORNEY", { status: "INVITED", mfaEnabled: false, lastActiveAt: null }),
     member("usr_voss", "Helena Voss", "hvoss@vossengineering.example", "EXPERT", { mfaEnabled: false, lastActiveAt: null }),
+    member("usr_alicia", "Alicia Moreno", "amoreno@ashdownpryce.example", "ADMINISTRATOR", { firmId: "firm_pryce_family", lastActiveAt: at(5, 9, 0) }),
   ];
   const accounts = new Map<string, AccountRecord>([
     ["usr_dana", { userId: "usr_dana", barNumber: "0087431 (Ohio)", phone: null, recoveryCodesLeft: 8 }],

@@ -25,7 +25,7 @@ import { controlRequest } from "./control.ts";
 import { buildRoutes, replyBreach } from "./contract.ts";
 import { recordChange } from "./api/audit.ts";
 import { handlers } from "./api/index.ts";
-import { World, type AssistantScript, type Settings } from "./state.ts";
+import { World, type AssistantScript, type ReadingScript, type Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
 import { applyVolume, type VolumeCounts, type VolumeOptions } from "./volume.ts";
 
@@ -82,6 +82,8 @@ export interface Control {
   volume(options: VolumeOptions): VolumeCounts;
   // Answers the next question to the assistant with these events, one every intervalMs.
   scriptAssistant(script: AssistantScript): void;
+  /** How the next pleading reading goes. */
+  scriptReading(script: ReadingScript): void;
   // When the last assistant stream wrote each block (ms since the epoch, fraction kept).
   streamWrites(): { event: string; at: number }[];
   // Adds generated events to a matter's audit log (the demo case by default) until the next reset.
@@ -218,6 +220,9 @@ export class Core {
     volume: (options) => applyVolume(this.world, options),
     scriptAssistant: (script) => {
       this.world.assistantScript = script;
+    },
+    scriptReading: (script) => {
+      this.world.readingScript = script;
     },
     streamWrites: () => [...this.world.streamWrites],
     addAuditEvents: (count, matterId = demoMatterId) => {

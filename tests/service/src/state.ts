@@ -134,6 +134,15 @@ export function isoAt(ms: number): string {
 }
 
 // Events as [name, data]; a text data is sent as it stands, anything else as JSON.
+// How the next pleading reading goes instead of the built one: these events as they are, or the
+// built events ending in an "error" event or in nothing (the stream ends without "done").
+export interface ReadingScript {
+  events?: [string, unknown][];
+  intervalMs?: number;
+  ending?: "error" | "none";
+  error?: string;
+}
+
 export interface AssistantScript {
   events: [string, unknown][];
   intervalMs: number;
@@ -159,6 +168,7 @@ export class World {
   // A stream the next question to the assistant is answered with, and when the last stream
   // wrote each of its blocks.
   assistantScript: AssistantScript | null = null;
+  readingScript: ReadingScript | null = null;
   streamWrites: { event: string; at: number }[] = [];
   // Generated rows the chronology report carries on top of the case's own.
   reportRows = 0;
@@ -185,6 +195,7 @@ export class World {
     this.uploads.clear();
     this.unauthorizedLeft = 0;
     this.assistantScript = null;
+    this.readingScript = null;
     this.streamWrites = [];
     this.reportRows = 0;
     this.counter = 0;

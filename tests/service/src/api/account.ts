@@ -2,7 +2,7 @@
 
 import { ApiError, json, type Reply } from "../http.ts";
 import { noBody, type Context, type Route } from "../route.ts";
-import { isoAt } from "../state.ts";
+import { isoAt, type World } from "../state.ts";
 import { endSession } from "./auth.ts";
 
 function me(ctx: Context): Reply {
@@ -56,19 +56,31 @@ function revokeOtherDevices(ctx: Context): Reply {
   return json(200, { revoked });
 }
 
+// The roles that may open cases in a firm that allows it.
+const openerRoles = new Set(["LEAD_ATTORNEY", "ADMINISTRATOR"]);
+
+// The firms the user belongs to (as a member of the firm or of one of its matters), and whether
+// the user may open cases in each: an owner, administrator or lead attorney of a firm that allows it.
+export function firmChoices(world: World, userId: string) {
+  return world.seed.firms.flatMap((firm) => {
+    const memberships = world.firmMembers.filter((m) => m.id === userId && m.firmId === firm.id && m.active);
+    const onMatter = world.seed.matters.some((m) => m.firmId === firm.id && Object.hasOwn(m.members, userId));
+    if (memberships.length === 0 && !onMatter) return [];
+    const opener = firm.role === "OWNER" || memberships.some((m) => openerRoles.has(m.role));
+    return [{ id: firm.id, name: firm.name, role: firm.role, canOpenCases: firm.canOpenCases && opener, empty: false, practiceAreas: firm.practiceAreas }];
+  });
+}
+
+// The firm of the path, for a call that opens a case in it.
+export function firmToOpenIn(ctx: Context) {
+  const choice = firmChoices(ctx.world, ctx.session.userId).find((f) => f.id === ctx.params.firmId);
+  if (!choice) throw new ApiError(404, "not_found", "That firm wasn't found.");
+  if (!choice.canOpenCases) throw new ApiError(403, "forbidden", "You can't open cases in this firm.");
+  return ctx.world.seed.firms.find((f) => f.id === choice.id)!;
+}
+
 function firms(ctx: Context): Reply {
-  const { world, session } = ctx;
-  const mine = world.seed.firms.filter((firm) =>
-    world.seed.matters.some((m) => m.firmId === firm.id && Object.hasOwn(m.members, session.userId)),
-  );
-  const items = mine.map((firm) => ({
-    id: firm.id,
-    name: firm.name,
-    role: firm.role,
-    canOpenCases: firm.canOpenCases,
-    empty: false,
-    practiceAreas: firm.practiceAreas,
-  }));
+  const items = firmChoices(ctx.world, ctx.session.userId);
   return json(200, { items, total: items.length });
 }
 

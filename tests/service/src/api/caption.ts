@@ -4,6 +4,7 @@ import { createHash } from "node:crypto";
 import { ApiError, json, type Reply } from "../http.ts";
 import type { Context, Route } from "../route.ts";
 import { maxUploadBytes } from "../schemas.ts";
+import { firmToOpenIn } from "./account.ts";
 
 export interface FormPart {
   name: string;
@@ -53,9 +54,22 @@ export function parseMultipart(body: Buffer, boundary: string): FormPart[] | und
   }
 }
 
+// Image files (PNG, JPEG, TIFF, HEIC) hold no text to read: they are scans.
+export function isImage(data: Buffer): boolean {
+  const head = data.subarray(0, 12);
+  return (
+    head.subarray(0, 4).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47])) ||
+    head.subarray(0, 3).equals(Buffer.from([0xff, 0xd8, 0xff])) ||
+    head.subarray(0, 4).toString("latin1") === "II*\0" ||
+    head.subarray(0, 4).toString("latin1") === "MM\0*" ||
+    head.subarray(4, 8).toString("latin1") === "ftyp"
+  );
+}
+
 // Text of the file as far as a caption needs it: plain text as it is, and for a PDF the strings
 // of its text operators.
 export function readableText(data: Buffer): string {
+  if (isImage(data)) return "";
   const head = data.subarray(0, 5).toString("latin1");
   if (head === "%PDF-") {
     return [...data.toString("latin1").matchAll(/\(((?:[^()\\]|\\.)*)\)\s*(?:'|Tj)/g)].map((m) => m[1].replace(/\\(.)/g, "$1")).join("\n");
@@ -93,11 +107,7 @@ export function readCaption(text: string) {
 }
 
 function caption(ctx: Context): Reply {
-  const { world, session } = ctx;
-  const firm = world.seed.firms.find((f) => f.id === ctx.params.firmId);
-  const member = firm && world.seed.matters.some((m) => m.firmId === firm.id && Object.hasOwn(m.members, session.userId));
-  if (!firm || !member) throw new ApiError(404, "not_found", "That firm wasn't found.");
-  if (!firm.canOpenCases) throw new ApiError(403, "forbidden", "You can't open cases in this firm.");
+  firmToOpenIn(ctx);
   const type = ctx.headers["content-type"] ?? "";
   const boundary = /^multipart\/form-data\s*;/i.test(type) ? headerParams(type.slice(type.indexOf(";"))).boundary : undefined;
   if (!boundary) throw new ApiError(415, "unsupported", "Send the pleading as multipart/form-data.");

@@ -2,73 +2,21 @@
 // matter into proposed case data as a server-sent event stream, and applying a chosen part of
 // what a reading proposed.
 
+import type { ReadingProposal } from "../../../../web/model/newMatter";
 import type { Handlers } from "../contract.ts";
 import type { DemoMatter } from "../demo.ts";
-import { ApiError, json } from "../http.ts";
+import { json } from "../http.ts";
 import type { CaseData, IngestionRecord } from "../records.ts";
 import type { Context } from "../route.ts";
-import type { World } from "../state.ts";
+import { firmToOpenIn } from "./account.ts";
 import { eventStream } from "./assistant.ts";
-import { readableText } from "./caption.ts";
+import { isImage, readableText } from "./caption.ts";
+import { caseLook, readPleading } from "./reading.ts";
 import { byId, conflict, created, demand, notFound, readCase, unique, writeCase } from "./common.ts";
 import { newFact } from "./facts.ts";
 import { evidenceBytes, matterSummary, requireOpen } from "./matters.ts";
 
-const romans: Record<string, number> = { I: 1, II: 2, III: 3, IV: 4, V: 5, VI: 6, VII: 7, VIII: 8, IX: 9, X: 10 };
-
-interface Proposal {
-  parties: { name: string; role: string }[];
-  counts: { index: number; number: number | null; title: string; against: string[] }[];
-  people: { fullName: string; role: string | null }[];
-  facts: { statement: string; paragraphs: string[] }[];
-  dates: { title: string; iso: string | null; display: string; paragraphs: string[] }[];
-}
-
-// What a pleading says, as far as the service reads it: the matter's own record of the pleading
-// when there is one, else the numbered lines and count headings of its text.
-function readPleading(data: CaseData, evidenceId: string, text: string) {
-  const known = data.pleadings.find((p) => p.evidenceId === evidenceId);
-  const lines = text.split(/\r?\n/).map((l) => l.trim()).filter(Boolean);
-  const paragraphs = known
-    ? known.paragraphs.filter((p) => !p.defense).map((p) => ({ n: p.number, text: p.text }))
-    : lines.flatMap((l) => {
-        const m = /^(\d+)\.\s+(.*)$/.exec(l);
-        return m ? [{ n: m[1], text: m[2] }] : [];
-      });
-  const headings = lines.flatMap((l) => {
-    const m = /^Count\s+([IVX]+|\d+)\s*[-–—:]\s*(.+)$/i.exec(l);
-    if (!m) return [];
-    const number = romans[m[1].toUpperCase()] ?? Number(m[1]);
-    return [{ number, title: m[2].trim(), first: paragraphs[0]?.n ?? null }];
-  });
-  const money = paragraphs.flatMap((p) => [...p.text.matchAll(/\$[\d,]+(?:\.\d{2})?/g)].map((m) => ({ amount: m[0], paragraph: p.n })));
-  const caption = lines.find((l) => /\bv\.\s/i.test(l)) ?? "";
-  const sides = /^(.+?),?\s+Plaintiffs?,?\s+v\.?\s+(.+?),?\s+Defendants?\.?$/i.exec(caption);
-  const parties = sides
-    ? [
-        { name: sides[1], role: "PLAINTIFF" },
-        { name: sides[2], role: "DEFENDANT" },
-      ]
-    : data.parties.map((p) => ({ name: p.name, role: p.role }));
-  const months = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
-  const dates = paragraphs.flatMap((p) =>
-    [...p.text.matchAll(/\b(\d{1,2}) (January|February|March|April|May|June|July|August|September|October|November|December) (\d{4})\b/g)].map((m) => ({
-      title: p.text.length > 80 ? `${p.text.slice(0, 77)}...` : p.text,
-      iso: `${m[3]}-${String(months.indexOf(m[2]) + 1).padStart(2, "0")}-${m[1].padStart(2, "0")}`,
-      display: m[0],
-      paragraphs: [p.n],
-    })),
-  );
-  const defendants = parties.filter((p) => p.role === "DEFENDANT").map((p) => p.name);
-  const proposal: Proposal = {
-    parties,
-    counts: headings.map((h, i) => ({ index: i + 1, number: h.number, title: h.title, against: defendants })),
-    people: [],
-    facts: paragraphs.filter((p) => !/jurisdiction|is an? .*(corporation|company)/i.test(p.text)).map((p) => ({ statement: p.text, paragraphs: [p.n] })),
-    dates,
-  };
-  return { paragraphs, headings, money, proposal };
-}
+type Proposal = ReadingProposal;
 
 function emptyApplied(): NonNullable<IngestionRecord["applied"]> {
   return { caseDetails: [], paragraphs: 0, parties: 0, counts: 0, elements: 0, people: 0, facts: 0, dates: 0, referenced: 0 };
@@ -122,18 +70,10 @@ function apply(ctx: Context, matter: DemoMatter, data: CaseData, proposal: Propo
   return applied;
 }
 
-function firmFor(world: World, ctx: Context) {
-  const firm = world.seed.firms.find((f) => f.id === ctx.params.firmId);
-  const member = firm && world.firmMembers.some((m) => m.id === ctx.session.userId && m.firmId === firm.id && m.active);
-  if (!firm || !member) throw notFound("That firm wasn't found.");
-  if (!firm.canOpenCases) throw new ApiError(403, "forbidden", "You can't open cases in this firm.");
-  return firm;
-}
-
 export const newMatterHandlers: Handlers = {
   matterCreate: (ctx) => {
     const { world, session } = ctx;
-    const firm = firmFor(world, ctx);
+    const firm = firmToOpenIn(ctx);
     const body = ctx.input.body;
     const fromPleading = body.from === "pleading";
     const prefix = (fromPleading ? "" : body.evidencePrefix) || body.name.replace(/[^A-Za-z]/g, "").slice(0, 3).toUpperCase() || "EV";
@@ -167,7 +107,8 @@ export const newMatterHandlers: Handlers = {
     }
     return created(matterSummary(world, matter, session.userId));
   },
-  // Review mode only proposes; apply mode also writes what it found to the case.
+  // Review mode only proposes; apply mode also writes what it found to the case. A scan is
+  // recognised first ("ocr"). A reading the control API scripted answers in its place.
   pleadingRead: async (ctx) => {
     const { matter, data } = readCase(ctx);
     requireOpen(matter);
@@ -175,8 +116,12 @@ export const newMatterHandlers: Handlers = {
     if (matter.practiceArea !== "LITIGATION") throw conflict("Pleadings are read in only for litigation matters.");
     const item = byId(ctx.world.evidence.filter((e) => e.matterId === matter.id && !e.screened), ctx.params.evidenceId, "document");
     const review = ctx.input.query.mode === "review";
-    const text = item.location === "TAMBERON" ? readableText(await evidenceBytes(item)) : "";
-    const reading = readPleading(data, item.id, text);
+    const script = ctx.world.readingScript;
+    ctx.world.readingScript = null;
+    if (script?.events) return eventStream(ctx.world, script.events, script.intervalMs);
+    const bytes = item.location === "TAMBERON" ? await evidenceBytes(item) : Buffer.alloc(0);
+    const scan = item.mimeType.startsWith("image/") || isImage(bytes);
+    const reading = readPleading(data, item.id, scan ? "" : readableText(bytes));
     const ingestion: IngestionRecord = {
       ingestionId: ctx.world.nextId("ing"),
       status: "REVIEW",
@@ -189,31 +134,32 @@ export const newMatterHandlers: Handlers = {
       applied: null,
     };
     data.ingestions.push(ingestion);
-    const parts: [string, unknown][] = [
-      ...reading.proposal.parties.map((p) => ["part", { type: "party", ...p }] as [string, unknown]),
-      ...reading.proposal.counts.flatMap((c) => [
-        ["part", { type: "count", index: c.index, number: c.number, title: c.title }] as [string, unknown],
-        ["part", { type: "against", index: c.index, against: c.against }] as [string, unknown],
-      ]),
-      ...reading.proposal.facts.map((f) => ["part", { type: "fact", ...f }] as [string, unknown]),
-      ...reading.proposal.dates.map((d) => ["part", { type: "date", ...d }] as [string, unknown]),
+    const events: [string, unknown][] = [
+      ...(scan ? [["stage", { stage: "ocr" }] as [string, unknown]] : []),
+      ["parsed", { paragraphs: reading.paragraphs, headings: reading.headings, money: reading.money }],
+      ...reading.parts.map((part): [string, unknown] => ["part", part]),
     ];
-    const done: Record<string, unknown> = { ingestionId: ingestion.ingestionId, proposal: reading.proposal, referenced: [] };
-    const events: [string, unknown][] = [["parsed", { paragraphs: reading.paragraphs, headings: reading.headings, money: reading.money }], ...parts];
+    if (script?.ending === "error") {
+      events.push(["error", { error: script.error ?? "The reading failed." }]);
+      return eventStream(ctx.world, events);
+    }
+    if (script?.ending === "none") return eventStream(ctx.world, events);
+    const done: Record<string, unknown> = { ingestionId: ingestion.ingestionId, proposal: reading.proposal, referenced: reading.referenced };
     if (!review) {
       events.push(["stage", { stage: "saving" }]);
       const p = reading.proposal;
       ingestion.applied = apply(ctx, matter, data, p, {
         caseDetails: true,
         pleading: true,
-        referenced: false,
+        referenced: reading.referenced.length > 0,
         parties: p.parties.map((x) => x.name),
-        counts: p.counts.flatMap((c) => (c.number === null ? [] : [c.number])),
+        counts: p.counts.map((c) => c.number),
         people: p.people.map((x) => x.fullName),
         facts: p.facts.map((_, i) => i),
         dates: p.dates.map((_, i) => i),
       });
       ingestion.status = "APPLIED";
+      done.look = caseLook(reading);
     }
     events.push(["done", done]);
     return eventStream(ctx.world, events);
