@@ -250,7 +250,8 @@ export interface Placeholder {
   text: string;
 }
 
-const placeholderPattern = /\[[^\]\n]{3,160}\]/g;
+/** A bracketed drafting prompt: "[", 3 to 160 characters other than "]" or a line feed, "]". */
+export const placeholderPattern = /\[[^\]\n]{3,160}\]/g;
 
 /** The bracketed prompts templates leave ("[date]"), per top-level block. */
 export function bracketPlaceholders(doc: DocNode): Placeholder[] {

@@ -3,6 +3,8 @@ import StarterKit from "@tiptap/starter-kit";
 import TextAlign from "@tiptap/extension-text-align";
 import { TableKit } from "@tiptap/extension-table";
 import { blockIds } from "./blockIds";
+import { commentMarks } from "./comments";
+import { findReplace, promptHighlight } from "./find";
 import { isSafeHref } from "./links";
 import {
   authorityCite,
@@ -15,6 +17,7 @@ import {
   tableOfAuthorities,
   tableOfContents,
 } from "./nodes";
+import { aiOrigin, deletion, insertion, trackChanges } from "./tracking";
 
 export interface ComposerUser {
   id: string;
@@ -31,7 +34,7 @@ export interface ComposerExtensionOptions {
 }
 
 /** The composer's whole schema and behaviour, in the order their plugins must run. */
-export function composerExtensions(_options: ComposerExtensionOptions): AnyExtension[] {
+export function composerExtensions(options: ComposerExtensionOptions): AnyExtension[] {
   return [
     StarterKit.configure({
       // A click in the paper places the caret; it never leaves the program.
@@ -53,5 +56,12 @@ export function composerExtensions(_options: ComposerExtensionOptions): AnyExten
     footnote,
     evidenceCite,
     authorityCite,
+    findReplace,
+    promptHighlight,
+    aiOrigin,
+    insertion,
+    deletion,
+    trackChanges.configure({ enabled: options.tracking, user: options.user }),
+    commentMarks.configure({ onOpen: options.openComment }),
   ];
 }

@@ -35,3 +35,21 @@ export {
   tableOfAuthorities,
   tableOfContents,
 } from "./nodes";
+export {
+  aiOrigin,
+  authorHue,
+  deletion,
+  insertion,
+  isSameAtomReplacement,
+  markAsDeleted,
+  resolveChanges,
+  skipTracking,
+  trackChanges,
+  trackChangesKey,
+  trackedChangeList,
+  type ChangeKind,
+  type TrackChangesOptions,
+  type TrackedChange,
+} from "./tracking";
+export { findMatches, findReplace, findReplaceKey, findState, promptHighlight, type FindState, type Match } from "./find";
+export { commentMarks, commentMarksKey, type CommentMarker } from "./comments";
