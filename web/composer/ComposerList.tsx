@@ -153,7 +153,7 @@ export function ComposerInspector({ ctx, document, formatLabel, actions, onDelet
       />
       <InspectorSection title="Versions" count={versions.data?.total}>
         {items.length === 0 ? (
-          <div className="muted">None</div>
+          <div className="muted composer-no-versions">None</div>
         ) : (
           <ul className="composer-versions">
             {items.slice(0, inspectorVersions).map((version) => (

@@ -7,6 +7,7 @@
 // nothing pending the shell closes the window itself, at once.
 
 import { destroyWindow, isDesktop, listen, op } from "../bridge";
+import { exposeComposerTestHooks, slowedForTest } from "./testHooks";
 
 /** A flush sends an editor's unsaved changes and then lets its lock go. */
 export type Flush = () => Promise<unknown>;
@@ -17,10 +18,11 @@ export const closeGuardTimeout = 5_000;
 export const pendingFlushes = new Set<Flush>();
 
 export function registerFlush(flush: Flush): () => void {
-  pendingFlushes.add(flush);
+  const registered = slowedForTest(flush);
+  pendingFlushes.add(registered);
   holdCloses();
   return () => {
-    pendingFlushes.delete(flush);
+    pendingFlushes.delete(registered);
     holdCloses();
   };
 }
@@ -69,6 +71,7 @@ export function installCloseGuard(): void {
     });
   });
   holdCloses();
+  if (import.meta.env.VITE_QJ_TEST_HOOKS === "1") exposeComposerTestHooks({ registerFlush, pendingFlushes });
 }
 
 /** For tests: a fresh page has no guard and no flushes. */

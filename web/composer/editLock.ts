@@ -6,6 +6,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { acquireEditLock, composerKeys, releaseEditLock } from "./calls";
 import { registerFlush } from "./closeGuard";
+import { composerTiming } from "./testHooks";
 
 export const lockRecheckInterval = 30_000;
 
@@ -74,7 +75,7 @@ export function useEditLock({ matterId, documentId, mayEdit, flush, onReload }: 
       }
     };
     void post();
-    const timer = setInterval(() => void post(), lockRecheckInterval);
+    const timer = setInterval(() => void post(), composerTiming(lockRecheckInterval));
     const flushThenRelease = async () => {
       await latest.current.flush();
       await releaseQuietly(matterId, documentId);

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../bridge/testing";
 import { closeGuardTimeout, installCloseGuard, pendingFlushes, registerFlush, resetCloseGuardForTest } from "./closeGuard";
 import { lockRecheckInterval, useEditLock, type EditLock, type EditLockOptions } from "./editLock";
+import { composerScaleTestKey, composerTiming, flushDelayTestKey } from "./testHooks";
 
 const lockOf = (name: string, mine: boolean) => ({ lock: { userId: mine ? "u1" : "u2", name, until: "2026-03-02T10:30:00Z", mine } });
 const flushMicrotasks = () => act(async () => {
@@ -194,5 +195,45 @@ describe("the close guard", () => {
     registerFlush(() => Promise.resolve());
     shell = installFakeBridge({ ops: { "event.listen": null } });
     expect(holds()).toBe(0);
+  });
+});
+
+describe("the test build's hooks", () => {
+  afterEach(() => {
+    vi.unstubAllEnvs();
+    localStorage.clear();
+    delete (window as { __qjComposer?: unknown }).__qjComposer;
+  });
+
+  // A release build ignores the stored delay, so a user's close never waits for it.
+  it.each([
+    { build: "1", heldFor: 3_000 },
+    { build: "0", heldFor: 0 },
+  ])("holds a close for the stored flush delay only in a test build ($build)", async ({ build, heldFor }) => {
+    vi.stubEnv("VITE_QJ_TEST_HOOKS", build);
+    localStorage.setItem(flushDelayTestKey, "3000");
+    shell = installFakeBridge({ ops: { "event.listen": null, "event.unlisten": null, "window.destroy": null } });
+    installCloseGuard();
+    const flush = vi.fn(async () => {});
+    registerFlush(flush);
+    shell.fire("close-requested");
+    await flushMicrotasks();
+    if (heldFor > 0) {
+      await act(() => vi.advanceTimersByTimeAsync(heldFor - 1));
+      expect(flush).not.toHaveBeenCalled();
+      expect(shell.operations("window.destroy")).toHaveLength(0);
+      await act(() => vi.advanceTimersByTimeAsync(1));
+    }
+    expect(flush).toHaveBeenCalledTimes(1);
+    expect(shell.operations("window.destroy")).toHaveLength(1);
+    expect("__qjComposer" in window).toBe(build === "1");
+  });
+
+  it("runs the lock loop faster by the stored scale in a test build", async () => {
+    vi.stubEnv("VITE_QJ_TEST_HOOKS", "1");
+    localStorage.setItem(composerScaleTestKey, "30");
+    expect(composerTiming(lockRecheckInterval)).toBe(1_000);
+    vi.stubEnv("VITE_QJ_TEST_HOOKS", "0");
+    expect(composerTiming(lockRecheckInterval)).toBe(lockRecheckInterval);
   });
 });

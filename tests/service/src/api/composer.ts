@@ -44,7 +44,8 @@ function format(key: string, label: string, system: string, level: string, state
 export const courtFormats: FormatRow[] = [
   format("federal", "Federal district court (general)", "federal", "trial", null, { match: ["united states district court"] }),
   format("us-ohsd", "S.D. Ohio", "federal", "trial", "OH", {
-    match: ["southern district of ohio", "s.d. ohio"],
+    // Longer than the general row's fragment, so the court's full name proposes this row.
+    match: ["district court for the southern district of ohio", "southern district of ohio", "s.d. ohio"],
     source: { rule: "S.D. Ohio Civ. R. 5.1", url: "https://www.ohsd.uscourts.gov/local-rules", checked: "2026-01-15", notes: "Double spacing; footnotes may be single-spaced." },
     sourceNote: "S.D. Ohio Civ. R. 5.1: letter paper, one-inch margins, double spacing.",
   }),

@@ -951,7 +951,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     {
       id: "doc_hfs_03",
       title: "Harrow's second set of interrogatories",
-      docType: "discovery-requests",
+      docType: "interrogatories",
       templateKey: "interrogatories",
       status: "DRAFT",
       formatKey: "us-ohsd",
