@@ -97,10 +97,11 @@ describe("composer walk", () => {
     driver.executeAsync(
       `const [matterId, documentId, text, done] = arguments;
        const hooks = window.__qjComposer;
+       const before = hooks.pendingFlushCount();
        hooks.openDocument(matterId, documentId).then((opened) => {
          const content = { ...opened.content, content: [...opened.content.content, { type: "paragraph", attrs: { blockId: "bpending000000001" }, content: [{ type: "text", text }] }] };
          hooks.registerFlush(() => hooks.saveDocument(matterId, documentId, opened.meta.currentVersionId, content));
-         done(hooks.pendingFlushCount());
+         done(hooks.pendingFlushCount() - before);
        }, (error) => done(JSON.stringify(error)));`,
       [matterId, documentId, text],
     );
