@@ -11,6 +11,8 @@ import { readCourtFormat } from "../../web/composer/formats.ts";
 import { assertNoBreaches, call, errorOf, logMark } from "./helpers.ts";
 import { demoMatterId } from "./src/demo.ts";
 import { keefeDeclarationDraft } from "./src/demo/harrow.ts";
+import { readCaseData, readEvidenceNow, readEvidenceSnapshot } from "../../web/composer/cite/read.ts";
+import { documentProblem, evidenceCiteList, trackedChangeCount } from "../../web/composer/document.ts";
 import { startService, type Service } from "./src/service.ts";
 
 let service: Service;
@@ -82,5 +84,66 @@ describe("the composer's documents", () => {
     const refused = await send("PUT", `${m}/doc_hfs_03`, { baseVersionId: "1", content: keefeDeclarationDraft });
     assert.deepEqual([refused.status, errorOf(refused).code], [423, "locked"]);
     assert.equal((await send("DELETE", `${m}/doc_hfs_03`, {})).status, 423);
+  });
+
+  it("serves a motion with every element, readable by the client, its comments on real blocks and its citations' present state", async () => {
+    const doc = (await send("GET", `${m}/doc_hfs_01`)).body as {
+      content: { content: { type: string; attrs: { blockId: string } }[] };
+      caseData: unknown;
+      evidenceNow: Record<string, unknown>;
+      exhibits: { evidenceId: string; label: string; snapshot: unknown }[];
+      restricted: boolean;
+    };
+    assert.equal(documentProblem(doc.content), null);
+    const types = new Set<string>();
+    const walk = (node: { type: string; content?: unknown[] }) => {
+      types.add(node.type);
+      for (const child of node.content ?? []) walk(child as { type: string });
+    };
+    walk(doc.content as { type: string });
+    for (const type of ["caption", "signatureBlock", "tableOfContents", "tableOfAuthorities", "footnote", "evidenceCite", "authorityCite", "heading"]) assert.ok(types.has(type), type);
+    assert.ok(doc.content.content.some((block) => (block.attrs as { numbered?: boolean }).numbered === true));
+    const json = JSON.stringify(doc.content);
+    assert.ok(json.includes('"authorId":"usr_dana"') && json.includes('"authorId":"usr_lee"'), "changes by two authors");
+    assert.ok(trackedChangeCount(doc.content as never) >= 3);
+
+    const blockIds = new Set(doc.content.content.map((block) => block.attrs.blockId));
+    assert.ok([...blockIds].every((id) => /^b[0-9a-z]{14}$/.test(id)));
+    const review = (await send("GET", `${m}/doc_hfs_01/comments`)).body as { comments: { blockId: string | null }[] };
+    assert.ok(review.comments.length > 0 && review.comments.every((c) => c.blockId !== null && blockIds.has(c.blockId)));
+
+    const data = readCaseData(doc.caseData);
+    assert.deepEqual([data.plaintiffs, data.defendants], [["Harrow Freight Systems, Inc."], ["Calder Brightline Components LLC"]]);
+    assert.ok(data.attorneys.length === 2 && data.attorneys.every((a) => a.barNumber !== ""));
+    assert.ok(data.attorneys.some((a) => a.id === data.defaultSignerId));
+    assert.ok(data.firm.name !== "" && data.court !== "" && data.caseNumber !== "");
+
+    // Every cited item has its present state: one re-stamped since, one deleted, one screened.
+    const now = readEvidenceNow(doc.evidenceNow);
+    const cited = evidenceCiteList(doc.content as never);
+    for (const link of cited) assert.ok(link.evidenceId !== null && link.evidenceId in now, String(link.evidenceId));
+    const states = Object.values(now).map((entry) => entry.state);
+    assert.ok(states.includes("deleted") && states.includes("restricted"));
+    const moved = cited.find((link) => link.evidenceId === "ev_hfs_0002");
+    assert.ok(moved && readEvidenceSnapshot(moved.snapshot)?.batesBegin !== now["ev_hfs_0002"]!.batesBegin, "re-stamped since cited");
+    const unmoved = cited.find((link) => link.evidenceId === "ev_hfs_0015");
+    assert.deepEqual(readEvidenceSnapshot(unmoved!.snapshot)?.code, now["ev_hfs_0015"]!.code);
+
+    assert.deepEqual(doc.exhibits.map((e) => e.label), ["1", "2", "3"]);
+    assert.ok(doc.exhibits.every((e) => readEvidenceSnapshot(e.snapshot)?.code.startsWith("HFS-")));
+    assert.equal(doc.restricted, false);
+  });
+
+  it("labels letter-style exhibits A, B …; keeps a filed and a restricted document from changes", async () => {
+    const brief = (await send("GET", `${m}/doc_hfs_05`)).body as { exhibits: { label: string }[] };
+    assert.deepEqual(brief.exhibits.map((e) => e.label), ["A"]);
+    const added = (await send("POST", `${m}/doc_hfs_05/exhibits`, { evidenceId: "ev_hfs_0015" })).body as { label: string };
+    assert.equal(added.label, "B");
+    const filed = (await send("GET", `${m}/doc_hfs_04`)).body as { meta: { status: string }; restricted: boolean };
+    assert.deepEqual([filed.meta.status, filed.restricted], ["FILED", true]);
+    const shared = (await send("GET", `${m}/doc_hfs_06`)).body as { restricted: boolean; meta: { revision: number } };
+    assert.equal(shared.restricted, true);
+    const refused = await send("PUT", `${m}/doc_hfs_06`, { baseVersionId: String(shared.meta.revision), content: keefeDeclarationDraft });
+    assert.equal(refused.status, 403);
   });
 });

@@ -551,6 +551,8 @@ export interface DocumentRecord {
   comments: CommentRecord[];
   // The AI suggestions a command left for the author to accept or reject.
   pendingSuggestions: Id[];
+  // Shared for reading only: nobody may change it here.
+  restricted?: boolean;
 }
 
 export interface TimeEntryRecord {

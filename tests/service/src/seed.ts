@@ -2,6 +2,7 @@
 
 import { closedMatterId, demoMatterId, foreignMatterId } from "./demo.ts";
 import { clock, harrowCase } from "./demo/harrow.ts";
+import { takePaperSnapshots } from "./demo/composerDocs.ts";
 import type { AccountRecord, CaseData, FirmDetailRecord, FirmMemberRecord } from "./records.ts";
 import type { World } from "./state.ts";
 
@@ -89,6 +90,8 @@ export function seedCases(world: World): Map<string, CaseData> {
       }
     }
   }
+  // The papers' citations remember their items as they were when cited.
+  takePaperSnapshots(harrow.documents, world.evidence);
   // One item stands flagged for counsel's attention.
   const flagged = world.evidence.find((e) => e.id === "ev_hfs_0028");
   if (flagged) {

@@ -14,9 +14,11 @@ import type { CaseData, DocumentRecord } from "../records.ts";
 import type { Context } from "../route.ts";
 import type { World } from "../state.ts";
 import { byId, can, conflict, created, demand, find, itemList, me, notFound, ok, readCase, remove, requireEvidenceItem, unique, wordCount, writeCase } from "./common.ts";
-import { evidenceBytes, evidenceSummary, visibleEvidence } from "./matters.ts";
+import { evidenceBytes, visibleEvidence } from "./matters.ts";
 import { fileStem, zipName } from "./reports.ts";
 import { documentTemplate } from "../../../../web/composer/templates.ts";
+import { evidenceSnapshotOf, harrowPaperData } from "../demo/composerDocs.ts";
+import { demoMatterId } from "../demo.ts";
 import { plainCourtFormat } from "../../../../web/composer/formats.ts";
 
 const lockMinutes = 15;
@@ -159,38 +161,62 @@ function metaOf(ctx: Context, doc: DocumentRecord): DocumentMeta {
   };
 }
 
+// An exhibit's label is its place in the order: "1", "2" … or "A" … "Z", "AA" ….
 function label(style: DocumentRecord["exhibitStyle"], index: number): string {
-  if (style === "number") return `Exhibit ${index + 1}`;
+  if (style === "number") return String(index + 1);
   let name = "";
   for (let n = index + 1; n > 0; n = Math.floor((n - 1) / 26)) name = String.fromCharCode(65 + ((n - 1) % 26)) + name;
-  return `Exhibit ${name}`;
+  return name;
 }
 
 function exhibitsOf(doc: DocumentRecord) {
   return doc.exhibits.map((e, i) => ({ evidenceId: e.evidenceId, label: label(doc.exhibitStyle, i), description: e.description, snapshot: e.snapshot }));
 }
 
+// Every evidence id the document cites (citations and evidence footnotes) or has as an exhibit.
+function citedEvidence(doc: DocumentRecord): string[] {
+  const ids: string[] = doc.exhibits.map((e) => e.evidenceId);
+  const walk = (node: unknown) => {
+    if (typeof node !== "object" || node === null) return;
+    const { type, attrs, content } = node as { type?: string; attrs?: Record<string, unknown>; content?: unknown[] };
+    if ((type === "evidenceCite" || type === "footnote") && typeof attrs?.evidenceId === "string" && attrs.evidenceId !== "") ids.push(attrs.evidenceId);
+    if (Array.isArray(content)) content.forEach(walk);
+  };
+  walk(doc.content);
+  return unique(ids);
+}
+
+// The cited items as they stand: present with their record, restricted when screened from the
+// asking user (nothing else said), deleted when no longer in the case.
 function evidenceNow(world: World, matter: DemoMatter, doc: DocumentRecord): Record<string, unknown> {
   const now: Record<string, unknown> = {};
-  for (const e of doc.exhibits) {
-    const item = visibleEvidence(world, matter.id).find((x) => x.id === e.evidenceId);
-    now[e.evidenceId] = item ? evidenceSummary(world, item) : null;
+  for (const id of citedEvidence(doc)) {
+    const item = world.evidence.find((x) => x.id === id && x.matterId === matter.id);
+    if (!item) now[id] = { state: "deleted" };
+    else if (item.screened) now[id] = { state: "restricted" };
+    else now[id] = { state: "present", ...evidenceSnapshotOf(item) };
   }
   return now;
 }
 
+// The matter's data for papers: court and parties from the matter, the attorneys, firm and jury
+// demand from the demo's paper data.
 function caseData(matter: DemoMatter, data: CaseData) {
+  const paper = matter.id === demoMatterId ? harrowPaperData : null;
+  const named = (role: string) => data.parties.filter((p) => p.role === role).map((p) => p.name);
   return {
-    name: matter.name,
-    caption: matter.caption,
-    court: matter.court,
-    caseNumber: matter.caseNumber,
-    judge: matter.judge,
-    division: matter.division ?? null,
-    magistrate: matter.magistrate ?? null,
-    counsel: matter.counsel ?? [],
-    parties: data.parties.map((p) => ({ name: p.name, role: p.role })),
-    counts: data.counts.map((c) => ({ number: c.number, title: c.title })),
+    court: matter.court ?? "",
+    division: matter.division ?? "",
+    caseNumber: matter.caseNumber ?? "",
+    judge: matter.judge ?? "",
+    magistrate: matter.magistrate ?? "",
+    plaintiffs: named("PLAINTIFF"),
+    defendants: named("DEFENDANT"),
+    juryDemand: paper?.juryDemand ?? false,
+    attorneys: paper?.attorneys ?? [],
+    defaultSignerId: paper?.defaultSignerId ?? null,
+    firm: paper?.firm ?? { name: "", address: "", phone: "" },
+    representing: paper?.representing ?? "",
   };
 }
 
@@ -205,7 +231,9 @@ function readDoc(ctx: Context) {
 
 function writeDoc(ctx: Context, ...capabilities: string[]) {
   const access = writeCase(ctx, ...(capabilities.length > 0 ? capabilities : ["composer.edit"]));
-  return { ...access, doc: requireDoc(ctx, access.data) };
+  const doc = requireDoc(ctx, access.data);
+  if (doc.restricted) throw new ApiError(403, "forbidden", "This document is shared with you for reading only.");
+  return { ...access, doc };
 }
 
 // Another user's live lock refuses every change of the document.
@@ -315,7 +343,7 @@ export const composerHandlers: Handlers = {
       exhibitStyle: doc.exhibitStyle,
       exhibits: exhibitsOf(doc),
       evidenceNow: evidenceNow(ctx.world, matter, doc),
-      restricted: matter.closedAt !== null || !can(ctx, matter, "composer.edit") || doc.status === "FILED",
+      restricted: doc.restricted === true || matter.closedAt !== null || !can(ctx, matter, "composer.edit") || doc.status === "FILED",
       filedAt: doc.filedAt,
       filedReference: doc.filedReference,
     });
@@ -491,7 +519,7 @@ export const composerHandlers: Handlers = {
   exhibitAdd: (ctx) => {
     const { matter, doc } = writeDoc(ctx);
     const item = requireEvidenceItem(ctx.world, matter.id, ctx.input.body.evidenceId);
-    if (!doc.exhibits.some((e) => e.evidenceId === item.id)) doc.exhibits.push({ evidenceId: item.id, description: null, snapshot: evidenceSummary(ctx.world, item) });
+    if (!doc.exhibits.some((e) => e.evidenceId === item.id)) doc.exhibits.push({ evidenceId: item.id, description: null, snapshot: evidenceSnapshotOf(item) });
     const index = doc.exhibits.findIndex((e) => e.evidenceId === item.id);
     return created({ evidenceId: item.id, label: label(doc.exhibitStyle, index) });
   },

@@ -26,6 +26,7 @@ import type {
   WitnessRecord,
 } from "../records.ts";
 import type { DemoFact, DemoPerson } from "../demo.ts";
+import { deletedItem, paperBlockId, paperWithEveryElement, recordItem, restampedSince } from "./composerDocs.ts";
 
 // A composer document's body: a heading, then paragraphs, each top-level block
 // with a block id of the editor's form ("b" and 14 base-36 characters).
@@ -882,6 +883,18 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
 
   const content = composerContent;
   const snapshot = (n: number, title: string) => ({ id: ev(n), code: `HFS-${String(n).padStart(4, "0")}`, title });
+  const motionAuthors: [{ id: string; name: string }, { id: string; name: string }] = [
+    { id: "usr_dana", name: "Dana Okafor" },
+    { id: "usr_lee", name: "Jordan Lee" },
+  ];
+  const motionItems = {
+    report: recordItem(ev(15)),
+    email: recordItem(ev(22)),
+    certificate: recordItem(ev(27)),
+    restamped: recordItem(restampedSince.evidenceId),
+    deleted: deletedItem,
+    screened: recordItem(ev(32)),
+  };
   const documents: DocumentRecord[] = [
     {
       id: "doc_hfs_01",
@@ -897,18 +910,14 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       words: 2140,
       location: "TAMBERON",
       path: null,
-      content: content("Plaintiff's motion for partial summary judgment", [
-        "Harrow moves for summary judgment on Count II, breach of express warranty.",
-        "Calder's own quality report shows that lot BR-7-2209 failed its hardness test twice, and its quality manager recommended release on a deviation (Ex. 1, Ex. 2).",
-        "Calder nonetheless certified full conformance with Schedule A (Ex. 3).",
-      ]),
+      content: paperWithEveryElement({ doc: 1, title: "Plaintiff’s motion for partial summary judgment on Count II", items: motionItems, authors: motionAuthors, at: (days) => at(days, 10, 0) }),
       contentSha256: null,
       trackChanges: true,
       exhibitStyle: "number",
       exhibits: [
-        { evidenceId: ev(22), description: "Lanz email of 31 August 2022", snapshot: snapshot(22, "Email: Lanz to Shore, heat-treatment deviation") },
-        { evidenceId: ev(15), description: null, snapshot: snapshot(15, "Calder QA report, lot BR-7-2209") },
-        { evidenceId: ev(27), description: "Certificate of conformance", snapshot: snapshot(27, "Certificate of conformance, lot BR-7-2209") },
+        { evidenceId: ev(22), description: "Lanz email of 31 August 2022", snapshot: null },
+        { evidenceId: ev(15), description: null, snapshot: null },
+        { evidenceId: ev(27), description: "Certificate of conformance", snapshot: null },
       ],
       filedAt: null,
       filedReference: null,
@@ -918,8 +927,8 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
         { id: "ver_hfs_01_7", number: 3, reason: "autosave", label: null, createdAt: at(3, 11, 40), createdBy: "Dana Okafor", content: null, contentSha256: null },
       ],
       comments: [
-        { id: "cmt_hfs_01", blockId: composerBlockId(3), quote: "failed its hardness test twice", body: "The second pass was 11 %, not a failure of every sample; say 'failed to meet Schedule A after two passes'.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(4, 9, 10), resolvedAt: null, resolvedBy: null, replies: [{ id: "rep_hfs_01", body: "Agreed, will fix.", author: { id: "usr_dana", name: "Dana Okafor" }, createdAt: at(4, 10, 0) }] },
-        { id: "cmt_hfs_02", blockId: composerBlockId(2), quote: null, body: "Add the standard of review.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(7, 15, 0), resolvedAt: at(5, 9, 0), resolvedBy: "Dana Okafor", replies: [] },
+        { id: "cmt_hfs_01", blockId: paperBlockId(1, 7), quote: "failed its hardness test twice", body: "The second pass was 11 %, not a failure of every sample; say 'failed to meet Schedule A after two passes'.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(4, 9, 10), resolvedAt: null, resolvedBy: null, replies: [{ id: "rep_hfs_01", body: "Agreed, will fix.", author: { id: "usr_dana", name: "Dana Okafor" }, createdAt: at(4, 10, 0) }] },
+        { id: "cmt_hfs_02", blockId: paperBlockId(1, 9), quote: null, body: "Add the standard of review.", author: { id: "usr_lee", name: "Jordan Lee" }, createdAt: at(7, 15, 0), resolvedAt: at(5, 9, 0), resolvedBy: "Dana Okafor", replies: [] },
       ],
       pendingSuggestions: [],
     },
@@ -997,6 +1006,59 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       versions: [],
       comments: [],
       pendingSuggestions: [],
+    },
+    {
+      // An appellate brief in the Sixth Circuit's layout: stacked caption, 14-point type.
+      id: "doc_hfs_05",
+      title: "Appellee’s brief on the warranty question",
+      docType: "brief",
+      templateKey: "brief",
+      status: "PARTNER_REVIEW",
+      formatKey: "us-ca6",
+      updatedAt: at(5, 15, 20),
+      updatedBy: "Jordan Lee",
+      lock: null,
+      revision: 3,
+      words: 310,
+      location: "TAMBERON",
+      path: null,
+      content: paperWithEveryElement({ doc: 5, title: "Brief of appellee Harrow Freight Systems, Inc.", items: motionItems, authors: motionAuthors, at: (days) => at(days + 4, 14, 0) }),
+      contentSha256: null,
+      trackChanges: true,
+      exhibitStyle: "letter",
+      exhibits: [{ evidenceId: ev(27), description: "Certificate of conformance", snapshot: null }],
+      filedAt: null,
+      filedReference: null,
+      versions: [],
+      comments: [],
+      pendingSuggestions: [],
+    },
+    {
+      // Shared with the California co-counsel: read-only here, on 28-line pleading paper.
+      id: "doc_hfs_06",
+      title: "Declaration for the California action",
+      docType: "declaration",
+      templateKey: "declaration",
+      status: "CLIENT_REVIEW",
+      formatKey: "ca-superior",
+      updatedAt: at(6, 9, 45),
+      updatedBy: "Dana Okafor",
+      lock: null,
+      revision: 2,
+      words: 300,
+      location: "TAMBERON",
+      path: null,
+      content: paperWithEveryElement({ doc: 6, title: "Declaration of Dana Okafor", items: motionItems, authors: motionAuthors, at: (days) => at(days + 6, 9, 0) }),
+      contentSha256: null,
+      trackChanges: false,
+      exhibitStyle: "number",
+      exhibits: [],
+      filedAt: null,
+      filedReference: null,
+      versions: [],
+      comments: [],
+      pendingSuggestions: [],
+      restricted: true,
     },
   ];
 
