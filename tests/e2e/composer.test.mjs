@@ -133,7 +133,7 @@ describe("composer walk", () => {
 
     await openArea(driver, "Work", "Composer");
     for (const title of demoTitles) await gridRow(driver, title, shownPanel);
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("4 documents") ?? false`), {
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("6 documents") ?? false`), {
       what: "the document count in the status line",
     });
     const row = await driver.execute(
