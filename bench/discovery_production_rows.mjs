@@ -1,8 +1,12 @@
 // A production of 20,000 documents in the real program, against a stand-in
 // seeded with that many: the time from opening the set (Enter on its row) to
-// its documents drawn in the item's grid. The reference, in the same run, is
-// curl fetching the same detail.
+// its documents drawn in the item's grid, against curl fetching the same
+// detail in the same run (goal: within 3x); then the longest keystroke of
+// typing into the set's filter, to the next frame, against the kit gallery
+// grid's sort of 20,000 rows in the same program (goal: under 100 ms).
 import { execFileSync, spawnSync } from "node:child_process";
+import { gallerySortMs, longestKeystroke, shownPanel } from "./lib/area.mjs";
+import { median } from "./lib/drive.mjs";
 import { launch, openArea, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
@@ -39,6 +43,8 @@ const profile = makeProfile();
 const driver = await launch({ env: profile.env });
 let ours;
 let curl;
+let typed;
+let sorts;
 try {
   await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
   await signInAndOpenCase(driver, service.url);
@@ -75,6 +81,10 @@ try {
   const start = process.hrtime.bigint();
   execFileSync("curl", ["--silent", "--no-progress-meter", "-H", `authorization: Bearer ${token}`, "-o", "/dev/null", `${service.url}/api/v1/matters/${matterId}/productions/${set.id}`]);
   curl = Number(process.hrtime.bigint() - start) / 1e6;
+
+  const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=Documents]").getAttribute("aria-rowcount")) - 1`;
+  typed = await longestKeystroke(driver, `${shownPanel} input[aria-label=Filter]`, "bell", shownRows);
+  sorts = await gallerySortMs(driver, 5);
 } finally {
   await driver.stop();
   service.stop();
@@ -83,3 +93,7 @@ try {
 
 const round = (value) => Math.round(value * 10) / 10;
 console.log(JSON.stringify({ name: "discovery_production_rows", documents, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 3, met: ours <= 3 * curl }));
+const sort = median(sorts);
+console.log(
+  JSON.stringify({ name: "discovery_production_filter", documents, shown: typed.count, oursMs: round(typed.ms), referenceMs: round(sort), ratio: round(typed.ms / sort), goalMs: 100, met: typed.ms < 100 }),
+);

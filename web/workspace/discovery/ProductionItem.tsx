@@ -154,13 +154,17 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
       ),
     [set, filter],
   );
+  // Over every document of the set: once per set, not on each keystroke of the filter.
+  const blockers = useMemo(
+    () => (set ? { stamp: commitBlocker(documentsToStamp(set)), produce: commitBlocker(set.items.filter((item) => !item.withheld)) } : null),
+    [set],
+  );
   useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "documents" : "entries");
-  if (!set) return <ItemState error={query.isFetching ? null : query.error} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
+  if (!set || !blockers) return <ItemState error={query.isFetching ? null : query.error} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
 
   const rights = productionRights(ctx, set, mode);
   const open = isOpenProduction(set);
-  const stampBlocker = commitBlocker(documentsToStamp(set));
-  const produceBlocker = commitBlocker(set.items.filter((item) => !item.withheld));
+  const { stamp: stampBlocker, produce: produceBlocker } = blockers;
   const changeTab = (next: string) => {
     setTab(next);
     setSelection([]);
