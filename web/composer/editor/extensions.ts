@@ -6,14 +6,13 @@ import { blockIds } from "./blockIds";
 import { commentMarks } from "./comments";
 import { findReplace, promptHighlight } from "./find";
 import { isSafeHref } from "./links";
+import { captionNode, signatureNode } from "../caption";
 import {
   authorityCite,
-  captionSchema,
   evidenceCite,
   footnote,
   legalParagraph,
   pageBreak,
-  signatureSchema,
   tableOfAuthorities,
   tableOfContents,
 } from "./nodes";
@@ -49,8 +48,8 @@ export function composerExtensions(options: ComposerExtensionOptions): AnyExtens
     blockIds,
     legalParagraph,
     pageBreak,
-    captionSchema,
-    signatureSchema,
+    captionNode,
+    signatureNode,
     tableOfContents,
     tableOfAuthorities,
     footnote,
