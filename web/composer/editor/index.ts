@@ -53,3 +53,4 @@ export {
 } from "./tracking";
 export { findMatches, findReplace, findReplaceKey, findState, promptHighlight, type FindState, type Match } from "./find";
 export { commentMarks, commentMarksKey, type CommentMarker } from "./comments";
+export { installUndoRedoGuard, undoRedoGuardWindow, useUndoRedoGuard, type UndoRedoGuard } from "./undoGuard";
