@@ -4,9 +4,15 @@
 
 import { lazy, Suspense } from "react";
 import type { AreaEntry, ItemViewProps, ListViewProps } from "../shell";
+import { exportDocxLocally } from "./docx";
+import { fillComposerWindowSlots } from "./window/slots";
 
 const List = lazy(() => import("./ComposerList"));
 const DocumentItem = lazy(() => import("./window/ComposerDocumentItem"));
+
+// A firm-drive paper's "Word (.docx)" is made on this computer; the writer
+// itself is loaded on the first export.
+fillComposerWindowSlots({ exportDocxLocally: ({ content, ...options }) => exportDocxLocally(content, options) });
 
 const opening = <div className="empty">Opening…</div>;
 

@@ -21,3 +21,13 @@ describe("exportDocxLocally", () => {
     await expect(exportDocxLocally(doc(), { format: {}, caseData: {}, title: "T" })).rejects.toThrow("The Word writer could not be loaded.");
   });
 });
+
+describe("the editor window's Word export", () => {
+  it("is filled with the local writer once the composer registers", async () => {
+    await import("../registry");
+    const { composerWindowSlots } = await import("../window/slots");
+    const { readCourtFormat } = await import("../formats");
+    const bytes = await composerWindowSlots().exportDocxLocally!({ content: doc(paragraph("Text.")), format: readCourtFormat({}), caseData: {}, title: "T", exhibits: {} });
+    expect(String.fromCharCode(bytes[0], bytes[1])).toBe("PK");
+  });
+});
