@@ -1,34 +1,6 @@
 import { createContext, useContext } from "react";
+import type { CaseData, CiteForm, EvidenceNow } from "../cite";
 import type { CourtFormatRecord } from "../formats";
-
-/** The matter's data for papers, read so that absent fields are empty. */
-export interface CaseData {
-  court: string | null;
-  division: string | null;
-  caseNumber: string | null;
-  judge: string | null;
-  magistrate: string | null;
-  plaintiffs: string[];
-  defendants: string[];
-  juryDemand: boolean;
-  attorneys: { id: string; name: string; barNumber: string; phone: string; email: string }[];
-  defaultSignerId: string | null;
-  firm: { name: string; address: string; phone: string };
-  representing: string | null;
-}
-
-/** The present record of a cited evidence item. */
-export interface EvidenceNow {
-  state: "present" | "deleted" | "restricted";
-  code: string | null;
-  title: string | null;
-  batesBegin: string | null;
-  batesEnd: string | null;
-  privilege: string | null;
-  confidentiality: string | null;
-}
-
-export type CiteForm = "full" | "short" | "id";
 
 /** How a citation view hands its node back to the window: to change or delete it in place. */
 export interface NodeEdits {

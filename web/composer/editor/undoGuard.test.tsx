@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { closeHistory } from "@tiptap/pm/history";
@@ -31,9 +31,17 @@ function Guarded() {
   return null;
 }
 
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+// The guard's clock is the page's: faked, so that a loaded machine cannot stretch one press past 150 ms.
+const settle = (ms = 5) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 describe("useUndoRedoGuard", () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
   it.each<(keyof typeof roads)[]>([
     ["history", "key", "menu"],
     ["menu", "key", "history"],
@@ -50,7 +58,7 @@ describe("useUndoRedoGuard", () => {
     roads.menu();
     await settle();
     expect(editor.state.doc.textContent).toBe("one two");
-    await act(() => new Promise((resolve) => setTimeout(resolve, 160)));
+    await settle(160);
     press(editor, "z", { ctrl: true, shift: true });
     expect(editor.state.doc.textContent).toBe("one two three");
   });
