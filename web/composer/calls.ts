@@ -398,9 +398,12 @@ export async function saveComposerDocument(matterId: string, documentId: string,
     reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, content });
   } else {
     text = JSON.stringify(content);
-    await writeDriveText(matterId, pendingDraftPath(path), text);
-    const body = { baseVersionId, location: "FIRM_DRIVE", contentSha256: await sha256Hex(text), words: wordCount(content) };
-    reply = await apiSend("PUT", documentPath(matterId, documentId), body);
+    // The fingerprint and the word count are made while the shell writes the
+    // text; the service hears of neither until the text is on the drive.
+    const written = writeDriveText(matterId, pendingDraftPath(path), text);
+    const words = wordCount(content);
+    const [contentSha256] = await Promise.all([sha256Hex(text), written]);
+    reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, location: "FIRM_DRIVE", contentSha256, words });
     await writeDriveText(matterId, path, text);
   }
   const saved = read(model.SaveResult, reply);
@@ -447,8 +450,8 @@ export async function restoreVersion(matterId: string, documentId: string, versi
   if (stored === null) throw failure(404, "not_found", versionTextMissing);
   const content = readStoredDocument(stored);
   const text = JSON.stringify(content);
-  await writeDriveText(matterId, pendingDraftPath(path), text);
-  const reply = read(model.VersionContent, await apiSend("POST", restorePath, { location: "FIRM_DRIVE", contentSha256: await sha256Hex(text) }));
+  const [contentSha256] = await Promise.all([sha256Hex(text), writeDriveText(matterId, pendingDraftPath(path), text)]);
+  const reply = read(model.VersionContent, await apiSend("POST", restorePath, { location: "FIRM_DRIVE", contentSha256 }));
   await writeDriveText(matterId, path, text);
   return { versionId: reply.versionId, content };
 }
