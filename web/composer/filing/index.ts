@@ -1,0 +1,11 @@
+// CONTEXT: web/composer/filing finds what is missing or unfinished in a
+// paper before it is filed (`filingChecks`, the 17 checks, most serious
+// first; `uncitedArgumentParagraphs`) and groups the issues into the "Ready
+// to file" checklist (`readyToFileRows`). Pure functions of the document
+// JSON and what the editor window knows; the panel that draws them is not
+// here. Nothing here blocks an export or a status change.
+// Imports: ../cite, ../document.
+// Tests: *.test.ts beside the modules (`npx vitest run composer/filing`).
+
+export * from "./checks";
+export * from "./rows";
