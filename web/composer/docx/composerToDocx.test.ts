@@ -434,6 +434,14 @@ describe("safe forms", () => {
     expect(xmlText("emoji 😀 stays")).toBe("emoji 😀 stays");
   });
 
+  it("writes a thousand footnotes as a thousand notes", async () => {
+    const notes = Array.from({ length: 1000 }, (_, index): DocNode => ({ type: "footnote", attrs: { id: "same", text: `Note ${index + 1}.` } }));
+    const file = await exportDocx(doc(paragraph([text("Many."), ...notes])));
+    expect(file.document.match(/<w:footnoteReference /g)).toHaveLength(1000);
+    expect(file.footnotes).toContain('<w:footnote w:id="1000"><w:p>');
+    expect(textOf(file.footnotes.match(/<w:footnote w:id="1000">[\s\S]*?<\/w:footnote>/)![0])).toBe("Note 1000.");
+  });
+
   it("makes bookmark names valid, at most 40 characters and unique", () => {
     const names = new BookmarkNames();
     const long = "x".repeat(60);

@@ -749,7 +749,7 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
   return new Document({
     creator: revisionAuthor,
     title: xmlText(options.title),
-    styles: { default: { document: { run: { font: format.font.family, size: halfPoints(format.font.sizePt) } } } },
+    styles: { default: { document: { run: { font: xmlText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
     footnotes: writing.footnotes,
     features: lastTable >= 0 ? { updateFields: true } : undefined,
     sections,
