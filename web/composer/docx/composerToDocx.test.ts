@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { footnoteList, type DocNode } from "../document";
 import { readCourtFormat } from "../formats";
-import { BookmarkNames, pageSetup, pleadingBottomMargin, safeHref, xmlText } from "./layout";
+import { xmlText } from "../../shell/kit";
+import { BookmarkNames, pageSetup, pleadingBottomMargin, safeHref } from "./layout";
 import { doc, exportDocx, exportTime, paragraph, paragraphWith, paragraphsOf, sectionsOf, text, textOf } from "./testing";
 
 const pleading28 = { pleadingPaper: { linesPerPage: 28 }, lineNumbers: false };

@@ -60,6 +60,7 @@ import {
   type AuthoritySnapshot,
   type CiteForm,
 } from "../cite";
+import { xmlText } from "../../shell/kit";
 import { citeFormInputs, type ComposerDoc, type DocNode, type Mark } from "../document";
 import { readCourtFormat, type CourtFormatRecord } from "../formats";
 import {
@@ -72,7 +73,6 @@ import {
   pageSetup,
   safeHref,
   signatureIndent,
-  xmlText,
   type BodySpacing,
   type LineSpacing,
   type PageSetup,

@@ -1,9 +1,11 @@
 // The numbers and names the Word writer lays a paper out with, kept apart from
 // the writer so they can be checked without building a file: units, the
 // page set-up of a court format, the spacing of body and heading paragraphs,
-// and the three things a file must get right to open at all (characters XML
-// allows, valid and unique bookmark names, links only to safe schemes).
+// and what a file must get right to open and to point where it should (valid
+// and unique bookmark names, links only to safe schemes; the characters XML
+// allows are the kit's xmlText).
 
+import { xmlText } from "../../shell/kit";
 import type { CourtFormatRecord } from "../formats";
 
 export const twipsPerInch = 1440;
@@ -76,14 +78,6 @@ export function headingSpacing(format: CourtFormatRecord): LineSpacing {
 
 // ---------------------------------------------------------------------------
 // What a file must get right to open
-
-// Characters XML 1.0 does not allow, lone surrogates among them; a file that
-// holds one does not open.
-const notInXml = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
-
-export function xmlText(text: string): string {
-  return text.replace(notInXml, "");
-}
 
 /** Links leave the paper only for the web and e-mail; any other scheme stays plain text. */
 export function safeHref(href: unknown): string | null {

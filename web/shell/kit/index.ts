@@ -57,6 +57,7 @@ export {
   type LinkRowProps,
 } from "./Inspector";
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
+export { xmlText } from "./xmlText";
 export { matchesFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";

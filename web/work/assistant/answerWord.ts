@@ -2,11 +2,9 @@
 // of the window's first chunk.
 
 import { Document, HeadingLevel, Packer, Paragraph, TextRun } from "docx";
+import { xmlText as clean } from "../../shell/kit";
 import { aiReviewFooter, answerSegments, type Answer } from "./answerLayout";
 
-// Characters XML 1.0 does not allow; a file holding one does not open.
-const notInXml = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
-const clean = (text: string) => text.replace(notInXml, "");
 const chipColour = "1F4E79";
 
 export async function answerToWord(question: string, answer: Answer): Promise<Uint8Array> {
