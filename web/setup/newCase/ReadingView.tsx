@@ -155,8 +155,8 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
             >
               {view.dates.map((date, index) => (
                 <div key={`${date.title}-${index}`} data-key={`d:${date.title}`} className="reading-row">
-                  <span className="mono">{readingDate(date)}</span>
-                  <span>{date.title}</span>
+                  <span className="mono reading-when">{readingDate(date)}</span>
+                  <span className="grow">{date.title}</span>
                   {date.paragraph !== null ? <span className="mono muted">¶{date.paragraph}</span> : null}
                 </div>
               ))}
