@@ -91,7 +91,12 @@ describe("preferences walk", () => {
     assert.equal(await driver.execute(`return document.title`), "General");
     await shoot("general");
 
-    await driver.click(await waitForElement(`return document.querySelector("input[type=radio][value=dark]")`, [], "the Dark radio"));
+    // A fresh window may take the first press for its focus.
+    const dark = `return document.querySelector("input[type=radio][value=dark]")`;
+    for (let attempt = 0; attempt < 3 && !(await driver.execute(`${dark}?.checked === true`)); attempt++) {
+      await driver.click(await waitForElement(dark, [], "the Dark radio"));
+      await driver.waitFor(() => driver.execute(`${dark}.checked`), { timeout: 2000, what: "Dark chosen" }).catch(() => {});
+    }
     await driver.switchTo(caseHandle);
     await driver.waitFor(() => driver.execute(`return document.documentElement.getAttribute("data-theme") === "dark"`), { what: "the case window in dark" });
     await driver.switchTo(prefsHandle);
@@ -231,5 +236,53 @@ describe("preferences walk", () => {
     await openPane("Connections", "connections");
     await waitForElement(`return document.querySelectorAll("[data-testid=integration]").length === 6 ? document.body : null`, [], "six integrations");
     await shoot("connections");
+  });
+});
+
+describe("preferences as the paralegal", () => {
+  let service;
+  let profile;
+  let driver;
+
+  before(async () => {
+    startKeyring();
+    mkdirSync(shots, { recursive: true });
+    service = await startService(["--authorize", "approve", "--sign-in-as", "usr_sam"]);
+    profile = makeProfile();
+    driver = await launch({ env: profile.env });
+  });
+  after(async () => {
+    await driver?.stop();
+    service?.stop();
+    await profile?.remove();
+  });
+
+  const { waitForElement, press } = pageLookups(() => driver);
+  const pane = () => driver.execute(`return document.querySelector("[data-testid=prefs-window]")?.dataset.pane ?? null`);
+
+  it("shows the firm's sections and settings as set by an administrator, with nothing to change", async () => {
+    const caseHandle = await signInAndOpenCase(driver, service.url);
+    const before = await driver.windowHandles();
+    const opened = await driver.invoke("open_prefs", { pane: "firm", matterId });
+    assert.equal(opened.ok, true, JSON.stringify(opened));
+    await driver.switchTo(await newWindowHandle(driver, before));
+    await driver.waitFor(async () => (await pane()) === "firm", { what: "the Firm pane" });
+    await gridRow(driver, "Helena Voss");
+    const firm = await driver.execute(
+      `return { pills: [...document.querySelectorAll(".prefs-section .pill.slate")].map((p) => p.textContent),
+                buttons: [...document.querySelectorAll("[data-testid=firm-pane] button")].map((b) => b.textContent.trim()) }`,
+    );
+    assert.deepEqual(firm, { pills: ["Set by an administrator", "Set by an administrator", "Set by an administrator"], buttons: [] });
+    await gridRow(driver, "Attorneys’ eyes only");
+    await screenshotBothThemes(driver, shots, "prefs-paralegal-firm");
+
+    await press("Files", `document.querySelector("nav[aria-label=Settings]")`);
+    await waitForElement(`return document.querySelector("[data-testid=files-pane] .pill.slate")`, [], "the slate pill on Files");
+    const controls = await driver.execute(
+      `return [...document.querySelectorAll("[data-testid=files-pane] [role=switch], [data-testid=files-pane] input[type=radio]")].every((c) => c.disabled)`,
+    );
+    assert.equal(controls, true, "every switch and radio disabled");
+    await screenshotBothThemes(driver, shots, "prefs-paralegal-files");
+    void caseHandle;
   });
 });
