@@ -1,6 +1,6 @@
 import { NodeViewWrapper, type NodeViewProps } from "@tiptap/react";
 import { Pencil } from "lucide-react";
-import { Fragment, useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import {
   captionBase,
   captionFields,
@@ -15,7 +15,7 @@ import {
 } from "../cite";
 import { useComposer } from "../editor/context";
 import type { CourtFormatRecord } from "../formats";
-import { NodeDialog, OverrideNote } from "./NodeDialog";
+import { ApplyFoot, NodeDialog, OverrideField, OverrideNote } from "./NodeDialog";
 import { applyNodeAttributes } from "./apply";
 import { textOverrides, withOverride, withoutOverride, type TextOverrides } from "./overrides";
 
@@ -179,29 +179,20 @@ export function CaptionDialog({ overrides, caseData, title, filerBlock, onClose,
       onClose={onClose}
     >
       <div className="composer-node-body">
-        {fields.map(({ key, label, multiline }) => {
-          const id = `composer-caption-${key}`;
-          return (
-            <Fragment key={key}>
-              <div className="composer-node-field">
-                <div className="composer-node-label">
-                  <label htmlFor={id}>{label}</label>
-                  <OverrideNote overridden={key in draft} onReset={() => reset(key)} />
-                </div>
-                {multiline ? (
-                  <textarea id={id} rows={3} value={shown(key)} onChange={(event) => change(key, event.target.value)} />
-                ) : (
-                  <input
-                    id={id}
-                    value={shown(key)}
-                    placeholder={base[key].trim() === "" ? "Not recorded on the matter" : undefined}
-                    onChange={(event) => change(key, event.target.value)}
-                  />
-                )}
-              </div>
-            </Fragment>
-          );
-        })}
+        {fields.map(({ key, label, multiline }) => (
+          <OverrideField
+            key={key}
+            id={`composer-caption-${key}`}
+            label={label}
+            overridden={key in draft}
+            onReset={() => reset(key)}
+            multiline={multiline}
+            value={shown(key)}
+            // Only the single-line fields say that the matter has no value.
+            placeholder={!multiline && base[key].trim() === "" ? "Not recorded on the matter" : undefined}
+            onChange={(value) => change(key, value)}
+          />
+        ))}
         <div className="composer-node-field">
           <div className="composer-node-label">
             <label htmlFor="composer-caption-jury">Jury demand in caption</label>
@@ -213,14 +204,7 @@ export function CaptionDialog({ overrides, caseData, title, filerBlock, onClose,
           </select>
         </div>
       </div>
-      <div className="composer-node-foot">
-        <button type="button" className="btn secondary" onClick={onClose}>
-          Cancel
-        </button>
-        <button type="button" className="btn" onClick={() => onSave(draft)}>
-          Apply to this document
-        </button>
-      </div>
+      <ApplyFoot onCancel={onClose} onApply={() => onSave(draft)} />
     </NodeDialog>
   );
 }

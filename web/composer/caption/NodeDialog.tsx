@@ -110,3 +110,44 @@ export function OverrideNote({ overridden, onReset }: OverrideNoteProps) {
     </span>
   );
 }
+
+export interface OverrideFieldProps extends OverrideNoteProps {
+  id: string;
+  label: string;
+  /** A three-row text area, one name or line per row. */
+  multiline: boolean;
+  value: string;
+  placeholder?: string;
+  onChange: (value: string) => void;
+}
+
+/** A caption or signature line in its dialog: the label with its override note, and the field. */
+export function OverrideField({ id, label, overridden, onReset, multiline, value, placeholder, onChange }: OverrideFieldProps) {
+  return (
+    <div className="composer-node-field">
+      <div className="composer-node-label">
+        <label htmlFor={id}>{label}</label>
+        <OverrideNote overridden={overridden} onReset={onReset} />
+      </div>
+      {multiline ? (
+        <textarea id={id} rows={3} value={value} placeholder={placeholder} onChange={(event) => onChange(event.target.value)} />
+      ) : (
+        <input id={id} value={value} placeholder={placeholder} onChange={(event) => onChange(event.target.value)} />
+      )}
+    </div>
+  );
+}
+
+/** "Cancel" and "Apply to this document" at the foot of a caption or signature dialog. */
+export function ApplyFoot({ onCancel, onApply }: { onCancel: () => void; onApply: () => void }) {
+  return (
+    <div className="composer-node-foot">
+      <button type="button" className="btn secondary" onClick={onCancel}>
+        Cancel
+      </button>
+      <button type="button" className="btn" onClick={onApply}>
+        Apply to this document
+      </button>
+    </div>
+  );
+}

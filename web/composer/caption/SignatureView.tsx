@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { readCaseData, signatureBase, signatureFields, signatureValues, splitLines, type CaseData, type FieldValue, type SignatureKey } from "../cite";
 import { useComposer } from "../editor/context";
 import { EditButton, Filled } from "./CaptionView";
-import { NodeDialog, OverrideNote } from "./NodeDialog";
+import { ApplyFoot, NodeDialog, OverrideField } from "./NodeDialog";
 import { applyNodeAttributes } from "./apply";
 import { textOverrides, withOverride, withoutOverride, type TextOverrides } from "./overrides";
 
@@ -106,8 +106,6 @@ export interface SignatureDialogProps extends SignatureResult {
   onSave: (result: SignatureResult) => void;
 }
 
-const placeholderOf = (value: string) => (value.trim() === "" ? "Not recorded" : undefined);
-
 export function SignatureDialog({ signerId, overrides, dated, short, caseData, onClose, onSave }: SignatureDialogProps) {
   const { attorneys } = caseData;
   const firstShown = attorneys.find((attorney) => attorney.id === signerId) ?? attorneys.find((attorney) => attorney.id === caseData.defaultSignerId) ?? attorneys[0];
@@ -154,37 +152,26 @@ export function SignatureDialog({ signerId, overrides, dated, short, caseData, o
         {!short &&
           signatureFields
             .filter((field) => field.key !== "name")
-            .map(({ key, label, multiline }) => {
-              const id = `composer-signature-${key}`;
-              const value = draft[key] ?? base[key];
-              return (
-                <div className="composer-node-field" key={key}>
-                  <div className="composer-node-label">
-                    <label htmlFor={id}>{label}</label>
-                    <OverrideNote overridden={key in draft} onReset={() => setDraft((current) => withoutOverride(current, key))} />
-                  </div>
-                  {multiline ? (
-                    <textarea id={id} rows={3} value={value} placeholder={placeholderOf(base[key])} onChange={(event) => change(key, event.target.value)} />
-                  ) : (
-                    <input id={id} value={value} placeholder={placeholderOf(base[key])} onChange={(event) => change(key, event.target.value)} />
-                  )}
-                </div>
-              );
-            })}
+            .map(({ key, label, multiline }) => (
+              <OverrideField
+                key={key}
+                id={`composer-signature-${key}`}
+                label={label}
+                overridden={key in draft}
+                onReset={() => setDraft((current) => withoutOverride(current, key))}
+                multiline={multiline}
+                value={draft[key] ?? base[key]}
+                placeholder={base[key].trim() === "" ? "Not recorded" : undefined}
+                onChange={(value) => change(key, value)}
+              />
+            ))}
         {!short && (
           <label className="composer-node-check">
             <input type="checkbox" checked={withDate} onChange={(event) => setWithDate(event.target.checked)} /> Include a “Dated” line
           </label>
         )}
       </div>
-      <div className="composer-node-foot">
-        <button type="button" className="btn secondary" onClick={onClose}>
-          Cancel
-        </button>
-        <button type="button" className="btn" onClick={save}>
-          Apply to this document
-        </button>
-      </div>
+      <ApplyFoot onCancel={onClose} onApply={save} />
     </NodeDialog>
   );
 }

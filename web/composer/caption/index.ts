@@ -13,4 +13,4 @@ export { captionNode, signatureNode } from "./nodes";
 export { applyNodeAttributes } from "./apply";
 export { CaptionDialog, CaptionPaper, CaptionView, type CaptionDialogProps } from "./CaptionView";
 export { SignatureDialog, SignaturePaper, SignatureView, type SignatureDialogProps, type SignatureResult } from "./SignatureView";
-export { NodeDialog, OverrideNote, type NodeDialogProps, type OverrideNoteProps } from "./NodeDialog";
+export { ApplyFoot, NodeDialog, OverrideField, OverrideNote, type NodeDialogProps, type OverrideFieldProps, type OverrideNoteProps } from "./NodeDialog";
