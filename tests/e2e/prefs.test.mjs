@@ -4,8 +4,9 @@
 // a saved signature undone, another device signed out, a person invited and a
 // role changed, an ethical wall set, undone and redone, `open_prefs` bringing
 // the one window back on Files with the case highlighted, a case folder chosen
-// in the scripted dialog and cleared, a firm setting sent as one field.
-// Screenshots of every pane in both themes go to $QJ_SHOTS (default a temp
+// in the scripted dialog and cleared, a firm setting sent as one field, no
+// connections read while the window is minimised; then, as the paralegal,
+// the firm's sections and settings set by an administrator. Screenshots of every pane in both themes go to $QJ_SHOTS (default a temp
 // folder).
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
@@ -236,6 +237,18 @@ describe("preferences walk", () => {
     await openPane("Connections", "connections");
     await waitForElement(`return document.querySelectorAll("[data-testid=integration]").length === 6 ? document.body : null`, [], "six integrations");
     await shoot("connections");
+  });
+
+  it("reads no connections while minimised, and reads them at once when the window is back", async () => {
+    const reads = async () => (await service.log()).entries.filter((entry) => entry.pathname === "/api/v1/integrations").length;
+    await driver.request("POST", driver.session("/window/minimize"), {});
+    await driver.waitFor(() => driver.execute(`return document.visibilityState === "hidden"`), { what: "the window hidden" });
+    const hidden = await reads();
+    // Longer than the 20 s between reads while in view.
+    await new Promise((resolve) => setTimeout(resolve, 21_000));
+    assert.equal(await reads(), hidden, "nothing read while hidden");
+    await driver.request("POST", driver.session("/window/rect"), { width: 880, height: 600 });
+    await driver.waitFor(async () => (await reads()) > hidden, { timeout: 5000, what: "the connections read on coming back" });
   });
 });
 
