@@ -6,8 +6,8 @@
 // the one window back on Files with the case highlighted, a case folder chosen
 // in the scripted dialog and cleared, a firm setting sent as one field, no
 // connections read while the window is minimised; then, as the paralegal,
-// the firm's sections and settings set by an administrator. Screenshots of every pane in both themes go to $QJ_SHOTS (default a temp
-// folder).
+// the firm's sections and settings set by an administrator. Screenshots of
+// every pane in both themes go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";

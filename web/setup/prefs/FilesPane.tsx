@@ -101,36 +101,27 @@ function FirmFilesSettings({ matterId, settings, canManage }: { matterId: string
       showToast(errorMessage(failure), { tone: "error" });
     }
   };
+  const switchRow = (key: "allowFirmDrive" | "aiOnLocalFiles", label: string, hint: string) => (
+    <PrefRow label={label} hint={hint}>
+      <SwitchButton label={label} on={settings[key]} disabled={disabled[key]} onChange={(on) => void change({ [key]: on })} />
+    </PrefRow>
+  );
+  const locationRow = (key: "defaultFileLocation" | "composerDraftLocation", label: string) => (
+    <PrefRow label={label}>
+      <Radios<Location> name={label} choices={locationChoices} value={settings[key]} disabled={disabled[key]} onChange={(value) => void change({ [key]: value })} />
+    </PrefRow>
+  );
   return (
     <>
       <SectionBar title="For the firm" managed={canManage} />
-      <PrefRow label="Keep files on the firm drive" hint="Off: every file is uploaded to Quorva Jyx.">
-        <SwitchButton label="Keep files on the firm drive" on={settings.allowFirmDrive} disabled={disabled.allowFirmDrive} onChange={(on) => void change({ allowFirmDrive: on })} />
-      </PrefRow>
-      <PrefRow label="New files go to">
-        <Radios<Location>
-          name="New files go to"
-          choices={locationChoices}
-          value={settings.defaultFileLocation}
-          disabled={disabled.defaultFileLocation}
-          onChange={(value) => void change({ defaultFileLocation: value })}
-        />
-      </PrefRow>
-      <PrefRow label="Composer drafts save to">
-        <Radios<Location>
-          name="Composer drafts save to"
-          choices={locationChoices}
-          value={settings.composerDraftLocation}
-          disabled={disabled.composerDraftLocation}
-          onChange={(value) => void change({ composerDraftLocation: value })}
-        />
-      </PrefRow>
-      <PrefRow
-        label="AI can read firm-drive files"
-        hint="When someone asks AI about a file on the firm drive, its text goes to Quorva Jyx's servers with that one question and is not stored."
-      >
-        <SwitchButton label="AI can read firm-drive files" on={settings.aiOnLocalFiles} disabled={disabled.aiOnLocalFiles} onChange={(on) => void change({ aiOnLocalFiles: on })} />
-      </PrefRow>
+      {switchRow("allowFirmDrive", "Keep files on the firm drive", "Off: every file is uploaded to Quorva Jyx.")}
+      {locationRow("defaultFileLocation", "New files go to")}
+      {locationRow("composerDraftLocation", "Composer drafts save to")}
+      {switchRow(
+        "aiOnLocalFiles",
+        "AI can read firm-drive files",
+        "When someone asks AI about a file on the firm drive, its text goes to Quorva Jyx's servers with that one question and is not stored.",
+      )}
       <PrefRow label="Check fingerprints">
         {/* Never drawn disabled; without "firm.manage" a choice sends nothing and the stored value shows again. */}
         <div className="prefs-narrow" role="group" aria-label="Check fingerprints">
