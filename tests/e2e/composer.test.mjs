@@ -7,27 +7,22 @@
 // Screenshots of the list, the inspector and the dialog in both themes go to
 // $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, gridRow, launch, newWindowHandle, openArea, pageLookups, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { caseWalk, gridRow, newWindowHandle, openArea, pageLookups, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer");
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-const sha256 = (text) => createHash("sha256").update(text).digest("hex");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const demoTitles = ["Motion for partial summary judgment on Count II", "Declaration of Tom Keefe", "Harrow's second set of interrogatories", "Complaint"];
 
 describe("composer walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
-  let scratch;
-  let answers;
   let caseFolder;
   let caseWindow;
   let matterId;
@@ -35,22 +30,14 @@ describe("composer walk", () => {
   let draftWindow;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    scratch = realpathSync(mkdtempSync(join(tmpdir(), "qj-composer-files-")));
-    caseFolder = join(scratch, "Harrow case");
+    started = await startWalk("composer");
+    ({ service, driver } = started);
+    caseFolder = join(started.scratch, "Harrow case");
     mkdirSync(caseFolder);
-    answers = join(scratch, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (scratch) rmSync(scratch, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const { waitForElement, press } = pageLookups(() => driver);
@@ -132,10 +119,13 @@ describe("composer walk", () => {
     assert.equal(patched.status, 200);
 
     await openArea(driver, "Work", "Composer");
-    for (const title of demoTitles) await gridRow(driver, title, shownPanel);
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("6 documents") ?? false`), {
-      what: "the document count in the status line",
-    });
+    const listed = await documents();
+    for (const title of demoTitles) assert.ok(listed.some((document) => document.title === title), title);
+    for (const { title } of listed) await gridRow(driver, title, shownPanel);
+    await driver.waitFor(
+      () => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes(arguments[0]) ?? false`, [`${listed.length} documents`]),
+      { what: "the document count in the status line" },
+    );
     const row = await driver.execute(
       `const row = [...(${panel}).querySelectorAll("[role=row]")].find((r) => r.textContent.includes(arguments[0]));
        return [...row.querySelectorAll("[role=gridcell]")].map((cell) => cell.textContent.trim())`,
@@ -187,6 +177,7 @@ describe("composer walk", () => {
   it("creates a document from a template on the service", async () => {
     await walk.dismissToasts();
     await walk.writesSince();
+    const count = (await documents()).length;
     await press("New Document");
     const groups = await driver.waitFor(
       () =>
@@ -215,7 +206,7 @@ describe("composer walk", () => {
     await driver.closeWindow().catch(() => {});
     await driver.waitFor(async () => !(await driver.windowHandles()).includes(opened), { what: "the document's window to close" });
     await driver.switchTo(caseWindow);
-    assert.equal((await documents()).length, 5);
+    assert.equal((await documents()).length, count + 1);
   });
 
   it("creates a firm-drive draft after the case folder is chosen", async () => {
@@ -225,7 +216,7 @@ describe("composer walk", () => {
     await driver.click(await waitForElement(`return (${dialog}).querySelector("input[name=save-to][value=FIRM_DRIVE]")`, [], "the firm-drive choice"));
     const create = () => driver.execute(`return [...(${dialog}).querySelectorAll("button")].find((b) => b.textContent.trim() === "Create")?.disabled ?? null`);
     assert.equal(await create(), true);
-    writeFileSync(answers, JSON.stringify([caseFolder]));
+    started.scriptDialogs(caseFolder);
     await press("Choose case folder…", dialog);
     await driver.waitFor(async () => (await create()) === false, { what: "Create to allow the firm drive" });
     const before = await driver.windowHandles();

@@ -1,7 +1,10 @@
 // Starts the stand-in web service for a test file and reads its address.
 import { spawn } from "node:child_process";
-import { resolve } from "node:path";
-import { repository } from "./harness.mjs";
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { launch, repository } from "./harness.mjs";
+import { makeProfile, startKeyring } from "./signin.mjs";
 
 export async function startService(args = []) {
   const child = spawn(resolve(repository, "tests/service/bin/service"), args, { stdio: ["ignore", "pipe", "pipe"] });
@@ -25,4 +28,34 @@ export async function startService(args = []) {
       child.kill();
     },
   };
+}
+
+// What a walk through the program against the stand-in starts with: a scratch
+// folder (by its real path) holding the answers of the scripted dialogs, the
+// stand-in started with `serviceArgs`, and the program signing in through a
+// profile of its own. `scriptDialogs` sets the answers of the next dialogs;
+// `stop` ends the program and the stand-in and removes the folder.
+export async function startWalk(name, serviceArgs = ["--authorize", "approve"]) {
+  startKeyring();
+  const scratch = realpathSync(mkdtempSync(join(tmpdir(), `qj-${name}-files-`)));
+  const answers = join(scratch, "dialog-answers.json");
+  writeFileSync(answers, "[]");
+  const walk = { scratch, scriptDialogs: (...replies) => writeFileSync(answers, JSON.stringify(replies)) };
+  try {
+    walk.service = await startService(serviceArgs);
+    walk.profile = makeProfile();
+    walk.driver = await launch({ env: { ...walk.profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+  } catch (error) {
+    await stopWalk(walk);
+    throw error;
+  }
+  walk.stop = () => stopWalk(walk);
+  return walk;
+}
+
+async function stopWalk({ driver, service, profile, scratch }) {
+  await driver?.stop();
+  service?.stop();
+  await profile?.remove();
+  rmSync(scratch, { recursive: true, force: true });
 }
