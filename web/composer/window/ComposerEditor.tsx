@@ -217,6 +217,11 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         if (start) made.view.dispatch(made.state.tr.setSelection(start).setMeta("addToHistory", false));
       },
       onUpdate: ({ editor: changed }) => {
+        // Only what the user changes is saved: while the editor is read-only
+        // the only changes are the toolkit's own (the empty paragraph it keeps
+        // after a closing signature block), and saving those would write to a
+        // paper the user may not change.
+        if (!changed.isEditable) return;
         saver.changed();
         if (copyTimer.current !== null) clearTimeout(copyTimer.current);
         copyTimer.current = setTimeout(() => {
@@ -598,13 +603,15 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             </span>
           ) : null}
           <div className="composer-head-buttons">
-            <button type="button" className="btn" onClick={() => setVersionsOpen(true)}>
-              Versions
-            </button>
-            {canExport ? (
+            {VersionsSheet ? (
+              <button type="button" className="btn secondary" onClick={() => setVersionsOpen(true)}>
+                Versions
+              </button>
+            ) : null}
+            {canExport && exportItems.length > 0 ? (
               <button
                 type="button"
-                className="btn"
+                className="btn secondary"
                 aria-haspopup="menu"
                 onClick={(event) => {
                   const box = event.currentTarget.getBoundingClientRect();
@@ -614,16 +621,16 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
                 Export <ChevronDown className="i" aria-hidden />
               </button>
             ) : null}
-            <button type="button" className={"btn" + (outlineShown ? " on" : "")} aria-pressed={outlineShown} onClick={() => setOutlineShown((on) => !on)}>
+            <button type="button" className="btn secondary" aria-pressed={outlineShown} onClick={() => setOutlineShown((on) => !on)}>
               Outline
             </button>
             {panels.length > 0 ? (
-              <button type="button" className={"btn" + (panelsShown ? " on" : "")} aria-pressed={panelsShown} onClick={() => setPanelsShown((on) => !on)}>
+              <button type="button" className="btn secondary" aria-pressed={panelsShown} onClick={() => setPanelsShown((on) => !on)}>
                 Panels
               </button>
             ) : null}
             {mode === "tab" ? (
-              <button type="button" className="btn" onClick={openInWindow}>
+              <button type="button" className="btn secondary" onClick={openInWindow}>
                 <ExternalLink className="i" aria-hidden /> Open in New Window
               </button>
             ) : null}

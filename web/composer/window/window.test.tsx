@@ -170,12 +170,16 @@ describe("editing and saving", () => {
     expect(editorOf().isEditable).toBe(false);
     expect(screen.getByTestId("composer-status").textContent).toContain("Jordan Lee is editing");
     cleanup();
-    reply = () => documentReply({ status: "FILED" });
+    // A paper that ends in an atom gets the toolkit's trailing paragraph: no change of the user's, never saved.
+    reply = () => documentReply({ status: "FILED" }, { content: { type: "doc", content: [...paragraphDoc("Filed text").content, { type: "pageBreak", attrs: { blockId: "b00000000000002" } }] } });
     shell.requests.length = 0;
     mount();
     await tick(10);
     expect(screen.getByTestId("composer-status").textContent).toContain("Filed · read only");
     expect(shell.requests.some((call) => call.method === "POST" && call.path.endsWith("/lock"))).toBe(false);
+    await tick(6000);
+    expect(puts()).toHaveLength(0);
+    expect(saveState()).toMatch(/^Saved /);
   });
 
   it("closing right after typing sends the save before letting the lock go", async () => {
