@@ -1,12 +1,11 @@
 // The shared long court paper the composer benchmarks open, save and export,
-// as the editor's JSON. A caption, the tables of
-// contents and of authorities, 30 headed sections of 20 numbered paragraphs
-// (600), 300 citations (200 of the record, 100 of cases, each with its
-// snapshot), 160 footnotes (40 of them citing the record), formatting and
-// about 1,260 tracked-change runs by two authors, and a signature block:
-// about 1.9 MB as compact JSON. Made the same
-// on every call (no randomness), so every run and every benchmark measures the
-// same document.
+// as the editor's JSON: a caption, the tables of contents and of authorities,
+// 30 headed sections of 20 numbered paragraphs (600), 300 citations (200 of
+// the record, 100 of cases, each with its snapshot), 160 footnotes (40 of
+// them citing the record), formatting and about 1,260 tracked-change runs by
+// two authors, and a signature block: about 1.9 MB as compact JSON. Made the
+// same on every call (no randomness), so every run and every benchmark
+// measures the same document.
 
 export const composerFixtureCounts = Object.freeze({
   sections: 30,
