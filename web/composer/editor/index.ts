@@ -51,3 +51,6 @@ export {
 export { findMatches, findReplace, findReplaceKey, findState, promptHighlight, type FindState, type Match } from "./find";
 export { commentMarks, commentMarksKey, type CommentMarker } from "./comments";
 export { installUndoRedoGuard, undoRedoGuardWindow, useUndoRedoGuard, type UndoRedoGuard } from "./undoGuard";
+export { AuthorityCiteView, EvidenceCiteView, FootnoteDialog, FootnoteView, TableOfAuthoritiesView, TableOfContentsView } from "./views";
+export { authorityCiteDisplay, evidenceCiteDisplay, footnoteDisplay, type Drift } from "./display";
+export { briefTables, footnoteNumber, footnoteNumbersKey, type BriefTables } from "./numbering";

@@ -1,7 +1,10 @@
 // The composer's own node types and the attributes it adds to the toolkit's
 // paragraphs. Names, defaults and HTML forms are part of the stored format.
 import { Extension, Node, mergeAttributes } from "@tiptap/core";
+import { ReactNodeViewRenderer } from "@tiptap/react";
 import { newBlockId } from "../document";
+import { footnoteNumbersPlugin } from "./numbering";
+import { AuthorityCiteView, EvidenceCiteView, FootnoteView, TableOfAuthoritiesView, TableOfContentsView } from "./views";
 import { booleanAttribute, choiceAttribute, isTextRecord, numberAttribute, objectAttribute, textAttribute } from "./attributes";
 
 declare module "@tiptap/core" {
@@ -197,6 +200,10 @@ function briefTable(name: "tableOfContents" | "tableOfAuthorities", marker: stri
 }
 
 export const tableOfContents = briefTable("tableOfContents", "data-toc").extend({
+  addNodeView() {
+    return ReactNodeViewRenderer(TableOfContentsView);
+  },
+
   addCommands() {
     return {
       insertTableOfContents:
@@ -211,7 +218,11 @@ export const tableOfContents = briefTable("tableOfContents", "data-toc").extend(
   },
 });
 
-export const tableOfAuthorities = briefTable("tableOfAuthorities", "data-toa");
+export const tableOfAuthorities = briefTable("tableOfAuthorities", "data-toa").extend({
+  addNodeView() {
+    return ReactNodeViewRenderer(TableOfAuthoritiesView);
+  },
+});
 
 export const footnote = Node.create({
   name: "footnote",
@@ -238,6 +249,14 @@ export const footnote = Node.create({
 
   renderHTML({ HTMLAttributes }) {
     return ["sup", mergeAttributes(HTMLAttributes, { "data-footnote": "" })];
+  },
+
+  addNodeView() {
+    return ReactNodeViewRenderer(FootnoteView);
+  },
+
+  addProseMirrorPlugins() {
+    return [footnoteNumbersPlugin()];
   },
 
   addCommands() {
@@ -280,6 +299,10 @@ export const evidenceCite = Node.create({
   renderHTML({ HTMLAttributes }) {
     return ["span", mergeAttributes(HTMLAttributes, { "data-evidence-cite": "" })];
   },
+
+  addNodeView() {
+    return ReactNodeViewRenderer(EvidenceCiteView);
+  },
 });
 
 export const authorityCite = Node.create({
@@ -312,6 +335,10 @@ export const authorityCite = Node.create({
 
   renderHTML({ HTMLAttributes }) {
     return ["span", mergeAttributes(HTMLAttributes, { "data-authority-cite": "" })];
+  },
+
+  addNodeView() {
+    return ReactNodeViewRenderer(AuthorityCiteView);
   },
 });
 
