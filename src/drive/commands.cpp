@@ -11,6 +11,7 @@
 #include "drive/utf8.hpp"
 #include "framework/application.hpp"
 #include "framework/app_error.hpp"
+#include "framework/large_answers.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -209,9 +210,16 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
                 return nlohmann::json(nullptr);
             return unexpected(read_failure(file.error(), "file"));
         }
-        auto bytes = read_all(file->get());
+        // A file too large for the page is refused before it is read; one byte
+        // past the limit also catches one that grows while it is read.
+        struct stat info {};
+        if (::fstat(file->get(), &info) == 0 && static_cast<uint64_t>(info.st_size) > largest_answer_bytes)
+            return unexpected(file_too_large_to_open_error());
+        auto bytes = read_all(file->get(), largest_answer_bytes + 1);
         if (!bytes)
             return unexpected(io_app_error("file", bytes.error()));
+        if (bytes->size() > largest_answer_bytes)
+            return unexpected(file_too_large_to_open_error());
         // Replacing bad bytes would hand the page a changed draft to save back.
         if (!is_valid_utf8(*bytes))
             return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category())));

@@ -5,13 +5,40 @@
   "use strict";
   if (window.__QJ__) return;
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qj;
+  // Taken before any of the page's own scripts run.
+  var fetchAnswer = typeof window.fetch === "function" ? window.fetch.bind(window) : null;
   var listeners = new Map();
   var nextListener = 1;
+
+  // A large answer waits in the shell, fetched once from the address the
+  // reply names; if it cannot be read whole (cut off, too large for this
+  // page's memory), the call rejects with the command's own error.
+  function parked(envelope) {
+    return Promise.resolve()
+      .then(function () {
+        return fetchAnswer(envelope.parked, { cache: "no-store" });
+      })
+      .then(function (response) {
+        if (!response.ok) throw new Error("answer " + response.status);
+        return response.text();
+      })
+      .then(function (text) {
+        return JSON.parse(text);
+      })
+      .catch(function () {
+        throw envelope.lost;
+      })
+      .then(function (value) {
+        if (envelope.ok) return value;
+        throw value;
+      });
+  }
 
   function post(message) {
     message.key = runKey;
     return handler.postMessage(message).then(function (text) {
       var envelope = JSON.parse(text);
+      if (envelope.parked !== undefined) return parked(envelope);
       if (envelope.ok) return envelope.value;
       throw envelope.error;
     });

@@ -73,11 +73,18 @@ std::string hex(std::span<uint8_t const> bytes)
 }
 
 // Answers one bridge message on the UI thread, exactly once. A responder that
-// is dropped unanswered still rejects, so no page promise hangs forever.
+// is dropped unanswered still rejects, so no page promise hangs forever. A
+// large answer waits in the parked answers and the reply carries only where
+// the page fetches it, with the command's own error for an answer lost on
+// its way; one too large for the page is refused with that command's error.
 class BridgeResponder final : public Responder {
 public:
-    BridgeResponder(UiThread& ui, WebKitScriptMessageReply* reply, JSCContext* context)
+    BridgeResponder(UiThread& ui, ParkedAnswers& parked, WebKitWebView* view, std::string command,
+                    WebKitScriptMessageReply* reply, JSCContext* context)
         : m_ui(ui)
+        , m_parked(parked)
+        , m_page(reinterpret_cast<uintptr_t>(view))
+        , m_command(std::move(command))
         , m_reply(webkit_script_message_reply_ref(reply))
         , m_context(JSC_CONTEXT(g_object_ref(context)))
     {
@@ -88,14 +95,25 @@ public:
             reject_text("The command ended without an answer.");
     }
 
-    void resolve_json(std::string json_text) override { answer("{\"ok\":true,\"value\":" + json_text + "}"); }
-    void reject_json(std::string json_text) override { answer("{\"ok\":false,\"error\":" + json_text + "}"); }
+    void resolve_json(std::string json_text) override { answer(true, std::move(json_text)); }
+    void reject_json(std::string json_text) override { answer(false, std::move(json_text)); }
 
 private:
-    void answer(std::string envelope)
+    void answer(bool ok, std::string json_text)
     {
         if (m_answered.exchange(true))
             return;
+        std::string envelope;
+        if (json_text.size() > largest_answer_bytes) {
+            envelope = "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, true) + "}";
+        } else if (json_text.size() > parked_answer_threshold) {
+            auto token = m_parked.park(m_page, std::move(json_text));
+            envelope = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"parked\":\"" + app_origin_prefix +
+                       std::string(parked_answer_prefix.substr(1)) + token +
+                       "\",\"lost\":" + undeliverable_answer_json(m_command, false) + "}";
+        } else {
+            envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json_text + "}";
+        }
         auto* reply = m_reply;
         auto* context = m_context;
         m_ui.post([reply, context, envelope = std::move(envelope)] {
@@ -108,6 +126,9 @@ private:
     }
 
     UiThread& m_ui;
+    ParkedAnswers& m_parked;
+    uintptr_t m_page;
+    std::string m_command;
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
     std::atomic<bool> m_answered {false};
@@ -150,6 +171,7 @@ void on_destroy(GtkWidget* widget, gpointer data)
     if (!window)
         return;
     std::string label = window->label;
+    framework->parked_answers().forget_page(reinterpret_cast<uintptr_t>(window->view));
     framework->gtk_windows().forget(widget);
     WindowEvent event {WindowEventKind::Destroyed, label};
     framework->dispatch_window_event(event);
@@ -508,7 +530,7 @@ void GtkFramework::register_schemes()
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
     webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "asset");
-    register_app_scheme(m_context, embedded_assets(), m_index_policy);
+    register_app_scheme(m_context, embedded_assets(), m_index_policy, m_parked_answers);
     register_asset_scheme(m_context, m_scope);
 }
 
@@ -644,10 +666,13 @@ bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, 
         CRYPTO_memcmp(key->get_ref<std::string const&>().data(), m_run_key.data(), m_run_key.size()) != 0)
         return false;
 
-    auto responder = std::make_unique<BridgeResponder>(m_ui, reply, context);
     auto kind = message.value("kind", std::string());
+    auto command = message.find("command");
+    std::string command_name = kind == "invoke" && command != message.end() && command->is_string()
+                                   ? command->get<std::string>()
+                                   : std::string();
+    auto responder = std::make_unique<BridgeResponder>(m_ui, m_parked_answers, view, command_name, reply, context);
     if (kind == "invoke") {
-        auto command = message.find("command");
         if (command == message.end() || !command->is_string()) {
             responder->reject_text("A command needs a name.");
             return true;

@@ -14,6 +14,7 @@ namespace {
 struct AppScheme {
     EmbeddedAssets const& assets;
     std::string index_policy;
+    ParkedAnswers& parked;
 };
 
 void finish(WebKitURISchemeRequest* request, int status, char const* reason, std::string const& content_type,
@@ -60,10 +61,38 @@ bool has_host(WebKitURISchemeRequest* request, char const* host)
     return matches;
 }
 
+// A parked answer goes out once, to the view whose page made the call, straight
+// from the memory it waits in.
+void serve_parked_answer(WebKitURISchemeRequest* request, ParkedAnswers& parked, std::string_view token)
+{
+    auto* view = webkit_uri_scheme_request_get_web_view(request);
+    auto body = parked.take(token, reinterpret_cast<uintptr_t>(view));
+    if (!body) {
+        not_found(request);
+        return;
+    }
+    auto* held = new ParkedAnswers::Body(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func((*held)->data(), (*held)->size(),
+                                               [](gpointer data) { delete static_cast<ParkedAnswers::Body*>(data); }, held);
+    auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    finish(request, 200, "OK", "application/json; charset=utf-8", stream, size,
+           {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
+    g_object_unref(stream);
+}
+
 void serve_app(WebKitURISchemeRequest* request, gpointer data)
 {
     auto const& scheme = *static_cast<AppScheme*>(data);
     std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
+    if (path.starts_with(parked_answer_prefix)) {
+        if (has_host(request, "localhost"))
+            serve_parked_answer(request, scheme.parked, std::string_view(path).substr(parked_answer_prefix.size()));
+        else
+            not_found(request);
+        return;
+    }
     if (path.empty() || path == "/")
         path = "/index.html";
     auto body = has_host(request, "localhost") ? scheme.assets.lookup(path) : std::nullopt;
@@ -136,9 +165,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 
 }
 
-void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy)
+void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy,
+                         ParkedAnswers& parked)
 {
-    auto* scheme = new AppScheme {assets, index_policy};
+    auto* scheme = new AppScheme {assets, index_policy, parked};
     webkit_web_context_register_uri_scheme(context, "app", serve_app, scheme,
                                            [](gpointer data) { delete static_cast<AppScheme*>(data); });
 }
