@@ -1,66 +1,125 @@
-// Start-up and memory: from exec to the launcher's first paint, and the
-// resident memory of the program with its web processes, medians over runs.
-import { readFileSync, readdirSync } from "node:fs";
-import { launch, programPids } from "../tests/e2e/harness.mjs";
+// Start-up and memory of the release build beside the reference program
+// (bench/reference), each started the same way and in turns: from exec to the
+// first contentful paint that its page reports (QJ_REPORT_FIRST_PAINT), with
+// no automation session, and the PSS of the program and all its WebKit
+// processes 2 s after that paint. Medians over QJ_BENCH_RUNS runs (5).
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { makeProfile } from "../tests/e2e/signin.mjs";
+import { median, printFigure } from "./lib/figure.mjs";
 
+const release = resolve(process.env.QJ_RELEASE_DIR ?? "build-release");
+const program = join(release, "quorva-jyx");
+const reference = join(release, "bench-reference");
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
-const ticksPerSecond = 100;
-const bootTime = Number(/^btime (\d+)$/m.exec(readFileSync("/proc/stat", "utf8"))[1]);
 
-function startedAtMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  return (bootTime + Number(fields[19]) / ticksPerSecond) * 1000;
+// A page for the reference of the same make-up and size as the program's
+// first page: the HTML, one script that draws the view, one stylesheet.
+function referencePage() {
+  const dist = join(release, "dist");
+  const html = readFileSync(join(dist, "index.html"), "utf8");
+  const size = (pattern) => {
+    const found = pattern.exec(html);
+    return found ? statSync(join(dist, found[1])).size : 0;
+  };
+  const scriptBytes = size(/<script[^>]*src="\/([^"]+)"/);
+  const styleBytes = size(/<link rel="stylesheet"[^>]*href="\/([^"]+)"/);
+  const folder = mkdtempSync(join(tmpdir(), "qj-bench-reference-"));
+  let script = "";
+  for (let index = 0; script.length < scriptBytes - 400; index++)
+    script += `function part${index}(value) { return { id: "part${index}", value: value + ${index}, label: "Part ${index} of the view" }; }\n`;
+  script += `const root = document.getElementById("root");
+const heading = document.createElement("h1");
+heading.textContent = "Sign in to your firm";
+const line = document.createElement("p");
+line.textContent = part0("Server address").label;
+root.append(heading, line);\n`;
+  let style = "";
+  for (let index = 0; style.length < styleBytes; index++) style += `.rule-${index} { color: #123456; margin: ${index % 16}px; }\n`;
+  writeFileSync(join(folder, "app.js"), script);
+  writeFileSync(join(folder, "app.css"), style);
+  writeFileSync(join(folder, "index.html"), `<!doctype html>
+<html lang="en"><head><meta charset="UTF-8"><title>Reference</title>
+<script type="module" src="/app.js"></script><link rel="stylesheet" href="/app.css"></head>
+<body><div id="root"></div></body></html>\n`);
+  return folder;
 }
 
 function descendants(pid) {
-  const children = [];
+  const found = [];
   for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (parent === pid) children.push(Number(entry), ...descendants(Number(entry)));
+      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid) found.push(Number(entry), ...descendants(Number(entry)));
     } catch {
       // gone meanwhile
     }
   }
-  return children;
+  return found;
 }
 
-function residentKb(pid) {
-  try {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    return Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
-  } catch {
-    return 0;
+function pssMb(pid) {
+  let kb = 0;
+  for (const each of [pid, ...descendants(pid)]) {
+    try {
+      kb += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${each}/smaps_rollup`, "utf8"))[1]);
+    } catch {
+      // gone meanwhile
+    }
   }
+  return kb / 1024;
 }
 
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const paints = [];
-const memories = [];
-for (let run = 0; run < runs; run++) {
-  const driver = await launch();
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// One start: milliseconds from exec to the first paint, and MB 2 s later.
+async function startOnce(command, args, env) {
+  const started = Date.now();
+  const child = spawn(command, args, { env: { ...process.env, ...env, QJ_REPORT_FIRST_PAINT: "1" }, stdio: ["ignore", "pipe", "ignore"] });
   try {
-    const paint = await driver.waitFor(
-      () => driver.execute(`const p = performance.getEntriesByName("first-contentful-paint")[0];
-                            return p ? performance.timeOrigin + p.startTime : null;`),
-      { what: "first paint" },
-    );
-    const [pid] = programPids();
-    paints.push(paint - startedAtMs(pid));
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    // WebKit's web and network processes are children of the program.
-    memories.push([pid, ...descendants(pid)].reduce((sum, each) => sum + residentKb(each), 0) / 1024);
+    const paint = await new Promise((done, fail) => {
+      let output = "";
+      const timer = setTimeout(() => fail(new Error(`${command}: no first paint within 60 s`)), 60000);
+      child.stdout.on("data", (chunk) => {
+        output += chunk;
+        const found = /qj-first-paint (\d+(?:\.\d+)?)/.exec(output);
+        if (found) {
+          clearTimeout(timer);
+          done(Number(found[1]));
+        }
+      });
+      child.on("exit", (code) => fail(new Error(`${command} ended (${code}) before its first paint`)));
+    });
+    await sleep(2000);
+    return { paintMs: paint - started, memoryMb: pssMb(child.pid) };
   } finally {
-    await driver.stop();
+    const exited = new Promise((done) => child.once("exit", done));
+    child.kill("SIGTERM");
+    await Promise.race([exited, sleep(5000).then(() => child.kill("SIGKILL"))]);
+    // Its web processes end with it.
+    await sleep(300);
   }
 }
-console.log(JSON.stringify({
-  name: "startup",
-  firstPaintMs: Math.round(median(paints)),
-  firstPaintGoalMs: 500,
-  memoryMb: Math.round(median(memories)),
-  memoryGoalMb: 150,
-  runs,
-}));
+
+const page = referencePage();
+const profile = makeProfile();
+const ours = { paints: [], memories: [] };
+const theirs = { paints: [], memories: [] };
+try {
+  for (let run = 0; run < runs; run++) {
+    const a = await startOnce(program, [], profile.env);
+    ours.paints.push(a.paintMs);
+    ours.memories.push(a.memoryMb);
+    const b = await startOnce(reference, [page], profile.env);
+    theirs.paints.push(b.paintMs);
+    theirs.memories.push(b.memoryMb);
+    if (process.env.QJ_BENCH_DETAIL) console.error(JSON.stringify({ run, ours: a, reference: b }));
+  }
+  printFigure({ name: "startup.first_paint", unit: "ms", ours: median(ours.paints), reference: median(theirs.paints), goal: 1.3, runs });
+  printFigure({ name: "startup.memory_pss", unit: "MB", ours: median(ours.memories), reference: median(theirs.memories), goal: 1.2, runs });
+} finally {
+  rmSync(page, { recursive: true, force: true });
+  await profile.remove();
+}

@@ -61,6 +61,22 @@ constexpr char const* asset_frame_script = R"js((function () {
   }
 })();)js";
 
+// With QJ_REPORT_FIRST_PAINT set, each page reports its first contentful
+// paint (epoch milliseconds) and the program prints it on standard output:
+// what the start-up benchmark reads of a release build, which has no
+// automation.
+constexpr char const* first_paint_script = R"js(new PerformanceObserver(function (list) {
+  list.getEntriesByName("first-contentful-paint").forEach(function (entry) {
+    window.webkit.messageHandlers.qjFirstPaint.postMessage(performance.timeOrigin + entry.startTime);
+  });
+}).observe({ type: "paint", buffered: true });)js";
+
+void on_first_paint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
+{
+    std::printf("qj-first-paint %.3f\n", jsc_value_to_double(webkit_javascript_result_get_js_value(result)));
+    std::fflush(stdout);
+}
+
 std::string hex(std::span<uint8_t const> bytes)
 {
     static char const digits[] = "0123456789abcdef";
@@ -288,6 +304,14 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
     webkit_user_content_manager_add_script(manager, frame_script);
     webkit_user_script_unref(frame_script);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qj", nullptr);
+    if (std::getenv("QJ_REPORT_FIRST_PAINT")) {
+        auto* paint = webkit_user_script_new(first_paint_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, paint);
+        webkit_user_script_unref(paint);
+        webkit_user_content_manager_register_script_message_handler(manager, "qjFirstPaint");
+        g_signal_connect(manager, "script-message-received::qjFirstPaint", G_CALLBACK(on_first_paint), nullptr);
+    }
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),
                                               "user-content-manager", manager, "is-controlled-by-automation",
@@ -530,7 +554,7 @@ void GtkFramework::register_schemes()
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
     webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "asset");
-    register_app_scheme(m_context, embedded_assets(), m_index_policy, m_parked_answers);
+    register_app_scheme(m_context, embedded_assets(), m_index_policy, m_parked_answers, m_scope);
     register_asset_scheme(m_context, m_scope);
 }
 

@@ -15,7 +15,14 @@ struct AppScheme {
     EmbeddedAssets const& assets;
     std::string index_policy;
     ParkedAnswers& parked;
+    FileAccessScope const& scope;
 };
+
+#ifdef QJ_TEST_HOOKS
+// Test builds also serve files of the scope below this path of the app scheme,
+// so a benchmark can fetch a file the way the page fetches a large answer.
+constexpr std::string_view test_file_prefix = "/.test-files/";
+#endif
 
 void finish(WebKitURISchemeRequest* request, int status, char const* reason, std::string const& content_type,
             GInputStream* stream, gint64 length, std::initializer_list<std::pair<char const*, std::string>> headers)
@@ -61,6 +68,8 @@ bool has_host(WebKitURISchemeRequest* request, char const* host)
     return matches;
 }
 
+void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path);
+
 // A parked answer goes out once, to the view whose page made the call, straight
 // from the memory it waits in.
 void serve_parked_answer(WebKitURISchemeRequest* request, ParkedAnswers& parked, std::string_view token)
@@ -93,6 +102,13 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data)
             not_found(request);
         return;
     }
+#ifdef QJ_TEST_HOOKS
+    if (path.starts_with(test_file_prefix)) {
+        char const* raw = webkit_uri_scheme_request_get_path(request);
+        serve_local_file(request, scheme.scope, raw + test_file_prefix.size());
+        return;
+    }
+#endif
     if (path.empty() || path == "/")
         path = "/index.html";
     auto body = has_host(request, "localhost") ? scheme.assets.lookup(path) : std::nullopt;
@@ -119,11 +135,10 @@ std::string guess_type(std::filesystem::path const& path)
     return out;
 }
 
-void serve_asset(WebKitURISchemeRequest* request, gpointer data)
+// A local file inside the file-access scope, with ranges.
+void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path)
 {
-    auto const& scope = *static_cast<FileAccessScope const*>(data);
-    char const* raw = webkit_uri_scheme_request_get_path(request);
-    char* decoded = raw && raw[0] == '/' ? g_uri_unescape_string(raw + 1, nullptr) : nullptr;
+    char* decoded = encoded_path ? g_uri_unescape_string(encoded_path, nullptr) : nullptr;
     std::filesystem::path path = decoded ? decoded : "";
     g_free(decoded);
     if (!has_host(request, "localhost") || path.empty() || !scope.is_allowed(path) ||
@@ -163,12 +178,18 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
     g_object_unref(stream);
 }
 
+void serve_asset(WebKitURISchemeRequest* request, gpointer data)
+{
+    char const* raw = webkit_uri_scheme_request_get_path(request);
+    serve_local_file(request, *static_cast<FileAccessScope const*>(data), raw && raw[0] == '/' ? raw + 1 : nullptr);
+}
+
 }
 
 void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy,
-                         ParkedAnswers& parked)
+                         ParkedAnswers& parked, FileAccessScope const& scope)
 {
-    auto* scheme = new AppScheme {assets, index_policy, parked};
+    auto* scheme = new AppScheme {assets, index_policy, parked, scope};
     webkit_web_context_register_uri_scheme(context, "app", serve_app, scheme,
                                            [](gpointer data) { delete static_cast<AppScheme*>(data); });
 }

@@ -14,7 +14,7 @@ namespace qj::gtk {
 // answers parked for the view that asks; anything else is a 404 that never
 // reads the disk.
 void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy,
-                         ParkedAnswers& parked);
+                         ParkedAnswers& parked, FileAccessScope const& scope);
 // asset://localhost/<percent-encoded absolute path>: local files inside the file-access scope, with ranges.
 void register_asset_scheme(WebKitWebContext* context, FileAccessScope const& scope);
 

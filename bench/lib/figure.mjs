@@ -1,0 +1,41 @@
+// One figure of a benchmark against its reference, measured side by side in
+// the same run: printed as one JSON line that bench/run gathers into its table.
+//
+//   printFigure({ name: "startup.first_paint", unit: "ms", ours: 412, reference: 350, goal: 1.3 });
+//
+// `ratio` is ours / reference; `atLeast` marks a figure where more is better
+// (a speed), whose goal is a least ratio.
+export function figure({ name, unit, ours, reference, goal, atLeast = false, ...detail }) {
+  const ratio = reference > 0 ? ours / reference : null;
+  const met = ratio !== null && (atLeast ? ratio >= goal : ratio <= goal);
+  return {
+    name,
+    unit,
+    ours: round(ours),
+    reference: round(reference),
+    ratio: ratio === null ? null : round(ratio, 3),
+    goal: `${atLeast ? ">=" : "<="} ${goal}`,
+    met,
+    ...detail,
+  };
+}
+
+export function printFigure(fields) {
+  console.log(JSON.stringify(figure(fields)));
+}
+
+// A figure with a fixed goal of its own and no reference program.
+export function printLimit({ name, unit, ours, limit }) {
+  console.log(JSON.stringify({ name, unit, ours: round(ours), reference: null, ratio: null, goal: `<= ${limit} ${unit}`, met: ours <= limit }));
+}
+
+export function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function round(value, digits = 2) {
+  if (typeof value !== "number" || !Number.isFinite(value)) return value;
+  const scale = 10 ** digits;
+  return Math.round(value * scale) / scale;
+}
