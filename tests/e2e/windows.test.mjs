@@ -91,6 +91,23 @@ describe("windows", () => {
     assert.equal(await driver.execute(`return localStorage.getItem("e2e-close")`), "handed");
   });
 
+  it("closes at once a window whose page held its close and then gave way to another page", async () => {
+    await driver.switchTo(driver.mainHandle);
+    const before = await driver.windowHandles();
+    assert.equal((await driver.invoke("open_case", { matterId: "replaced", title: "Replaced" })).ok, true);
+    const handle = await driver.waitFor(async () =>
+      (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: "the case window" });
+    await driver.switchTo(handle);
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: "the case page" });
+    await driver.executeAsync(`const done = arguments[0]; window.__QJ__.op("event", "listen", { event: "close-requested" }).then(done, done);`);
+    // The page that asked to hold the close is gone, and the one after it never asks.
+    await driver.execute(`location.href = "about:blank";`);
+    await driver.waitFor(() => driver.execute("return location.href === 'about:blank' && document.readyState === 'complete'"), { what: "the blank page" });
+    await driver.closeWindow().catch(() => {});
+    await driver.waitFor(async () => (await driver.windowHandles()).length === before.length, { timeout: 4000, what: "the window to close" });
+    await driver.switchTo(driver.mainHandle);
+  });
+
   it("rejects malformed calls with clear text and keeps running", async () => {
     await driver.switchTo(driver.mainHandle);
     const unknown = await driver.invoke("no_such_command", {});

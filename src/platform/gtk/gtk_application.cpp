@@ -236,6 +236,31 @@ void on_view_close(WebKitWebView* view, gpointer data)
         framework->gtk_windows().request_close(window->label);
 }
 
+// A page that held its window's close is gone once another page commits in
+// its view or its web process dies; a close it had been handed is carried out.
+void end_close_hold(WebKitWebView* view, GtkFramework* framework)
+{
+    auto* window = framework->gtk_windows().find_by_view(view);
+    if (!window || window->closing || !window->page_holds_close)
+        return;
+    bool handed = window->close_handed_at != 0;
+    window->page_holds_close = false;
+    window->close_handed_at = 0;
+    if (handed)
+        framework->gtk_windows().destroy(window->label);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer data)
+{
+    if (load_event == WEBKIT_LOAD_COMMITTED)
+        end_close_hold(view, static_cast<GtkFramework*>(data));
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+{
+    end_close_hold(view, static_cast<GtkFramework*>(data));
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
 {
     // The pages draw their own context menus.
@@ -322,6 +347,8 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), &m_framework);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &m_framework);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &m_framework);
 
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
