@@ -6,11 +6,13 @@
 // read-only and exports through the scripted save dialog; the firm-drive
 // declaration held by the second attorney is read-only until he lets go, then
 // editable with his text; its saves send a fingerprint and a word count only;
-// a second copy that saved first wins, and Reload shows its text. Screenshots
+// a second copy that saved first wins, and Reload shows its text; its Word
+// file is made on this computer and read back by LibreOffice. Screenshots
 // of the papers (boxed and stacked captions, signature, tracked changes,
 // drifted citations, pleading paper) in both themes go to $QJ_SHOTS (default
 // a temp folder).
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -281,6 +283,29 @@ describe("composer editor walk", () => {
     assert.match(readFileSync(join(caseFolder, "Composer", `${declaration.id}.json`), "utf8"), /The winning copy/, "the refused save left the winner's draft");
     await driver.click(await button("Reload"));
     await driver.waitFor(async () => (await editable()) && (await paperText()) === "The winning copy of the declaration.", { what: "the winner's text" });
+    await closePaper(window);
+  });
+
+  it("exports the firm-drive declaration as Word made on this computer, read back by LibreOffice", async () => {
+    const window = await openPaper(declaration, { editableAtOnce: true });
+    await driver.click(await button("Export"));
+    const items = await driver.waitFor(
+      () => driver.execute(`const items = [...document.querySelectorAll("[role=menu] [role=menuitem]")].map((m) => m.textContent.trim()); return items.length ? items : null`),
+      { what: "the export menu" },
+    );
+    assert.deepEqual(items, ["Word (.docx)"]);
+    const dest = join(scratch, "Declaration of Tom Keefe.docx");
+    writeFileSync(answers, JSON.stringify([dest]));
+    await driver.click(await button("Word (.docx)"));
+    await waitForNotice("Exported Word");
+    // The service never saw the text: no export request went to it.
+    assert.ok(!(await service.log()).entries.some((entry) => entry.pathname.startsWith(composer(`/${declaration.id}/export`))));
+    const xml = execFileSync("unzip", ["-p", dest, "word/document.xml"], { encoding: "utf8" });
+    assert.match(xml, /The winning copy of the declaration\./);
+    execFileSync("soffice", [`-env:UserInstallation=file://${scratch}/office`, "--headless", "--convert-to", "fodt", "--outdir", scratch, dest], { timeout: 240_000 });
+    const flat = readFileSync(join(scratch, "Declaration of Tom Keefe.fodt"), "utf8");
+    assert.match(flat, /The winning copy of the declaration\./);
+    assert.match(flat, /<dc:title>Declaration of Tom Keefe<\/dc:title>/);
     await closePaper(window);
   });
 
