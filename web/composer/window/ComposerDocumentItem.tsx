@@ -10,7 +10,12 @@ import { isAppError } from "../../bridge";
 import { matterQuery, type ItemViewProps } from "../../shell";
 import { composerDocumentQuery } from "../calls";
 import { unopenableDocument } from "../document";
+import { controlSlots } from "../controls";
 import { ComposerEditor } from "./ComposerEditor";
+import { fillComposerWindowSlots } from "./slots";
+
+// The controls around the paper come with the editor window's own chunk.
+fillComposerWindowSlots(controlSlots);
 
 export const noComposerAccess = "No access to Composer";
 
