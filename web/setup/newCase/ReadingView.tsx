@@ -3,9 +3,9 @@
 // its paragraph.
 
 import { AlertCircle, Building2, Info, Sparkles, User } from "lucide-react";
-import { useEffect, useRef } from "react";
+import { memo, useEffect, useRef } from "react";
 import type { CaseFields } from "./calls";
-import { readingClock, readingDate } from "./reading";
+import { readingClock, readingDate, type ReadingParagraph } from "./reading";
 import type { Reading } from "./useReading";
 
 export function Hint({ text }: { text: string }) {
@@ -35,6 +35,28 @@ function Section({ title, count, tags, children }: { title: string; count?: stri
   );
 }
 
+// A long pleading redraws only the paragraphs whose mark changed as the focus moves.
+const Paragraph = memo(function Paragraph({ n, text, mark }: { n: number; text: string; mark: string }) {
+  return (
+    <p data-n={n} className={`reading-paragraph ${mark}`}>
+      <span className="reading-n">{n}.</span> {text}
+    </p>
+  );
+});
+
+// The sheet's paragraphs change only when the focus or the flash moves, not at every finding on the board.
+const SheetParagraphs = memo(function SheetParagraphs({ paragraphs, focus, flash }: { paragraphs: ReadingParagraph[]; focus: number | null; flash: number | null }) {
+  const focusIndex = paragraphs.findIndex((paragraph) => paragraph.n === focus);
+  return (
+    <>
+      {paragraphs.map((paragraph, index) => {
+        const mark = paragraph.n === flash ? "flash" : paragraph.n === focus ? "focus" : focusIndex >= 0 && index < focusIndex ? "past" : "";
+        return <Paragraph key={paragraph.n} n={paragraph.n} text={paragraph.text} mark={mark} />;
+      })}
+    </>
+  );
+});
+
 export function ReadingView({ reading, fields, title }: { reading: Reading; fields: CaseFields | null; title: string | null }) {
   const { view } = reading;
   const sheet = useRef<HTMLDivElement>(null);
@@ -53,7 +75,6 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
   }, [view.latest]);
 
   const elements = view.claims.reduce((sum, claim) => sum + claim.elements.length, 0);
-  const focusIndex = view.paragraphs.findIndex((paragraph) => paragraph.n === view.focus);
   return (
     <div className="reading">
       <div className="reading-top">
@@ -88,14 +109,7 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
                 <span className="spin" aria-hidden /> {view.status}
               </div>
             ) : (
-              view.paragraphs.map((paragraph, index) => {
-                const mark = paragraph.n === view.flash ? "flash" : paragraph.n === view.focus ? "focus" : focusIndex >= 0 && index < focusIndex ? "past" : "";
-                return (
-                  <p key={paragraph.n} data-n={paragraph.n} className={`reading-paragraph ${mark}`}>
-                    <span className="reading-n">{paragraph.n}.</span> {paragraph.text}
-                  </p>
-                );
-              })
+              <SheetParagraphs paragraphs={view.paragraphs} focus={view.focus} flash={view.flash} />
             )}
             <div className="reading-room" aria-hidden />
           </div>

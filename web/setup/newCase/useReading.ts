@@ -39,7 +39,22 @@ export function useReading(): Reading {
   }, []);
   useEffect(() => stopTicker, []);
 
+  // Events come in bursts, one message each: the view is drawn once a frame, not once an event.
+  const frame = useRef<number | null>(null);
+  useEffect(
+    () => () => {
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+    },
+    [],
+  );
   const reading = machine.current;
+  const publishSoon = () => {
+    if (frame.current !== null) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = null;
+      setOutcome(reading.outcome);
+    });
+  };
   const publish = () => setOutcome(reading.outcome);
   return {
     ...outcome,
@@ -51,7 +66,7 @@ export function useReading(): Reading {
     },
     push: (event, data) => {
       reading.push(event, data);
-      publish();
+      publishSoon();
       startTicker();
     },
     status: (text) => {

@@ -1,0 +1,159 @@
+// The paced reading of a long pleading in the real program against the
+// stand-in: a pleading of 1,000 paragraphs whose reading sends 600 findings
+// (and the final "done") in one burst, read into the demo case from the
+// read-in dialog. The page records when the first event of the stream reached
+// it, when the review opened (700 ms after the reading was done and drained),
+// and every frame meanwhile. The reference is the schedule the pacing rules
+// give for the same events: the reading machine alone (web/setup/newCase/
+// reading.ts, loaded through Vite's module loader) on a virtual clock that
+// ticks every 60 ms, in the same run. Figures:
+// - drainMs: first event to drained in the program, against referenceDrainMs
+//   (goal: at most 1.1x);
+// - longestFrameMs: the longest gap between two frames meanwhile (goal: 50 ms);
+//   reviewLongestFrameMs the same for the second after drained, when the review
+//   opens, and idleLongestFrameMs for 3 s of the open dialog before the reading
+//   (what the machine gives a window doing nothing).
+import { spawnSync } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { launch, openArea, pageLookups, signInAndOpenCase } from "../tests/e2e/harness.mjs";
+import { startService } from "../tests/e2e/service.mjs";
+import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+
+// Signing in keeps the tokens in the Secret Service, which needs a session bus of its own.
+if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
+  const again = spawnSync("dbus-run-session", ["--", process.execPath, import.meta.filename], { stdio: "inherit" });
+  process.exit(again.status ?? 1);
+}
+
+const paragraphCount = 1000;
+const reviewDelayMs = 700;
+const tickMs = 60;
+const round = (ms) => Math.round(ms * 10) / 10;
+
+// The reading's events: the parsed pleading, then the findings and "done" at once.
+function readingEvents() {
+  const paragraphs = Array.from({ length: paragraphCount }, (_, i) => ({
+    n: i + 1,
+    text: `On ${(i % 28) + 1} March 2023 the defendant's line ${i % 9} ran ${i % 3 === 0 ? "hot" : "short"}, as paragraph ${i + 1} alleges.`,
+  }));
+  const headings = Array.from({ length: 10 }, (_, i) => ({ number: i + 1, title: `Claim ${i + 1}`, first: 100 * i + 1 }));
+  const money = Array.from({ length: 20 }, (_, i) => ({ amount: `$${(i + 1) * 12_500}.00`, paragraph: 50 * i + 7 }));
+  const parts = [];
+  for (let c = 0; c < 10; c++) {
+    parts.push({ type: "count", index: c, number: c + 1, title: `Claim ${c + 1} as read` });
+    parts.push({ type: "against", index: c, against: ["Calder Brightline Components LLC"] });
+    for (let e = 0; e < 4; e++) parts.push({ type: "element", count: c, title: `Element ${e + 1}`, paragraphs: e === 3 ? [] : [100 * c + e + 2] });
+  }
+  for (let p = 0; p < 20; p++) parts.push({ type: "party", name: `Party ${p + 1} ${p % 2 ? "LLC" : "Holdings"}`, role: p % 2 ? "DEFENDANT" : "PLAINTIFF" });
+  for (let p = 0; p < 20; p++) parts.push({ type: "person", fullName: `Witness Number ${p + 1}`, role: "Engineer" });
+  for (let f = 0; f < 400; f++) parts.push({ type: "fact", statement: paragraphs[f * 2].text, paragraphs: [f * 2 + 1] });
+  for (let d = 0; d < 100; d++) parts.push({ type: "date", title: `Event ${d + 1}`, iso: d % 10 === 9 ? null : `2023-03-${String((d % 28) + 1).padStart(2, "0")}`, display: `${(d % 28) + 1} March 2023`, paragraphs: [d * 10 + 1] });
+  return {
+    findings: parts.length,
+    events: [["parsed", { paragraphs, headings, money }], ...parts.map((part) => ["part", part]), ["done", { ingestionId: "ing_bench" }]],
+  };
+}
+
+// The schedule the rules give: every event at once before the first tick, then one tick each 60 ms until drained.
+async function referenceDrainMs(events) {
+  const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../web");
+  const { createServer } = await import(pathToFileURL(path.join(web, "node_modules/vite/dist/node/index.js")).href);
+  const server = await createServer({
+    root: web,
+    configFile: false,
+    logLevel: "error",
+    appType: "custom",
+    server: { middlewareMode: true, hmr: false, ws: false },
+    optimizeDeps: { noDiscovery: true, include: [] },
+  });
+  try {
+    const { ReadingMachine } = await server.ssrLoadModule("/setup/newCase/reading.ts");
+    const machine = new ReadingMachine(0, () => false);
+    for (const [event, data] of events) machine.push(event, data);
+    let now = 0;
+    while (!machine.outcome.drained) {
+      now += tickMs;
+      machine.tick(now);
+      if (now > 3_600_000) throw new Error("the reference never drained");
+    }
+    return now;
+  } finally {
+    await server.close();
+  }
+}
+
+startKeyring();
+const service = await startService(["--authorize", "approve"]);
+const profile = makeProfile();
+const driver = await launch({ env: profile.env });
+const { waitForElement, press } = pageLookups(() => driver);
+
+try {
+  const { events, findings } = readingEvents();
+  const reference = await referenceDrainMs(events);
+
+  await signInAndOpenCase(driver, service.url);
+  await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+  await openArea(driver, "Proof", "Evidence");
+  await fetch(`${service.url}/__control/reading-stream`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ events, intervalMs: 0 }) });
+  await press("Read In a Pleading", `document.querySelector("[role=tabpanel]:not([hidden])")`);
+  const filter = await waitForElement(`return document.querySelector("[role=dialog] input[placeholder='Filter PDF and Word documents']")`, [], "the picker");
+  await driver.type(filter, "HFS-0024");
+  await waitForElement(`return [...document.querySelectorAll("[role=option]")].find((o) => o.textContent.includes("HFS-0024")) ?? null`, [], "the complaint");
+
+  // Watches the page from the first event of the reading to the review.
+  await driver.execute(`
+    const now = () => performance.now();
+    const seen = (window.__bench = { first: null, review: null, frames: [] });
+    window.__QJ__.listen("stream", ({ payload }) => {
+      if (seen.first === null && String(payload?.id).startsWith("read-")) seen.first = now();
+    });
+    new MutationObserver(() => {
+      if (seen.review === null && document.querySelector(".readin-review")) seen.review = now();
+    }).observe(document.body, { subtree: true, childList: true });
+    const frame = () => { seen.frames.push(now()); if (seen.review === null || now() < seen.review + 1000) requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);`);
+  // The same window's frames with the dialog open and nothing moving, for comparison on a busy machine.
+  const idle = await driver.executeAsync(`const done = arguments[0]; const f = []; const start = performance.now();
+    const frame = () => { f.push(performance.now()); if (performance.now() - start < 3000) requestAnimationFrame(frame); else done(f.slice(1).map((t, i) => t - f[i])); };
+    requestAnimationFrame(frame);`);
+  await driver.type(filter, "\uE007");
+  const seen = await driver.waitFor(() => driver.execute(`return window.__bench.review !== null && performance.now() > window.__bench.review + 1100 ? window.__bench : null`), {
+    what: "the review",
+    timeout: Math.max(120_000, reference * 3),
+    interval: 250,
+  });
+  const drain = seen.review - reviewDelayMs - seen.first;
+  const drained = seen.first + drain;
+  const gapsWithin = (from, to) => {
+    const frames = seen.frames.filter((t) => t >= from && t <= to);
+    return frames.slice(1).map((t, i) => t - frames[i]);
+  };
+  const gaps = gapsWithin(seen.first, drained);
+  const reviewGaps = gapsWithin(drained, seen.review + 1000);
+  const ratio = drain / reference;
+  const longest = Math.max(...gaps);
+  console.log(
+    JSON.stringify({
+      name: "newcase_reading_drain",
+      paragraphs: paragraphCount,
+      findings,
+      drainMs: round(drain),
+      referenceDrainMs: reference,
+      ratio: Math.round(ratio * 1000) / 1000,
+      goal: 1.1,
+      met: ratio <= 1.1,
+      longestFrameMs: round(longest),
+      longestFrameGoalMs: 50,
+      longestFrameMet: longest <= 50,
+      reviewLongestFrameMs: round(Math.max(0, ...reviewGaps)),
+      idleLongestFrameMs: round(Math.max(...idle)),
+      runs: 1,
+    }),
+  );
+} finally {
+  await driver.stop();
+  service.stop();
+  await profile.remove();
+}
