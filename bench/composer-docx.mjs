@@ -11,13 +11,11 @@
 //   apart; firstExportMs: the first export after that load.
 // The writer is loaded through Vite's module loader from web/, as the built
 // page loads it from its own chunk; it runs in Node, not in the web view.
-import { fileURLToPath, pathToFileURL } from "node:url";
-import path from "node:path";
 import { composerFixture } from "./lib/composerFixture.mjs";
 import { median } from "./lib/drive.mjs";
+import { webModuleLoader } from "./lib/webModules.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
-const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../web");
 const round = (ms) => Math.round(ms * 10) / 10;
 const time = async (work) => {
   const start = performance.now();
@@ -25,15 +23,7 @@ const time = async (work) => {
   return { ms: performance.now() - start, result };
 };
 
-const { createServer } = await import(pathToFileURL(path.join(web, "node_modules/vite/dist/node/index.js")).href);
-const server = await createServer({
-  root: web,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, ws: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await webModuleLoader();
 
 try {
   const paper = composerFixture();

@@ -14,11 +14,10 @@
 //   opens, and idleLongestFrameMs for 3 s of the open dialog before the reading
 //   (what the machine gives a window doing nothing).
 import { spawnSync } from "node:child_process";
-import path from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
 import { launch, openArea, pageLookups, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { webModuleLoader } from "./lib/webModules.mjs";
 
 // Signing in keeps the tokens in the Secret Service, which needs a session bus of its own.
 if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
@@ -57,16 +56,7 @@ function readingEvents() {
 
 // The schedule the rules give: every event at once before the first tick, then one tick each 60 ms until drained.
 async function referenceDrainMs(events) {
-  const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../web");
-  const { createServer } = await import(pathToFileURL(path.join(web, "node_modules/vite/dist/node/index.js")).href);
-  const server = await createServer({
-    root: web,
-    configFile: false,
-    logLevel: "error",
-    appType: "custom",
-    server: { middlewareMode: true, hmr: false, ws: false },
-    optimizeDeps: { noDiscovery: true, include: [] },
-  });
+  const server = await webModuleLoader();
   try {
     const { ReadingMachine } = await server.ssrLoadModule("/setup/newCase/reading.ts");
     const machine = new ReadingMachine(0, () => false);
