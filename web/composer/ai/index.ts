@@ -1,0 +1,17 @@
+// CONTEXT: web/composer/ai is the model behind the editor's Ask AI panel:
+// the command list, what a request is asked about (the paragraph at the
+// cursor, the selection with its citations as numbered markers), the readers
+// of the AI and deep-search replies as the service sends them, the checks on
+// proposed passages and their trust badge texts, the per-document panel
+// state and kept override reasons, entering a proposal as the assistant's
+// tracked changes, and grouping those suggestions for deciding. No React
+// here; the panel draws from these.
+// Imports: the toolkit's editor types, ../document, ../cite, ../editor.
+// Tests: *.test.ts beside the modules (`npx vitest run composer/ai`).
+
+export * from "./commands";
+export * from "./reply";
+export * from "./context";
+export * from "./state";
+export * from "./groups";
+export * from "./apply";
