@@ -1,5 +1,8 @@
 import { Editor } from "@tiptap/core";
+import { readCaseData } from "../cite";
 import type { ComposerDoc, DocNode } from "../document";
+import { plainCourtFormat } from "../formats";
+import type { ComposerContextValue } from "./context";
 import { composerExtensions, type ComposerExtensionOptions } from "./extensions";
 
 export const testUser = { id: "u-ada", name: "Ada Quill" };
@@ -48,4 +51,20 @@ export function press(editor: Editor, key: string, modifiers: { ctrl?: boolean; 
 /** The top-level blocks as JSON. */
 export function blocks(editor: Editor): DocNode[] {
   return (editor.getJSON().content ?? []) as DocNode[];
+}
+
+/** A window context for node views: an empty matter, the plain court format, editable, no exhibits. */
+export function composerTestContext(changes: Partial<ComposerContextValue> = {}): ComposerContextValue {
+  return {
+    caseData: readCaseData({}),
+    title: "Motion",
+    format: plainCourtFormat,
+    editable: true,
+    exhibits: {},
+    evidenceNow: {},
+    openEvidence: () => {},
+    citeForms: {},
+    openAuthority: () => {},
+    ...changes,
+  };
 }

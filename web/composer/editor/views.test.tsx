@@ -2,12 +2,11 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import type { Editor } from "@tiptap/core";
 import { EditorContent } from "@tiptap/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { readCaseData, type EvidenceNow } from "../cite";
+import type { EvidenceNow } from "../cite";
 import type { DocNode } from "../document";
-import { plainCourtFormat } from "../formats";
 import { ComposerContext, type ComposerContextValue } from "./context";
 import { trackedChangeList } from "./tracking";
-import { blocks, paragraph, testEditor, text } from "./testing";
+import { blocks, composerTestContext, paragraph, testEditor, text } from "./testing";
 
 let editor: Editor | null = null;
 afterEach(() => {
@@ -19,18 +18,7 @@ afterEach(() => {
 /** Mounts the editor in a window's context; node views draw on the turn after mounting. */
 async function paper(content: DocNode[], changes: Partial<ComposerContextValue> = {}, tracking = false) {
   editor = testEditor(content, { tracking: () => tracking });
-  const context: ComposerContextValue = {
-    caseData: readCaseData({}),
-    title: "Motion",
-    format: plainCourtFormat,
-    editable: true,
-    exhibits: {},
-    evidenceNow: {},
-    openEvidence: vi.fn(),
-    citeForms: {},
-    openAuthority: vi.fn(),
-    ...changes,
-  };
+  const context = composerTestContext({ openEvidence: vi.fn(), openAuthority: vi.fn(), ...changes });
   const view = render(
     <ComposerContext.Provider value={context}>
       <EditorContent editor={editor} />
