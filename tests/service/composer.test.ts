@@ -13,6 +13,7 @@ import { demoMatterId } from "./src/demo.ts";
 import { keefeDeclarationDraft } from "./src/demo/harrow.ts";
 import { readCaseData, readEvidenceNow, readEvidenceSnapshot } from "../../web/composer/cite/read.ts";
 import { documentProblem, evidenceCiteList, trackedChangeCount } from "../../web/composer/document.ts";
+import { readAiReply, readDeepSearchReply, segmentBlocked, segmentFlagged } from "../../web/composer/ai/reply.ts";
 import { startService, type Service } from "./src/service.ts";
 
 let service: Service;
@@ -145,5 +146,55 @@ describe("the composer's documents", () => {
     assert.equal(shared.restricted, true);
     const refused = await send("PUT", `${m}/doc_hfs_06`, { baseVersionId: String(shared.meta.revision), content: keefeDeclarationDraft });
     assert.equal(refused.status, 403);
+  });
+});
+
+describe("the composer's AI aids", () => {
+  const ai = (body: Record<string, unknown>) => send("POST", `${m}/doc_hfs_01/ai`, body);
+
+  it("answers each command with passages the client reads: verified, failed, doubted, inferred, and blocked when law is asked for", async () => {
+    const mark = logMark(service);
+    const rewrite = readAiReply((await ai({ command: "rewrite", selection: "The hardness deviation [[cite:1]] was known. Lot 2209 shipped." })).body);
+    assert.equal(rewrite.proposes, true);
+    assert.match(rewrite.segments[0].text, /\[\[cite:1\]\]/, "the rewrite keeps the selection's markers");
+    assert.deepEqual(rewrite.segments.map((s) => [segmentBlocked(s), segmentFlagged(s)]), [[false, false], [false, true]]);
+    assert.equal(rewrite.segments[1].trust?.status, "FAILED");
+    const evidenceIds = rewrite.segments.flatMap((s) => s.citations.filter((c) => c.kind === "EVIDENCE").map((c) => c.id));
+    assert.ok(evidenceIds.length > 0 && evidenceIds.every((id) => rewrite.evidence[id]?.code), "every cited item comes with its snapshot");
+
+    const persuasive = readAiReply((await ai({ command: "persuasive", selection: "Calder knew of the hardness deviation." })).body);
+    assert.equal(persuasive.segments[0].trust?.second?.support, "UNSUPPORTED");
+    const draft = readAiReply((await ai({ command: "draft", instruction: "Calder's knowledge of the hardness deviation", paragraph: "" })).body);
+    assert.deepEqual(draft.segments.map((s) => s.inference), [false, true]);
+    const lawful = readAiReply((await ai({ command: "draft", instruction: "Cite case law on the hardness deviation" })).body);
+    assert.ok(lawful.segments.length > 0 && lawful.segments.every(segmentBlocked));
+
+    const nothing = readAiReply((await ai({ command: "draft", instruction: "zzzz qqqq" })).body);
+    assert.deepEqual([nothing.proposes, nothing.missing], [false, "No document of the case speaks to this yet."], "a list of what is missing reads as text");
+    const support = readAiReply((await ai({ command: "supports", paragraph: "The hardness deviation of lot 2209." })).body);
+    assert.equal(support.proposes, false);
+    assert.ok(support.segments.every((s) => s.citations.length === 1));
+    assertNoBreaches(service, mark);
+  });
+
+  it("logs each decision with its override, once, and only for proposals", async () => {
+    const proposal = (await ai({ command: "concise", selection: "One. Two." })).body as { actionId: string };
+    const question = (await ai({ command: "ask", instruction: "What did Calder know?" })).body as { actionId: string; proposes: boolean };
+    assert.equal(question.proposes, false);
+    const mark = logMark(service);
+    const decide = (actionId: string, body: unknown) => send("POST", `${m}/doc_hfs_01/ai/${actionId}`, body);
+    assert.equal((await decide(proposal.actionId, { decision: "accept", override: "Checked the ledger myself." })).status, 200);
+    assert.equal((await decide(proposal.actionId, { decision: "reject" })).status, 404);
+    assert.equal((await decide(question.actionId, { decision: "reject" })).status, 404);
+    const noted = service.control.log().filter((entry) => entry.seq > mark && entry.notes?.aiDecision).map((entry) => entry.notes!.aiDecision);
+    assert.deepEqual(noted, [{ actionId: proposal.actionId, decision: "accept", override: "Checked the ledger myself." }]);
+  });
+
+  it("explains each deep-search result and says what the record lacks", async () => {
+    const found = (await send("POST", `${m}/doc_hfs_01/deep-search`, { query: "hardness deviation zzzzqq" })).body;
+    const read = readDeepSearchReply(found);
+    assert.ok(read.results.length > 0);
+    assert.ok(read.results.every((r) => r.snapshot?.code && r.reason.startsWith("Mentions ") && ["supports", "contradicts", "related"].includes(r.relation)));
+    assert.equal(read.missing, "Nothing in the record mentions zzzzqq.");
   });
 });

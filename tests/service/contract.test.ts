@@ -344,7 +344,7 @@ const samples = {
   exhibitRemove: { params: { evidenceId: "ev_hfs_0015" }, body: {} },
   composerAi: { body: { command: "draft", instruction: "Summarise Calder's knowledge of the deviation", paragraph: "hardness deviation lot 2209" } },
   composerAiDecide: {
-    before: async (api: Api) => ({ suggestionId: ((await api.send("POST", `${matterPath}/composer/doc_hfs_01/ai`, { command: "concise", selection: "One. Two." })).body as { suggestionId: string }).suggestionId }),
+    before: async (api: Api) => ({ suggestionId: ((await api.send("POST", `${matterPath}/composer/doc_hfs_01/ai`, { command: "concise", selection: "One. Two." })).body as { actionId: string }).actionId }),
     body: { decision: "accept" },
   },
   deepSearch: { body: { query: "hardness deviation" } },

@@ -277,6 +277,91 @@ function ref(e: { id: string; code: string; title: string }, score: number, exce
   return { kind: "evidence", id: e.id, code: e.code, title: e.title, excerpt, score };
 }
 
+// The AI commands' replies, scripted from the request so that every kind of passage can be
+// had on purpose: the record items that match the words sent are cited; a rewrite adds a
+// passage that fails the quote check, "More Persuasive" one a second reading doubts, a draft an
+// inference; asking for case law or precedent draws a "No legal authorities" violation on
+// every passage; a selection's "[[cite:<n>]]" markers come back where the rewrite keeps them.
+const denial = /\b(not|never|no|denies|denied|disputes)\b/i;
+
+type AiBody = { command: string; instruction?: string | null; section?: string | null; paragraph?: string; selection?: string; blockId?: string | null };
+type AiItem = { id: string; code: string; title: string; description: string | null } & Parameters<typeof evidenceSnapshotOf>[0];
+
+type AiSegmentOut = {
+  text: string;
+  newParagraph: boolean;
+  inference: boolean;
+  citations: { kind: string; id: string; page: number | null; label: string }[];
+  trust: { status: string; failures: { message: string }[]; notes: string[]; second: { support: string; reason: string } | null } | null;
+  violations: { rule: string; message: string }[];
+};
+
+const verified = { status: "VERIFIED", failures: [], notes: [], second: null };
+
+function aiReply(world: World, matterId: string, body: AiBody) {
+  const selection = body.selection ?? "";
+  const paragraph = body.paragraph ?? "";
+  const instruction = body.instruction ?? "";
+  const basis = [selection, paragraph, instruction].join(" ").replace(/\[\[cite:\d+\]\]/g, " ");
+  const cited = matching(world, matterId, basis).hits.slice(0, 2).map((h) => h.e as AiItem);
+  const evidence = Object.fromEntries(cited.map((e) => [e.id, evidenceSnapshotOf(e)]));
+  const cite = (e: AiItem, page: number | null = 1) => ({ kind: "EVIDENCE", id: e.id, page, label: e.code });
+  const segment = (text: string, more: Partial<AiSegmentOut> = {}): AiSegmentOut => ({ text, newParagraph: false, inference: false, citations: [], trust: verified, violations: [], ...more });
+  const first = cited[0];
+  let segments: AiSegmentOut[] = [];
+  let missing: string | string[] | null = null;
+  let notes: string | null = null;
+  switch (body.command) {
+    case "draft":
+      if (!first) missing = ["No document of the case speaks to this yet."];
+      else {
+        segments = [
+          segment(`${first.description ?? first.title}.`, { newParagraph: true, citations: cited.map((e) => cite(e)) }),
+          segment("That knowledge came before the shipment left the plant.", { inference: true, trust: { status: "PARTIAL", failures: [], notes: ["Its dates were not checked."], second: null } }),
+        ];
+      }
+      break;
+    case "rewrite":
+      segments = [
+        segment(selection),
+        segment("Harrow was told in writing within 14 days.", { trust: { status: "FAILED", failures: [{ message: "“14 days” was not found in a cited record." }], notes: [], second: null }, citations: first ? [cite(first)] : [] }),
+      ];
+      break;
+    case "persuasive":
+      segments = [segment(`The evidence is clear: ${selection}`, { trust: { ...verified, second: { support: "UNSUPPORTED", reason: "The cited page does not say it was deliberate." } } })];
+      break;
+    case "concise":
+      segments = [segment(selection.split(/(?<=\.)\s/)[0] ?? selection)];
+      break;
+    case "footnote":
+      if (!first) missing = "No document of the case speaks to this sentence.";
+      else segments = [segment(`See ${first.title}.`, { citations: cited.map((e) => cite(e, null)) })];
+      break;
+    case "supports":
+    case "contradicts":
+      segments = cited
+        .filter((e) => denial.test(e.description ?? "") === (body.command === "contradicts"))
+        .map((e) => segment(`${e.code}: ${e.description ?? e.title}`, { citations: [cite(e, null)], trust: null }));
+      if (segments.length === 0) missing = body.command === "supports" ? "Nothing in the record supports this paragraph." : null;
+      break;
+    case "unsupported":
+      segments = paragraph
+        .split(/(?<=\.)\s+/)
+        .filter((sentence) => sentence.trim() !== "" && matching(world, matterId, sentence).hits.length === 0)
+        .map((sentence) => segment(sentence, { trust: null }));
+      if (segments.length === 0) notes = "Every statement of the paragraph is found in the record.";
+      break;
+    default:
+      segments = [segment(`On the record so far: ${cited.map((e) => e.code).join(", ") || "nothing directly on point"}.`, { citations: cited.map((e) => cite(e, null)), trust: null })];
+      notes = `Answered from ${cited.length} ${cited.length === 1 ? "document" : "documents"} of the record.`;
+  }
+  if (/case law|precedent/i.test(basis)) {
+    for (const s of segments) s.violations = [{ rule: "No legal authorities", message: "Passages cite the record only; counsel adds the law." }];
+  }
+  const proposes = ["draft", "rewrite", "persuasive", "concise", "footnote"].includes(body.command) && segments.length > 0;
+  return { actionId: world.nextId("ais"), command: body.command, proposes, segments, evidence, missing, notes };
+}
+
 function exportLines(matter: DemoMatter, doc: DocumentRecord): string[] {
   const body = blocksOf(doc.content);
   return [matter.court ?? "", matter.caption, matter.caseNumber ? `Case No. ${matter.caseNumber}` : "", "", ...(body.length > 0 ? body : [doc.title])];
@@ -550,43 +635,33 @@ export const composerHandlers: Handlers = {
   },
   composerAi: (ctx) => {
     const { matter, doc } = writeDoc(ctx, "composer.edit", "assistant.panel");
-    const body = ctx.input.body;
-    const basis = [body.selection, body.paragraph, body.instruction ?? ""].join(" ");
-    const { hits } = matching(ctx.world, matter.id, basis || doc.title);
-    const cited = hits.slice(0, 2).map((h) => h.e);
-    const suggestionId = ctx.world.nextId("ais");
-    doc.pendingSuggestions.push(suggestionId);
-    const source = body.selection || body.paragraph;
-    const texts: Record<string, string> = {
-      draft: `${body.instruction ?? "The record shows"}: ${cited.map((e) => `${e.description ?? e.title} (${e.code})`).join(" ") || "no document of the case speaks to this yet."}`,
-      rewrite: source,
-      persuasive: `The evidence is clear: ${source}`,
-      concise: source.split(/(?<=\.)\s/)[0] ?? source,
-      footnote: cited.map((e) => `See ${e.code}, ${e.title}.`).join(" "),
-    };
-    const support = body.command === "supports" || body.command === "contradicts" || body.command === "unsupported";
-    return json(200, {
-      command: body.command,
-      suggestionId,
-      blockId: body.blockId ?? null,
-      text: support ? null : (texts[body.command] ?? `On the record so far: ${cited.map((e) => e.code).join(", ") || "nothing directly on point"}.`),
-      citations: cited.map((e) => ({ kind: "EVIDENCE", id: e.id, label: `${e.code} ${e.title}` })),
-      findings: support ? cited.map((e) => ({ evidenceId: e.id, code: e.code, relation: body.command === "contradicts" ? "CONTRADICTS" : "SUPPORTS" })) : [],
-    });
+    const reply = aiReply(ctx.world, matter.id, ctx.input.body);
+    if (reply.proposes) doc.pendingSuggestions.push(reply.actionId);
+    return json(200, reply);
   },
+  // The decision is noted on the request's log entry, with the reason given for flagged passages.
   composerAiDecide: (ctx) => {
     const { doc } = writeDoc(ctx);
-    if (!doc.pendingSuggestions.includes(ctx.params.suggestionId)) throw notFound("That suggestion isn't waiting for a decision.");
-    doc.pendingSuggestions = doc.pendingSuggestions.filter((id) => id !== ctx.params.suggestionId);
+    const actionId = ctx.params.suggestionId;
+    if (!doc.pendingSuggestions.includes(actionId)) throw notFound("That suggestion isn't waiting for a decision.");
+    doc.pendingSuggestions = doc.pendingSuggestions.filter((id) => id !== actionId);
+    ctx.note({ aiDecision: { actionId, decision: ctx.input.body.decision, override: ctx.input.body.override ?? null } });
     return ok();
   },
   deepSearch: (ctx) => {
     const { matter } = readDoc(ctx);
     const { terms, hits } = matching(ctx.world, matter.id, ctx.input.body.query);
     const found = new Set(hits.flatMap((h) => h.found));
+    const absent = terms.filter((t) => !found.has(t));
     return json(200, {
-      results: hits.slice(0, 10).map((h) => ref(h.e, h.found.length / Math.max(1, terms.length), h.e.description)),
-      missing: terms.filter((t) => !found.has(t)),
+      results: hits.slice(0, 10).map((h) => ({
+        evidenceId: h.e.id,
+        snapshot: evidenceSnapshotOf(h.e),
+        relation: denial.test(h.e.description ?? "") ? "contradicts" : h.found.length >= 2 ? "supports" : "related",
+        reason: `Mentions ${h.found.join(", ")}${h.e.description ? `: ${h.e.description}` : "."}`,
+      })),
+      // The reply's model keeps `missing` a list.
+      missing: absent.length > 0 ? [`Nothing in the record mentions ${absent.join(", ")}.`] : [],
     });
   },
   evidenceSuggest: (ctx) => {
