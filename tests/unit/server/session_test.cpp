@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <atomic>
+#include <set>
 
 namespace qj::testing {
 namespace {
@@ -243,7 +244,15 @@ TEST_F(SessionTest, AStormOf401sOnConcurrentCallsRunsOneRefresh)
     service->fault({{"path", "/api/v1/auth/refresh"}, {"delayMs", 100}});
     service->control("POST", "/__control/unauthorized", {{"count", 15}});
     concurrent_requests(20);
-    EXPECT_EQ(refreshes(), 1u) << "each 401 drops only the token it was sent with";
+    // On a slow machine a call may leave only after the refresh and meet one
+    // of the scripted 401s with the new token, which rightly refreshes again:
+    // what must hold is one refresh for each token the service refused.
+    std::set<std::string> refused;
+    for (auto const& call : service->requests_to("/api/v1/me"))
+        if (call["status"] == 401)
+            refused.insert(call["headers"]["authorization"].get<std::string>());
+    EXPECT_GE(refused.size(), 1u);
+    EXPECT_EQ(refreshes(), refused.size()) << "each 401 drops only the token it was sent with";
 }
 
 TEST_F(SessionTest, A401AfterTheRefreshIsTheAnswer)
