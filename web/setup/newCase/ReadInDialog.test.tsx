@@ -128,6 +128,15 @@ describe("choosing the pleading", () => {
     expect(screen.getByRole("dialog")).toHaveTextContent("— HAR-0002");
   });
 
+  it("says so when the system's file dialog fails, and stays on the list", async () => {
+    open();
+    shell!.answerOp("dialog.open", { $reject: "The portal isn't running." });
+    await userEvent.click(screen.getByRole("button", { name: "Choose File…" }));
+    await waitFor(() => expect(toasts()).toEqual(["The file couldn’t be chosen. The portal isn't running."]));
+    expect(screen.getByRole("listbox", { name: "Documents" })).toBeInTheDocument();
+    expect(shell!.invocations("api_upload")).toEqual([]);
+  });
+
   it.each([
     ["an upload that fails", { api_upload: { $reject: { status: 0, code: "too_large", message: "Files over 100 MB can't be added." } } }, "Files over 100 MB can't be added."],
     ["an upload failure without a message", { api_upload: { $reject: { status: 500, code: "server_error" } } }, "The pleading couldn’t be saved."],

@@ -8,7 +8,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { errorMessage, loadDialog, type DialogFilter } from "../../bridge";
 import type { IngestionPicks } from "../../model/newMatter";
-import type { ReadInDialogProps } from "../../shell";
+import { showToast, type ReadInDialogProps } from "../../shell";
 import { performOnce } from "../../shell/kit";
 import { pushKeyLayer } from "../../shell/kit/keyLayers";
 import { applyIngestion, streamReading, uploadPleading } from "./calls";
@@ -107,7 +107,8 @@ export function ReadInDialog({ ctx, document: initial, evidence, canUpload, onCl
     let chosen: string | string[] | null;
     try {
       chosen = await (await loadDialog()).open({ multiple: false, directory: false, filters: readInFileTypes });
-    } catch {
+    } catch (failure) {
+      showToast(errorMessage(failure, "The file couldn’t be chosen."), { tone: "error" });
       return;
     }
     const path = typeof chosen === "string" ? chosen : Array.isArray(chosen) ? (chosen[0] ?? null) : null;
