@@ -11,11 +11,13 @@ import { matterQuery, type ItemViewProps } from "../../shell";
 import { composerDocumentQuery } from "../calls";
 import { unopenableDocument } from "../document";
 import { controlSlots } from "../controls";
+import { composerPanels } from "../panels";
 import { ComposerEditor } from "./ComposerEditor";
 import { fillComposerWindowSlots } from "./slots";
 
-// The controls around the paper come with the editor window's own chunk.
-fillComposerWindowSlots(controlSlots);
+// The controls and the side panels around the paper come with the editor
+// window's own chunk.
+fillComposerWindowSlots({ ...controlSlots, panels: composerPanels });
 
 export const noComposerAccess = "No access to Composer";
 

@@ -1,0 +1,25 @@
+// CONTEXT: web/composer/panels holds the side panels beside the paper in the
+// editor window (`composerPanels`, each offered by capability, drawn with
+// the window's `PanelHost`) and the pieces they share (shared.tsx). The
+// Review panel: "Ready to file" (the filing checklist of ../filing), the
+// tracked changes and the comment threads.
+// Imports: ../editor, ../filing, ../calls, ../window (its slots and reveal),
+// web/shell and its kit.
+// Tests: *.test.tsx beside the modules (`npx vitest run composer/panels`).
+
+export { composerPanels } from "./panels";
+export { ReviewPanel } from "./ReviewPanel";
+export { ReadyToFilePanel, readyToFileHint } from "./ReadyToFilePanel";
+export { TrackedChangesPanel } from "./TrackedChangesPanel";
+export {
+  PanelEmpty,
+  PanelHint,
+  PanelSection,
+  paragraphAtCursor,
+  revealBlock,
+  shortDateTime,
+  useCurrentUser,
+  useEditorTransactions,
+  type CursorParagraph,
+  type PanelSectionProps,
+} from "./shared";

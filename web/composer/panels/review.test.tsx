@@ -1,0 +1,119 @@
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { trackedChangeList } from "../editor";
+import { paragraph, text } from "../editor/testing";
+import type { DocNode } from "../document";
+import { ReviewPanel } from "./ReviewPanel";
+import { mountPanel, setComments, thread } from "./testing";
+
+afterEach(cleanup);
+
+const heading = (value: string, blockId: string, level = 1): DocNode => ({ type: "heading", attrs: { level, blockId }, content: [text(value)] });
+const inserted = (value: string, authorId: string, author: string): DocNode =>
+  text(value, [{ type: "insertion", attrs: { authorId, author, at: "2026-03-02T09:30:00Z", origin: "HUMAN" } }]);
+
+const rowLabels: Record<string, string> = {
+  "Citations verified": "citations",
+  "Exhibits attached": "exhibits",
+  "Placeholders left": "prompts",
+  "Conferral certificate": "conferral",
+  "Certificate of service": "service",
+  "Court format": "format",
+  "Tracked changes": "changes",
+  Comments: "comments",
+};
+
+function rowValue(label: string): string {
+  const row = document.querySelector(`[data-row="${rowLabels[label]}"]`)!;
+  expect(row.querySelector(".composer-pn-check-label")!.textContent).toBe(label);
+  return row.querySelector(".composer-pn-check-value")!.textContent ?? "";
+}
+
+const section = (title: string) => screen.getByRole("region", { name: title });
+
+describe("Ready to file", () => {
+  it("takes each issue into its row, lists the rest with their severity, and counts the warnings", async () => {
+    const { client } = mountPanel(ReviewPanel, {
+      docType: "motion",
+      content: [
+        paragraph("The defendant [insert date] refused.", { blockId: "b1" }),
+        { type: "paragraph", attrs: { blockId: "b2" }, content: [text("A note"), { type: "footnote", attrs: { id: "f1", text: " " } }] },
+        heading("Certificate of Conferral", "h1"),
+        paragraph("Counsel conferred on [date of call].", { blockId: "b3" }),
+        { type: "paragraph", attrs: { blockId: "b4" }, content: [inserted("new words", "u-jo", "Jo Park")] },
+      ],
+      exhibits: [{ evidenceId: "ev1", label: "3", snapshot: { code: "HAR-0003", privilege: "ATTORNEY_CLIENT" } }],
+      comments: [thread("c1"), thread("c2", { resolvedAt: "2026-03-02T09:40:00Z", resolvedBy: "Jo Park" })],
+    });
+
+    expect(rowValue("Placeholders left")).toBe("2 left");
+    expect(rowValue("Conferral certificate")).toBe("Incomplete");
+    expect(rowValue("Exhibits attached")).toBe("Exhibit 3 is marked attorney client");
+    expect(rowValue("Certificate of service")).toBe("Missing");
+    expect(rowValue("Tracked changes")).toBe("1 tracked change pending");
+    expect(rowValue("Comments")).toBe("1 open");
+    expect(rowValue("Court format")).toBe("Federal district court");
+
+    const ready = section("Ready to file");
+    expect(ready.querySelector(".composer-pn-count")!.textContent).toBe("6");
+    const rest = [...ready.querySelectorAll(".composer-pn-issue")].map((row) => row.textContent);
+    expect(rest).toEqual(["MediumFootnote 1 is empty"]);
+
+    // New data from the comments query is taken at once.
+    act(() => setComments(client, [thread("c1", { resolvedAt: "2026-03-02T09:50:00Z" })]));
+    await waitFor(() => expect(rowValue("Comments")).toBe("None open"));
+  });
+
+  it("follows the refreshed copy of the document, not the editor's every keystroke", () => {
+    const { editor, refreshCopy } = mountPanel(ReviewPanel, { content: [paragraph("Plain text.", { blockId: "b1" })] });
+    expect(rowValue("Placeholders left")).toBe("None");
+    act(() => {
+      editor.commands.insertContentAt(1, "[name the witness] ");
+    });
+    expect(rowValue("Placeholders left")).toBe("None");
+    refreshCopy();
+    expect(rowValue("Placeholders left")).toBe("1 left");
+  });
+
+  it("reveals the row's block when pressed", () => {
+    const { editor } = mountPanel(ReviewPanel, {
+      content: [paragraph("Opening words.", { blockId: "b1" }), paragraph("Then [a prompt here].", { blockId: "b2" })],
+    });
+    fireEvent.click(document.querySelector("[data-row=prompts]")!);
+    expect(editor.state.selection.$from.parent.attrs.blockId).toBe("b2");
+  });
+});
+
+describe("Tracked changes", () => {
+  const twoRuns = [
+    { type: "paragraph", attrs: { blockId: "b1" }, content: [text("Kept "), inserted("by Jo", "u-jo", "Jo Park")] },
+    { type: "paragraph", attrs: { blockId: "b2" }, content: [text("Also "), inserted("by Lee", "u-lee", "Lee Ames")] },
+  ] as DocNode[];
+
+  it("accepts one run, rejects another, and offers the all-buttons only for two or more", () => {
+    const { editor } = mountPanel(ReviewPanel, { content: twoRuns });
+    const changes = section("Tracked changes");
+    expect(changes.querySelector(".composer-pn-count")!.textContent).toBe("2");
+    expect(within(changes).getByRole("button", { name: "Accept All" })).toBeTruthy();
+    expect(within(changes).getByText("Added “by Jo”")).toBeTruthy();
+    expect(within(changes).getByText("Jo Park")).toBeTruthy();
+
+    fireEvent.click(within(changes).getAllByRole("button", { name: "Accept" })[0]);
+    expect(editor.getText()).toContain("Kept by Jo");
+    expect(trackedChangeList(editor.state.doc).map((change) => change.author)).toEqual(["Lee Ames"]);
+    expect(within(changes).queryByRole("button", { name: "Accept All" })).toBeNull();
+
+    fireEvent.click(within(changes).getByRole("button", { name: "Reject" }));
+    expect(editor.getText()).not.toContain("by Lee");
+    expect(within(changes).getByText("None")).toBeTruthy();
+  });
+
+  it("rejects every run at once, and shows no buttons while the paper is read only", () => {
+    const { editor } = mountPanel(ReviewPanel, { content: twoRuns });
+    fireEvent.click(screen.getByRole("button", { name: "Reject All" }));
+    expect(editor.getText()).toBe("Kept \n\nAlso ");
+    cleanup();
+    mountPanel(ReviewPanel, { content: twoRuns, canEdit: false });
+    expect(within(section("Tracked changes")).queryAllByRole("button", { name: /Accept|Reject/ })).toEqual([]);
+  });
+});
