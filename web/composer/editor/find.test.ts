@@ -80,6 +80,19 @@ describe("prompts", () => {
     const prompts = [...target.view.dom.querySelectorAll(".composer-prompt")].map((element) => element.textContent?.length);
     expect(prompts).toEqual([6, 162]);
   });
+
+  it("follows edits that make, change or break a prompt", () => {
+    const target = open([paragraph("Signed on [date by [name]"), paragraph("Filed [when]")]);
+    const prompts = () => [...target.view.dom.querySelectorAll(".composer-prompt")].map((element) => element.textContent);
+    expect(prompts()).toEqual(["[date by [name]", "[when]"]);
+    target.commands.insertContentAt(16, "]");
+    expect(prompts()).toEqual(["[date]", "[name]", "[when]"]);
+    target.commands.deleteRange({ from: 11, to: 12 });
+    expect(prompts()).toEqual(["[name]", "[when]"]);
+    target.commands.splitBlock();
+    target.commands.insertContentAt(target.state.doc.content.size - 2, "ever");
+    expect(prompts()).toEqual(["[name]", "[whenever]"]);
+  });
 });
 
 describe("comment anchors", () => {

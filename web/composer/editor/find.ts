@@ -145,17 +145,48 @@ export const findReplace = Extension.create({
   },
 });
 
+function promptsIn(node: ProseMirrorNode, pos: number, into: Decoration[]): void {
+  for (const match of (node.text ?? "").matchAll(placeholderPattern)) {
+    const from = pos + (match.index ?? 0);
+    into.push(Decoration.inline(from, from + match[0].length, { class: "composer-prompt" }));
+  }
+}
+
 function promptDecorations(doc: ProseMirrorNode): DecorationSet {
   const decorations: Decoration[] = [];
   doc.descendants((node, pos) => {
-    if (!node.isText) return true;
-    for (const match of (node.text ?? "").matchAll(placeholderPattern)) {
-      const from = pos + (match.index ?? 0);
-      decorations.push(Decoration.inline(from, from + match[0].length, { class: "composer-prompt" }));
-    }
-    return false;
+    if (node.isText) promptsIn(node, pos, decorations);
+    return true;
   });
   return DecorationSet.create(doc, decorations);
+}
+
+/**
+ * The prompt highlights after a change: the old ones mapped, and the text
+ * blocks the change touched read again (a prompt never leaves its text node,
+ * so no other block can gain or lose one).
+ */
+function updatedPrompts(tr: Transaction, old: DecorationSet): DecorationSet {
+  let set = old.map(tr.mapping, tr.doc);
+  const doc = tr.doc;
+  tr.mapping.maps.forEach((map, index) => {
+    const later = tr.mapping.slice(index + 1);
+    map.forEach((_oldStart, _oldEnd, newStart, newEnd) => {
+      const from = Math.max(0, later.map(newStart, -1) - 1);
+      const to = Math.min(doc.content.size, later.map(newEnd, 1) + 1);
+      doc.nodesBetween(from, to, (node, pos) => {
+        if (!node.isTextblock) return true;
+        set = set.remove(set.find(pos, pos + node.nodeSize));
+        const found: Decoration[] = [];
+        node.forEach((child, offset) => {
+          if (child.isText) promptsIn(child, pos + 1 + offset, found);
+        });
+        set = set.add(doc, found);
+        return false;
+      });
+    });
+  });
+  return set;
 }
 
 export const promptHighlightKey = new PluginKey<DecorationSet>("promptHighlight");
@@ -170,7 +201,7 @@ export const promptHighlight = Extension.create({
         key: promptHighlightKey,
         state: {
           init: (_config, state) => promptDecorations(state.doc),
-          apply: (tr, old) => (tr.docChanged ? promptDecorations(tr.doc) : old),
+          apply: (tr, old) => (tr.docChanged ? updatedPrompts(tr, old) : old),
         },
         props: {
           decorations: (state) => promptHighlightKey.getState(state),

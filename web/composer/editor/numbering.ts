@@ -59,10 +59,19 @@ function holdsAuthorityCite(block: ProseMirrorNode): boolean {
   return found;
 }
 
+function sameNodes(a: readonly ProseMirrorNode[], b: readonly ProseMirrorNode[]): boolean {
+  return a.length === b.length && a.every((node, index) => node === b[index]);
+}
+
+// The last reading: blocks are persistent nodes, so when the headings and the
+// blocks holding case citations are the very same nodes, so are the entries.
+let lastReading: { headings: ProseMirrorNode[]; cited: ProseMirrorNode[]; tables: BriefTables } | null = null;
+
 /**
  * The entries of both tables for this version of the document. Only the
  * blocks after the last table count, and of those only headings and blocks
- * holding case citations are read out as JSON.
+ * holding case citations are read out as JSON; typing in any other block
+ * reuses the last reading.
  */
 export function briefTables(doc: ProseMirrorNode): BriefTables {
   const known = tablesByDoc.get(doc);
@@ -72,11 +81,15 @@ export function briefTables(doc: ProseMirrorNode): BriefTables {
     if (block.type.name === "tableOfContents" || block.type.name === "tableOfAuthorities") after.length = 0;
     else after.push(block);
   });
-  const asDoc = (blocks: ProseMirrorNode[]): ComposerDoc => ({ type: "doc", content: blocks.map((block) => block.toJSON() as DocNode) });
-  const tables = {
-    contents: tableOfContentsEntries(asDoc(after.filter((block) => block.type.name === "heading"))),
-    authorities: tableOfAuthoritiesEntries(asDoc(after.filter(holdsAuthorityCite))),
-  };
+  const headings = after.filter((block) => block.type.name === "heading");
+  const cited = after.filter(holdsAuthorityCite);
+  let tables: BriefTables;
+  if (lastReading && sameNodes(lastReading.headings, headings) && sameNodes(lastReading.cited, cited)) tables = lastReading.tables;
+  else {
+    const asDoc = (blocks: ProseMirrorNode[]): ComposerDoc => ({ type: "doc", content: blocks.map((block) => block.toJSON() as DocNode) });
+    tables = { contents: tableOfContentsEntries(asDoc(headings)), authorities: tableOfAuthoritiesEntries(asDoc(cited)) };
+    lastReading = { headings, cited, tables };
+  }
   tablesByDoc.set(doc, tables);
   return tables;
 }
