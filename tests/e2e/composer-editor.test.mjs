@@ -14,13 +14,12 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, elementOf, launch, newWindowHandle, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { caseWalk, elementOf, newWindowHandle, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-editor");
 const sha256 = (text) => createHash("sha256").update(text).digest("hex");
@@ -38,11 +37,10 @@ const paragraphs = (texts) => ({
 });
 
 describe("composer editor walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let scratch;
-  let answers;
   let caseFolder;
   let caseWindow;
   let matterId;
@@ -50,25 +48,15 @@ describe("composer editor walk", () => {
   let lee;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    scratch = realpathSync(mkdtempSync(join(tmpdir(), "qj-composer-editor-")));
+    started = await startWalk("composer-editor");
+    ({ driver, service, scratch } = started);
     caseFolder = join(scratch, "Harrow case");
     mkdirSync(join(caseFolder, "Composer"), { recursive: true });
     // The declaration's draft as the second attorney left it in the case folder.
     writeFileSync(join(caseFolder, "Composer", `${declaration.id}.json`), JSON.stringify(paragraphs(["I am the maintenance supervisor of the Columbus terminal."])));
-    answers = join(scratch, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
   });
-  after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (scratch) rmSync(scratch, { recursive: true, force: true });
-  });
+  after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
   const api = async (method, path, body) => {
@@ -109,6 +97,15 @@ describe("composer editor walk", () => {
       { what: `the button "${name}"` },
     );
 
+  // A key typed through the X server into the paper's window, found by its title, as a user types it.
+  const typeKey = (title, key) => {
+    const pattern = "^" + title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    const ids = execFileSync("timeout", ["10", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern], { encoding: "utf8" }).split("\n").filter(Boolean);
+    const id = ids[ids.length - 1];
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    execFileSync("xdotool", ["key", "--clearmodifiers", key]);
+  };
+
   // Opens the paper in its own window from the case window and waits for its editor.
   async function openPaper({ id, title }, { editableAtOnce = false } = {}) {
     await driver.switchTo(caseWindow);
@@ -136,7 +133,7 @@ describe("composer editor walk", () => {
     walk = caseWalk(driver, service, matterId);
     lee = (await walk.control("POST", "/__control/sign-in", { userId: "usr_lee" })).accessToken;
     // The case folder on this computer, chosen in a scripted dialog; the lock loop ten times faster.
-    writeFileSync(answers, JSON.stringify([caseFolder]));
+    started.scriptDialogs(caseFolder);
     await driver.executeAsync(
       `const [matterId, done] = arguments;
        window.__QJ__.op("dialog", "open", { directory: true, multiple: false })
@@ -169,6 +166,17 @@ describe("composer editor walk", () => {
     await driver.waitFor(async () => (await saves(motion.id)).length > before + 1, { what: "the second save" });
     const second = JSON.parse((await saves(motion.id)).at(-1).bodyText);
     assert.equal(second.baseVersionId, "8", "based on the version the first save answered");
+
+    // Ctrl+Z typed on the keyboard reaches the menu's accelerator and the page alike: one step goes.
+    await driver.type(await editor(), "Alpha ");
+    await sleep(800);
+    await driver.type(await editor(), "Beta ");
+    await sleep(800);
+    typeKey(motion.title, "ctrl+z");
+    await driver.waitFor(async () => !(await paperText()).includes("Beta "), { what: "the undo" });
+    await sleep(600);
+    assert.match(await paperText(), /now Alpha /, "one step undone, not two");
+    assert.ok(!(await notices()).some((text) => text.startsWith("Undid")), "no kit action undone");
     await closePaper(window);
   });
 
@@ -215,7 +223,7 @@ describe("composer editor walk", () => {
     await waitForStatus("Filed · read only");
     assert.equal(await editable(), false);
     const pdf = join(scratch, "Complaint.pdf");
-    writeFileSync(answers, JSON.stringify([pdf]));
+    started.scriptDialogs(pdf);
     await driver.click(await button("Export"));
     const items = await driver.waitFor(
       () => driver.execute(`const items = [...document.querySelectorAll("[role=menu] [role=menuitem]")].map((m) => m.textContent.trim()); return items.length ? items : null`),
@@ -227,7 +235,7 @@ describe("composer editor walk", () => {
     assert.equal(readFileSync(pdf).subarray(0, 5).toString(), "%PDF-");
 
     const zip = join(scratch, "Complaint.zip");
-    writeFileSync(answers, JSON.stringify([zip]));
+    started.scriptDialogs(zip);
     await driver.click(await button("Export"));
     await driver.click(await button("Filing Package (.zip)"));
     await waitForNotice("Saved filing package");

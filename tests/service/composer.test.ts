@@ -101,7 +101,7 @@ describe("the composer's documents", () => {
       types.add(node.type);
       for (const child of node.content ?? []) walk(child as { type: string });
     };
-    walk(doc.content as { type: string });
+    walk(doc.content as unknown as { type: string });
     for (const type of ["caption", "signatureBlock", "tableOfContents", "tableOfAuthorities", "footnote", "evidenceCite", "authorityCite", "heading"]) assert.ok(types.has(type), type);
     assert.ok(doc.content.content.some((block) => (block.attrs as { numbered?: boolean }).numbered === true));
     const json = JSON.stringify(doc.content);

@@ -28,9 +28,9 @@ import {
   type ExhibitRef,
   type VersionRecord,
 } from "../calls";
-import { citationForms, readCaseData, readEvidenceNow } from "../cite";
+import { citationForms, exhibitLabel, readCaseData, readEvidenceNow } from "../cite";
 import { citeFormInputs, newBlockId, wordCount, type ComposerDoc } from "../document";
-import { ComposerContext, composerExtensions, type ComposerContextValue } from "../editor";
+import { ComposerContext, composerExtensions, useUndoRedoGuard, type ComposerContextValue } from "../editor";
 import { useEditLock } from "../editLock";
 import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
@@ -89,12 +89,7 @@ function textAttr(attrs: Record<string, unknown>, key: string): string | null {
 
 /** Exhibit labels after one left: numbered again from the start in the list's style. */
 function renumbered(exhibits: readonly ExhibitRef[], style: "number" | "letter"): ExhibitRef[] {
-  const letters = (n: number) => {
-    let name = "";
-    for (let k = n; k > 0; k = Math.floor((k - 1) / 26)) name = String.fromCharCode(65 + ((k - 1) % 26)) + name;
-    return name;
-  };
-  return exhibits.map((exhibit, index) => ({ ...exhibit, label: style === "letter" ? letters(index + 1) : String(index + 1) }));
+  return exhibits.map((exhibit, index) => ({ ...exhibit, label: exhibitLabel(index + 1, style) }));
 }
 
 /** The first place in the document where text can be typed. */
@@ -130,7 +125,12 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const [refused, setRefused] = useState(false);
   const caseData = useMemo(() => readCaseData(record.caseData), [record.caseData]);
 
-  const rootRef = useRef<HTMLDivElement>(null);
+  const rootRef = useRef<HTMLDivElement | null>(null);
+  const [root, setRoot] = useState<HTMLDivElement | null>(null);
+  const attachRoot = useCallback((element: HTMLDivElement | null) => {
+    rootRef.current = element;
+    setRoot(element);
+  }, []);
   const deskRef = useRef<HTMLDivElement>(null);
   const paperRef = useRef<HTMLDivElement>(null);
   const [paperHeight, setPaperHeight] = useState(0);
@@ -245,6 +245,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     },
     [saver],
   );
+
+  // Ctrl+Z, the history events and Edit › Undo undo one step of the paper.
+  useUndoRedoGuard(editor, root);
 
   // Leaving the window or hiding the page sends what is unsaved.
   useEffect(() => {
@@ -543,7 +546,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   if (compact) {
     return (
       <ComposerContext.Provider value={context}>
-        <div className="composer-win compact" ref={rootRef} data-testid="composer-window">
+        <div className="composer-win compact" ref={attachRoot} data-testid="composer-window">
           {desk}
         </div>
       </ComposerContext.Provider>
@@ -588,7 +591,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
 
   return (
     <ComposerContext.Provider value={context}>
-      <div className="composer-win" ref={rootRef} data-testid="composer-window">
+      <div className="composer-win" ref={attachRoot} data-testid="composer-window">
         <div className="composer-head">
           <FileText className="i" aria-hidden />
           <div className="composer-title" title={meta.title}>

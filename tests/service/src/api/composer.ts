@@ -20,6 +20,7 @@ import { documentTemplate } from "../../../../web/composer/templates.ts";
 import { evidenceSnapshotOf, harrowPaperData } from "../demo/composerDocs.ts";
 import { demoMatterId } from "../demo.ts";
 import { plainCourtFormat } from "../../../../web/composer/formats.ts";
+import { exhibitLabel } from "../../../../web/composer/cite/record.ts";
 
 const lockMinutes = 15;
 
@@ -161,12 +162,9 @@ function metaOf(ctx: Context, doc: DocumentRecord): DocumentMeta {
   };
 }
 
-// An exhibit's label is its place in the order: "1", "2" … or "A" … "Z", "AA" ….
+// An exhibit's label is its place in the order: "1", "2" … or "A" … "Z", "AA" …, as the composer writes it.
 function label(style: DocumentRecord["exhibitStyle"], index: number): string {
-  if (style === "number") return String(index + 1);
-  let name = "";
-  for (let n = index + 1; n > 0; n = Math.floor((n - 1) / 26)) name = String.fromCharCode(65 + ((n - 1) % 26)) + name;
-  return name;
+  return exhibitLabel(index + 1, style);
 }
 
 function exhibitsOf(doc: DocumentRecord) {
