@@ -1,96 +1,104 @@
 // The bridge against the platform's floor, in the same run:
-// - a trivial command's round trip (show_cases) over 1,000 calls, beside the
-//   reference program's bare script-message round trip (bench/reference), both
-//   timed by the same loop in the page: the mean over all calls, and the 99th
-//   percentile of single calls (the page's clock counts whole milliseconds);
+// - a trivial command's round trip (show_cases), 1,000 calls, beside the
+//   reference program's bare script-message round trip (bench/reference):
+//   both programs run at once, driven by WebKitWebDriver, and take turns in
+//   blocks of 100 calls timed by the same loop in their pages, so a shared
+//   machine's load falls on both alike. Figures: the mean over all calls, and
+//   the 99th percentile of single calls (the page's clock counts whole
+//   milliseconds);
 // - a 4 MiB drive_read answer beside a fetch() of the same file through the
-//   program's own app scheme (test builds serve files of the
-//   file-access scope there), in the same page.
-import { spawn } from "node:child_process";
+//   program's own app scheme (test builds serve files of the file-access
+//   scope there), in the same page.
 import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { launch } from "../tests/e2e/harness.mjs";
 import { makeProfile } from "../tests/e2e/signin.mjs";
+import { Driver } from "../tests/e2e/webdriver.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
 
-const calls = 1000;
+const blocks = 10;
+const perBlock = 100;
 const reads = 10;
 
-// The loop both programs run; `call` makes one round trip.
-const roundTrips = `async (call) => {
-  const times = [];
-  for (let i = 0; i < 50; i++) await call();
-  const begin = performance.now();
-  for (let i = 0; i < ${calls}; i++) {
-    const start = performance.now();
-    await call();
-    times.push(performance.now() - start);
-  }
-  const mean = (performance.now() - begin) / ${calls};
-  times.sort((a, b) => a - b);
-  return { mean, p99: times[Math.floor(${calls} * 0.99)] };
-}`;
+// One block of round trips in a page; `call` is the script of one trip.
+const block = (call) => `const done = arguments[arguments.length - 1];
+  (async () => {
+    const call = ${call};
+    for (let i = 0; i < 10; i++) await call();
+    const times = [];
+    const begin = performance.now();
+    for (let i = 0; i < ${perBlock}; i++) {
+      const start = performance.now();
+      await call();
+      times.push(performance.now() - start);
+    }
+    done({ total: performance.now() - begin, times });
+  })().catch((error) => done({ error: String(error) }));`;
 
-// The reference's figures: its page runs the loop at load and prints them.
-async function referenceRoundTrips() {
+async function startReference(page) {
   const program = join(resolve(process.env.QJ_RELEASE_DIR ?? "build-release"), "bench-reference");
-  const page = mkdtempSync(join(tmpdir(), "qj-bench-reference-"));
-  writeFileSync(join(page, "index.html"), `<!doctype html><html><head><script type="module" src="/app.js"></script>
-<link rel="stylesheet" href="/app.css"></head><body><div id="root">Reference</div></body></html>\n`);
+  writeFileSync(join(page, "index.html"), `<!doctype html><html><head><link rel="stylesheet" href="/app.css"></head>
+<body><div id="root">Reference</div></body></html>\n`);
   writeFileSync(join(page, "app.css"), "");
-  writeFileSync(
-    join(page, "app.js"),
-    `const handler = window.webkit.messageHandlers.qj;
-     (${roundTrips})(() => handler.postMessage({ kind: "invoke", command: "ping", args: {} }).then(JSON.parse))
-       .then((figures) => handler.postMessage({ kind: "report", text: "qj-round-trips " + JSON.stringify(figures) }))
-       .then(() => handler.postMessage({ kind: "quit" }));\n`,
-  );
+  writeFileSync(join(page, "app.js"), "");
+  const driver = await Driver.start();
   try {
-    const child = spawn(program, [page], { stdio: ["ignore", "pipe", "ignore"] });
-    return await new Promise((done, fail) => {
-      let output = "";
-      const timer = setTimeout(() => {
-        child.kill("SIGKILL");
-        fail(new Error("the reference printed no round trips within 120 s"));
-      }, 120000);
-      child.stdout.on("data", (chunk) => {
-        output += chunk;
-        const found = /qj-round-trips (\{.*\})/.exec(output);
-        if (found) {
-          clearTimeout(timer);
-          child.kill("SIGTERM");
-          done(JSON.parse(found[1]));
-        }
-      });
-    });
-  } finally {
-    rmSync(page, { recursive: true, force: true });
+    await driver.newSession(program, { args: [page] });
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete'"), { what: "the reference page" });
+  } catch (error) {
+    await driver.stop();
+    throw error;
   }
+  return driver;
 }
+
+async function runBlock(driver, call) {
+  const result = await driver.executeAsync(block(call));
+  if (result.error) throw new Error(result.error);
+  return result;
+}
+
+const summary = (results) => {
+  const times = results.flatMap((each) => each.times).sort((a, b) => a - b);
+  const total = results.reduce((sum, each) => sum + each.total, 0);
+  return { mean: total / times.length, p99: times[Math.floor(times.length * 0.99)] };
+};
 
 const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-ipc-")));
 const root = join(folder, "case");
+const page = join(folder, "reference-page");
+mkdirSync(root);
+mkdirSync(page);
 const answers = join(folder, "dialog-answers.json");
 // The folder is "picked" in the dialog that test builds let a script answer.
 writeFileSync(answers, JSON.stringify([root]));
-mkdirSync(root);
-writeFileSync(join(root, "big.txt"), "a é € 𝄞 ".repeat(4 * 1024 * 1024 / 16));
+writeFileSync(join(root, "big.txt"), "a é € 𝄞 ".repeat((4 * 1024 * 1024) / 16));
 
 const profile = makeProfile();
-const driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
-let ours;
+const ours = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+let reference;
+let figures;
 try {
-  // A loaded machine may need longer than a script's usual 30 s.
-  await driver.request("POST", driver.session("/timeouts"), { script: 600000 });
-  ours = await driver.executeAsync(
+  if (process.env.QJ_BENCH_DETAIL) console.error("ours started");
+  reference = await startReference(page);
+  if (process.env.QJ_BENCH_DETAIL) console.error("reference started");
+  for (const driver of [ours, reference]) await driver.request("POST", driver.session("/timeouts"), { script: 600000 });
+  const oursTrips = [];
+  const referenceTrips = [];
+  for (let each = 0; each < blocks; each++) {
+    if (process.env.QJ_BENCH_DETAIL) console.error("block", each);
+    oursTrips.push(await runBlock(ours, `() => window.__QJ__.invoke("show_cases", {})`));
+    referenceTrips.push(
+      await runBlock(reference, `() => window.webkit.messageHandlers.qj.postMessage({ kind: "invoke", command: "show_cases", args: {} }).then(JSON.parse)`),
+    );
+  }
+  const file = await ours.executeAsync(
     `const done = arguments[arguments.length - 1];
     (async () => {
-      const trips = await (${roundTrips})(() => window.__QJ__.invoke("show_cases", {}));
       await window.__QJ__.op("dialog", "open", { directory: true, multiple: false });
       // Allowed as a case folder, so its files are in the file-access scope.
       await window.__QJ__.invoke("drive_allow", { root: arguments[0] });
-      // Test builds serve files of the scope through the app scheme too: a fetch the page may make.
       const url = "app://localhost/.test-files/" + encodeURIComponent(arguments[0] + "/big.txt");
       const read = [];
       const fetched = [];
@@ -103,17 +111,19 @@ try {
         fetched.push(performance.now() - start);
         if (text !== same) throw new Error("drive_read and fetch differ");
       }
-      done({ trips, read, fetched });
+      done({ read, fetched });
     })().catch((error) => done({ error: String(error) }));`,
     [root],
   );
+  if (file.error) throw new Error(file.error);
+  figures = { ours: summary(oursTrips), reference: summary(referenceTrips), file };
 } finally {
-  await driver.stop();
+  await reference?.stop();
+  await ours.stop();
   await profile.remove();
   rmSync(folder, { recursive: true, force: true });
 }
-if (ours.error) throw new Error(ours.error);
-const floor = await referenceRoundTrips();
-printFigure({ name: "bridge.round_trip_mean", unit: "ms", ours: ours.trips.mean, reference: floor.mean, goal: 1.5, calls });
-printFigure({ name: "bridge.round_trip_p99", unit: "ms", ours: ours.trips.p99, reference: floor.p99, goal: 1.5, calls });
-printFigure({ name: "bridge.read_4MiB", unit: "ms", ours: median(ours.read), reference: median(ours.fetched), goal: 1.5, reads });
+const calls = blocks * perBlock;
+printFigure({ name: "bridge.round_trip_mean", unit: "ms", ours: figures.ours.mean, reference: figures.reference.mean, goal: 1.5, calls });
+printFigure({ name: "bridge.round_trip_p99", unit: "ms", ours: figures.ours.p99, reference: figures.reference.p99, goal: 1.5, calls });
+printFigure({ name: "bridge.read_4MiB", unit: "ms", ours: median(figures.file.read), reference: median(figures.file.fetched), goal: 1.5, reads });

@@ -11,6 +11,9 @@
 // contentful paint to standard output (epoch milliseconds), as the program
 // does with the same variable. A message {kind: "report", text} prints its
 // text on a line of standard output; {kind: "quit"} ends the program.
+// Started by WebKitWebDriver (WEBKIT_INSPECTOR_SERVER set), it hands its view
+// to the automation session, as the program's test build does, so a
+// benchmark can drive both the same way.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -80,6 +83,27 @@ static void on_first_paint(WebKitUserContentManager* manager, WebKitJavascriptRe
     fflush(stdout);
 }
 
+static WebKitWebView* main_view;
+
+static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer unused)
+{
+    (void)session;
+    (void)unused;
+    return main_view;
+}
+
+static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer unused)
+{
+    (void)context;
+    (void)unused;
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "bench-reference");
+    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), NULL);
+}
+
 static void activate(GtkApplication* application, gpointer unused)
 {
     (void)unused;
@@ -88,6 +112,11 @@ static void activate(GtkApplication* application, gpointer unused)
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
     webkit_web_context_register_uri_scheme(context, "app", serve, NULL, NULL);
+    gboolean automated = g_getenv("WEBKIT_INSPECTOR_SERVER") != NULL;
+    if (automated) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), NULL);
+    }
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qj", NULL);
@@ -102,8 +131,9 @@ static void activate(GtkApplication* application, gpointer unused)
         g_signal_connect(manager, "script-message-received::qjFirstPaint", G_CALLBACK(on_first_paint), NULL);
     }
 
-    WebKitWebView* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, NULL));
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                                       manager, "is-controlled-by-automation", automated, NULL));
+    main_view = view;
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);

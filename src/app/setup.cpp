@@ -116,9 +116,15 @@ void sweep_earlier_temp_folders(std::filesystem::path const& temp_root, std::fil
 
 Expected<void, std::string> setup_app(Application& application)
 {
-    // 1. Temp folders that earlier processes left behind.
-    auto own_folder = process_temp_dir();
-    sweep_earlier_temp_folders(own_folder.parent_path(), own_folder);
+    // 1. Temp folders that earlier processes left behind, on the blocking
+    // pool: a crowded temp folder must not hold up the first window's page,
+    // whose files this thread serves.
+    application.runtime().spawn([](Runtime& runtime) -> asio::awaitable<void> {
+        co_await runtime.blocking([] {
+            auto own_folder = process_temp_dir();
+            sweep_earlier_temp_folders(own_folder.parent_path(), own_folder);
+        });
+    }(application.runtime()));
 
     // 2. Temporary files that a killed run left beside the user's files, on
     // the blocking pool: a case folder on a slow drive must not hold up the start.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -154,6 +157,9 @@ TEST_F(Setup, SweepsAllowsTheSavedCaseFoldersAndInstallsTheMenu)
     auto result = setup_app(application);
     ASSERT_TRUE(result) << result.error();
 
+    // The sweep runs on the blocking pool, out of the first page's way.
+    for (int wait = 0; wait < 500 && fs::exists(root / "quorva-jyx-123"); wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists(root / "quorva-jyx-123"));
     EXPECT_TRUE(fs::exists(own));
     EXPECT_TRUE(application.asset_scope().is_allowed(case_folder / "Pleadings" / "complaint.pdf"));
