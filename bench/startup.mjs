@@ -62,13 +62,18 @@ function descendants(pid) {
 
 function pssMb(pid) {
   let kb = 0;
+  const parts = {};
   for (const each of [pid, ...descendants(pid)]) {
     try {
-      kb += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${each}/smaps_rollup`, "utf8"))[1]);
+      const own = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${each}/smaps_rollup`, "utf8"))[1]);
+      kb += own;
+      const name = readFileSync(`/proc/${each}/comm`, "utf8").trim();
+      parts[name] = Math.round(((parts[name] ?? 0) + own) / 1024);
     } catch {
       // gone meanwhile
     }
   }
+  if (process.env.QJ_BENCH_DETAIL) console.error(JSON.stringify(parts));
   return kb / 1024;
 }
 

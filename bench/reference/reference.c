@@ -2,7 +2,7 @@
 // the smallest WebKitGTK 4.1 program with the program's window size, a page of
 // about the program's size served from memory by a custom scheme registered
 // as the program registers its own, a script-message handler with reply, and
-// the program's web-view settings.
+// the program's cache model and web-view settings.
 //
 //   reference <page folder>
 //
@@ -108,6 +108,7 @@ static void activate(GtkApplication* application, gpointer unused)
 {
     (void)unused;
     WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");

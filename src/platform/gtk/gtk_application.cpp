@@ -555,6 +555,10 @@ void GtkFramework::start()
         return;
     m_started = true;
     m_context = webkit_web_context_new();
+    // Every page comes from the program's own schemes, served from memory or
+    // the disk at once: a browser's memory cache of them, and of pages gone
+    // back from, would only hold a second copy.
+    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_schemes();
 #ifdef QJ_TEST_HOOKS
     enable_automation();
