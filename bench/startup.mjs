@@ -4,11 +4,12 @@
 // no automation session, and the PSS of the program and all its WebKit
 // processes 2 s after that paint. Medians over QJ_BENCH_RUNS runs (5).
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { makeProfile } from "../tests/e2e/signin.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
+import { children } from "./lib/memory.mjs";
 
 const release = resolve(process.env.QJ_RELEASE_DIR ?? "build-release");
 const program = join(release, "quorva-jyx");
@@ -47,23 +48,10 @@ root.append(heading, line);\n`;
   return folder;
 }
 
-function descendants(pid) {
-  const found = [];
-  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid) found.push(Number(entry), ...descendants(Number(entry)));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
-}
-
 function pssMb(pid) {
   let kb = 0;
   const parts = {};
-  for (const each of [pid, ...descendants(pid)]) {
+  for (const each of [pid, ...children(pid)]) {
     try {
       const own = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${each}/smaps_rollup`, "utf8"))[1]);
       kb += own;

@@ -2,7 +2,8 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { programPids } from "../../tests/e2e/harness.mjs";
 
-function children(pid) {
+// Every process below `pid`, its children and theirs.
+export function children(pid) {
   const found = [];
   for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
