@@ -270,6 +270,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const versions = useComposerVersions(matterId, id);
 
   const words = useMemo(() => wordCount(copy), [copy]);
+  const outline = useMemo(() => outlineRows(copy), [copy]);
+  const exhibitRowsShown = useMemo(() => exhibitRows(copy, exhibits, evidenceNow), [copy, exhibits, evidenceNow]);
   useEffect(() => {
     if (mode === "tab") ctx.setStatus(`${words.toLocaleString()} words`);
   }, [ctx, mode, words]);
@@ -577,8 +579,6 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         }
       : null;
 
-  const outline = outlineRows(copy);
-  const exhibitRowsShown = exhibitRows(copy, exhibits, evidenceNow);
   const editingText = mayEdit
     ? !lock.state.checked
       ? "Opening…"
