@@ -4,9 +4,12 @@
 // of the AI and deep-search replies as the service sends them, the checks on
 // proposed passages and their trust badge texts, the per-document panel
 // state and kept override reasons, entering a proposal as the assistant's
-// tracked changes, and grouping those suggestions for deciding. No React
-// here; the panel draws from these.
-// Imports: the toolkit's editor types, ../document, ../cite, ../editor.
+// tracked changes, and grouping those suggestions for deciding; and the
+// panel itself (`ComposerAiPanel`, drawn in the editor window's panel host)
+// with its trust badge. Everything but the panel is pure or acts on an
+// editor only.
+// Imports: the toolkit's editor types, ../document, ../cite, ../editor,
+// ../calls, the shell's toasts and queries.
 // Tests: *.test.ts beside the modules (`npx vitest run composer/ai`).
 
 export * from "./commands";
@@ -15,3 +18,4 @@ export * from "./context";
 export * from "./state";
 export * from "./groups";
 export * from "./apply";
+export { ComposerAiPanel, ComposerTrustBadge, noAiAccessText } from "./ComposerAiPanel";
