@@ -1,10 +1,11 @@
 // drive_fingerprint of a 100 MB file against `openssl dgst -sha256` on the
-// same file, alternating, medians over runs; ratio = openssl time / ours.
+// same file, alternating, medians over runs, as speeds.
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { openSync, writeSync, closeSync } from "node:fs";
 import { join } from "node:path";
 import { median, timeCommand, timeProcessMs, withCaseFolder } from "./lib/drive.mjs";
+import { printFigure } from "./lib/figure.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
 const size = 100 * 1000 * 1000;
@@ -27,13 +28,15 @@ await withCaseFolder(async (driver, folder) => {
   }
   const check = await driver.invoke("drive_fingerprint", { root: folder, relativePath: "evidence.bin" });
   if (check.value !== expected) throw new Error(`fingerprint ${check.value} differs from openssl's ${expected}`);
-  const oursMs = median(ours);
-  const referenceMs = median(reference);
-  console.log(JSON.stringify({
-    name: "fingerprint",
-    oursMs: +oursMs.toFixed(1),
-    opensslMs: +referenceMs.toFixed(1),
-    ratio: +(referenceMs / oursMs).toFixed(3),
-    goal: 0.9,
-  }));
+  // Speeds, so the ratio reads as "at least 0.95 of openssl's".
+  const megabytes = size / 1e6;
+  printFigure({
+    name: "fingerprint_100mb",
+    unit: "MB/s",
+    ours: megabytes / (median(ours) / 1000),
+    reference: megabytes / (median(reference) / 1000),
+    goal: 0.95,
+    atLeast: true,
+    runs,
+  });
 });

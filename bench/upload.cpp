@@ -9,6 +9,7 @@
 #include "transfer/upload.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace qj;
@@ -149,12 +151,18 @@ int main()
     auto ours = upload_once(application, file);
     auto token = sign_in();
     auto reference = curl_reference(*service, token, file, folder, sha256);
+    // Speeds, so the ratio reads as "at least 0.8 of curl's".
+    double megabytes = static_cast<double>(size) / 1e6;
+    double ours_speed = ours.ok && ours.seconds > 0 ? megabytes / ours.seconds : 0;
+    double curl_speed = reference.ok && reference.seconds > 0 ? megabytes / reference.seconds : 0;
+    double ratio = curl_speed > 0 ? ours_speed / curl_speed : 0;
     std::cout << json {{"name", "upload_100mb"},
-                       {"seconds", ours.seconds},
-                       {"curlSeconds", reference.seconds},
-                       {"ratio", ours.ok && reference.ok && ours.seconds > 0 ? reference.seconds / ours.seconds : 0},
-                       {"goal", 0.5},
-                       {"failed", !ours.ok || !reference.ok},
+                       {"unit", "MB/s"},
+                       {"ours", std::round(ours_speed * 100) / 100},
+                       {"reference", std::round(curl_speed * 100) / 100},
+                       {"ratio", std::round(ratio * 1000) / 1000},
+                       {"goal", ">= 0.8"},
+                       {"met", ours.ok && reference.ok && ratio >= 0.8},
                        {"reason", ours.failure + reference.failure}}
                      .dump()
               << std::endl;
