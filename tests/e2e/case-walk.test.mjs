@@ -232,7 +232,9 @@ describe("case walk", () => {
   });
 
   it("signs everyone out when nobody touches the program, with the timers scaled down", async () => {
-    await driver.execute(`localStorage.setItem("tb.test.idleScale", "100")`);
+    // Thirty times faster: 30 s without activity, enough for a loaded machine
+    // to open both case windows before the lock comes.
+    await driver.execute(`localStorage.setItem("tb.test.idleScale", "30")`);
     await driver.click(await button("Sign in with your browser"));
     await waitForState("cases");
     await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-row]")`), { what: "the case rows" });
@@ -269,7 +271,9 @@ describe("case walk", () => {
     await screenshots("case-closed");
 
     const revokes = (await requests("/api/v1/auth/revoke")).length;
-    // The warning shows for the last 600 ms only: caught as it appears.
+    // The warning shows for the last 2 s only: caught as it appears, which
+    // may be longer than a script's usual 30 s from here.
+    await driver.request("POST", driver.session("/timeouts"), { script: 90000 });
     const warning = await driver.executeAsync(`const done = arguments[0];
       const report = (shown) => {
         const box = shown.getBoundingClientRect();
