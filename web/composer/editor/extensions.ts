@@ -5,7 +5,7 @@ import { TableKit } from "@tiptap/extension-table";
 import { blockIds } from "./blockIds";
 import { commentMarks } from "./comments";
 import { findReplace, promptHighlight } from "./find";
-import { isSafeHref } from "./links";
+import { isSafeHref, linkClicks } from "./links";
 import { captionNode, signatureNode } from "../caption";
 import {
   authorityCite,
@@ -62,5 +62,6 @@ export function composerExtensions(options: ComposerExtensionOptions): AnyExtens
     deletion,
     trackChanges.configure({ enabled: options.tracking, user: options.user }),
     commentMarks.configure({ onOpen: options.openComment }),
+    linkClicks,
   ];
 }

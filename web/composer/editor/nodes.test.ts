@@ -137,6 +137,16 @@ describe("stored content", () => {
     expect(doc.content[1].content).toEqual([text("x", [{ type: "bold" }]), text("y", [{ type: "link", attrs: { href: "mailto:a@b.example" } }])]);
   });
 
+  it("never follows a link on a click, editable or not", () => {
+    const target = open([{ type: "paragraph", content: [text("rule", [{ type: "link", attrs: { href: "https://court.example/rule" } }])] }]);
+    for (const editable of [true, false]) {
+      target.setEditable(editable);
+      const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+      target.view.dom.querySelector("a")!.dispatchEvent(click);
+      expect(click.defaultPrevented, `editable ${editable}`).toBe(true);
+    }
+  });
+
   it("never writes an unsafe href, even from content that skipped the check", () => {
     const target = open([{ type: "paragraph", content: [text("x", [{ type: "link", attrs: { href: "javascript:evil()" } }])] }]);
     expect(target.getHTML()).not.toContain("javascript");
