@@ -201,6 +201,21 @@ describe("editing and saving", () => {
     expect(toastStore.get().map((toast) => toast.text)).toEqual(["Saved"]);
     expect(puts()).toHaveLength(0);
     expect(ctx.setStatus).toHaveBeenLastCalledWith("3 words");
+    act(() => void editorOf().commands.insertContent("x"));
+    fireEvent.click(screen.getByRole("button", { name: "Open in New Window" }));
+    await tick(10);
+    // The window opens on the saved text.
+    expect(puts()).toHaveLength(1);
+    expect(ctx.openWindow).toHaveBeenCalledWith("document", "d1", "Motion to compel");
+  });
+
+  it("shows only the paper in the quick look, read-only and without a lock", async () => {
+    mount(all, "compact");
+    await tick(10);
+    expect(editorOf().isEditable).toBe(false);
+    expect(screen.queryByTestId("composer-status")).toBeNull();
+    expect(screen.queryByRole("button", { name: /Export/ })).toBeNull();
+    expect(shell.requests.some((call) => call.path.endsWith("/lock"))).toBe(false);
   });
 });
 
