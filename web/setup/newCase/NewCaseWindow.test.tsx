@@ -2,6 +2,7 @@ import { act, cleanup, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
+import { giveElementsAViewport } from "../../shell/testing/layout";
 import { deferred, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { NewCaseWindow } from "./NewCaseWindow";
 
@@ -16,6 +17,9 @@ const caption = (over: Record<string, unknown> = {}) => ({
   counts: 3,
   ...over,
 });
+
+// The sheet draws only the paragraphs in view.
+giveElementsAViewport();
 
 let shell: FakeBridge | undefined;
 afterEach(() => {

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { toastStore, type AreaContext } from "../../shell";
+import { giveElementsAViewport } from "../../shell/testing/layout";
 import { deferred, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { ReadInDialog } from "./ReadInDialog";
 import { addedLabel, initialSelection, picksFrom, reviewOffer, selectedCount } from "./review";
@@ -29,6 +30,9 @@ const proposal = {
   ],
   dates: [{ title: "Goods shipped", iso: "2023-05-04", display: "May 4, 2023", paragraphs: [4] }],
 };
+
+// The sheet draws only the paragraphs in view.
+giveElementsAViewport();
 
 let shell: FakeBridge | undefined;
 let closed = 0;

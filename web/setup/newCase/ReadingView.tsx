@@ -3,7 +3,8 @@
 // its paragraph.
 
 import { AlertCircle, Building2, Info, Sparkles, User } from "lucide-react";
-import { memo, useEffect, useRef } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { CaseFields } from "./calls";
 import { readingClock, readingDate, type ReadingParagraph } from "./reading";
 import type { Reading } from "./useReading";
@@ -35,6 +36,8 @@ function Section({ title, count, tags, children }: { title: string; count?: stri
   );
 }
 
+const paragraphHeight = 44;
+
 // A long pleading redraws only the paragraphs whose mark changed as the focus moves.
 const Paragraph = memo(function Paragraph({ n, text, mark }: { n: number; text: string; mark: string }) {
   return (
@@ -44,16 +47,55 @@ const Paragraph = memo(function Paragraph({ n, text, mark }: { n: number; text: 
   );
 });
 
-// The sheet's paragraphs change only when the focus or the flash moves, not at every finding on the board.
-const SheetParagraphs = memo(function SheetParagraphs({ paragraphs, focus, flash }: { paragraphs: ReadingParagraph[]; focus: number | null; flash: number | null }) {
+// A long pleading keeps only the paragraphs near the view in the page, so
+// moving the focus lays out a few dozen, not all of them; the list redraws
+// only when the focus or the flash moves, not at every finding on the board.
+const SheetParagraphs = memo(function SheetParagraphs({
+  paragraphs,
+  focus,
+  flash,
+  sheet,
+}: {
+  paragraphs: ReadingParagraph[];
+  focus: number | null;
+  flash: number | null;
+  sheet: RefObject<HTMLDivElement | null>;
+}) {
+  const list = useRef<HTMLDivElement>(null);
+  const [margin, setMargin] = useState(0);
+  useLayoutEffect(() => setMargin(list.current?.offsetTop ?? 0), [paragraphs]);
+  const virtualizer = useVirtualizer({
+    count: paragraphs.length,
+    getScrollElement: () => sheet.current,
+    estimateSize: () => paragraphHeight,
+    overscan: 12,
+    scrollMargin: margin,
+    getItemKey: (index) => paragraphs[index].n,
+    measureElement: (element) => Math.round(element.getBoundingClientRect().height) || paragraphHeight,
+  });
   const focusIndex = paragraphs.findIndex((paragraph) => paragraph.n === focus);
+
+  // The focused paragraph stands at 32 % of the sheet's height.
+  useEffect(() => {
+    const box = sheet.current;
+    if (!box || focusIndex < 0 || typeof box.scrollTo !== "function") return;
+    const start = virtualizer.measurementsCache[focusIndex]?.start ?? 0;
+    const reduced = typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+    box.scrollTo({ top: start - box.clientHeight * 0.32, behavior: reduced ? "auto" : "smooth" });
+  }, [focusIndex, sheet, virtualizer]);
+
   return (
-    <>
-      {paragraphs.map((paragraph, index) => {
-        const mark = paragraph.n === flash ? "flash" : paragraph.n === focus ? "focus" : focusIndex >= 0 && index < focusIndex ? "past" : "";
-        return <Paragraph key={paragraph.n} n={paragraph.n} text={paragraph.text} mark={mark} />;
+    <div ref={list} className="reading-paragraphs" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((item) => {
+        const paragraph = paragraphs[item.index];
+        const mark = paragraph.n === flash ? "flash" : paragraph.n === focus ? "focus" : focusIndex >= 0 && item.index < focusIndex ? "past" : "";
+        return (
+          <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className="reading-slot" style={{ transform: `translateY(${item.start - margin}px)` }}>
+            <Paragraph n={paragraph.n} text={paragraph.text} mark={mark} />
+          </div>
+        );
       })}
-    </>
+    </div>
   );
 });
 
@@ -62,13 +104,6 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
   const sheet = useRef<HTMLDivElement>(null);
   const board = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    const box = sheet.current;
-    const target = view.focus === null ? null : box?.querySelector<HTMLElement>(`[data-n="${view.focus}"]`);
-    if (!box || !target || typeof box.scrollTo !== "function") return;
-    const reduced = typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
-    box.scrollTo({ top: target.offsetTop - box.clientHeight * 0.32, behavior: reduced ? "auto" : "smooth" });
-  }, [view.focus]);
   useEffect(() => {
     if (view.latest === null) return;
     board.current?.querySelector<HTMLElement>(`[data-key="${CSS.escape(view.latest)}"]`)?.scrollIntoView?.({ block: "nearest" });
@@ -109,7 +144,7 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
                 <span className="spin" aria-hidden /> {view.status}
               </div>
             ) : (
-              <SheetParagraphs paragraphs={view.paragraphs} focus={view.focus} flash={view.flash} />
+              <SheetParagraphs paragraphs={view.paragraphs} focus={view.focus} flash={view.flash} sheet={sheet} />
             )}
             <div className="reading-room" aria-hidden />
           </div>
