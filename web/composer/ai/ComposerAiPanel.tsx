@@ -3,14 +3,12 @@
 // tracked changes, and decides the suggestions standing in the document.
 // Service text is drawn as text nodes only.
 
-import type { Editor } from "@tiptap/core";
-import { TextSelection } from "@tiptap/pm/state";
-import { useQuery } from "@tanstack/react-query";
-import { useCallback, useEffect, useId, useMemo, useReducer, useState, type KeyboardEvent } from "react";
+import { useCallback, useId, useMemo, useState, type KeyboardEvent } from "react";
 import { errorMessage } from "../../bridge";
-import { meQuery, showToast } from "../../shell";
+import { showToast } from "../../shell";
 import { decideComposerAi, deepSearch, runComposerAi } from "../calls";
 import { insertEvidenceCite, type EvidenceCiteMode } from "../cite";
+import { PanelEmpty, PanelSection, revealBlock, useCurrentUser, useEditorTransactions } from "../panels";
 import type { PanelHost } from "../window/slots";
 import { applyAiProposal } from "./apply";
 import { aiCommand, aiRunEnabled, aiRunLabel, offeredAiCommands, replacesSelection, type AiCommandKey } from "./commands";
@@ -39,15 +37,6 @@ export const noAiAccessText = "No access to Ask Quorva Jyx";
 const couldNotAnswer = "Quorva Jyx could not answer.";
 const proposalHint = "Enters the document as a tracked change by Quorva Jyx, marked AI-drafted, until someone accepts it.";
 
-/** Redraws on every transaction of the editor (selection moves included). */
-function useEditorTick(editor: Editor): void {
-  const [, tick] = useReducer((count: number) => count + 1, 0);
-  useEffect(() => {
-    editor.on("transaction", tick);
-    return () => void editor.off("transaction", tick);
-  }, [editor]);
-}
-
 /** The panel's state of one document, kept in the page across panel switches. */
 function usePanelState(documentId: string): [AiPanelState, (change: Partial<AiPanelState>) => void] {
   const [state, setState] = useState(() => aiPanelState(documentId));
@@ -63,17 +52,6 @@ function usePanelState(documentId: string): [AiPanelState, (change: Partial<AiPa
   return [state, update];
 }
 
-function revealBlock(editor: Editor, blockId: string | null): void {
-  if (blockId === null) return;
-  editor.state.doc.forEach((block, offset) => {
-    if (block.attrs.blockId !== blockId) return;
-    if (block.isTextblock) editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, offset + 1)));
-    const element = editor.view.nodeDOM(offset);
-    if (element instanceof HTMLElement) element.scrollIntoView?.({ block: "center" });
-  });
-  editor.commands.focus();
-}
-
 export function ComposerTrustBadge({ trust }: { trust: AiTrust | null }) {
   const badge = trustBadge(trust);
   if (!badge) return null;
@@ -87,8 +65,8 @@ export function ComposerTrustBadge({ trust }: { trust: AiTrust | null }) {
 export function ComposerAiPanel({ host }: { host: PanelHost }) {
   const { ctx, editor, documentId } = host;
   const matterId = ctx.matterId;
-  useEditorTick(editor);
-  const me = useQuery(meQuery).data;
+  useEditorTransactions(editor);
+  const user = useCurrentUser();
   const [state, update] = usePanelState(documentId);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -101,7 +79,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
   const hasSelection = !editor.state.selection.empty;
   const groups = aiSuggestionGroups(editor.state.doc);
 
-  if (!ctx.can("assistant.panel") || !ctx.can("ai.query")) return <p className="composer-pn-empty">{noAiAccessText}</p>;
+  if (!ctx.can("assistant.panel") || !ctx.can("ai.query")) return <PanelEmpty>{noAiAccessText}</PanelEmpty>;
 
   const enabled = !busy && aiRunEnabled(mode, state.input, hasSelection);
   const showsInput = command.needs === "instruction" || command.needs === "query" || mode === "rewrite";
@@ -152,7 +130,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
   const suggest = () => {
     if (!reply || !replyCommand || !state.target) return;
     const segments = segmentsToInsert(reply.segments, state.reason);
-    const outcome = applyAiProposal(editor, { command: replyCommand, reply, target: state.target, segments, user: me ? { id: me.id, name: me.name } : null });
+    const outcome = applyAiProposal(editor, { command: replyCommand, reply, target: state.target, segments, user });
     if (outcome === "stale") return setError(selectionChangedText);
     if (outcome === "empty") return setError(everyPassageFailedText);
     if (reasonGiven(state.reason) && segments.some(segmentFlagged) && reply.actionId !== "") aiOverrideReasons.set(reply.actionId, state.reason.trim());
@@ -274,10 +252,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
       ) : null}
 
       {groups.length > 0 ? (
-        <section className="composer-ai-suggestions">
-          <h3>
-            Suggestions in the Document <span className="count">{groups.length}</span>
-          </h3>
+        <PanelSection title="Suggestions in the Document" count={groups.length}>
           {groups.map((group) => (
             <div key={group.at} className="composer-ai-suggestion">
               <span className="pill violet">Needs review</span>
@@ -296,14 +271,11 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
               ) : null}
             </div>
           ))}
-        </section>
+        </PanelSection>
       ) : null}
 
       {state.found !== null ? (
-        <section className="composer-ai-found">
-          <h3>
-            Found in the Record <span className="count">{state.found.results.length}</span>
-          </h3>
+        <PanelSection title="Found in the Record" count={state.found.results.length}>
           {state.found.results.map((result) => (
             <div key={result.evidenceId} className="composer-ai-result">
               <strong>{result.snapshot?.code ?? result.evidenceId}</strong>{" "}
@@ -330,7 +302,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
               {state.found.missing}
             </p>
           ) : null}
-        </section>
+        </PanelSection>
       ) : null}
     </div>
   );

@@ -13,7 +13,7 @@ import { skipTracking } from "../editor";
 import type { ComposerUser } from "../editor";
 import type { AiCommandKey } from "./commands";
 import { targetHolds, type AiTarget } from "./context";
-import type { AiReply, AiSegment } from "./reply";
+import { citeMarker, type AiReply, type AiSegment } from "./reply";
 
 export interface AiProposal {
   /** The command that was run. */
@@ -106,8 +106,6 @@ function footnoteText(reply: AiReply, segments: readonly AiSegment[]): string {
     .join(" ");
 }
 
-const marker = /\[\[cite:(\d+)\]\]/;
-
 /** The new text of a replacement: markers put back the selection's atoms, once each; unreferenced atoms follow at the end. */
 function replacementPieces(pieces: Pieces, segments: readonly AiSegment[], atoms: readonly DocNode[]): ProseMirrorNode[] {
   const used = new Set<number>();
@@ -122,7 +120,7 @@ function replacementPieces(pieces: Pieces, segments: readonly AiSegment[], atoms
   segments.forEach((segment, index) => {
     if (index > 0) nodes.push(...textPiece(pieces, " ", segment));
     // split with a capture group alternates text and atom numbers
-    const parts = segment.text.split(new RegExp(marker.source, "g"));
+    const parts = segment.text.split(citeMarker);
     parts.forEach((part, partIndex) => nodes.push(...(partIndex % 2 === 0 ? textPiece(pieces, part, segment) : atomPiece(Number(part)))));
     nodes.push(...citationPieces(pieces, segment));
   });

@@ -9,7 +9,7 @@
 // with its trust badge. Everything but the panel is pure or acts on an
 // editor only.
 // Imports: the toolkit's editor types, ../document, ../cite, ../editor,
-// ../calls, the shell's toasts and queries.
+// ../calls, ../panels (the shared panel pieces), the shell's toasts.
 // Tests: *.test.ts beside the modules (`npx vitest run composer/ai`).
 
 export * from "./commands";
