@@ -11,4 +11,7 @@
 export { ComposerToolbar, ToolButton, type ComposerToolbarProps, type ToolButtonProps } from "./ComposerToolbar";
 export { FindBar, findCounterText, type FindBarProps } from "./FindBar";
 export { paragraphStyle, paragraphStyleChoices, setParagraphStyle, toolbarState, type ParagraphStyle, type ToolbarState } from "./toolbarState";
+export { EvidencePicker, pickedPage, pickerRowLimit, pickerRows, pickResult, vaultQuery, type EvidencePickerProps, type PickResult } from "./EvidencePicker";
+export { PageRuler, rulerMarks, type PageRulerProps, type RulerMarks } from "./PageRuler";
+export { VersionsDialog, type VersionsDialogProps } from "./VersionsDialog";
 export { controlSlots } from "./slots";

@@ -1,9 +1,12 @@
 // The controls as the editor window's slots take them: the window's names for
 // its actions mapped onto the controls' own.
 
-import type { ComposerWindowSlots, FindBarSlotProps, ToolbarSlotProps } from "../window/slots";
+import type { ComposerWindowSlots, FindBarSlotProps, PickerSlotProps, ToolbarSlotProps, VersionsSlotProps } from "../window/slots";
 import { ComposerToolbar } from "./ComposerToolbar";
+import { EvidencePicker } from "./EvidencePicker";
 import { FindBar } from "./FindBar";
+import { PageRuler } from "./PageRuler";
+import { VersionsDialog } from "./VersionsDialog";
 
 function ToolbarSlot(props: ToolbarSlotProps) {
   return (
@@ -25,7 +28,26 @@ function FindBarSlot(props: FindBarSlotProps) {
   return <FindBar editor={props.editor} editable={props.editable} onClose={props.onClose} />;
 }
 
+function PickerSlot(props: PickerSlotProps) {
+  return <EvidencePicker matterId={props.matterId} exhibit={props.mode === "exhibit"} onCancel={props.onClose} onPick={props.onPick} />;
+}
+
+function VersionsSlot(props: VersionsSlotProps) {
+  return (
+    <VersionsDialog
+      versions={props.versions?.items ?? []}
+      canEdit={props.editable}
+      onCancel={props.onClose}
+      onSave={(name) => props.saveVersion(name)}
+      onRestore={(version) => void props.restore(version)}
+    />
+  );
+}
+
 export const controlSlots: ComposerWindowSlots = {
   Toolbar: ToolbarSlot,
   FindBar: FindBarSlot,
+  Ruler: PageRuler,
+  Picker: PickerSlot,
+  VersionsSheet: VersionsSlot,
 };
