@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
-import type { evidence } from "../../model";
+import { evidence } from "../../model";
 import { installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import type { VersionRecord } from "../calls";
 import { plainCourtFormat } from "../formats";
@@ -37,26 +37,15 @@ describe("PageRuler", () => {
   });
 });
 
+// Rows in the model's own shape, built on its blank row.
 const row = (n: number, over: Partial<evidence.EvidenceSummary> = {}): evidence.EvidenceSummary => ({
+  ...evidence.EvidenceSummary.blank(),
   id: `e${n}`,
   code: `HFS-${String(n).padStart(4, "0")}`,
   title: `Document ${n}`,
   custodian: n === 2 ? "Ada Park" : null,
-  evidenceType: "CORRESPONDENCE",
-  privilege: "NON_PRIVILEGED",
-  confidentiality: "CONFIDENTIAL",
-  productionStatus: "REVIEWED",
-  significance: null,
-  mimeType: "application/pdf",
-  byteSize: 2048,
-  pageCount: 3,
   dateCreated: "2022-03-14T00:00:00Z",
-  uploadedAt: "2024-01-02T09:00:00Z",
   batesBegin: n === 3 ? "HF000120" : null,
-  batesEnd: null,
-  linkCounts: { facts: 0, counts: 0 },
-  location: "TAMBERON",
-  path: null,
   ...over,
 });
 
