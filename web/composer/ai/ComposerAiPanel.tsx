@@ -162,7 +162,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
   const suggestLabel = replyCommand === "draft" ? "Suggest Insertion" : replyCommand === "footnote" ? "Suggest Footnote" : "Suggest Replacement";
 
   return (
-    <div className="composer-pn-ai">
+    <div className="composer-pn composer-pn-ai">
       <fieldset className="composer-ai-commands">
         <legend>What to do</legend>
         {commands.map((option) => (
@@ -205,7 +205,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
       ) : null}
 
       {reply !== null ? (
-        <section className={`composer-ai-reply${reply.proposes ? " is-proposal" : ""}`} aria-live="polite">
+        <section className={`composer-pn-card composer-ai-reply${reply.proposes ? " is-proposal" : ""}`} aria-live="polite">
           {reply.proposes ? <span className="pill violet">Proposal · Needs review</span> : null}
           {replyIsEmpty(reply) ? <p>Nothing came back</p> : null}
           {reply.segments.map((segment, index) => (
@@ -254,7 +254,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
       {groups.length > 0 ? (
         <PanelSection title="Suggestions in the Document" count={groups.length}>
           {groups.map((group) => (
-            <div key={group.at} className="composer-ai-suggestion">
+            <div key={group.at} className="composer-pn-card composer-ai-suggestion">
               <span className="pill violet">Needs review</span>
               <button type="button" className="link" onClick={() => revealBlock(editor, group.blockId)}>
                 {suggestionGroupLabel(group)}
@@ -277,7 +277,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
       {state.found !== null ? (
         <PanelSection title="Found in the Record" count={state.found.results.length}>
           {state.found.results.map((result) => (
-            <div key={result.evidenceId} className="composer-ai-result">
+            <div key={result.evidenceId} className="composer-pn-card composer-ai-result">
               <strong>{result.snapshot?.code ?? result.evidenceId}</strong>{" "}
               <span className={`pill ${relationTone[result.relation]}`}>{relationLabel[result.relation]}</span>
               {result.snapshot?.title ? <div>{result.snapshot.title}</div> : null}
