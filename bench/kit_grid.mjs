@@ -24,6 +24,7 @@
 import { setTimeout as delay } from "node:timers/promises";
 import { launch } from "../tests/e2e/harness.mjs";
 import { median } from "./lib/drive.mjs";
+import { printLimit } from "./lib/figure.mjs";
 import { webHeapMb } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
@@ -91,6 +92,8 @@ async function withProgram(env, run) {
   try {
     // Wide enough for every column next to the gallery's side panel.
     await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+    // A loaded machine may need longer than a script's usual 30 s.
+    await driver.request("POST", driver.session("/timeouts"), { script: 600000 });
     return await run(driver);
   } finally {
     await driver.stop();
@@ -130,6 +133,12 @@ for (let run = 0; run < runs; run++) {
 }
 
 const figure = (values) => Math.round(median(values) * 10) / 10;
+// The goals with a fixed limit; the scroll frame's goal is a ratio to a static
+// page of the same rows, which this benchmark does not draw yet, so its
+// figures stay in the detail line below.
+printLimit({ name: "kit_grid.mount_cold_script", unit: "ms", ours: figure(sample.mount), limit: 32 });
+printLimit({ name: "kit_grid.mount_warm_script", unit: "ms", ours: figure(sample.mountWarm), limit: 16 });
+printLimit({ name: "kit_grid.heap_growth_uncollected", unit: "MB", ours: figure(sample.heap), limit: 20 });
 console.log(
   JSON.stringify({
     name: "kit_grid",
