@@ -2,6 +2,7 @@
 // its comment threads.
 
 import type { PanelHost } from "../window/slots";
+import { CommentsPanel } from "./CommentsPanel";
 import { ReadyToFilePanel } from "./ReadyToFilePanel";
 import { TrackedChangesPanel } from "./TrackedChangesPanel";
 
@@ -10,6 +11,7 @@ export function ReviewPanel({ host }: { host: PanelHost }) {
     <div className="composer-pn composer-pn-review">
       <ReadyToFilePanel host={host} />
       <TrackedChangesPanel editor={host.editor} canEdit={host.canEdit} />
+      <CommentsPanel host={host} />
     </div>
   );
 }

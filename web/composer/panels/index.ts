@@ -11,6 +11,7 @@ export { composerPanels } from "./panels";
 export { ReviewPanel } from "./ReviewPanel";
 export { ReadyToFilePanel, readyToFileHint } from "./ReadyToFilePanel";
 export { TrackedChangesPanel } from "./TrackedChangesPanel";
+export { CommentThread, CommentsPanel, commentAnchor, type CommentThreadProps } from "./CommentsPanel";
 export {
   PanelEmpty,
   PanelHint,

@@ -26,6 +26,7 @@ export interface PanelFixture {
   ctx?: Partial<AreaContext>;
   exhibits?: { evidenceId: string; label: string; description?: string | null; snapshot: unknown }[];
   comments?: CommentThreadRecord[];
+  host?: Partial<PanelHost>;
 }
 
 export function mountPanel(Panel: ComponentType<{ host: PanelHost }>, fixture: PanelFixture) {
@@ -64,6 +65,7 @@ export function mountPanel(Panel: ComponentType<{ host: PanelHost }>, fixture: P
     save: async () => {},
     versions: undefined,
     restore: async () => true,
+    ...fixture.host,
   });
   const tree = () => (
     <QueryClientProvider client={client}>
@@ -71,9 +73,14 @@ export function mountPanel(Panel: ComponentType<{ host: PanelHost }>, fixture: P
     </QueryClientProvider>
   );
   const view = render(tree());
+  /** Draws the panel again with the host changed, as the window does when its state changes. */
+  const rehost = (changes: Partial<PanelHost>) => {
+    fixture.host = { ...fixture.host, ...changes };
+    view.rerender(tree());
+  };
   /** Draws the panel again with a fresh copy of the document, as the window does after editing pauses. */
   const refreshCopy = () => view.rerender(tree());
-  return { client, editor, ctx, view, refreshCopy };
+  return { client, editor, ctx, view, refreshCopy, rehost };
 }
 
 export function setComments(client: QueryClient, threads: CommentThreadRecord[]) {

@@ -38,7 +38,7 @@ import { exportEntries, runExport } from "./exports";
 import { exhibitRows, outlineRows } from "./outline";
 import { currentPage, fitZoom, pageBreakMarks, pageCount, paperStyle, pixelsPerInch, stepZoom, textHeight, zoomLabel } from "./pages";
 import { revealOutlineBlock } from "./reveal";
-import { composerWindowSlots, exhibitLabels, type EvidencePick, type PanelHost } from "./slots";
+import { composerWindowSlots, exhibitLabels, type EvidencePick, type OpenedComment, type PanelHost } from "./slots";
 
 export interface ComposerEditorProps {
   ctx: AreaContext;
@@ -140,12 +140,17 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
 
   const trackingRef = useLatest(tracking);
   const userRef = useLatest({ id: me?.id ?? "", name: me?.name ?? "" });
-  const openComment = useCallback(() => {
-    const target = panels.find((panel) => panel.key === "comments" || panel.key === "review");
-    if (!target) return;
-    setPanelsShown(true);
-    setActivePanel(target.key);
-  }, [panels]);
+  const [openedComment, setOpenedComment] = useState<OpenedComment | null>(null);
+  const openComment = useCallback(
+    (commentId?: string) => {
+      const target = panels.find((panel) => panel.key === "comments" || panel.key === "review");
+      if (!target) return;
+      setPanelsShown(true);
+      setActivePanel(target.key);
+      if (commentId) setOpenedComment((last) => ({ id: commentId, press: (last?.press ?? 0) + 1 }));
+    },
+    [panels],
+  );
   const openCommentRef = useLatest(openComment);
 
   const invalidateList = useCallback(() => void client.invalidateQueries({ queryKey: composerKeys.list(matterId) }), [client, matterId]);
@@ -190,7 +195,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
       composerExtensions({
         tracking: () => trackingRef.current,
         user: () => userRef.current,
-        openComment: () => openCommentRef.current(),
+        openComment: (commentId) => openCommentRef.current(commentId),
       }),
     // One schema for the editor's life; the options read the latest values.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -576,6 +581,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
           save: flush,
           versions: versions.data,
           restore,
+          openedComment,
         }
       : null;
 
@@ -659,7 +665,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             insertCitation={editable ? () => setPicker("cite") : undefined}
             insertExhibit={editable ? () => setPicker("exhibit") : undefined}
             openFind={() => setFindOpen(true)}
-            openComments={hasCommentsPanel ? openComment : undefined}
+            openComments={hasCommentsPanel ? () => openComment() : undefined}
           />
         ) : null}
         {findOpen && FindBar && editor ? <FindBar editor={editor} editable={editable} onClose={() => setFindOpen(false)} /> : null}

@@ -49,6 +49,13 @@ export interface PanelHost {
   save: () => Promise<void>;
   versions: Listing<VersionRecord> | undefined;
   restore: (version: VersionRecord) => Promise<boolean>;
+  /** The thread whose anchor in the paper was pressed last; `press` grows with every press. */
+  openedComment?: OpenedComment | null;
+}
+
+export interface OpenedComment {
+  id: string;
+  press: number;
 }
 
 export interface PanelSlot {
