@@ -1,7 +1,11 @@
 // The side panels the editor window offers, in their tab order; each is
 // offered to users who hold its capability.
 
+import { ComposerAiPanel } from "../ai";
 import type { PanelSlot } from "../window/slots";
 import { ReviewPanel } from "./ReviewPanel";
 
-export const composerPanels: readonly PanelSlot[] = [{ key: "review", label: "Review", capability: "composer.read", Panel: ReviewPanel }];
+export const composerPanels: readonly PanelSlot[] = [
+  { key: "review", label: "Review", capability: "composer.read", Panel: ReviewPanel },
+  { key: "ai", label: "Ask AI", capability: "assistant.panel", Panel: ComposerAiPanel },
+];
