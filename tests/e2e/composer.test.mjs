@@ -16,7 +16,6 @@ import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer");
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const demoTitles = ["Motion for partial summary judgment on Count II", "Declaration of Tom Keefe", "Harrow's second set of interrogatories", "Complaint"];
 
 describe("composer walk", () => {
@@ -246,15 +245,19 @@ describe("composer walk", () => {
     await setStorage("tb.test.flushDelay", "3000");
     assert.equal(await holdPendingSave(motion.id, "Saved as the window closed."), 1);
     const savesBefore = (await savesOf(motion.id)).length;
+    const asked = Date.now();
     await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
     await driver.switchTo(caseWindow);
-    await sleep(1500);
-    assert.ok((await driver.windowHandles()).includes(draftWindow), "the window waits for its save");
-    assert.equal((await savesOf(motion.id)).length, savesBefore);
     await driver.waitFor(async () => !(await driver.windowHandles()).includes(draftWindow), { timeout: 10000, what: "the window to close after its save" });
+    const gone = Date.now();
+    // Timed by the clocks, not by sleeps, which a loaded machine stretches:
+    // the save left only after its delay, and the window was there until it came.
     const saves = await savesOf(motion.id);
     assert.equal(saves.length, savesBefore + 1);
     assert.equal(saves.at(-1).status, 200);
+    const saved = Date.parse(saves.at(-1).at);
+    assert.ok(saved - asked >= 2900, `the save came ${saved - asked} ms after the close was asked`);
+    assert.ok(gone >= saved, "the window waited for its save");
     const stored = await api("GET", composer(`/${motion.id}`));
     assert.equal(stored.content.content.at(-1).content[0].text, "Saved as the window closed.");
   });
