@@ -18,10 +18,12 @@ const everything = ["assistant.panel", "ai.query", "composer.edit"];
 let shell: ComposerShell;
 let editor: Editor;
 let aiAnswer: unknown;
+let searchAnswer: unknown;
 
 function respond(call: ServiceCall): unknown {
   if (call.path === "/api/v1/me") return { id: "u1", email: "dana@example.com", name: "Dana Okafor", mfaEnabled: false, device: { id: "dv", deviceName: "pc", platform: "linux" } };
   if (call.path === `${docPath}/ai`) return aiAnswer;
+  if (call.path === `${docPath}/deep-search`) return searchAnswer;
   if (call.path.startsWith(`${docPath}/ai/`)) return { ok: true };
   throw { status: 404, code: "not_found", message: "Not found." };
 }
@@ -135,5 +137,26 @@ describe("the Ask AI panel", () => {
     fireEvent.click(screen.getByRole("button", { name: "Propose" }));
     expect(((await screen.findByRole("button", { name: "Suggest Replacement" })) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.getByText("Cites a case.")).toBeTruthy();
+  });
+
+  it("lists deep-search results with their relation and cites one at the cursor", async () => {
+    searchAnswer = {
+      results: [
+        { evidenceId: "ev-1", snapshot: { code: "HFS-001", title: "Ledger" }, relation: "supports", reason: "Shows the payments." },
+        { evidenceId: "ev-2", snapshot: { code: "HFS-002", title: "Letter" }, relation: "mentions", reason: "Names the lot." },
+      ],
+      missing: ["No bank records."],
+    };
+    mount();
+    fireEvent.click(screen.getByLabelText("Deep Search"));
+    fireEvent.change(screen.getByPlaceholderText("What to find"), { target: { value: "  late rent  " } });
+    fireEvent.click(screen.getByRole("button", { name: "Search" }));
+    await screen.findByText("Shows the payments.");
+    expect(shell.requests.find((call) => call.path === `${docPath}/deep-search`)?.body).toEqual({ query: "late rent" });
+    expect(["Supports", "Related", "No bank records."].map((text) => screen.getByText(text).textContent)).toHaveLength(3);
+    fireEvent.click(screen.getAllByRole("button", { name: "Cite" })[0]);
+    const cited: string[] = [];
+    editor.state.doc.descendants((node) => void (node.type.name === "evidenceCite" && cited.push(node.attrs.evidenceId)));
+    expect(cited).toEqual(["ev-1"]);
   });
 });
