@@ -78,8 +78,13 @@ export function EvidencePicker({ matterId, exhibit, onCancel, onPick }: Evidence
     }
   };
 
-  // Up and Down move the choice through the listed rows.
+  // Up and Down move the choice through the listed rows; Enter inserts the chosen one.
   const onListKey = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      void insert(chosen);
+      return;
+    }
     if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
     event.preventDefault();
     if (rows.length === 0) return;

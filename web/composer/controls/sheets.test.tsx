@@ -109,6 +109,16 @@ describe("EvidencePicker", () => {
     expect(onPick.mock.calls[0][0]).toMatchObject({ evidence: { id: "e2" }, page: null, pinCite: null });
   });
 
+  it("moves the choice with the arrow keys and inserts it with Enter", async () => {
+    const { onPick, list } = picker([row(1), row(2), row(3)]);
+    await within(list).findByText("HFS-0003");
+    for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp"]) fireEvent.keyDown(list, { key });
+    expect(list).toHaveAttribute("aria-activedescendant", "composer-pick-e2");
+    fireEvent.keyDown(list, { key: "Enter" });
+    await waitFor(() => expect(onPick).toHaveBeenCalledOnce());
+    expect(onPick.mock.calls[0][0]).toMatchObject({ evidence: { id: "e2" } });
+  });
+
   it("lists at most the first 200 matches", async () => {
     const { list } = picker(Array.from({ length: pickerRowLimit + 5 }, (_, index) => row(index + 1)));
     await waitFor(() => expect(within(list).getAllByRole("option")).toHaveLength(pickerRowLimit));
