@@ -29,8 +29,33 @@ export function commentAnchor(editor: Editor): NewComment {
   return { blockId, quote: selected === "" ? null : selected };
 }
 
-/** Ctrl or Cmd with Enter. */
-const isSend = (event: KeyboardEvent) => event.key === "Enter" && (event.ctrlKey || event.metaKey);
+interface MessageBoxProps {
+  label: string;
+  rows: number;
+  autoFocus?: boolean;
+  value: string;
+  onChange: (value: string) => void;
+  /** Ctrl or Cmd with Enter. */
+  onSend: () => void;
+  onEscape?: () => void;
+}
+
+/** A text area for a comment or a reply, sent with Ctrl or Cmd and Enter. */
+function MessageBox({ label, rows, autoFocus, value, onChange, onSend, onEscape }: MessageBoxProps) {
+  const keyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      onSend();
+    } else if (event.key === "Escape" && onEscape) {
+      event.preventDefault();
+      event.stopPropagation();
+      onEscape();
+    }
+  };
+  return (
+    <textarea aria-label={label} placeholder={label} rows={rows} autoFocus={autoFocus} value={value} onChange={(event) => onChange(event.target.value)} onKeyDown={keyDown} />
+  );
+}
 
 export function mayComment(host: PanelHost): boolean {
   return (host.ctx.can("composer.comment") || host.ctx.can("composer.review")) && !host.ctx.readOnly;
@@ -155,24 +180,7 @@ function NewCommentCard({ draft, onAdd, onCancel }: { draft: NewComment; onAdd: 
   return (
     <div className="composer-pn-card composer-pn-compose">
       <div className="composer-pn-quote">{draft.quote ? `“${clipped(draft.quote, 90)}”` : "Paragraph at the cursor"}</div>
-      <textarea
-        aria-label="Comment"
-        placeholder="Comment"
-        rows={3}
-        autoFocus
-        value={body}
-        onChange={(event) => setBody(event.target.value)}
-        onKeyDown={(event) => {
-          if (isSend(event)) {
-            event.preventDefault();
-            void add();
-          } else if (event.key === "Escape") {
-            event.preventDefault();
-            event.stopPropagation();
-            onCancel();
-          }
-        }}
-      />
+      <MessageBox label="Comment" rows={3} autoFocus value={body} onChange={setBody} onSend={() => void add()} onEscape={onCancel} />
       <div className="composer-pn-buttons">
         <button type="button" className="btn composer-pn-small" disabled={!ready} onClick={() => void add()}>
           Add Comment
@@ -232,19 +240,7 @@ export function CommentThread({ thread, focused, allowed, onFocus, onReveal, onR
       ))}
       {resolved ? <div className="composer-pn-meta">{`Resolved by ${thread.resolvedBy || "someone"} · ${shortDateTime(thread.resolvedAt)}`}</div> : null}
       {allowed && !resolved ? (
-        <textarea
-          aria-label="Reply"
-          placeholder="Reply"
-          rows={1}
-          value={reply}
-          onChange={(event) => setReply(event.target.value)}
-          onKeyDown={(event) => {
-            if (isSend(event)) {
-              event.preventDefault();
-              void send();
-            }
-          }}
-        />
+        <MessageBox label="Reply" rows={1} value={reply} onChange={setReply} onSend={() => void send()} />
       ) : null}
       {allowed ? (
         <div className="composer-pn-buttons">
