@@ -48,7 +48,7 @@ export function ReadyToFilePanel({ host }: { host: PanelHost }) {
       <ul className="composer-pn-checklist">
         {rows.map((row) => (
           <li key={row.key}>
-            <button type="button" className={"composer-pn-check " + row.state} title={row.hint} data-row={row.key} onClick={() => revealBlock(host.editor, row.blockId)}>
+            <button type="button" className={"composer-pn-check is-" + row.state} title={row.hint} data-row={row.key} onClick={() => revealBlock(host.editor, row.blockId)}>
               <RowIcon state={row.state} />
               <span className="composer-pn-check-label">{row.label}</span>
               <span className="composer-pn-check-value">{row.value}</span>
