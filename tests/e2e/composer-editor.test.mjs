@@ -303,7 +303,7 @@ describe("composer editor walk", () => {
     );
     assert.deepEqual(items, ["Word (.docx)"]);
     const dest = join(scratch, "Declaration of Tom Keefe.docx");
-    writeFileSync(answers, JSON.stringify([dest]));
+    started.scriptDialogs(dest);
     await driver.click(await button("Word (.docx)"));
     await waitForNotice("Exported Word");
     // The service never saw the text: no export request went to it.
