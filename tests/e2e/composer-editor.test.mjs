@@ -193,10 +193,19 @@ describe("composer editor walk", () => {
     assert.match(await paperText(), /Renewed motion now /);
 
     await fault({ method: "PUT", path: "/api/v1/matters/*/composer/doc_hfs_01", status: 423, body: { error: { code: "locked", message: "Jordan Lee is editing this document until 10:30 UTC." } } });
+    // The lock's next check, seconds later with the timers scaled, makes the
+    // paper editable again: the read-only state is caught in the page while
+    // the banner shows, not read afterwards.
+    await driver.execute(`window.__lockBanner = false;
+      new MutationObserver((_, observer) => {
+        if (!document.querySelector(".composer-banner")?.textContent.includes("Jordan Lee is editing this document until 10:30 UTC.")) return;
+        if (document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true") return;
+        if (!document.querySelector("[data-testid=composer-read-only]")) return;
+        observer.disconnect();
+        window.__lockBanner = true;
+      }).observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });`);
     await driver.type(await editor(), "Held ");
-    await driver.waitFor(async () => (await bannerText())?.includes("Jordan Lee is editing this document until 10:30 UTC."), { what: "the lock banner" });
-    assert.equal(await editable(), false);
-    assert.ok(await driver.execute(`return !!document.querySelector("[data-testid=composer-read-only]")`));
+    await driver.waitFor(() => driver.execute(`return window.__lockBanner`), { what: "the lock banner over a read-only paper" });
     // The lock is still this user's: the next answer lets the paper be edited, and the next flush saves it.
     await driver.waitFor(editable, { timeout: 10000, what: "the lock to come back" });
     await closePaper(window);

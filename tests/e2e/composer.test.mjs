@@ -116,6 +116,9 @@ describe("composer walk", () => {
       body: JSON.stringify({ composerDraftLocation: "ASK" }),
     });
     assert.equal(patched.status, 200);
+    // The window read the case's file settings as it opened: a fresh page reads them again.
+    await driver.execute(`window.__oldPage = true; location.reload();`);
+    await driver.waitFor(() => driver.execute(`return !window.__oldPage && !!document.querySelector("[data-testid=case-window] [data-testid=sidebar]")`), { what: "the reloaded case window" });
 
     await openArea(driver, "Work", "Composer");
     const listed = await documents();
@@ -188,8 +191,10 @@ describe("composer walk", () => {
     assert.equal(groups.reduce((sum, group) => sum + group.templates, 0), 19);
     // The case's court proposes its own format.
     assert.equal(await driver.execute(`return (${dialog}).querySelector("select[aria-label='Court format']").value`), "us-ohsd");
-    // Without a case folder on this computer an asked location starts on the service.
-    assert.equal(await driver.execute(`return (${dialog}).querySelector("input[name=save-to]:checked")?.value ?? null`), "TAMBERON");
+    // Without a case folder on this computer an asked location starts on the
+    // service, once the firm's file settings have been read.
+    const saveTo = await driver.waitFor(() => driver.execute(`return (${dialog}).querySelector("input[name=save-to]:checked")?.value ?? null`), { what: "the chosen location" });
+    assert.equal(saveTo, "TAMBERON");
     await driver.click(await waitForElement(`return (${dialog}).querySelector("input[name=template][value=motion]")`, [], "the motion template"));
     await screenshotBothThemes(driver, shots, "composer-new-document");
     const before = await driver.windowHandles();
