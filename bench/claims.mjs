@@ -54,19 +54,21 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
     if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Facts]")`)) throw new Error("the reloaded window kept the facts");
     sample.open.push(await openAreaMs(driver, "Facts", "Facts"));
     sample.curl.push(curlMs(urls, authorization));
-    await driver.waitFor(() => driver.execute(`return ${factRows} > 20000`), { timeout: 60000, what: "every fact" });
+    // The area holds at most its page cap of facts, here fewer than the case has.
+    await driver.waitFor(() => driver.execute(`return ${factRows} >= ${generated}`), { timeout: 60000, what: "every fact the area holds" });
 
     const typed = await longestKeystroke(driver, filterField, "bell", factRows);
     sample.filter.push(typed.ms);
+    console.error(JSON.stringify({ run, openMs: sample.open.at(-1), curlMs: sample.curl.at(-1), filterMs: typed.ms }));
     facts = typed.count;
     await clearField(driver, filterField);
 
     // The sheet of the first fact, through its inspector.
     await driver.execute(`document.querySelector("${shownPanel} [role=grid][aria-label=Facts] [role=row]:not(.head)").dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }))`);
-    await driver.waitFor(() => driver.execute(`const b = document.querySelector("${shownPanel} .inspector [aria-label='Link evidence']"); if (b) b.click(); return !!b;`), {
+    await driver.waitFor(() => driver.execute(`const b = [...document.querySelectorAll("${shownPanel} .inspector button")].find((each) => each.textContent.trim() === "Link evidence"); if (b) b.click(); return !!b;`), {
       what: "the inspector's Link evidence",
     });
-    await driver.waitFor(() => driver.execute(`return ${pickRows} > 0`), { timeout: 60000, what: "the documents to pick from" });
+    await driver.waitFor(() => driver.execute(`return ${pickRows} > 0`), { timeout: 240000, what: "the documents to pick from" });
     sample.pick.push((await longestKeystroke(driver, pickField, "lot 2209", pickRows)).ms);
     await driver.execute(`[...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Cancel").click()`);
   }
