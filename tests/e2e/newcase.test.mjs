@@ -39,7 +39,7 @@ const complaint = [
   "11. On 9 August 2024 Wren gave Ostrander written notice of the defects.",
   "12. Ostrander refused to replace the housings.",
   "Count I - Breach of contract",
-  "13. Ostrander failed to deliver housings that met the agreement's specification.",
+  "13. Ostrander failed to deliver housings that met the agreement's terms.",
   "14. Wren lost $96,000.00 in scrapped machines.",
   "Count II - Breach of express warranty",
   "15. Ostrander warranted the housings free from defects for 24 months.",
