@@ -14,6 +14,7 @@ import { keefeDeclarationDraft } from "./src/demo/harrow.ts";
 import { readCaseData, readEvidenceNow, readEvidenceSnapshot } from "../../web/composer/cite/read.ts";
 import { documentProblem, evidenceCiteList, trackedChangeCount } from "../../web/composer/document.ts";
 import { readAiReply, readDeepSearchReply, segmentBlocked, segmentFlagged } from "../../web/composer/ai/reply.ts";
+import { readEvidenceReply } from "../../web/composer/panels/evidence/reply.ts";
 import { startService, type Service } from "./src/service.ts";
 
 let service: Service;
@@ -196,5 +197,27 @@ describe("the composer's AI aids", () => {
     assert.ok(read.results.length > 0);
     assert.ok(read.results.every((r) => r.snapshot?.code && r.reason.startsWith("Mentions ") && ["supports", "contradicts", "related"].includes(r.relation)));
     assert.equal(read.missing, "Nothing in the record mentions zzzzqq.");
+  });
+
+  it("finds the evidence of the facts a paragraph states, turned round by a denial, then the items sharing its words or the search's", async () => {
+    const find = async (text: string, query: string | null = null) => readEvidenceReply((await send("POST", `${m}/doc_hfs_01/evidence`, { text, query })).body);
+    const stated = await find("Calder certified full conformance with Schedule A.");
+    assert.deepEqual(
+      stated.related.map((h) => [h.code, h.reason]),
+      [["HFS-0027", { kind: "supports", factCode: "F-007", fact: "Calder certified lot 2209 as conforming without disclosing the deviation." }]],
+    );
+    assert.equal(stated.related[0].snapshot.code, "HFS-0027");
+    assert.ok(stated.potential.length > 0 && stated.potential.every((h) => h.reason.kind === "words" && h.reason.fact === null && h.id !== stated.related[0].id));
+
+    const denied = await find("Calder never certified lot 2209 as conforming.");
+    assert.deepEqual(denied.related.find((h) => h.code === "HFS-0027")?.reason.kind, "contradicts");
+    // A link that already contradicts the fact stays against it.
+    const lubrication = await find("Harrow followed the lubrication schedule on line 3.");
+    assert.deepEqual(lubrication.related.map((h) => [h.code, h.reason.kind]), [["HFS-0029", "supports"], ["HFS-0014", "contradicts"]]);
+
+    const searched = await find("Calder certified full conformance with Schedule A.", "deviation");
+    assert.deepEqual(searched.terms, ["deviation"]);
+    assert.ok(searched.potential.length > 0 && searched.potential.every((h) => `${h.title} ${h.snippet}`.toLowerCase().includes("deviation")));
+    assert.deepEqual(await find(""), { related: [], potential: [], terms: [] });
   });
 });

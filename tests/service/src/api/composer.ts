@@ -262,8 +262,14 @@ function diff(before: string[], after: string[]) {
   return rows;
 }
 
+const stopWords = ["that", "this", "with", "from", "which", "their", "there"];
+
+function termsOf(text: string): string[] {
+  return unique((text.toLowerCase().match(/[a-z0-9][a-z0-9-]{3,}/g) ?? []).filter((w) => !stopWords.includes(w)));
+}
+
 function matching(world: World, matterId: string, text: string) {
-  const terms = unique((text.toLowerCase().match(/[a-z0-9][a-z0-9-]{3,}/g) ?? []).filter((w) => !["that", "this", "with", "from", "which", "their", "there"].includes(w)));
+  const terms = termsOf(text);
   const items = visibleEvidence(world, matterId).map((e) => {
     const hay = `${e.code} ${e.title} ${e.description ?? ""}`.toLowerCase();
     return { e, found: terms.filter((t) => hay.includes(t)) };
@@ -271,8 +277,38 @@ function matching(world: World, matterId: string, text: string) {
   return { terms, hits: items.filter((i) => i.found.length > 0).sort((a, b) => b.found.length - a.found.length) };
 }
 
-function ref(e: { id: string; code: string; title: string }, score: number, excerpt: string | null) {
-  return { kind: "evidence", id: e.id, code: e.code, title: e.title, excerpt, score };
+type HitReason = { kind: "supports" | "contradicts" | "context" | "words"; factCode: string | null; fact: string | null };
+
+// A hit of the evidence aid: the item, its snapshot, why it came up and a few words of it.
+function evidenceHit(e: Parameters<typeof evidenceSnapshotOf>[0] & { id: string; description: string | null }, reason: HitReason) {
+  return { id: e.id, code: e.code, title: e.title, snapshot: evidenceSnapshotOf(e), reason, snippet: e.description ?? "" };
+}
+
+// The items linked to the facts a paragraph states: a fact counts when it shares at least two of
+// the paragraph's words. A paragraph that denies what the fact says turns its support around.
+function relatedToFacts(world: World, matterId: string, text: string) {
+  const data = world.caseData(matterId);
+  const words = new Set(termsOf(text));
+  const denies = denial.test(text);
+  const visible = new Map(visibleEvidence(world, matterId).map((e) => [e.id, e]));
+  const facts = data.facts
+    .map((fact) => ({ fact, shared: termsOf(fact.statement).filter((t) => words.has(t)).length }))
+    .filter((f) => f.shared >= 2)
+    .sort((a, b) => b.shared - a.shared);
+  const seen = new Set<string>();
+  const hits: ReturnType<typeof evidenceHit>[] = [];
+  for (const { fact } of facts) {
+    const turned = denies && !denial.test(fact.statement);
+    for (const link of data.factEvidence.filter((l) => l.factId === fact.id)) {
+      const e = visible.get(link.evidenceId);
+      if (!e || seen.has(e.id)) continue;
+      seen.add(e.id);
+      const against = link.relation === "CONTRADICTS";
+      const kind = link.relation === "CONTEXT" ? "context" : against !== turned ? "contradicts" : "supports";
+      hits.push(evidenceHit(e, { kind, factCode: fact.code, fact: fact.statement }));
+    }
+  }
+  return hits;
 }
 
 // The AI commands' replies, scripted from the request so that every kind of passage can be
@@ -662,14 +698,18 @@ export const composerHandlers: Handlers = {
       missing: absent.length > 0 ? [`Nothing in the record mentions ${absent.join(", ")}.`] : [],
     });
   },
+  // Related: items linked to the facts the paragraph states. Potential: items that share its words,
+  // or, when a search text is given, the search's own matches.
   evidenceSuggest: (ctx) => {
-    const { matter, doc } = readDoc(ctx);
+    const { matter } = readDoc(ctx);
     const body = ctx.input.body;
-    const cited = new Set(doc.exhibits.map((e) => e.evidenceId));
-    const { terms, hits } = matching(ctx.world, matter.id, `${body.text} ${body.query ?? ""}`);
+    const query = typeof body.query === "string" && body.query.trim() !== "" ? body.query : null;
+    const related = relatedToFacts(ctx.world, matter.id, body.text);
+    const listed = new Set(related.map((h) => h.id));
+    const { terms, hits } = matching(ctx.world, matter.id, query ?? body.text);
     return json(200, {
-      related: hits.filter((h) => cited.has(h.e.id)).map((h) => ref(h.e, h.found.length, null)),
-      potential: hits.filter((h) => !cited.has(h.e.id)).slice(0, 8).map((h) => ref(h.e, h.found.length, h.e.description)),
+      related,
+      potential: hits.filter((h) => !listed.has(h.e.id)).slice(0, 8).map((h) => evidenceHit(h.e, { kind: "words", factCode: null, fact: null })),
       terms,
     });
   },
