@@ -3,9 +3,8 @@
 // and a case citation from an authority and the paragraph it was cited at.
 
 import type { Editor } from "@tiptap/core";
-import type { authority } from "../../model";
 import { newBlockId } from "../document";
-import { authoritySnapshot } from "./law";
+import { authoritySnapshot, type CitedAuthority } from "./law";
 import type { EvidenceSnapshot } from "./read";
 import { evidenceLongCite } from "./record";
 
@@ -36,7 +35,7 @@ export interface AuthorityCitePlace {
 }
 
 /** Cites an authority at the selection, after the quotation when there is one. */
-export function insertAuthorityCite(editor: Editor, detail: authority.AuthorityDetail, place: AuthorityCitePlace): boolean {
+export function insertAuthorityCite(editor: Editor, detail: CitedAuthority, place: AuthorityCitePlace): boolean {
   const attrs = {
     id: newBlockId(),
     authorityId: detail.id,

@@ -24,8 +24,17 @@ function courtOfCitation(citation: string | null): string | null {
   return text === "" ? null : text;
 }
 
+/**
+ * What a citation reads of an authority reply: any decoding of it that keeps
+ * these fields will do (the authority area's own does).
+ */
+export type CitedAuthority = Pick<
+  authority.AuthorityDetail,
+  "id" | "title" | "shortTitle" | "courtId" | "decidedAt" | "docketNumber" | "precedential" | "citation" | "citations"
+> & { opinions: readonly { paragraphs: readonly { p?: readonly (readonly [number, string])[] }[] }[] };
+
 /** What a case citation keeps of the authority it was made from. */
-export function authoritySnapshot(detail: authority.AuthorityDetail): AuthoritySnapshot {
+export function authoritySnapshot(detail: CitedAuthority): AuthoritySnapshot {
   return {
     title: detail.title,
     shortTitle: detail.shortTitle,
@@ -46,7 +55,7 @@ export function authoritySnapshot(detail: authority.AuthorityDetail): AuthorityS
 }
 
 /** The page on which a paragraph of an opinion begins, from the star-page markers before it. */
-export function pinForParagraph(detail: authority.AuthorityDetail, opinionIndex: number, paragraphIndex: number): string | null {
+export function pinForParagraph(detail: CitedAuthority, opinionIndex: number, paragraphIndex: number): string | null {
   let page: string | null = detail.citations[0]?.page || null;
   const paragraphs = detail.opinions[opinionIndex]?.paragraphs ?? [];
   for (let index = 0; index <= paragraphIndex && index < paragraphs.length; index++) {

@@ -9,6 +9,7 @@
 
 export { composerPanels } from "./panels";
 export { ReviewPanel } from "./ReviewPanel";
+export { AuthorityCasePanel, AuthorityHitCard, AuthorityPanel, composerWeightTones, MatterResearchList, TableOfAuthoritiesPanel } from "./authority";
 export { ReadyToFilePanel, readyToFileHint } from "./ReadyToFilePanel";
 export { TrackedChangesPanel } from "./TrackedChangesPanel";
 export { CommentThread, CommentsPanel, commentAnchor, type CommentThreadProps } from "./CommentsPanel";

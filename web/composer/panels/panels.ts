@@ -3,9 +3,11 @@
 
 import { ComposerAiPanel } from "../ai";
 import type { PanelSlot } from "../window/slots";
+import { AuthorityPanel } from "./authority";
 import { ReviewPanel } from "./ReviewPanel";
 
 export const composerPanels: readonly PanelSlot[] = [
   { key: "review", label: "Review", capability: "composer.read", Panel: ReviewPanel },
+  { key: "authority", label: "Authority", capability: "authority.read", Panel: AuthorityPanel },
   { key: "ai", label: "Ask AI", capability: "assistant.panel", Panel: ComposerAiPanel },
 ];
