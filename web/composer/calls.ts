@@ -135,6 +135,10 @@ export interface ExhibitListRecord {
   items: ExhibitRecord[];
 }
 
+/** The service's comparison of two versions, block by block. */
+export type ComparisonRecord = model.CompareResult;
+export type ComparisonBlock = model.CompareBlock;
+
 export interface Listing<T> {
   items: T[];
   nextCursor: null;
@@ -217,6 +221,7 @@ export const composerDecoders = {
     return listing(items.map(readCourtFormat));
   },
   commentList: (reply: unknown): Listing<CommentThreadRecord> => listing(read(model.DocumentReview, reply).comments.map(threadRecord)),
+  comparison: (reply: unknown): ComparisonRecord => read(model.CompareResult, reply),
 };
 
 // ---------------------------------------------------------------------------
@@ -318,7 +323,7 @@ export function versionComparePath(matterId: string, documentId: string, from: s
 export function useVersionCompare(matterId: string, documentId: string, from: string | null, to: string | null, refresh: number) {
   return useQuery({
     queryKey: composerPanelKeys.compare(matterId, documentId, from, to, refresh),
-    queryFn: () => apiGet<unknown>(versionComparePath(matterId, documentId, from ?? "", to)),
+    queryFn: async () => composerDecoders.comparison(await apiGet(versionComparePath(matterId, documentId, from ?? "", to))),
     enabled: from !== null && from !== "",
   });
 }

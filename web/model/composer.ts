@@ -199,7 +199,34 @@ export const CompareQuery = object({
 });
 export type CompareQuery = Input<typeof CompareQuery>;
 
-export const CompareResult = object({ from: text(), to: text(), diff: list(anyJson()), summary: anyJson() });
+/** How a block fared between the two versions; a kind this client doesn't know reads as a change. */
+export const CompareChange = enumeration(["same", "added", "removed", "changed"], { fallback: "changed" });
+export type CompareChange = Infer<typeof CompareChange>;
+
+/** A run of a block's text: kept, inserted or deleted; an unknown kind reads as kept. */
+export const ComparePiece = object({ kind: enumeration(["same", "ins", "del"]), text: text() });
+export type ComparePiece = Infer<typeof ComparePiece>;
+
+export const CompareBlock = object({ blockId: text(), change: CompareChange, label: text(), pieces: list(ComparePiece) });
+export type CompareBlock = Infer<typeof CompareBlock>;
+
+export const CompareSummary = object({
+  changed: integer(),
+  added: integer(),
+  removed: integer(),
+  /** Numbered paragraphs in the earlier and the later version. */
+  numberedBefore: integer(),
+  numberedAfter: integer(),
+  /** The citations and figures (amounts, percentages) that only one side holds, as they read. */
+  citationsAdded: list(text()),
+  citationsRemoved: list(text()),
+  figuresAdded: list(text()),
+  figuresRemoved: list(text()),
+});
+export type CompareSummary = Infer<typeof CompareSummary>;
+
+/** Two versions compared block by block; `from` and `to` are their labels. */
+export const CompareResult = object({ from: text(), to: text(), diff: list(CompareBlock), summary: CompareSummary });
 export type CompareResult = Infer<typeof CompareResult>;
 
 export const SaveResult = object({ versionId: text(), savedAt: isoDateTime(), words: integer() });

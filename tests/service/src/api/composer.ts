@@ -14,6 +14,7 @@ import type { CaseData, DocumentRecord } from "../records.ts";
 import type { Context } from "../route.ts";
 import type { World } from "../state.ts";
 import { byId, can, conflict, created, demand, find, itemList, me, notFound, ok, readCase, remove, requireEvidenceItem, unique, wordCount, writeCase } from "./common.ts";
+import { compareContents } from "./composerCompare.ts";
 import { evidenceBytes, visibleEvidence } from "./matters.ts";
 import { fileStem, zipName } from "./reports.ts";
 import { documentTemplate } from "../../../../web/composer/templates.ts";
@@ -251,15 +252,6 @@ function versionRow(v: DocumentRecord["versions"][number]) {
 
 function sha256(text: string): string {
   return createHash("sha256").update(text).digest("hex");
-}
-
-// Paragraph by paragraph: what stayed, what went, what came.
-function diff(before: string[], after: string[]) {
-  const rows: { op: "equal" | "delete" | "insert"; text: string }[] = [];
-  const kept = new Set(before.filter((b) => after.includes(b)));
-  for (const text of before) rows.push({ op: kept.has(text) ? "equal" : "delete", text });
-  for (const text of after) if (!kept.has(text)) rows.push({ op: "insert", text });
-  return rows;
 }
 
 const stopWords = ["that", "this", "with", "from", "which", "their", "there"];
@@ -713,24 +705,28 @@ export const composerHandlers: Handlers = {
       terms,
     });
   },
-  // Two versions (or a version and the current text), paragraph by paragraph.
+  // Two versions (or a version and the working draft, "current"), block by block. The service
+  // holds no text of a firm-drive document, so it can't compare one.
   documentCompare: (ctx) => {
     const { matter, doc } = readDoc(ctx);
     const query = ctx.input.query;
     const pick = (id: unknown) => {
-      if (id === undefined || id === "current") return { name: "Current", content: doc.content };
+      if (id === undefined || id === "" || id === "current") return { name: "Current draft", content: doc.content };
       const v = find(doc.versions, (x) => x.id === id, "That version isn't in this document's history.");
       return { name: v.label ? `Version ${v.number} (${v.label})` : `Version ${v.number}`, content: v.content };
     };
-    const older = query.from === undefined ? pick(doc.versions.at(-1)?.id) : pick(query.from);
+    const older = query.from === undefined || query.from === "" ? pick(doc.versions.at(-1)?.id) : pick(query.from);
     const newer = pick(query.to);
-    const rows = diff(blocksOf(older.content), blocksOf(newer.content));
-    const summary = { insertions: rows.filter((r) => r.op === "insert").length, deletions: rows.filter((r) => r.op === "delete").length };
+    for (const side of [older, newer]) {
+      if (side.content === null || side.content === undefined) throw conflict(`The service holds no text of ${side.name === "Current draft" ? "this document" : side.name}, so it can't compare it.`);
+    }
+    const result = compareContents(older.content, newer.content, { from: older.name, to: newer.name });
     if (query.as === "docx") {
-      const lines = rows.map((r) => `${r.op === "insert" ? "+ " : r.op === "delete" ? "− " : "  "}${r.text}`);
+      const mark = { same: "  ", added: "+ ", removed: "− ", changed: "~ " } as const;
+      const lines = result.diff.map((block) => `${mark[block.change]}${block.pieces.map((piece) => (piece.kind === "del" ? `[−${piece.text}]` : piece.kind === "ins" ? `[+${piece.text}]` : piece.text)).join("")}`);
       return file(docx(`${doc.title}: ${older.name} to ${newer.name}`, [matter.caption, ...lines]), officeTypes.docx, `${fileStem(doc.title)} comparison.docx`);
     }
-    return json(200, { from: older.name, to: newer.name, diff: rows, summary });
+    return json(200, result);
   },
   documentExport: (ctx) => {
     const { matter, doc } = readDoc(ctx);

@@ -154,6 +154,22 @@ export function paperWithEveryElement({ doc, title, items, authors, at }: PaperP
   };
 }
 
+/**
+ * The paper as it stood when it was sent for review, so that comparing it with the paper shows
+ * every kind of change: the first fact paragraph read otherwise and named an amount, the
+ * screened item's paragraph (its citation with it) came later, and a reservation of Count III
+ * went.
+ */
+export function paperSentForReview(paper: { content: Node[] }, doc: number): { type: "doc"; content: Node[] } {
+  const id = (n: number) => paperBlockId(doc, n);
+  const blocks = (structuredClone(paper.content) as Node[]).filter((block) => (block.attrs as Node).blockId !== id(12));
+  const first = blocks.find((block) => (block.attrs as Node).blockId === id(6))!;
+  first.content = [text("Harrow moves for summary judgment on Count II and for the $48,500 it spent replacing the bearings.")];
+  const conclusion = blocks.findIndex((block) => (block.attrs as Node).blockId === id(14));
+  blocks.splice(conclusion + 1, 0, { type: "paragraph", attrs: { blockId: id(16) }, content: [text("Harrow reserves its claim under Count III.")] });
+  return { type: "doc", content: blocks };
+}
+
 /** The matter's data for papers that the document reply's case data carries beside the matter's own. */
 export interface PaperData {
   attorneys: { id: string; name: string; barNumber: string; phone: string; email: string }[];
@@ -198,7 +214,10 @@ interface SnapshotRow {
  * seed has stamped it: every citation and evidence footnote without one, and every exhibit.
  * The re-stamped item is remembered with its earlier numbers.
  */
-export function takePaperSnapshots(documents: { content: unknown; exhibits: { evidenceId: string; snapshot: unknown }[] }[], evidence: readonly SnapshotRow[]): void {
+export function takePaperSnapshots(
+  documents: { content: unknown; exhibits: { evidenceId: string; snapshot: unknown }[]; versions?: { content: unknown }[] }[],
+  evidence: readonly SnapshotRow[],
+): void {
   const snapshotFor = (id: string) => {
     const row = evidence.find((e) => e.id === id);
     if (!row) return null;
@@ -215,6 +234,7 @@ export function takePaperSnapshots(documents: { content: unknown; exhibits: { ev
   };
   for (const doc of documents) {
     walk(doc.content);
+    for (const version of doc.versions ?? []) walk(version.content);
     for (const exhibit of doc.exhibits) exhibit.snapshot = snapshotFor(exhibit.evidenceId) ?? exhibit.snapshot;
   }
 }

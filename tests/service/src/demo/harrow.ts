@@ -26,7 +26,7 @@ import type {
   WitnessRecord,
 } from "../records.ts";
 import type { DemoFact, DemoPerson } from "../demo.ts";
-import { deletedItem, paperBlockId, paperWithEveryElement, recordItem, restampedSince } from "./composerDocs.ts";
+import { deletedItem, paperBlockId, paperSentForReview, paperWithEveryElement, recordItem, restampedSince } from "./composerDocs.ts";
 
 // A composer document's body: a heading, then paragraphs, each top-level block
 // with a block id of the editor's form ("b" and 14 base-36 characters).
@@ -895,6 +895,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
     deleted: deletedItem,
     screened: recordItem(ev(32)),
   };
+  const motionPaper = paperWithEveryElement({ doc: 1, title: "Plaintiff’s motion for partial summary judgment on Count II", items: motionItems, authors: motionAuthors, at: (days) => at(days, 10, 0) });
   const documents: DocumentRecord[] = [
     {
       id: "doc_hfs_01",
@@ -910,7 +911,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       words: 2140,
       location: "TAMBERON",
       path: null,
-      content: paperWithEveryElement({ doc: 1, title: "Plaintiff’s motion for partial summary judgment on Count II", items: motionItems, authors: motionAuthors, at: (days) => at(days, 10, 0) }),
+      content: motionPaper,
       contentSha256: null,
       trackChanges: true,
       exhibitStyle: "number",
@@ -923,7 +924,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
       filedReference: null,
       versions: [
         { id: "ver_hfs_01_1", number: 1, reason: "created", label: null, createdAt: at(12, 10, 0), createdBy: "Dana Okafor", content: content("Plaintiff's motion for partial summary judgment", ["Harrow moves for summary judgment on Count II."]), contentSha256: null },
-        { id: "ver_hfs_01_2", number: 2, reason: "label", label: "Sent to Jordan", createdAt: at(8, 17, 0), createdBy: "Dana Okafor", content: content("Plaintiff's motion for partial summary judgment", ["Harrow moves for summary judgment on Count II, breach of express warranty.", "Calder's own quality report shows that lot BR-7-2209 failed its hardness test."]), contentSha256: null },
+        { id: "ver_hfs_01_2", number: 2, reason: "label", label: "Sent to Jordan", createdAt: at(8, 17, 0), createdBy: "Dana Okafor", content: paperSentForReview(motionPaper, 1), contentSha256: null },
         { id: "ver_hfs_01_7", number: 3, reason: "autosave", label: null, createdAt: at(3, 11, 40), createdBy: "Dana Okafor", content: null, contentSha256: null },
       ],
       comments: [
