@@ -43,6 +43,7 @@ export const composerKeys = {
 export const composerPanelKeys = {
   comments: (m: string, d: string) => ["composer", m, "panels", "comments", d] as const,
   exhibits: (m: string, d: string) => ["composer", m, "panels", "exhibits", d] as const,
+  evidence: (m: string, d: string, text: string, query: string | null) => ["composer", m, "panels", "evidence", d, text, query] as const,
   compare: (m: string, d: string, from: string | null, to: string | null, refresh: number) =>
     ["composer", m, "panels", "compare", d, from ?? "", to ?? "", refresh] as const,
 };

@@ -2,7 +2,8 @@
 // editor window (`composerPanels`, each offered by capability, drawn with
 // the window's `PanelHost`) and the pieces they share (shared.tsx). The
 // Review panel: "Ready to file" (the filing checklist of ../filing), the
-// tracked changes and the comment threads.
+// tracked changes and the comment threads. The Evidence panel (record
+// support for the paragraph at the cursor, and the exhibits) is in evidence/.
 // Imports: ../editor, ../filing, ../calls, ../window (its slots and reveal),
 // web/shell and its kit.
 // Tests: *.test.tsx beside the modules (`npx vitest run composer/panels`).
@@ -10,6 +11,7 @@
 export { composerPanels } from "./panels";
 export { ReviewPanel } from "./ReviewPanel";
 export { AuthorityCasePanel, AuthorityHitCard, AuthorityPanel, composerWeightTones, MatterResearchList, TableOfAuthoritiesPanel } from "./authority";
+export { EvidenceHitCard, EvidencePanel, ExhibitsPanel, hitReasonLabels, readEvidenceReply, type EvidenceHit, type EvidenceReply } from "./evidence";
 export { ReadyToFilePanel, readyToFileHint } from "./ReadyToFilePanel";
 export { TrackedChangesPanel } from "./TrackedChangesPanel";
 export { CommentThread, CommentsPanel, commentAnchor, type CommentThreadProps } from "./CommentsPanel";

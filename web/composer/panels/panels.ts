@@ -4,10 +4,12 @@
 import { ComposerAiPanel } from "../ai";
 import type { PanelSlot } from "../window/slots";
 import { AuthorityPanel } from "./authority";
+import { EvidencePanel } from "./evidence";
 import { ReviewPanel } from "./ReviewPanel";
 
 export const composerPanels: readonly PanelSlot[] = [
   { key: "review", label: "Review", capability: "composer.read", Panel: ReviewPanel },
+  { key: "evidence", label: "Evidence", capability: "composer.read", Panel: EvidencePanel },
   { key: "authority", label: "Authority", capability: "authority.read", Panel: AuthorityPanel },
   { key: "ai", label: "Ask AI", capability: "assistant.panel", Panel: ComposerAiPanel },
 ];
