@@ -172,8 +172,9 @@ describe("body blocks", () => {
     const sub = paragraphWith(file.document, "Subpoint");
     expect(sub).toContain("<w:keepNext/>");
     expect(sub).toContain('<w:jc w:val="center"/>');
-    expect(sub.match(/<w:b\/>/g)).toHaveLength(2);
-    expect(sub.match(/<w:u w:val="single"\/>/g)).toHaveLength(2);
+    const subRuns = sub.match(/<w:r>[\s\S]*?<\/w:r>/g)!;
+    expect(textOf(subRuns.join(""))).toBe("Subpoint");
+    for (const run of subRuns) expect(run).toMatch(/<w:b\/>[\s\S]*<w:u w:val="single"\/>/);
     expect(sub).not.toMatch(/<w:strike|<w:hyperlink/);
     const top = paragraphWith(file.document, "Top");
     expect(top).toContain("<w:i/>");
@@ -283,6 +284,55 @@ describe("inline runs", () => {
       [4, "Ex. B (Dispatch log), at 2."],
     ]);
     expect(file.footnotes).toContain('<w:sz w:val="20"/>');
+  });
+
+  it("writes neighbouring text of the same formatting as one run, and keeps apart what differs", async () => {
+    const bo = { type: "insertion", attrs: { author: "Bo", at: "2026-02-01T09:30:00Z" } } as const;
+    const link = { type: "link", attrs: { href: "https://x.test" } } as const;
+    const snapshot = { code: "DOC-7", title: "Dispatch log", batesBegin: "HF000010", batesEnd: "HF000020" };
+    const file = await exportDocx(
+      doc(
+        paragraph([
+          text("A "),
+          text("b", { type: "bold" }),
+          text(" c "),
+          { type: "evidenceCite", attrs: { id: "e1", evidenceId: "ev1", page: 3, snapshot } },
+          text(" d "),
+          cite("c1", { signal: "See" }),
+          text(" e"),
+          text("f", bo),
+          text("g", bo),
+          text("h", link),
+          text("i", link),
+          { type: "hardBreak" },
+          text("j"),
+        ]),
+      ),
+      { exhibits: { ev1: "4" } },
+    );
+    const body = paragraphWith(file.document, "A ", true);
+    const runs = [...body.matchAll(/<w:r>([\s\S]*?)<\/w:r>/g)].map((match) => {
+      const props = match[1].match(/^<w:rPr>([\s\S]*?)<\/w:rPr>/)?.[1].replace(/<w:(b|i)Cs\/>/g, "") ?? "";
+      return `${props}${textOf(match[1]) || (match[1].includes("<w:br/>") ? "<br>" : "")}`;
+    });
+    expect(runs).toEqual([
+      "A ",
+      "<w:b/>b",
+      " c (Ex. 4 at 3) d ",
+      "<w:i/>See",
+      " ",
+      "<w:i/>Smith v. Jones",
+      ", 123 F.3d 456 (10th Cir. 1997) e",
+      "f",
+      "g",
+      "h",
+      "i",
+      "<br>",
+      "j",
+    ]);
+    // Each revision stays its own, and each link.
+    expect(body.match(/<w:ins /g)).toHaveLength(2);
+    expect(body.match(/<w:hyperlink /g)).toHaveLength(2);
   });
 
   it("writes record citations as exhibit, Bates or empty text", async () => {

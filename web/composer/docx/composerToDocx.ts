@@ -111,6 +111,8 @@ interface Writing {
   numbered: number;
   revision: number;
   now: string;
+  /** Revision dates as written, by the mark's own date. */
+  dates: Map<string, string>;
   first: boolean;
 }
 
@@ -179,15 +181,24 @@ function bodyLine(writing: Writing, kind: BodySpacing) {
 // Inline content
 
 interface RunStyle {
-  bold?: boolean;
-  italics?: boolean;
-  underline?: boolean;
-  strike?: boolean;
+  bold: boolean;
+  italics: boolean;
+  underline: boolean;
+  strike: boolean;
 }
 
-function trackedChange(marks: readonly Mark[]) {
-  const mark = marks.find((each) => each.type === "insertion" || each.type === "deletion");
-  return mark ? { kind: mark.type, attrs: record(mark.attrs) } : null;
+const plainStyle: RunStyle = { bold: false, italics: false, underline: false, strike: false };
+const italicStyle: RunStyle = { bold: false, italics: true, underline: false, strike: false };
+const boldStyle: RunStyle = { bold: true, italics: false, underline: false, strike: false };
+
+function sameStyle(a: RunStyle, b: RunStyle): boolean {
+  return a.bold === b.bold && a.italics === b.italics && a.underline === b.underline && a.strike === b.strike;
+}
+
+interface Revision {
+  kind: "insertion" | "deletion";
+  author: string;
+  date: string;
 }
 
 /** Word wants an xsd:dateTime; a date it cannot read takes the export's time. */
@@ -196,24 +207,54 @@ function revisionDate(at: unknown, now: string): string {
   return Number.isFinite(time) ? new Date(time).toISOString().replace(/\.\d{3}Z$/, "Z") : now;
 }
 
-/** One run of text; an inserted or deleted revision run when the text carries a tracked change. */
-function styledRun(writing: Writing, value: string, style: RunStyle, marks: readonly Mark[]): TextRun | InsertedTextRun | DeletedTextRun {
-  const options = {
-    text: xmlText(value),
+function trackedChange(writing: Writing, marks: readonly Mark[]): Revision | null {
+  const mark = marks.find((each) => each.type === "insertion" || each.type === "deletion");
+  if (mark === undefined) return null;
+  const { author, at } = record(mark.attrs);
+  // A long paper carries a few authors and dates over and over: each is read once.
+  let date = typeof at === "string" ? writing.dates.get(at) : undefined;
+  if (date === undefined) {
+    date = revisionDate(at, writing.now);
+    if (typeof at === "string") writing.dates.set(at, date);
+  }
+  return { kind: mark.type as Revision["kind"], author: xmlText(filled(author)?.trim() ?? "") || revisionAuthor, date };
+}
+
+// Every run is made from options of one shape, whatever it carries, written
+// out in full (no spread): the packer reads dozens of optional properties of
+// each, and reads them many times faster from objects that all look alike.
+function runOptions(value: string | undefined, style: RunStyle, children?: (string | Tab)[], size?: number, revision?: { id: number; author: string; date: string }) {
+  return {
+    text: value,
+    children,
+    break: undefined as number | undefined,
+    size,
     bold: style.bold || undefined,
     italics: style.italics || undefined,
     underline: style.underline ? {} : undefined,
     strike: style.strike || undefined,
+    id: revision?.id,
+    author: revision?.author,
+    date: revision?.date,
   };
-  const change = trackedChange(marks);
-  if (change === null) return new TextRun(options);
+}
+
+type RevisionOptions = ReturnType<typeof runOptions> & { id: number; author: string; date: string };
+
+function plainRun(value: string, style: RunStyle = plainStyle): TextRun {
+  return new TextRun(runOptions(value, style));
+}
+
+/** A run that holds its own pieces (a number and a tab, a field) rather than text. */
+function piecesRun(pieces: (string | Tab)[], style: RunStyle = plainStyle): TextRun {
+  return new TextRun(runOptions(undefined, style, pieces));
+}
+
+/** An inserted or deleted revision run, numbered in the paper's order. */
+function revisionRun(writing: Writing, value: string, style: RunStyle, change: Revision): InsertedTextRun | DeletedTextRun {
   writing.revision += 1;
-  const revision = {
-    id: writing.revision,
-    author: xmlText(filled(change.attrs.author)?.trim() ?? "") || revisionAuthor,
-    date: revisionDate(change.attrs.at, writing.now),
-  };
-  return change.kind === "insertion" ? new InsertedTextRun({ ...options, ...revision }) : new DeletedTextRun({ ...options, ...revision });
+  const options = runOptions(xmlText(value), style, undefined, undefined, { id: writing.revision, author: change.author, date: change.date }) as RevisionOptions;
+  return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
 }
 
 /** Heading text is bold, italic and underlined where marked, and always underlined at level 3. */
@@ -221,26 +262,72 @@ type InlineMode = { kind: "body" } | { kind: "heading"; level: number };
 
 function textStyle(marks: readonly Mark[], mode: InlineMode): RunStyle {
   const has = (type: Mark["type"]) => marks.some((mark) => mark.type === type);
-  if (mode.kind === "heading") return { bold: true, italics: has("italic"), underline: has("underline") || mode.level === 3 };
+  if (mode.kind === "heading") return { bold: true, italics: has("italic"), underline: has("underline") || mode.level === 3, strike: false };
   return { bold: has("bold"), italics: has("italic"), underline: has("underline"), strike: has("strike") };
 }
 
+/**
+ * The runs of a paragraph's inline content. Text that reads the same way as
+ * the text before it (same formatting, no tracked change, no link) joins that
+ * text's run: Word shows the same, and a long paper's file carries a fifth
+ * fewer runs to build and pack.
+ */
+class InlineRuns {
+  readonly runs: ParagraphChild[] = [];
+  private pending: string[] = [];
+  private pendingStyle: RunStyle = plainStyle;
+
+  constructor(private readonly writing: Writing) {}
+
+  text(value: string, style: RunStyle, change: Revision | null, href: string | null = null): void {
+    if (value === "") return;
+    if (change !== null) {
+      this.push(revisionRun(this.writing, value, style, change));
+    } else if (href !== null) {
+      this.push(new ExternalHyperlink({ link: href, children: [plainRun(xmlText(value), style)] }));
+    } else {
+      if (this.pending.length > 0 && !sameStyle(this.pendingStyle, style)) this.flush();
+      this.pending.push(xmlText(value));
+      this.pendingStyle = style;
+    }
+  }
+
+  push(...runs: ParagraphChild[]): void {
+    this.flush();
+    this.runs.push(...runs);
+  }
+
+  done(): ParagraphChild[] {
+    this.flush();
+    return this.runs;
+  }
+
+  private flush(): void {
+    if (this.pending.length === 0) return;
+    this.runs.push(plainRun(this.pending.join(""), this.pendingStyle));
+    this.pending = [];
+  }
+}
+
+function linkHref(marks: readonly Mark[]): string | null {
+  const link = marks.find((mark) => mark.type === "link");
+  return link ? safeHref(record(link.attrs).href) : null;
+}
+
 function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMode): ParagraphChild[] {
-  const runs: ParagraphChild[] = [];
+  const runs = new InlineRuns(writing);
   for (const node of nodes) {
-    const marks = marksOf(node);
     switch (node.type) {
       case "text": {
-        const value = text(node.text) ?? "";
-        if (value === "") break;
-        const run = styledRun(writing, value, textStyle(marks, mode), marks);
-        const link = mode.kind === "body" && trackedChange(marks) === null ? marks.find((mark) => mark.type === "link") : undefined;
-        const href = link ? safeHref(record(link.attrs).href) : null;
-        runs.push(href !== null ? new ExternalHyperlink({ link: href, children: [run] }) : run);
+        const marks = marksOf(node);
+        const change = trackedChange(writing, marks);
+        // Revision runs are not linked, nor is heading text.
+        const href = mode.kind === "body" && change === null ? linkHref(marks) : null;
+        runs.text(text(node.text) ?? "", textStyle(marks, mode), change, href);
         break;
       }
       case "hardBreak":
-        runs.push(new TextRun({ break: 1 }));
+        runs.push(new TextRun(Object.assign(runOptions(undefined, plainStyle), { break: 1 })));
         break;
       case "footnote": {
         const number = writing.footnoteNumbers.get(node);
@@ -249,19 +336,17 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         runs.push(new FootnoteReferenceRun(number));
         break;
       }
-      case "evidenceCite": {
-        const cite = evidenceCitation(writing, node);
-        if (cite !== "") runs.push(styledRun(writing, cite, {}, marks));
+      case "evidenceCite":
+        runs.text(evidenceCitation(writing, node), plainStyle, trackedChange(writing, marksOf(node)));
         break;
-      }
       case "authorityCite":
-        runs.push(...authorityRuns(writing, node, marks));
+        authorityRuns(writing, node, runs);
         break;
       default:
         break;
     }
   }
-  return runs;
+  return runs.done();
 }
 
 function exhibitLabel(writing: Writing, evidenceId: unknown): string | null {
@@ -285,10 +370,10 @@ function footnoteParagraph(writing: Writing, node: DocNode): Paragraph {
     filled(evidenceId) !== null && snapshot !== null
       ? evidenceLongCite(snapshot, page(pageNumber), filled(pinCite), exhibitLabel(writing, evidenceId))
       : (text(attrs(node).text) ?? "");
-  return new Paragraph({ children: [new TextRun({ text: xmlText(noteText), size: halfPoints(writing.format.footnoteSizePt) })] });
+  return new Paragraph({ children: [new TextRun(runOptions(xmlText(noteText), plainStyle, undefined, halfPoints(writing.format.footnoteSizePt)))] });
 }
 
-function authorityRuns(writing: Writing, node: DocNode, marks: readonly Mark[]): ParagraphChild[] {
+function authorityRuns(writing: Writing, node: DocNode, runs: InlineRuns): void {
   const values = attrs(node);
   const id = text(values.id) ?? "";
   const own = text(values.form);
@@ -298,9 +383,12 @@ function authorityRuns(writing: Writing, node: DocNode, marks: readonly Mark[]):
     snapshot !== null
       ? citationPieces(snapshot, form, values)
       : [{ text: "[case citation]", italic: false }];
-  const runs = pieces.filter((piece) => piece.text !== "").map((piece) => styledRun(writing, piece.text, { italics: piece.italic }, marks));
+  const change = trackedChange(writing, marksOf(node));
   const bookmark = writing.bookmarks.get(node);
-  return bookmark !== undefined ? [new Bookmark({ id: bookmark, children: runs })] : runs;
+  // A citation the tables point to keeps its runs to itself, inside its bookmark.
+  const into = bookmark !== undefined ? new InlineRuns(writing) : runs;
+  for (const piece of pieces) into.text(piece.text, piece.italic ? italicStyle : plainStyle, change);
+  if (bookmark !== undefined) runs.push(new Bookmark({ id: bookmark, children: into.done() }));
 }
 
 function isForm(value: string | null): value is CiteForm {
@@ -332,7 +420,7 @@ function plainLine(writing: Writing, value: string, options: LineOptions = {}): 
     alignment: options.alignment,
     indent: options.indent !== undefined ? { left: options.indent } : undefined,
     spacing: bodyLine(writing, "single"),
-    children: value === "" ? [] : [new TextRun({ text: xmlText(value), bold: options.bold || undefined })],
+    children: value === "" ? [] : [plainRun(xmlText(value), options.bold ? boldStyle : plainStyle)],
   });
 }
 
@@ -454,7 +542,7 @@ function tableTitle(writing: Writing, title: string): Paragraph {
     alignment: AlignmentType.CENTER,
     pageBreakBefore: !writing.first,
     spacing: { after: 240 },
-    children: [new TextRun({ text: title, bold: true })],
+    children: [plainRun(title, boldStyle)],
   });
 }
 
@@ -463,7 +551,7 @@ function entryParagraph(writing: Writing, indent: { left: number; hanging?: numb
     spacing: { line: 240, lineRule: LineRuleType.AUTO, after: 120 },
     tabStops: [{ type: TabStopType.RIGHT, position: writing.page.textWidth, leader: LeaderType.DOT }],
     indent: { ...indent, right: indentStep },
-    children: [...label, new TextRun({ children: [new Tab()] }), ...refs],
+    children: [...label, piecesRun([new Tab()]), ...refs],
   });
 }
 
@@ -475,7 +563,7 @@ function contentsBlocks(writing: Writing, doc: ComposerDoc): Block[] {
       entryParagraph(
         writing,
         { left: (Math.min(3, Math.max(1, entry.level)) - 1) * 360 },
-        [new TextRun(xmlText(entry.text))],
+        [plainRun(xmlText(entry.text))],
         bookmark !== undefined ? [new PageReference(bookmark)] : [],
       ),
     );
@@ -490,21 +578,21 @@ function authoritiesBlocks(writing: Writing, doc: ComposerDoc): Block[] {
     const inGroup = entries.filter((entry) => entry.group === group.key);
     if (inGroup.length === 0) continue;
     out.push(
-      new Paragraph({ keepNext: true, spacing: { before: 120, after: 120 }, children: [new TextRun({ text: group.label, bold: true })] }),
+      new Paragraph({ keepNext: true, spacing: { before: 120, after: 120 }, children: [plainRun(group.label, boldStyle)] }),
     );
     for (const entry of inGroup) {
       const label = xmlText(entry.label.slice(0, entry.nameEnd));
       const rest = xmlText(entry.label.slice(entry.nameEnd));
       const refs: ParagraphChild[] = [];
       for (const name of [...new Set(entry.citeIds)].flatMap((id) => writing.citationBookmarks.get(id) ?? [])) {
-        if (refs.length > 0) refs.push(new TextRun(","));
+        if (refs.length > 0) refs.push(plainRun(","));
         refs.push(new PageReference(name));
       }
       out.push(
         entryParagraph(
           writing,
           { left: 360, hanging: 360 },
-          [...(label !== "" ? [new TextRun({ text: label, italics: true })] : []), ...(rest !== "" ? [new TextRun(rest)] : [])],
+          [...(label !== "" ? [plainRun(label, italicStyle)] : []), ...(rest !== "" ? [plainRun(rest)] : [])],
           refs,
         ),
       );
@@ -529,7 +617,7 @@ function bodyParagraph(writing: Writing, node: DocNode, depth: number): Paragrap
     indent: { left, firstLine: indentStep },
     tabStops: [{ type: TabStopType.LEFT, position: left + 2 * indentStep }],
     spacing: spacing_,
-    children: [new TextRun({ children: [`${writing.numbered}.`, new Tab()] }), ...runs],
+    children: [piecesRun([`${writing.numbered}.`, new Tab()]), ...runs],
   });
 }
 
@@ -560,7 +648,7 @@ function listBlocks(writing: Writing, list: DocNode, depth: number): Block[] {
             alignment: alignment(child),
             indent: { left: (depth + 1) * indentStep, hanging: 360 },
             spacing: bodyLine(writing, "single"),
-            children: first ? [new TextRun({ children: [marker, new Tab()] }), ...runs] : runs,
+            children: first ? [piecesRun([marker, new Tab()]), ...runs] : runs,
           }),
         );
         first = false;
@@ -726,6 +814,7 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
     footnotes: {},
     numbered: 0,
     revision: 0,
+    dates: new Map(),
     now: revisionDate((options.now ?? new Date()).toISOString(), ""),
     first: false,
   };
