@@ -12,6 +12,7 @@ export { composerPanels } from "./panels";
 export { ReviewPanel } from "./ReviewPanel";
 export { AuthorityCasePanel, AuthorityHitCard, AuthorityPanel, composerWeightTones, MatterResearchList, TableOfAuthoritiesPanel } from "./authority";
 export { EvidenceHitCard, EvidencePanel, ExhibitsPanel, hitReasonLabels, readEvidenceReply, type EvidenceHit, type EvidenceReply } from "./evidence";
+export { ComparePanel, versionChoiceLabel } from "./compare";
 export { ReadyToFilePanel, readyToFileHint } from "./ReadyToFilePanel";
 export { TrackedChangesPanel } from "./TrackedChangesPanel";
 export { CommentThread, CommentsPanel, commentAnchor, type CommentThreadProps } from "./CommentsPanel";

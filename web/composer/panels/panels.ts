@@ -5,6 +5,7 @@ import { ComposerAiPanel } from "../ai";
 import type { PanelSlot } from "../window/slots";
 import { AuthorityPanel } from "./authority";
 import { EvidencePanel } from "./evidence";
+import { ComparePanel } from "./compare";
 import { ReviewPanel } from "./ReviewPanel";
 
 export const composerPanels: readonly PanelSlot[] = [
@@ -12,4 +13,5 @@ export const composerPanels: readonly PanelSlot[] = [
   { key: "evidence", label: "Evidence", capability: "composer.read", Panel: EvidencePanel },
   { key: "authority", label: "Authority", capability: "authority.read", Panel: AuthorityPanel },
   { key: "ai", label: "Ask AI", capability: "assistant.panel", Panel: ComposerAiPanel },
+  { key: "compare", label: "Compare", capability: "composer.read", Panel: ComparePanel },
 ];

@@ -228,7 +228,7 @@ describe("the editor window's tabs", () => {
       );
       const tabs = (await screen.findAllByRole("tab")).map((tab) => tab.textContent);
       expect(tabs.includes("Authority")).toBe(offered);
-      expect(tabs.slice(0, 1).concat(tabs.slice(-1))).toEqual(["Review", "Ask AI"]);
+      expect(tabs.slice(0, 1).concat(tabs.slice(-1))).toEqual(["Review", "Compare"]);
       cleanup();
       shell.shell.uninstall();
     }
