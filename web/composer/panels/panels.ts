@@ -4,8 +4,8 @@
 import { ComposerAiPanel } from "../ai";
 import type { PanelSlot } from "../window/slots";
 import { AuthorityPanel } from "./authority";
-import { EvidencePanel } from "./evidence";
 import { ComparePanel } from "./compare";
+import { EvidencePanel } from "./evidence";
 import { ReviewPanel } from "./ReviewPanel";
 
 export const composerPanels: readonly PanelSlot[] = [
