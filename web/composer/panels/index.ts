@@ -19,6 +19,7 @@ export { CommentThread, CommentsPanel, commentAnchor, type CommentThreadProps } 
 export {
   PanelEmpty,
   PanelHint,
+  PanelSearch,
   PanelSection,
   paragraphAtCursor,
   revealBlock,

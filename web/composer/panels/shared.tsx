@@ -1,5 +1,5 @@
 // What every side panel is drawn with: the titled section and its muted
-// empty line, the hint icon, bringing a block into view, the paragraph at
+// empty line, the hint icon, the search field, bringing a block into view, the paragraph at
 // the cursor, a redraw after every editor transaction, the signed-in user and
 // the short time panels show.
 
@@ -39,6 +39,29 @@ export function PanelSection({ title, count, hint, actions, children }: PanelSec
       </div>
       <div className="composer-pn-section-body">{children}</div>
     </section>
+  );
+}
+
+/** A panel's search field, spell checking off, with a "Clear" button while it holds text. */
+export function PanelSearch({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <div className="composer-pn-search">
+      <input
+        className="input"
+        type="search"
+        aria-label={label}
+        placeholder={label}
+        spellCheck={false}
+        autoComplete="off"
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+      />
+      {value !== "" ? (
+        <button type="button" className="btn secondary composer-pn-small" onClick={() => onChange("")}>
+          Clear
+        </button>
+      ) : null}
+    </div>
   );
 }
 

@@ -4,6 +4,7 @@
 
 import { useState } from "react";
 import type { PanelHost } from "../../window/slots";
+import { PanelSearch } from "../shared";
 import { AuthorityCasePanel } from "./AuthorityCasePanel";
 import { MatterResearchList } from "./MatterResearchList";
 import { TableOfAuthoritiesPanel } from "./TableOfAuthoritiesPanel";
@@ -16,23 +17,7 @@ export function AuthorityPanel({ host }: { host: PanelHost }) {
 
   return (
     <div className="composer-pn composer-pn-authority">
-      <div className="composer-pn-search">
-        <input
-          className="input"
-          type="search"
-          value={search}
-          placeholder="Search case law"
-          aria-label="Search case law"
-          spellCheck={false}
-          autoComplete="off"
-          onChange={(event) => setSearch(event.target.value)}
-        />
-        {search !== "" ? (
-          <button type="button" className="btn secondary composer-pn-small" onClick={() => setSearch("")}>
-            Clear
-          </button>
-        ) : null}
-      </div>
+      <PanelSearch label="Search case law" value={search} onChange={setSearch} />
       <MatterResearchList matterId={host.ctx.matterId} search={search} onOpen={setChosen} />
       <TableOfAuthoritiesPanel host={host} />
     </div>

@@ -11,7 +11,7 @@ import { performUndoable } from "../../../shell/kit";
 import { insertEvidenceCite, readEvidenceSnapshot, type EvidenceSnapshot } from "../../cite";
 import { addExhibit, composerPanelKeys, findEvidenceForText, removeExhibit, useComposerExhibits } from "../../calls";
 import type { PanelHost } from "../../window/slots";
-import { PanelEmpty, PanelSection, paragraphAtCursor, useEditorTransactions } from "../shared";
+import { PanelEmpty, PanelSearch, PanelSection, paragraphAtCursor, useEditorTransactions } from "../shared";
 import { ExhibitsPanel, mayEditExhibits } from "./ExhibitsPanel";
 import { readEvidenceReply, type EvidenceHit, type EvidenceReply, type HitReasonKind } from "./reply";
 
@@ -160,23 +160,7 @@ export function EvidencePanel({ host }: { host: PanelHost }) {
   const cited = search.trim() === "" ? citedRows(paragraph.cited) : [];
   return (
     <div className="composer-pn composer-pn-evidence">
-      <div className="composer-pn-search">
-        <input
-          className="input"
-          type="search"
-          aria-label="Search the vault"
-          placeholder="Search the vault"
-          spellCheck={false}
-          autoComplete="off"
-          value={search}
-          onChange={(event) => setSearch(event.target.value)}
-        />
-        {search !== "" ? (
-          <button type="button" className="btn secondary composer-pn-small" onClick={() => setSearch("")}>
-            Clear
-          </button>
-        ) : null}
-      </div>
+      <PanelSearch label="Search the vault" value={search} onChange={setSearch} />
       {cited.length > 0 ? (
         <PanelSection title="Cited Here" count={cited.length}>
           {cited.map((row, index) => {
