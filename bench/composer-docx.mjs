@@ -1,18 +1,19 @@
 // The Word export of a firm-drive paper made on this computer, on the shared
 // 100-page court paper (bench/lib/composerFixture.mjs), against the DOCX
 // packer writing the same text as plain paragraphs. Figures, medians over
-// runs, each export after a warm-up:
-// - exportMs: composerToDocx on the fixture to the file's bytes, against
-//   referenceMs, the packer given each top-level block's plain text as one
-//   paragraph (goal: at most 2x).
-//   buildMs and packMs split ours into laying the file out (the writer) and
-//   packing it (the DOCX package's own work, most of the time).
-// - chunkLoadMs: loading the writer and the packer the first time, reported
-//   apart; firstExportMs: the first export after that load.
+// runs, each export after a warm-up, ours and the reference taken in turns:
+// - composer_docx_export: composerToDocx on the fixture to the file's bytes
+//   (ours), against the packer given each top-level block's plain text as one
+//   paragraph (reference; goal: at most 2x). buildMs and packMs split ours
+//   into laying the file out (the writer) and packing it (the DOCX package's
+//   own work); packRatio is the packing alone against the reference, the part
+//   of the ratio the writer cannot lower.
+// - composer_docx_first_export, apart: chunkLoadMs, loading the writer and the
+//   packer the first time, and firstExportMs, the first export after it.
 // The writer is loaded through Vite's module loader from web/, as the built
 // page loads it from its own chunk; it runs in Node, not in the web view.
 import { composerFixture } from "./lib/composerFixture.mjs";
-import { median } from "./lib/drive.mjs";
+import { median, printFigure } from "./lib/figure.mjs";
 import { webModuleLoader } from "./lib/webModules.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
@@ -71,26 +72,24 @@ try {
     build.push(laid.ms);
     pack.push((await time(() => docx.Packer.toArrayBuffer(laid.result))).ms);
   }
-  const oursMs = median(ours);
-  const referenceMs = median(reference);
-  console.log(
-    JSON.stringify({
-      name: "composer_docx_export",
-      blocks: paper.content.length,
-      jsonBytes: JSON.stringify(paper).length,
-      docxBytes: bytes,
-      oursMs: round(oursMs),
-      referenceMs: round(referenceMs),
-      ratio: round(oursMs / referenceMs),
-      buildMs: round(median(build)),
-      packMs: round(median(pack)),
-      goalRatio: 2,
-      met: oursMs <= 2 * referenceMs,
-      chunkLoadMs: round(load.ms),
-      firstExportMs: round(first.ms),
-      runs,
-    }),
-  );
+  printFigure({
+    name: "composer_docx_export",
+    unit: "ms",
+    ours: median(ours),
+    reference: median(reference),
+    goal: 2,
+    blocks: paper.content.length,
+    jsonBytes: JSON.stringify(paper).length,
+    docxBytes: bytes,
+    buildMs: round(median(build)),
+    packMs: round(median(pack)),
+    // The packer alone on our document against the whole reference: what is
+    // left for the writer to gain.
+    packRatio: round(median(pack) / median(reference)),
+    runs,
+  });
+  // The first load has no goal of its own: reported apart, never in the ratio.
+  console.log(JSON.stringify({ name: "composer_docx_first_export", chunkLoadMs: round(load.ms), firstExportMs: round(first.ms) }));
 } catch (failure) {
   console.log(JSON.stringify({ name: "composer_docx_export", failed: true, reason: String(failure?.stack ?? failure) }));
 } finally {
