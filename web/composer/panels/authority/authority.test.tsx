@@ -228,7 +228,8 @@ describe("the editor window's tabs", () => {
       );
       const tabs = (await screen.findAllByRole("tab")).map((tab) => tab.textContent);
       expect(tabs.includes("Authority")).toBe(offered);
-      expect(tabs.slice(0, 1).concat(tabs.slice(-1))).toEqual(["Review", "Compare"]);
+      // In its place: after Evidence, before Ask AI.
+      if (offered) expect(tabs.slice(tabs.indexOf("Authority") - 1, tabs.indexOf("Authority") + 2)).toEqual(["Evidence", "Authority", "Ask AI"]);
       cleanup();
       shell.shell.uninstall();
     }
