@@ -5,8 +5,10 @@
 // an exhibit or opened; the document's exhibits close the panel. Titles,
 // facts and snippets from the service are shown as text.
 
+import type { Editor } from "@tiptap/core";
 import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
+import type { AreaContext } from "../../../shell";
 import { performUndoable } from "../../../shell/kit";
 import { insertEvidenceCite, readEvidenceSnapshot, type EvidenceSnapshot } from "../../cite";
 import { addExhibit, composerPanelKeys, findEvidenceForText, removeExhibit, useComposerExhibits } from "../../calls";
@@ -106,33 +108,22 @@ function citedRows(cited: { evidenceId: string; snapshot: unknown }[]): { eviden
   return cited.map((row) => ({ evidenceId: row.evidenceId, snapshot: readEvidenceSnapshot(row.snapshot) }));
 }
 
-export function EvidencePanel({ host }: { host: PanelHost }) {
-  const { editor, documentId, ctx } = host;
+interface HitSectionsProps {
+  editor: Editor;
+  ctx: AreaContext;
+  documentId: string;
+  answer: Answer;
+  /** The evidence ids the paragraph cites, one a line. */
+  citedKey: string;
+  mayInsert: boolean;
+}
+
+const HitSections = memo(function HitSections({ editor, ctx, documentId, answer, citedKey, mayInsert }: HitSectionsProps) {
   const matterId = ctx.matterId;
   const client = useQueryClient();
-  useEditorTransactions(editor);
-  const paragraph = paragraphAtCursor(editor);
-  const [search, setSearch] = useState("");
-  const live: EvidenceAsk = { text: paragraph.text.trim(), query: search.trim() };
-  const ask = useSettled(live, JSON.stringify(live), evidenceSearchDelay);
-  const runs = evidenceSearchRuns(ask);
-  const query = ask.query === "" ? null : ask.query;
-
-  const answer = useQuery({
-    queryKey: composerPanelKeys.evidence(matterId, documentId, ask.text, query),
-    queryFn: async (): Promise<Answer> => ({ ...readEvidenceReply(await findEvidenceForText(matterId, documentId, ask.text, query)), searched: query !== null }),
-    enabled: runs,
-    placeholderData: keepPreviousData,
-  });
-  // A failed search shows nothing new: the last answer stays.
-  const lastAnswer = useRef<Answer | undefined>(undefined);
-  if (answer.data !== undefined) lastAnswer.current = answer.data;
-  const shown = answer.data ?? lastAnswer.current;
-
   const exhibits = useComposerExhibits(matterId, documentId).data?.items ?? [];
   const exhibitOf = (evidenceId: string) => exhibits.find((exhibit) => exhibit.evidenceId === evidenceId)?.label ?? null;
-  const citedIds = new Set(paragraph.cited.map((row) => row.evidenceId));
-  const mayInsert = mayEditExhibits(host);
+  const citedIds = new Set(citedKey.split("\n"));
   const refreshExhibits = () => client.invalidateQueries({ queryKey: composerPanelKeys.exhibits(matterId, documentId) });
 
   const card = (hit: EvidenceHit) => (
@@ -157,6 +148,47 @@ export function EvidencePanel({ host }: { host: PanelHost }) {
     />
   );
 
+  return (
+    <>
+      {answer.related.length > 0 ? (
+        <PanelSection title="Linked to Its Facts" count={answer.related.length} hint="Documents linked to the facts this paragraph states">
+          {answer.related.map(card)}
+        </PanelSection>
+      ) : null}
+      {answer.potential.length > 0 ? (
+        <PanelSection title={answer.searched ? "Results" : "Shares Its Words"} count={answer.potential.length}>
+          {answer.potential.map(card)}
+        </PanelSection>
+      ) : null}
+    </>
+  );
+});
+
+export function EvidencePanel({ host }: { host: PanelHost }) {
+  const { editor, documentId, ctx } = host;
+  const matterId = ctx.matterId;
+  useEditorTransactions(editor);
+  const paragraph = paragraphAtCursor(editor);
+  const [search, setSearch] = useState("");
+  const live: EvidenceAsk = { text: paragraph.text.trim(), query: search.trim() };
+  const ask = useSettled(live, JSON.stringify(live), evidenceSearchDelay);
+  const runs = evidenceSearchRuns(ask);
+  const query = ask.query === "" ? null : ask.query;
+
+  const answer = useQuery({
+    queryKey: composerPanelKeys.evidence(matterId, documentId, ask.text, query),
+    queryFn: async (): Promise<Answer> => ({ ...readEvidenceReply(await findEvidenceForText(matterId, documentId, ask.text, query)), searched: query !== null }),
+    enabled: runs,
+    placeholderData: keepPreviousData,
+  });
+  // A failed search shows nothing new: the last answer stays.
+  const lastAnswer = useRef<Answer | undefined>(undefined);
+  if (answer.data !== undefined) lastAnswer.current = answer.data;
+  const shown = answer.data ?? lastAnswer.current;
+
+  const mayInsert = mayEditExhibits(host);
+  // The cards are drawn again only when what they show changes, not on every key.
+  const citedKey = paragraph.cited.map((row) => row.evidenceId).join("\n");
   const cited = search.trim() === "" ? citedRows(paragraph.cited) : [];
   return (
     <div className="composer-pn composer-pn-evidence">
@@ -180,20 +212,9 @@ export function EvidencePanel({ host }: { host: PanelHost }) {
       ) : shown.related.length === 0 && shown.potential.length === 0 ? (
         <PanelEmpty>Not in the record</PanelEmpty>
       ) : (
-        <>
-          {shown.related.length > 0 ? (
-            <PanelSection title="Linked to Its Facts" count={shown.related.length} hint="Documents linked to the facts this paragraph states">
-              {shown.related.map(card)}
-            </PanelSection>
-          ) : null}
-          {shown.potential.length > 0 ? (
-            <PanelSection title={shown.searched ? "Results" : "Shares Its Words"} count={shown.potential.length}>
-              {shown.potential.map(card)}
-            </PanelSection>
-          ) : null}
-        </>
+        <HitSections editor={editor} ctx={ctx} documentId={documentId} answer={shown} citedKey={citedKey} mayInsert={mayInsert} />
       )}
-      <ExhibitsPanel host={host} />
+      <ExhibitsPanel ctx={ctx} documentId={documentId} editing={mayInsert} />
     </div>
   );
 }

@@ -6,7 +6,8 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowDown, ArrowUp, X } from "lucide-react";
-import { useEffect, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useEffect, useState, type KeyboardEvent, type ReactNode } from "react";
+import type { AreaContext } from "../../../shell";
 import { performUndoable } from "../../../shell/kit";
 import { readEvidenceSnapshot } from "../../cite";
 import { addExhibit, composerPanelKeys, describeExhibit, removeExhibit, updateExhibits, useComposerExhibits, type ExhibitRecord } from "../../calls";
@@ -40,14 +41,20 @@ const labelStyles = [
   { style: "letter", text: "A, B, C" },
 ] as const;
 
-export function ExhibitsPanel({ host }: { host: PanelHost }) {
-  const { documentId, ctx } = host;
+export interface ExhibitsPanelProps {
+  ctx: AreaContext;
+  documentId: string;
+  /** Changing the exhibits is allowed (`mayEditExhibits`). */
+  editing: boolean;
+}
+
+// Drawn again only when its own inputs or data change, not with every key the panel above follows.
+export const ExhibitsPanel = memo(function ExhibitsPanel({ ctx, documentId, editing }: ExhibitsPanelProps) {
   const matterId = ctx.matterId;
   const client = useQueryClient();
   const list = useComposerExhibits(matterId, documentId).data;
   const items = list?.items ?? [];
   const style = list?.style ?? "number";
-  const editing = mayEditExhibits(host);
   const refresh = () => client.invalidateQueries({ queryKey: composerPanelKeys.exhibits(matterId, documentId) });
   const ids = items.map((item) => item.evidenceId);
 
@@ -143,7 +150,7 @@ export function ExhibitsPanel({ host }: { host: PanelHost }) {
       })}
     </PanelSection>
   );
-}
+});
 
 function ToolIcon({ label, icon, onClick }: { label: string; icon: ReactNode; onClick: () => void }) {
   return (
