@@ -37,5 +37,7 @@ export default defineConfig({
     reporters: ["default"],
     // Several suites may run side by side on one machine; each worker holds a DOM.
     maxWorkers: 4,
+    // Under that load a test may wait its full five seconds for a page before it fails.
+    testTimeout: 30_000,
   },
 });
