@@ -168,12 +168,14 @@ export async function openArea(driver, group, label) {
 
 // Double-clicks what `target` finds until `opened` answers: a fresh window may
 // take the first press for its focus, and a list still settling may redraw the
-// element between finding it and pressing it.
+// element between finding it and pressing it. `opened` is a script run in the
+// page, or a function (for what the page cannot see, such as a new window).
 export async function openByDoubleClick(driver, target, opened, what) {
+  const check = typeof opened === "function" ? opened : () => driver.execute(opened);
   for (let attempt = 0; ; attempt++) {
     try {
       await doubleClick(driver, await target());
-      return await driver.waitFor(() => driver.execute(opened), { timeout: 5000, what });
+      return await driver.waitFor(check, { timeout: 5000, what });
     } catch (error) {
       if (attempt === 2) throw error;
     }
