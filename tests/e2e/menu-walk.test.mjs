@@ -7,9 +7,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { launch, programPids } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { programPids } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const hasXdotool = (() => {
   try {
@@ -31,22 +30,18 @@ const menus = [
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" });
 
 describe("menu walk", { skip: hasXdotool ? false : "xdotool is not installed" }, () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let caseHandle;
   let itemHandle;
 
   before(async () => {
-    startKeyring();
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("menu-walk");
+    ({ service, driver } = started);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const requests = async (pathname) => (await service.log()).entries.filter((entry) => entry.pathname === pathname);

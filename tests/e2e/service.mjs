@@ -34,17 +34,25 @@ export async function startService(args = []) {
 // folder (by its real path) holding the answers of the scripted dialogs, the
 // stand-in started with `serviceArgs`, and the program signing in through a
 // profile of its own. `scriptDialogs` sets the answers of the next dialogs;
-// `stop` ends the program and the stand-in and removes the folder.
+// `relaunch` starts the program again on the same profile (ending the run
+// before it, if any) and answers its new driver; `stop` ends the program and
+// the stand-in and removes the folder.
 export async function startWalk(name, serviceArgs = ["--authorize", "approve"]) {
   startKeyring();
   const scratch = realpathSync(mkdtempSync(join(tmpdir(), `qj-${name}-files-`)));
   const answers = join(scratch, "dialog-answers.json");
   writeFileSync(answers, "[]");
   const walk = { scratch, scriptDialogs: (...replies) => writeFileSync(answers, JSON.stringify(replies)) };
+  walk.relaunch = async () => {
+    await walk.driver?.stop();
+    walk.driver = undefined;
+    walk.driver = await launch({ env: { ...walk.profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    return walk.driver;
+  };
   try {
     walk.service = await startService(serviceArgs);
     walk.profile = makeProfile();
-    walk.driver = await launch({ env: { ...walk.profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    await walk.relaunch();
   } catch (error) {
     await stopWalk(walk);
     throw error;
