@@ -2,25 +2,19 @@
 // through the system opener, the proxy, restore after a restart, sign-out.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { startWalk } from "./service.mjs";
 
 describe("session", () => {
+  let started;
   let service;
-  let profile;
   let driver;
 
   before(async () => {
-    startKeyring();
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("session");
+    ({ service, driver } = started);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const requests = async (pathname) => (await service.log()).entries.filter((entry) => entry.pathname === pathname);
@@ -40,8 +34,7 @@ describe("session", () => {
   });
 
   it("restores the session after the program restarts", async () => {
-    await driver.stop();
-    driver = await launch({ env: profile.env });
+    driver = await started.relaunch();
     const restored = await driver.invoke("auth_restore", { server: service.url });
     assert.deepEqual(restored, { ok: true, value: true });
     const matters = await driver.invoke("api_request", { method: "GET", path: "/api/v1/matters" });
