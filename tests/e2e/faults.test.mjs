@@ -6,9 +6,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launch, programPids } from "./harness.mjs";
-import { startService } from "./service.mjs";
+import { startService, startWalk } from "./service.mjs";
 import { spawnSync } from "node:child_process";
-import { makeProfile, startKeyring, storedSecretCount } from "./signin.mjs";
+import { makeProfile, storedSecretCount } from "./signin.mjs";
 
 // The names of the program's temporary files: "." + name + "." + 16 hex digits + ".partial".
 const temporary = /^\..+\.[0-9a-f]{16}\.partial$/;
@@ -132,20 +132,16 @@ describe("quitting while a sign-in waits for the browser", () => {
 });
 
 describe("a locked keyring", () => {
+  let walk;
   let service;
-  let profile;
   let driver;
 
   before(async () => {
-    startKeyring();
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    walk = await startWalk("faults-keyring");
+    ({ service, driver } = walk);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await walk?.stop();
     unlockedKeyring();
   });
 
@@ -190,7 +186,7 @@ describe("a locked keyring", () => {
 
     // The next start, the keyring unlocked: not signed in again, and the token is gone.
     unlockedKeyring();
-    driver = await launch({ env: profile.env });
+    driver = await walk.relaunch();
     const restored = await driver.invoke("auth_restore", { server: service.url });
     assert.deepEqual(restored, { ok: true, value: false });
     assert.equal(storedSecretCount(), before);
