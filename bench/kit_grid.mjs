@@ -1,35 +1,46 @@
-// The kit's data grid in the real web view: the kit gallery mounts a grid of
-// 20,000 rows, which is then scrolled and sorted. Figures are medians over
-// runs, each run a fresh start of the program:
-// - mountScriptMs: the script work of mounting the grid (the gallery's
-//   "kitgallery-grid-mount"), the first time after start; mountWarmScriptMs
-//   the same on the third load of the gallery in one program (layout and
-//   font caches warm; each load compiles its scripts anew).
-// - longestScrollFrameMs: the longest time between two frames while the
-//   grid scrolls by a few rows a frame and then jumps across the list;
-//   scrollScriptMaxMs the longest script work of one scroll (the virtualizer
-//   and the rows it draws). Under Xvfb, WebKit composites on a GL emulated in
-//   software, which dominates the frames; longestScrollFrameUncompositedMs is
-//   the same walk with WebKit's compositing turned off.
+// The kit's data grid in the real web view beside its floor, in the same run:
+// the kit gallery mounts a grid of 20,000 rows, which is then scrolled and
+// sorted; the reference is a static page of the same rows (plain DOM, the
+// grid's size and stylesheet, bench/reference/grid.html) served through the
+// same app scheme and walked the same way. Figures are medians over runs, each
+// run fresh starts of the program (one for the grid, one for the reference,
+// and the same again without compositing for memory):
+// - mount: the script work of mounting the grid (the gallery's
+//   "kitgallery-grid-mount"), the first time after start (cold) and on the
+//   third load of the gallery in one program (warm: layout and font caches
+//   warm; each load compiles its scripts anew); the reference's is drawing
+//   the same visible rows as plain DOM. The goals are fixed limits.
+// - longest scroll frame: the longest time between two frames while the
+//   list scrolls by a few rows a frame and then jumps across it, against the
+//   static page scrolled by the same distances; scrollScriptMaxMs is the
+//   longest script work of one scroll (the virtualizer and the rows it
+//   draws). Under Xvfb, WebKit composites on a GL emulated in software, which
+//   dominates the frames; the uncomposited walk is in the detail line.
 // - sortTextScriptMs / sortNumberScriptMs: the script work of a header click
 //   that sorts by a text column (Title) or a number column (Pages), the
 //   rows drawn again included; sortTextFrameMs / sortNumberFrameMs from the
 //   click to the next frame.
-// - heapGrowthMb: growth of the web process's anonymous memory (its heaps)
-//   from the page before the gallery to the end of scrolling and sorting,
-//   with compositing off so that no GL buffers count; heapMountMb the part
-//   up to the mounted grid (which includes loading the gallery page and its
-//   rows). No collection can be forced from the page, so uncollected garbage
-//   counts too: these are upper bounds.
+// - heap growth: the web process's anonymous memory (its heaps) from the page
+//   before the gallery to the end of scrolling and sorting, with compositing
+//   off so that no GL buffers count, each reading after a full collection of
+//   the page's script heap (the test build's "qjCollect"); heapMountMb is
+//   the part up to the mounted grid (which includes loading the gallery page
+//   and its rows). The reference's is the static page with only the rows
+//   the grid draws (the floor of showing them).
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { launch } from "../tests/e2e/harness.mjs";
-import { median } from "./lib/drive.mjs";
-import { printLimit } from "./lib/figure.mjs";
+import { makeProfile } from "../tests/e2e/signin.mjs";
+import { median, printFigure } from "./lib/figure.mjs";
+import { gridShapeScript, writeGridReference } from "./lib/gridReference.mjs";
 import { webHeapMb } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
 
 const grid = `document.querySelector("[data-view=kitgallery] [role=grid]")`;
+const referenceGrid = `document.querySelector("[data-reference=grid]")`;
 
 async function openGallery(driver, load) {
   await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light&load=${load}'`);
@@ -41,10 +52,22 @@ async function openGallery(driver, load) {
   );
 }
 
-// Scrolls the grid frame by frame, 240 frames of three rows each (a wheel or
+// The reference page, served as test builds serve files of the file-access
+// scope; answers its mount once all its rows are laid out.
+async function openReference(driver, file, load, rows = "all") {
+  await driver.execute(`location.href = ${JSON.stringify(`app://localhost/.test-files/${encodeURIComponent(file)}?load=${load}&rows=${rows}`)}`);
+  return driver.waitFor(
+    () =>
+      driver.execute(`const entry = performance.getEntriesByName("reference-grid-mount")[0];
+                      return entry && document.body.dataset.ready && new URLSearchParams(location.search).get("load") === "${load}" ? entry.duration : null;`),
+    { what: "the reference page", timeout: 120000 },
+  );
+}
+
+// Scrolls a grid frame by frame, 240 frames of three rows each (a wheel or
 // a fling), then 60 jumps across the list (dragging the thumb).
-const scrollScript = `const done = arguments[arguments.length - 1];
-  const grid = ${grid};
+const scrollScript = (target) => `const done = arguments[arguments.length - 1];
+  const grid = ${target};
   grid.scrollTop = 0;
   const max = grid.scrollHeight - grid.clientHeight;
   let frame = 0, last = null, longest = 0, script = 0, seed = 11, scrolled = 0;
@@ -56,7 +79,7 @@ const scrollScript = `const done = arguments[arguments.length - 1];
     last = now;
     if (frame < 240) grid.scrollTop = Math.min(max, (frame + 1) * 93);
     else if (frame < 300) { seed = (seed * 48271) % 2147483647; grid.scrollTop = (seed / 2147483647) * max; }
-    else return done({ longest, script, rows: grid.querySelectorAll("[role=row]").length });
+    else return done({ longest, script, max, rows: grid.querySelectorAll("[role=row]").length });
     frame++;
     requestAnimationFrame(step);
   };
@@ -76,8 +99,15 @@ const sortScript = `const done = arguments[arguments.length - 1];
   });`;
 
 async function scroll(driver) {
-  const result = await driver.executeAsync(scrollScript);
+  const result = await driver.executeAsync(scrollScript(grid));
   if (result.rows > 200) throw new Error(`the grid drew ${result.rows} rows`);
+  return result;
+}
+
+async function scrollReference(driver, distance) {
+  const result = await driver.executeAsync(scrollScript(referenceGrid));
+  // The same distances only if the static list is as tall as the grid's.
+  if (Math.abs(result.max - distance) > 2) throw new Error(`the reference scrolls ${result.max} px, the grid ${distance} px`);
   return result;
 }
 
@@ -87,8 +117,17 @@ async function sortBy(driver, label) {
   return result;
 }
 
+// The web process's heap after a full collection of the page's script heap,
+// once the freed memory has had time to go back to the system.
+async function collectedHeapMb(driver) {
+  await driver.executeAsync(`const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.qjCollect.postMessage(null).then(() => done(true), (error) => done(String(error)));`);
+  await delay(1000);
+  return webHeapMb();
+}
+
 async function withProgram(env, run) {
-  const driver = await launch({ env });
+  const driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers, ...env } });
   try {
     // Wide enough for every column next to the gallery's side panel.
     await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
@@ -100,63 +139,100 @@ async function withProgram(env, run) {
   }
 }
 
-const sample = { mount: [], mountWarm: [], frame: [], script: [], uncomposited: [], sortTextScript: [], sortTextFrame: [], sortNumberScript: [], sortNumberFrame: [], heapMount: [], heap: [] };
-for (let run = 0; run < runs; run++) {
-  await withProgram({}, async (driver) => {
-    sample.mount.push(await openGallery(driver, 1));
-    const scrolled = await scroll(driver);
-    sample.frame.push(scrolled.longest);
-    sample.script.push(scrolled.script);
-    await driver.execute(`${grid}.scrollTop = 0`);
-    const text = await sortBy(driver, "Title");
-    const number = await sortBy(driver, "Pages");
-    sample.sortTextScript.push(text.script);
-    sample.sortTextFrame.push(text.frame);
-    sample.sortNumberScript.push(number.script);
-    sample.sortNumberFrame.push(number.frame);
-    await openGallery(driver, 2);
-    sample.mountWarm.push(await openGallery(driver, 3));
-  });
-  await withProgram({ WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, async (driver) => {
-    await delay(1000);
-    const before = webHeapMb();
-    await openGallery(driver, 1);
-    await delay(1000);
-    sample.heapMount.push(webHeapMb() - before);
-    sample.uncomposited.push((await scroll(driver)).longest);
-    await driver.execute(`${grid}.scrollTop = 0`);
-    await sortBy(driver, "Title");
-    await sortBy(driver, "Pages");
-    await delay(1000);
-    sample.heap.push(webHeapMb() - before);
-  });
+// The reference page's folder, allowed as a case folder (picked in the
+// dialog that test builds let a script answer) so the app scheme serves it.
+async function allowReference(driver) {
+  // Each answer is used once.
+  writeFileSync(answers, JSON.stringify([folder]));
+  const allowed = await driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    (async () => {
+      await window.__QJ__.op("dialog", "open", { directory: true, multiple: false });
+      await window.__QJ__.invoke("drive_allow", { root: arguments[0] });
+      done(true);
+    })().catch((error) => done(String(error?.message ?? error)));`,
+    [folder],
+  );
+  if (allowed !== true) throw new Error(`the reference's folder was not allowed: ${allowed}`);
+}
+
+const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-grid-")));
+const answers = join(folder, "dialog-answers.json");
+const profile = makeProfile();
+
+const keys = ["mount", "mountWarm", "frame", "script", "uncomposited", "sortTextScript", "sortTextFrame", "sortNumberScript", "sortNumberFrame", "heapMount", "heap"];
+const sample = Object.fromEntries(keys.map((key) => [key, []]));
+const reference = Object.fromEntries(keys.map((key) => [key, []]));
+let page = null;
+let distance = 0;
+try {
+  for (let run = 0; run < runs; run++) {
+    await withProgram({}, async (driver) => {
+      sample.mount.push(await openGallery(driver, 1));
+      if (!page) page = await writeGridReference(folder, await driver.execute(gridShapeScript(grid)));
+      const scrolled = await scroll(driver);
+      distance = scrolled.max;
+      sample.frame.push(scrolled.longest);
+      sample.script.push(scrolled.script);
+      await driver.execute(`${grid}.scrollTop = 0`);
+      const text = await sortBy(driver, "Title");
+      const number = await sortBy(driver, "Pages");
+      sample.sortTextScript.push(text.script);
+      sample.sortTextFrame.push(text.frame);
+      sample.sortNumberScript.push(number.script);
+      sample.sortNumberFrame.push(number.frame);
+      await openGallery(driver, 2);
+      sample.mountWarm.push(await openGallery(driver, 3));
+    });
+    await withProgram({}, async (driver) => {
+      await allowReference(driver);
+      reference.mount.push(await openReference(driver, page, 1));
+      const scrolled = await scrollReference(driver, distance);
+      reference.frame.push(scrolled.longest);
+      reference.script.push(scrolled.script);
+      await openReference(driver, page, 2);
+      reference.mountWarm.push(await openReference(driver, page, 3));
+    });
+    await withProgram({ WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, async (driver) => {
+      const before = await collectedHeapMb(driver);
+      await openGallery(driver, 1);
+      sample.heapMount.push((await collectedHeapMb(driver)) - before);
+      sample.uncomposited.push((await scroll(driver)).longest);
+      await driver.execute(`${grid}.scrollTop = 0`);
+      await sortBy(driver, "Title");
+      await sortBy(driver, "Pages");
+      sample.heap.push((await collectedHeapMb(driver)) - before);
+    });
+    await withProgram({ WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, async (driver) => {
+      await allowReference(driver);
+      const before = await collectedHeapMb(driver);
+      await openReference(driver, page, 1, "visible");
+      reference.heap.push((await collectedHeapMb(driver)) - before);
+    });
+  }
+} finally {
+  await profile.remove();
+  rmSync(folder, { recursive: true, force: true });
 }
 
 const figure = (values) => Math.round(median(values) * 10) / 10;
-// The goals with a fixed limit; the scroll frame's goal is a ratio to a static
-// page of the same rows, which this benchmark does not draw yet, so its
-// figures stay in the detail line below.
-printLimit({ name: "kit_grid.mount_cold_script", unit: "ms", ours: figure(sample.mount), limit: 32 });
-printLimit({ name: "kit_grid.mount_warm_script", unit: "ms", ours: figure(sample.mountWarm), limit: 16 });
-printLimit({ name: "kit_grid.heap_growth_uncollected", unit: "MB", ours: figure(sample.heap), limit: 20 });
+const pair = (key) => ({ ours: figure(sample[key]), reference: figure(reference[key]) });
+printFigure({ name: "kit_grid.mount_cold_script", unit: "ms", ...pair("mount"), limit: 32, runs });
+printFigure({ name: "kit_grid.mount_warm_script", unit: "ms", ...pair("mountWarm"), limit: 16, runs });
+printFigure({ name: "kit_grid.longest_scroll_frame", unit: "ms", ...pair("frame"), goal: 1.2, runs });
+printFigure({ name: "kit_grid.heap_growth", unit: "MB", ...pair("heap"), limit: 20, runs });
 console.log(
   JSON.stringify({
     name: "kit_grid",
     rows: 20000,
-    mountScriptMs: figure(sample.mount),
-    mountWarmScriptMs: figure(sample.mountWarm),
-    mountGoalMs: 16,
-    longestScrollFrameMs: figure(sample.frame),
-    longestScrollFrameUncompositedMs: figure(sample.uncomposited),
     scrollScriptMaxMs: figure(sample.script),
-    longestScrollFrameGoalMs: 50,
+    referenceScrollScriptMaxMs: figure(reference.script),
+    longestScrollFrameUncompositedMs: figure(sample.uncomposited),
     sortTextScriptMs: figure(sample.sortTextScript),
     sortTextFrameMs: figure(sample.sortTextFrame),
     sortNumberScriptMs: figure(sample.sortNumberScript),
     sortNumberFrameMs: figure(sample.sortNumberFrame),
     heapMountMb: figure(sample.heapMount),
-    heapGrowthMb: figure(sample.heap),
-    heapGrowthGoalMb: 20,
     runs,
   }),
 );

@@ -4,17 +4,21 @@
 //   printFigure({ name: "startup.first_paint", unit: "ms", ours: 412, reference: 350, goal: 1.3 });
 //
 // `ratio` is ours / reference; `atLeast` marks a figure where more is better
-// (a speed), whose goal is a least ratio.
-export function figure({ name, unit, ours, reference, goal, atLeast = false, ...detail }) {
+// (a speed), whose goal is a least ratio. A figure whose goal is a fixed
+// limit in its own unit gives `limit` instead of `goal`; its reference, if
+// any, is only shown beside it.
+//
+//   printFigure({ name: "kit_grid.mount_warm_script", unit: "ms", ours: 12, reference: 4, limit: 16 });
+export function figure({ name, unit, ours, reference = null, goal, limit, atLeast = false, ...detail }) {
   const ratio = reference > 0 ? ours / reference : null;
-  const met = ratio !== null && (atLeast ? ratio >= goal : ratio <= goal);
+  const met = limit !== undefined ? ours <= limit : ratio !== null && (atLeast ? ratio >= goal : ratio <= goal);
   return {
     name,
     unit,
     ours: round(ours),
     reference: round(reference),
     ratio: ratio === null ? null : round(ratio, 3),
-    goal: `${atLeast ? ">=" : "<="} ${goal}`,
+    goal: limit !== undefined ? `<= ${limit} ${unit}` : `${atLeast ? ">=" : "<="} ${goal}`,
     met,
     ...detail,
   };
@@ -25,8 +29,8 @@ export function printFigure(fields) {
 }
 
 // A figure with a fixed goal of its own and no reference program.
-export function printLimit({ name, unit, ours, limit }) {
-  console.log(JSON.stringify({ name, unit, ours: round(ours), reference: null, ratio: null, goal: `<= ${limit} ${unit}`, met: ours <= limit }));
+export function printLimit(fields) {
+  printFigure(fields);
 }
 
 export function median(values) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace qj::gtk {
 
@@ -76,6 +77,42 @@ void on_first_paint(WebKitUserContentManager*, WebKitJavascriptResult* result, g
     std::printf("qj-first-paint %.3f\n", jsc_value_to_double(webkit_javascript_result_get_js_value(result)));
     std::fflush(stdout);
 }
+
+#ifdef QJ_TEST_HOOKS
+// Test builds driven by WebDriver let the page ask for a full collection of
+// its script heap ("qjCollect", answered once it is done), so a benchmark
+// reads the web process's memory without garbage that is merely uncollected.
+// The collection itself runs in the web process, in the module of
+// src/platform/gtk/collect.
+gboolean on_collect(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer view)
+{
+    struct Pending {
+        WebKitScriptMessageReply* reply;
+        JSCContext* context;
+    };
+    auto* pending = new Pending {webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    webkit_web_view_send_message_to_page(
+        WEBKIT_WEB_VIEW(view), webkit_user_message_new("qj-collect", nullptr), nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* pending = static_cast<Pending*>(data);
+            GError* error = nullptr;
+            if (auto* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+                g_object_unref(answer);
+                JSCValue* done = jsc_value_new_boolean(pending->context, TRUE);
+                webkit_script_message_reply_return_value(pending->reply, done);
+                g_object_unref(done);
+            } else {
+                webkit_script_message_reply_return_error_message(pending->reply, error->message);
+                g_clear_error(&error);
+            }
+            webkit_script_message_reply_unref(pending->reply);
+            g_object_unref(pending->context);
+            delete pending;
+        },
+        pending);
+    return TRUE;
+}
+#endif
 
 std::string hex(std::span<uint8_t const> bytes)
 {
@@ -338,12 +375,21 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
         g_signal_connect(manager, "script-message-received::qjFirstPaint", G_CALLBACK(on_first_paint), nullptr);
     }
 
+#ifdef QJ_TEST_HOOKS
+    if (for_automation)
+        webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qjCollect", nullptr);
+#endif
+
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),
                                               "user-content-manager", manager, "is-controlled-by-automation",
                                               for_automation ? TRUE : FALSE, nullptr));
     g_object_unref(manager);
     g_object_set_data(G_OBJECT(view), "qj-framework", &m_framework);
     g_signal_connect(manager, "script-message-with-reply-received::qj", G_CALLBACK(on_message_with_reply), view);
+#ifdef QJ_TEST_HOOKS
+    if (for_automation)
+        g_signal_connect(manager, "script-message-with-reply-received::qjCollect", G_CALLBACK(on_collect), view);
+#endif
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), &m_framework);
@@ -598,6 +644,12 @@ void GtkFramework::enable_automation()
         return;
     m_automation_allowed = true;
     webkit_web_context_set_automation_allowed(m_context, TRUE);
+    // The module that lets a benchmark collect the page's script heap, built
+    // beside the test build's executable.
+    if (!m_program_path.empty()) {
+        auto modules = std::filesystem::path(m_program_path).parent_path() / "web-extensions";
+        webkit_web_context_set_web_extensions_directory(m_context, modules.c_str());
+    }
     g_signal_connect(m_context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                          auto* info = webkit_application_info_new();
