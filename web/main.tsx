@@ -1,5 +1,6 @@
 import "./styles/app.css";
-import { windowParts } from "./areas";
 import { startPage } from "./shell/start";
 
-startPage(windowParts);
+// The areas' code loads only in the windows that show them; the launcher
+// paints without it.
+startPage(() => import("./areas").then((module) => module.windowParts));

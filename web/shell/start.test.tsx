@@ -4,8 +4,9 @@ import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../bridge/testing";
 import { allowsNativeContextMenu, installContextMenuGuard } from "./contextMenu";
+import { noWindowParts, type WindowParts } from "./areas/parts";
 import { createQueryClient, queryStaleMs } from "./queryClient";
-import { renderRoot, viewFailedSentence } from "./start";
+import { renderRoot, startPage, viewFailedSentence } from "./start";
 import * as views from "./views";
 
 let root: Root | undefined;
@@ -65,6 +66,46 @@ describe("the root view", () => {
     expect(screen.getByRole("alert")).toHaveTextContent(viewFailedSentence);
     expect(screen.getByRole("alert")).toHaveTextContent("The server’s answer couldn’t be read.");
     expect(screen.getByRole("button", { name: "Reload" })).toBeInTheDocument();
+  });
+});
+
+describe("a page whose window parts load on demand", () => {
+  afterEach(() => window.history.replaceState(null, "", "/"));
+
+  async function start(search: string, load: () => Promise<WindowParts>) {
+    window.history.replaceState(null, "", `/index.html${search}`);
+    await act(async () => {
+      root = startPage(load, container);
+    });
+  }
+
+  it("paints the launcher without loading them", async () => {
+    const load = vi.fn(() => Promise.reject(new Error("not needed")));
+    await start("", load);
+    expect(screen.getByTestId("launcher")).toBeInTheDocument();
+    expect(load).not.toHaveBeenCalled();
+  });
+
+  it("starts the parts once, before the window that shows them draws", async () => {
+    const order: string[] = [];
+    function Prefs() {
+      order.push("drawn");
+      return <p>Files pane</p>;
+    }
+    const parts: WindowParts = { ...noWindowParts, PreferencesWindow: Prefs, start: () => order.push("started") };
+    const load = vi.fn(async () => parts);
+    await start("?view=prefs", load);
+    expect(screen.getByText("Files pane")).toBeInTheDocument();
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(order[0]).toBe("started");
+    expect(order.filter((step) => step === "started")).toHaveLength(1);
+  });
+
+  it("shows a failure to load them as a failed view", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await start("?view=case&matter=m1", () => Promise.reject(new Error("Importing a module script failed.")));
+    expect(screen.getByRole("alert")).toHaveTextContent(viewFailedSentence);
+    expect(screen.getByRole("alert")).toHaveTextContent("Importing a module script failed.");
   });
 });
 

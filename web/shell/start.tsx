@@ -12,7 +12,7 @@ import { installContextMenuGuard } from "./contextMenu";
 import { queryClient as windowQueryClient } from "./queryClient";
 import { rootView } from "./routing";
 import { initTheme } from "./theme";
-import { RootViewElement } from "./views";
+import { RootViewElement, showsWindowParts } from "./views";
 
 export const viewFailedSentence = "This window ran into a problem.";
 
@@ -37,6 +37,23 @@ class RootErrorBoundary extends Component<{ children: ReactNode }, { failure: un
   }
 }
 
+function rootTree(search: string, client: QueryClient, parts: WindowParts, failure?: { reason: unknown }): ReactNode {
+  return (
+    <StrictMode>
+      <QueryClientProvider client={client}>
+        <WindowPartsProvider parts={parts}>
+          <RootErrorBoundary>{failure ? <Failed reason={failure.reason} /> : <RootViewElement route={rootView(search)} />}</RootErrorBoundary>
+        </WindowPartsProvider>
+      </QueryClientProvider>
+    </StrictMode>
+  );
+}
+
+/** Hands a failure to load the window's parts to the boundary, which shows it as a failed view. */
+function Failed({ reason }: { reason: unknown }): never {
+  throw reason;
+}
+
 export function renderRoot(
   container: Element,
   search: string,
@@ -44,26 +61,34 @@ export function renderRoot(
   parts: WindowParts = noWindowParts,
 ): Root {
   const root = createRoot(container);
-  root.render(
-    <StrictMode>
-      <QueryClientProvider client={client}>
-        <WindowPartsProvider parts={parts}>
-          <RootErrorBoundary>
-            <RootViewElement route={rootView(search)} />
-          </RootErrorBoundary>
-        </WindowPartsProvider>
-      </QueryClientProvider>
-    </StrictMode>,
-  );
+  root.render(rootTree(search, client, parts));
   return root;
 }
 
+/**
+ * The windows' parts, or a loader of them: the areas' code is then loaded only
+ * by a window that shows areas, so the launcher, the first window, paints
+ * without it.
+ */
+export type WindowPartsSource = WindowParts | (() => Promise<WindowParts>);
+
 /** Starts the page; runs once per page load. `parts` are the areas' views and the case window's parts. */
-export function startPage(parts: WindowParts = noWindowParts, container: Element | null = document.getElementById("root")): Root {
+export function startPage(parts: WindowPartsSource = noWindowParts, container: Element | null = document.getElementById("root")): Root {
   initTheme();
-  parts.start?.();
+  if (typeof parts !== "function") parts.start?.();
   installContextMenuGuard(window);
   installDragRegions(document);
   if (!container) throw new Error("The page has no #root element.");
-  return renderRoot(container, window.location.search, windowQueryClient, parts);
+  const search = window.location.search;
+  if (typeof parts !== "function") return renderRoot(container, search, windowQueryClient, parts);
+  if (!showsWindowParts(rootView(search))) return renderRoot(container, search, windowQueryClient, noWindowParts);
+  const root = createRoot(container);
+  parts().then(
+    (loaded) => {
+      loaded.start?.();
+      root.render(rootTree(search, windowQueryClient, loaded));
+    },
+    (reason: unknown) => root.render(rootTree(search, windowQueryClient, noWindowParts, { reason })),
+  );
+  return root;
 }

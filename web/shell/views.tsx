@@ -34,6 +34,11 @@ export function NewCaseWindow() {
 const KitGallery =
   import.meta.env.VITE_QJ_TEST_HOOKS === "1" ? lazy(() => import("./kit/gallery/Gallery").then((module) => ({ default: module.KitGallery }))) : null;
 
+/** Whether a root view draws anything of the window parts (areas, the case window's parts, the other windows' pages). */
+export function showsWindowParts(route: RootView): boolean {
+  return route.view === "case" || route.view === "item" || route.view === "prefs" || route.view === "newcase";
+}
+
 export function RootViewElement({ route }: { route: RootView }): ReactElement {
   switch (route.view) {
     case "case":

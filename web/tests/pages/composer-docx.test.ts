@@ -42,7 +42,10 @@ describe("the composer's Word writer", () => {
     const writer = files.find((name) => /^composerToDocx-[\w-]+\.js$/.test(name));
     expect(writer, "a composerToDocx-*.js chunk").toBeDefined();
 
-    const atStart = closure(entry);
+    // A case window loads the entry and the areas' chunk at start.
+    const areas = files.find((name) => /^areas-[\w-]+\.js$/.test(name));
+    expect(areas, "an areas-*.js chunk").toBeDefined();
+    const atStart = new Set([...closure(entry), ...closure(areas!)]);
     expect(atStart.has(writer!)).toBe(false);
     for (const name of atStart) expect(source.get(name), `${name} holds the DOCX packer`).not.toContain(packerToken);
     expect([...atStart].some((name) => source.get(name)!.includes(`./${writer}`))).toBe(true);

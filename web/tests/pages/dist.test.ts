@@ -67,7 +67,10 @@ describe("the page", () => {
     await expect.poll(() => page.locator("[data-testid=case-window]").count()).toBe(1);
     const scripts = server.requests.slice(before).filter((request) => request.endsWith(".js"));
     const html = await readFile(path.join(distDir, "index.html"), "utf8");
-    expect(scripts).toEqual([html.match(/src="([^"]+\.js)"/)![1]]);
+    // The entry, then the areas' chunk, which only the windows that show areas load.
+    expect(scripts).toHaveLength(2);
+    expect(scripts[0]).toBe(html.match(/src="([^"]+\.js)"/)![1]);
+    expect(scripts[1]).toMatch(/^\/assets\/areas-[\w-]+\.js$/);
     await page.close();
   });
 });
