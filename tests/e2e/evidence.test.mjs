@@ -7,13 +7,12 @@
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch, pageLookups, repository, shownPanel } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { pageLookups, repository, shownPanel } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-evidence");
 const Key = { enter: "\uE007" };
@@ -21,33 +20,25 @@ const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 describe("evidence walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let matterId;
   let scratch;
-  let answers;
+  let scriptDialogs;
   let caseWindow;
   let source;
   let caseFolder;
   let driveRecord;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    scratch = realpathSync(mkdtempSync(join(tmpdir(), "qj-evidence-files-")));
-    answers = join(scratch, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    started = await startWalk("evidence");
+    ({ service, driver, scratch, scriptDialogs } = started);
   });
   after(async () => {
     source?.kill();
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (scratch) rmSync(scratch, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const { element, waitForElement, button, press } = pageLookups(() => driver);
@@ -119,7 +110,6 @@ describe("evidence walk", () => {
 
   const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
   const caseWindowId = async () => xdotool("search", "--sync", "--onlyvisible", "--name", `^${await driver.title()}$`).split("\n").pop();
-  const scriptDialogs = (...replies) => writeFileSync(answers, JSON.stringify(replies));
   const addFault = async (rule) => {
     const added = await fetch(`${service.url}/__control/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
     assert.equal(added.status, 201);
