@@ -8,40 +8,31 @@
 // Screenshots go to $QJ_SHOTS (default a temp folder), light and dark.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync, existsSync, readFileSync } from "node:fs";
+import { mkdirSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, elementOf, launch, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { buttonNamed, elementOf, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-assistant");
 const tokenPattern = /[A-Z]{1,2}:[a-z0-9]/;
 
 describe("overview and assistant", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let folder;
-  let answers;
+  let scriptDialogs;
   let matterId;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-assistant-e2e-")));
-    answers = join(folder, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve", "--stream-delay", "40"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    started = await startWalk("assistant", ["--authorize", "approve", "--stream-delay", "40"]);
+    ({ service, driver, scratch: folder, scriptDialogs } = started);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const control = async (method, path, body) => {
@@ -150,7 +141,7 @@ describe("overview and assistant", () => {
 
   it("saves the answer as Word through the save dialog", async () => {
     const dest = join(folder, "answer.docx");
-    writeFileSync(answers, JSON.stringify([dest]));
+    scriptDialogs(dest);
     await driver.click(await button("Save as Word", ".ai-panel"));
     await driver.waitFor(() => existsSync(dest), { what: "the Word file" });
     const xml = execFileSync("unzip", ["-p", dest, "word/document.xml"], { encoding: "utf8" });
@@ -170,7 +161,7 @@ describe("overview and assistant", () => {
     const root = join(folder, "Harrow v. Calder");
     mkdirSync(join(root, "Evidence"), { recursive: true });
     writeFileSync(join(root, "Evidence", "Line 3 maintenance log.txt"), "2022-11-07 line 3 bearing seized, replaced\n");
-    writeFileSync(answers, JSON.stringify([root]));
+    scriptDialogs(root);
     const picked = await driver.executeAsync(
       `const done = arguments[arguments.length - 1];
        window.__QJ__.op("dialog", "open", { directory: true }).then((value) => done(value), (error) => done({ error }));`,
