@@ -9,44 +9,35 @@
 // the firm's sections and settings set by an administrator. Screenshots of
 // every pane in both themes go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { gridRow, launch, newWindowHandle, pageLookups, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { gridRow, newWindowHandle, pageLookups, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-prefs");
 const matterId = "mat_harrow_calder";
 
 describe("preferences walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let folder;
-  let answers;
+  let scriptDialogs;
   let caseHandle;
   let prefsHandle;
   let seq = 0;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-prefs-e2e-")));
+    started = await startWalk("prefs", ["--authorize", "approve", "--sign-in-as", "usr_alicia"]);
+    ({ service, driver, scratch: folder, scriptDialogs } = started);
     mkdirSync(join(folder, "Harrow"), { recursive: true });
     writeFileSync(join(folder, "Harrow", "memo.txt"), "x".repeat(4096));
-    answers = join(folder, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve", "--sign-in-as", "usr_alicia"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const { element, waitForElement, press } = pageLookups(() => driver);
@@ -208,7 +199,7 @@ describe("preferences walk", () => {
     await waitForElement(`return document.querySelector(".prefs-case.hl[data-matter-id='${matterId}']")`, [], "the case highlighted");
 
     const root = join(folder, "Harrow");
-    writeFileSync(answers, JSON.stringify([root]));
+    scriptDialogs(root);
     await press("Choose…", `document.querySelector("[data-matter-id='${matterId}']")`);
     await driver.waitFor(() => driver.execute(`return document.querySelector("[data-matter-id='${matterId}'] .pill.green")?.textContent.startsWith("Online · ")`), {
       what: "the folder online",
@@ -253,21 +244,17 @@ describe("preferences walk", () => {
 });
 
 describe("preferences as the paralegal", () => {
+  let started;
   let service;
-  let profile;
   let driver;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    service = await startService(["--authorize", "approve", "--sign-in-as", "usr_sam"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("prefs-paralegal", ["--authorize", "approve", "--sign-in-as", "usr_sam"]);
+    ({ service, driver } = started);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const { waitForElement, press } = pageLookups(() => driver);
