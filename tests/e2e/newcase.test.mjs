@@ -9,13 +9,12 @@
 // a temp folder).
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, launch, newWindowHandle, pageLookups, repository, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { caseWalk, newWindowHandle, pageLookups, repository, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-newcase");
 const Key = { enter: "\uE007" };
@@ -47,42 +46,33 @@ const complaint = [
 ].join("\n");
 
 describe("new case walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let scratch;
-  let answers;
+  let scriptDialogs;
   let caseHandle;
   let walk;
   let source;
   let complaintPath;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    scratch = realpathSync(mkdtempSync(join(tmpdir(), "qj-newcase-files-")));
-    answers = join(scratch, "dialog-answers.json");
-    writeFileSync(answers, "[]");
+    started = await startWalk("newcase", ["--authorize", "approve", "--stream-delay", "15"]);
+    ({ service, driver, scratch, scriptDialogs } = started);
     complaintPath = join(scratch, "Wren complaint.txt");
     writeFileSync(complaintPath, complaint);
-    service = await startService(["--authorize", "approve", "--stream-delay", "15"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
     caseHandle = await signInAndOpenCase(driver, service.url);
     walk = caseWalk(driver, service, "mat_harrow_calder");
   });
   after(async () => {
     source?.kill();
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (scratch) rmSync(scratch, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const { waitForElement, press } = pageLookups(() => driver);
   const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
   const windowNamed = (title) => xdotool("search", "--sync", "--onlyvisible", "--name", `^${title}$`).split("\n").pop();
-  const scriptDialogs = (...replies) => writeFileSync(answers, JSON.stringify(replies));
   const shows = (text, what = `"${text}"`, timeout = 20000) =>
     driver.waitFor(() => driver.execute(`return document.body.innerText.includes(arguments[0])`, [text]), { what, timeout });
   const readingShown = () => waitForElement(`return document.querySelectorAll(".reading-paragraph").length >= 4 ? document.querySelector(".reading") : null`, [], "the paragraphs being read");
