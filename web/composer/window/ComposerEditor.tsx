@@ -30,7 +30,7 @@ import {
 } from "../calls";
 import { citationForms, exhibitLabel, readCaseData, readEvidenceNow } from "../cite";
 import { citeFormInputs, newBlockId, wordCount, type ComposerDoc } from "../document";
-import { ComposerContext, composerExtensions, useUndoRedoGuard, type ComposerContextValue } from "../editor";
+import { checkedContent, ComposerContext, composerExtensions, useUndoRedoGuard, type ComposerContextValue } from "../editor";
 import { useEditLock } from "../editLock";
 import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
@@ -52,6 +52,15 @@ export interface ComposerEditorProps {
 
 const copyDelay = 300;
 const emptyDocument: ComposerDoc = { type: "doc", content: [{ type: "paragraph" }] };
+
+/** Stored text as the editor takes it (the schema's check, unsafe links dropped), or null when it is refused. */
+function editorContent(stored: ComposerDoc | null | undefined): ComposerDoc | null {
+  try {
+    return checkedContent(stored ?? emptyDocument);
+  } catch {
+    return null;
+  }
+}
 
 export const savedToast = "Saved";
 
@@ -104,7 +113,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const meta = record.meta;
   const format = record.format;
   const compact = mode === "compact";
-  const mayEdit = !compact && ctx.can("composer.edit") && !ctx.readOnly && meta.status !== "FILED" && !record.restricted;
+  // Read once: the editor is made with it and the copy starts from it.
+  const [opened] = useState(() => editorContent(record.content));
+  const mayEdit = !compact && ctx.can("composer.edit") && !ctx.readOnly && meta.status !== "FILED" && !record.restricted && opened !== null;
   const canExport = !compact && ctx.can("composer.export");
   const me = useQuery(meQuery).data;
 
@@ -119,10 +130,10 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const [versionsOpen, setVersionsOpen] = useState(false);
   const [exportMenu, setExportMenu] = useState<{ x: number; y: number } | null>(null);
   const [pages, setPages] = useState({ page: 1, pages: 1 });
-  const [copy, setCopy] = useState<ComposerDoc>(record.content ?? emptyDocument);
+  const [copy, setCopy] = useState<ComposerDoc>(opened ?? emptyDocument);
   const [exhibits, setExhibits] = useState<ExhibitRef[]>(record.exhibits);
   const [evidenceNow, setEvidenceNow] = useState(() => readEvidenceNow(record.evidenceNow));
-  const [refused, setRefused] = useState(false);
+  const [refused, setRefused] = useState(opened === null);
   const caseData = useMemo(() => readCaseData(record.caseData), [record.caseData]);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
@@ -135,7 +146,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const paperRef = useRef<HTMLDivElement>(null);
   const [paperHeight, setPaperHeight] = useState(0);
   const editorRef = useRef<Editor | null>(null);
-  const refusedRef = useRef(false);
+  const refusedRef = useRef(opened === null);
   const copyTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const trackingRef = useLatest(tracking);
@@ -185,6 +196,13 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const save = saver.current;
   const shown = status ?? save;
   const flush = useCallback(() => saver.flush(), [saver]);
+  // A document the editor can't take is never saved over: the toolkit would
+  // go on with an empty one.
+  const refuse = useCallback(() => {
+    refusedRef.current = true;
+    saver.stop();
+    setRefused(true);
+  }, [saver]);
 
   const lock = useEditLock({ matterId, documentId: id, mayEdit, flush, onReload: reload });
   lockRef.current = lock;
@@ -205,16 +223,14 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const editor = useEditor(
     {
       extensions,
-      // Only JSON that passed the stored-document check reaches the editor.
-      content: record.content ?? emptyDocument,
+      // Only JSON that passed the stored-document and schema checks reaches the editor.
+      content: opened ?? emptyDocument,
       editable: false,
       enableContentCheck: true,
       onContentError: () => {
         // The toolkit would go on with an empty document, which the next save
         // would write over the stored text: refuse the document instead.
-        refusedRef.current = true;
-        saver.stop();
-        setRefused(true);
+        refuse();
       },
       editorProps: { attributes: { class: "composer-doc", spellcheck: "true" } },
       onCreate: ({ editor: made }) => {
@@ -356,11 +372,13 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     (content: ComposerDoc, versionId: string) => {
       const current = editorRef.current;
       if (!current || current.isDestroyed) return;
-      current.chain().setMeta("addToHistory", false).setContent(content, { emitUpdate: false }).run();
-      setCopy(content);
+      const checked = editorContent(content);
+      if (checked === null) return refuse();
+      current.chain().setMeta("addToHistory", false).setContent(checked, { emitUpdate: false }).run();
+      setCopy(checked);
       saver.replaced(versionId);
     },
-    [saver],
+    [saver, refuse],
   );
 
   const saveVersion = useCallback(

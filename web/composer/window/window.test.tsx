@@ -102,6 +102,27 @@ describe("opening a document", () => {
   });
 });
 
+describe("the stored text on opening", () => {
+  it("keeps only web and mail links, the linked text staying", async () => {
+    const link = (text: string, href: string) => ({ type: "text", text, marks: [{ type: "link", attrs: { href } }] });
+    const content = {
+      type: "doc",
+      content: [{ type: "paragraph", attrs: { blockId: "b00000000000001" }, content: [link("run", "javascript:alert(1)"), link(" site", "https://example.com/"), link(" file", "file:///etc/passwd"), link(" mail", "mailto:dana@example.com")] }],
+    };
+    reply = () => documentReply({ revision }, { content });
+    mount();
+    await tick(10);
+    const runs = editorOf().getJSON().content![0]!.content! as { text?: string; marks?: { attrs?: { href?: string } }[] }[];
+    expect(runs.map((run) => [run.text, run.marks?.[0]?.attrs?.href ?? null])).toEqual([
+      ["run", null],
+      [" site", "https://example.com/"],
+      [" file", null],
+      [" mail", "mailto:dana@example.com"],
+    ]);
+    expect(document.querySelector('.composer-doc a[href^="javascript"], .composer-doc a[href^="file"]')).toBeNull();
+  });
+});
+
 describe("editing and saving", () => {
   it("takes the lock, becomes editable, saves once 1.2 s after the last change and bases the next save on its answer", async () => {
     const { ctx } = mount();
