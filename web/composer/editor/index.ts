@@ -17,6 +17,7 @@ export {
   type OpenEvidenceRequest,
 } from "./context";
 export { checkedContent } from "./content";
+export { ComposerEditorContent } from "./viewHost";
 export { isSafeHref } from "./links";
 export { booleanAttribute, choiceAttribute, isTextRecord, numberAttribute, objectAttribute, textAttribute } from "./attributes";
 export { blockIds, repairIds } from "./blockIds";
@@ -51,6 +52,7 @@ export {
 export { findMatches, findReplace, findReplaceKey, findState, promptHighlight, type FindState, type Match } from "./find";
 export { commentMarks, commentMarksKey, type CommentMarker } from "./comments";
 export { installUndoRedoGuard, undoRedoGuardWindow, useUndoRedoGuard, type UndoRedoGuard } from "./undoGuard";
-export { AuthorityCiteView, EvidenceCiteView, FootnoteDialog, FootnoteView, TableOfAuthoritiesView, TableOfContentsView } from "./views";
+export { AuthorityCiteView, EvidenceCiteView, FootnoteView } from "./atomViews";
+export { FootnoteDialog, TableOfAuthoritiesView, TableOfContentsView } from "./views";
 export { authorityCiteDisplay, evidenceCiteDisplay, footnoteDisplay, type Drift } from "./display";
 export { briefTables, footnoteNumber, footnoteNumbersKey, type BriefTables } from "./numbering";

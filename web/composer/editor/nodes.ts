@@ -4,7 +4,8 @@ import { Extension, Node, mergeAttributes } from "@tiptap/core";
 import { ReactNodeViewRenderer } from "@tiptap/react";
 import { newBlockId } from "../document";
 import { footnoteNumbersPlugin } from "./numbering";
-import { AuthorityCiteView, EvidenceCiteView, FootnoteView, TableOfAuthoritiesView, TableOfContentsView } from "./views";
+import { AuthorityCiteView, EvidenceCiteView, FootnoteView } from "./atomViews";
+import { TableOfAuthoritiesView, TableOfContentsView } from "./views";
 import { booleanAttribute, choiceAttribute, isTextRecord, numberAttribute, objectAttribute, textAttribute } from "./attributes";
 
 declare module "@tiptap/core" {
@@ -252,7 +253,7 @@ export const footnote = Node.create({
   },
 
   addNodeView() {
-    return ReactNodeViewRenderer(FootnoteView);
+    return (props) => new FootnoteView(props);
   },
 
   addProseMirrorPlugins() {
@@ -301,7 +302,7 @@ export const evidenceCite = Node.create({
   },
 
   addNodeView() {
-    return ReactNodeViewRenderer(EvidenceCiteView);
+    return (props) => new EvidenceCiteView(props);
   },
 });
 
@@ -338,7 +339,7 @@ export const authorityCite = Node.create({
   },
 
   addNodeView() {
-    return ReactNodeViewRenderer(AuthorityCiteView);
+    return (props) => new AuthorityCiteView(props);
   },
 });
 

@@ -13,6 +13,7 @@ import { ComposerContext } from "./context";
 import { checkedContent } from "./content";
 import { composerExtensions } from "./extensions";
 import { composerTestContext } from "./testing";
+import { ComposerEditorContent } from "./viewHost";
 
 const baseNodes = new Set(["doc", "paragraph", "text", "hardBreak", "heading", "blockquote", "bulletList", "orderedList", "listItem"]);
 const baseMarks = new Set(["bold", "italic", "underline", "strike", "link"]);
@@ -56,7 +57,7 @@ export async function openForTyping(kind: "composer" | "base", stored: ComposerD
     const context = composerTestContext();
     createRoot(host).render(
       <ComposerContext.Provider value={context}>
-        <EditorContent editor={editor} />
+        <ComposerEditorContent editor={editor} />
       </ComposerContext.Provider>,
     );
   }

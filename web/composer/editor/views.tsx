@@ -1,114 +1,13 @@
-// The node views that draw citations, footnotes and the brief tables on the
-// paper. Each reads the editor window through `useComposer`.
+// The React parts of the paper's node views: the footnote dialog and the
+// brief tables (one or two a paper). Each reads the editor window through
+// `useComposer`. The citations and footnote numbers are plain DOM
+// (atomViews.tsx).
 import { NodeViewWrapper, useEditorState, type NodeViewProps } from "@tiptap/react";
-import { useState, type KeyboardEvent, type MouseEvent, type ReactNode, type SyntheticEvent } from "react";
+import { useState, type ReactNode } from "react";
 import { authorityGroups } from "../cite";
 import { NodeDialog } from "../caption/NodeDialog";
-import { applyNodeAttributes } from "../caption/apply";
-import { useComposer, type NodeEdits } from "./context";
-import { authorityCiteDisplay, evidenceCiteDisplay, footnoteDisplay } from "./display";
-import { briefTables, footnoteNumber } from "./numbering";
-
-/**
- * Events from the view's own element only: a dialog drawn in a portal still
- * passes its clicks and keys up through the view in React's tree, and they
- * must neither reopen it nor swallow a typed space.
- */
-function fromView(event: SyntheticEvent): boolean {
-  return event.target instanceof Node && (event.currentTarget as Node).contains(event.target);
-}
-
-function onPress(run: () => void) {
-  return (event: MouseEvent) => {
-    if (fromView(event)) run();
-  };
-}
-
-function onActivate(run: () => void, keys: readonly string[] = ["Enter"]) {
-  return (event: KeyboardEvent) => {
-    if (!keys.includes(event.key) || !fromView(event)) return;
-    event.preventDefault();
-    run();
-  };
-}
-
-/** The edits a window may hand back to a citation: only while the document is editable. */
-function useNodeEdits({ editor, getPos, deleteNode }: NodeViewProps, editable: boolean): NodeEdits {
-  if (!editable) return {};
-  return {
-    update: (attrs) => applyNodeAttributes(editor, getPos(), attrs),
-    remove: () => deleteNode(),
-  };
-}
-
-export function EvidenceCiteView(props: NodeViewProps) {
-  const context = useComposer();
-  const attrs = props.node.attrs;
-  const display = evidenceCiteDisplay(attrs, context);
-  const edits = useNodeEdits(props, context.editable);
-  const open = () => {
-    if (display.opens !== null) context.openEvidence({ evidenceId: display.opens, attrs, kind: "cite", ...edits });
-  };
-  return (
-    <NodeViewWrapper
-      as="span"
-      className="composer-cite"
-      role="button"
-      tabIndex={0}
-      data-drift={display.drift ?? undefined}
-      data-origin={attrs.origin === "AI" ? "ai" : undefined}
-      title={display.tooltip}
-      onClick={onPress(open)}
-      onKeyDown={onActivate(open)}
-    >
-      {display.text}
-    </NodeViewWrapper>
-  );
-}
-
-export function FootnoteView(props: NodeViewProps) {
-  const { node, editor, getPos } = props;
-  const context = useComposer();
-  const number = useEditorState({ editor, selector: ({ editor: current }) => footnoteNumber(current.state, getPos()) });
-  const display = footnoteDisplay(node.attrs, context);
-  const edits = useNodeEdits(props, context.editable);
-  // A note just inserted has nothing in it yet: ask for its text at once.
-  const [dialog, setDialog] = useState(() => display.missing && context.editable);
-  const open = () => {
-    if (display.opens !== null) context.openEvidence({ evidenceId: display.opens, attrs: node.attrs, kind: "footnote", ...edits });
-    else if (typeof node.attrs.evidenceId !== "string" || node.attrs.evidenceId === "") setDialog(true);
-  };
-  return (
-    <NodeViewWrapper
-      as="sup"
-      className={display.missing ? "composer-footnote composer-missing" : "composer-footnote"}
-      role="button"
-      tabIndex={0}
-      data-drift={display.drift ?? undefined}
-      title={display.tooltip}
-      onClick={onPress(open)}
-      onKeyDown={onActivate(open, ["Enter", " "])}
-    >
-      {number}
-      {dialog && (
-        <FootnoteDialog
-          number={number}
-          text={typeof node.attrs.text === "string" ? node.attrs.text : ""}
-          editable={context.editable}
-          onClose={() => setDialog(false)}
-          onSave={(text) => {
-            setDialog(false);
-            applyNodeAttributes(editor, getPos(), { text });
-          }}
-          onRemove={() => {
-            setDialog(false);
-            props.deleteNode();
-          }}
-        />
-      )}
-    </NodeViewWrapper>
-  );
-}
+import { useComposer } from "./context";
+import { briefTables } from "./numbering";
 
 export interface FootnoteDialogProps {
   number: number;
@@ -117,6 +16,12 @@ export interface FootnoteDialogProps {
   onClose: () => void;
   onSave: (text: string) => void;
   onRemove: () => void;
+}
+
+/** The footnote dialog of a footnote view, editable while the document is. */
+export function FootnoteDialogHost(props: Omit<FootnoteDialogProps, "editable">) {
+  const { editable } = useComposer();
+  return <FootnoteDialog {...props} editable={editable} />;
 }
 
 export function FootnoteDialog({ number, text, editable, onClose, onSave, onRemove }: FootnoteDialogProps) {
@@ -151,26 +56,6 @@ export function FootnoteDialog({ number, text, editable, onClose, onSave, onRemo
         )}
       </div>
     </NodeDialog>
-  );
-}
-
-export function AuthorityCiteView({ node }: NodeViewProps) {
-  const context = useComposer();
-  const display = authorityCiteDisplay(node.attrs, context);
-  const open = () => context.openAuthority({ attrs: node.attrs });
-  return (
-    <NodeViewWrapper
-      as="span"
-      className="composer-authority"
-      role="button"
-      tabIndex={0}
-      data-missing={display.missing.length > 0 ? "" : undefined}
-      title={display.tooltip ?? undefined}
-      onClick={onPress(open)}
-      onKeyDown={onActivate(open)}
-    >
-      {display.runs.map((run, index) => (run.italic ? <em key={index}>{run.text}</em> : <span key={index}>{run.text}</span>))}
-    </NodeViewWrapper>
   );
 }
 

@@ -6,7 +6,7 @@
 
 import type { Editor } from "@tiptap/core";
 import { TextSelection } from "@tiptap/pm/state";
-import { EditorContent, useEditor } from "@tiptap/react";
+import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent } from "react";
@@ -30,7 +30,7 @@ import {
 } from "../calls";
 import { citationForms, exhibitLabel, readCaseData, readEvidenceNow } from "../cite";
 import { citeFormInputs, newBlockId, wordCount, type ComposerDoc } from "../document";
-import { checkedContent, ComposerContext, composerExtensions, useUndoRedoGuard, type ComposerContextValue } from "../editor";
+import { checkedContent, ComposerContext, ComposerEditorContent, composerExtensions, useUndoRedoGuard, type ComposerContextValue } from "../editor";
 import { useEditLock } from "../editLock";
 import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
@@ -562,7 +562,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
               <span>{mark.number}</span>
             </div>
           ))}
-          <EditorContent editor={editor} />
+          <ComposerEditorContent editor={editor} />
         </div>
       </div>
     </div>
