@@ -17,6 +17,29 @@ function isId(value: unknown): value is string {
   return typeof value === "string" && value !== "";
 }
 
+interface AtomAt {
+  /** Position inside the block's content. */
+  pos: number;
+  id: unknown;
+}
+
+// Blocks are persistent nodes: a block an edit did not touch is the same
+// object, so its atoms are found once, not on every key.
+const atomsByBlock = new WeakMap<ProseMirrorNode, readonly AtomAt[]>();
+
+function atomsIn(block: ProseMirrorNode): readonly AtomAt[] {
+  const known = atomsByBlock.get(block);
+  if (known) return known;
+  const atoms: AtomAt[] = [];
+  block.descendants((node, pos) => {
+    if (!atomTypes.has(node.type.name)) return !node.isText;
+    atoms.push({ pos, id: node.attrs.id });
+    return false;
+  });
+  atomsByBlock.set(block, atoms);
+  return atoms;
+}
+
 /** The transaction that repairs missing and repeated ids in `doc`, or null when every id is sound. */
 export function repairIds(doc: ProseMirrorNode, tr: Transaction): Transaction | null {
   const blockIds = new Set<string>();
@@ -33,9 +56,7 @@ export function repairIds(doc: ProseMirrorNode, tr: Transaction): Transaction | 
         repaired = true;
       }
     }
-    block.descendants((node, pos) => {
-      if (!atomTypes.has(node.type.name)) return true;
-      const id = node.attrs.id;
+    for (const { pos, id } of atomsIn(block)) {
       if (isId(id) && !atomIds.has(id)) atomIds.add(id);
       else {
         const fresh = newBlockId();
@@ -43,8 +64,7 @@ export function repairIds(doc: ProseMirrorNode, tr: Transaction): Transaction | 
         tr.setNodeAttribute(offset + 1 + pos, "id", fresh);
         repaired = true;
       }
-      return false;
-    });
+    }
   });
   return repaired ? tr : null;
 }
