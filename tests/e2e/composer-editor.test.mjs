@@ -18,7 +18,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, elementOf, newWindowHandle, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { caseWalk, elementOf, gridRow, newWindowHandle, openArea, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-editor");
@@ -324,6 +324,58 @@ describe("composer editor walk", () => {
     assert.match(flat, /The winning copy of the declaration\./);
     assert.match(flat, /<dc:title>Declaration of Tom Keefe<\/dc:title>/);
     await closePaper(window);
+  });
+
+  it("opens a paper as a case-window tab and in the quick look", async () => {
+    await driver.switchTo(caseWindow);
+    await openArea(driver, "Work", "Composer");
+    const drawn = (scope) =>
+      driver.execute(
+        `const paper = document.querySelector(arguments[0])?.querySelector(".composer-doc");
+         return paper && {
+           editable: paper.getAttribute("contenteditable") === "true",
+           cites: [...paper.querySelectorAll(".composer-cite, .composer-authority")].filter((cite) => cite.textContent.trim() !== "").length,
+           notes: [...paper.querySelectorAll(".composer-footnote")].map((note) => note.textContent),
+         };`,
+        [scope],
+      );
+    // The row menu's Open in Tab: the paper in the case window, editable, its citations and notes drawn.
+    const row = await gridRow(driver, motion.title, shownPanel);
+    await driver.click(row);
+    await driver.execute(
+      `const box = arguments[0].getBoundingClientRect();
+       arguments[0].dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + 8 }));`,
+      [{ "element-6066-11e4-a52e-4f735466cecf": row }],
+    );
+    await driver.click(
+      await driver.waitFor(() => elementOf(driver, `return [...document.querySelectorAll("[role=menu] [role=menuitem]")].find((m) => m.textContent.trim() === "Open in Tab") ?? null`), {
+        what: "Open in Tab",
+      }),
+    );
+    const tab = await driver.waitFor(async () => {
+      const shown = await drawn(shownPanel);
+      return shown?.editable && shown.cites > 0 ? shown : null;
+    }, { what: "the paper in its tab, editable" });
+    assert.ok(tab.cites >= 5, `${tab.cites} citations drawn`);
+    assert.deepEqual(tab.notes, ["1", "2"]);
+    assert.match(await driver.execute(`return document.querySelector(arguments[0]).textContent`, [shownPanel]), /Open in New Window/);
+    await driver.click(await elementOf(driver, `return document.querySelector("[aria-label='Close ${motion.title}']")`));
+    await driver.waitFor(async () => (await drawn(shownPanel)) === null, { what: "the tab to close" });
+
+    // Space on a row: the quick look shows the paper read-only and takes no lock.
+    const locks = async () => (await service.log()).entries.filter((entry) => entry.pathname === composer(`/${brief.id}/lock`)).length;
+    const locksBefore = await locks();
+    await driver.click(await gridRow(driver, brief.title, shownPanel));
+    await driver.execute(`document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true, cancelable: true }))`);
+    const look = await driver.waitFor(async () => {
+      const shown = await drawn(".ql");
+      return shown?.cites > 0 ? shown : null;
+    }, { what: "the paper in the quick look" });
+    assert.equal(look.editable, false);
+    await sleep(1000);
+    assert.equal(await locks(), locksBefore, "no lock taken for a quick look");
+    await driver.click(await elementOf(driver, `return document.querySelector(".ql [aria-label=Close]")`));
+    await driver.waitFor(async () => (await drawn(".ql")) === null, { what: "the quick look to close" });
   });
 
   it("lays out the papers in their courts' formats", async () => {

@@ -113,6 +113,25 @@ describe("FootnoteView", async () => {
     expect(screen.queryByRole("button", { name: "Remove footnote" })).toBeNull();
   });
 
+  it.each<[string, (target: Editor) => void, string[]]>([
+    ["typing before the notes", (target) => target.chain().setTextSelection(2).insertContent("More ").run(), ["One", "Two", "Three"]],
+    ["a note inserted before them", (target) => target.chain().setTextSelection(2).insertContent({ type: "footnote", attrs: { id: "f0", text: "Zero" } }).run(), ["Zero", "One", "Two", "Three"]],
+    ["a pasted paragraph holding a note", (target) => target.commands.insertContentAt(0, para(note("f9", "Nine"))), ["Nine", "One", "Two", "Three"]],
+    ["a range with a note deleted and undone", (target) => { target.commands.deleteRange({ from: 6, to: 8 }); target.commands.undo(); }, ["One", "Two", "Three"]],
+  ])("keeps the numbers in document order after %s", async (_name, edit, notes) => {
+    const { editor: target } = await paper([para(note("f1", "One"), note("f2", "Two"), text(" and "), note("f3", "Three"))]);
+    act(() => edit(target));
+    const drawn = shown(".composer-footnote");
+    expect(drawn.map((element) => element.title)).toEqual(notes);
+    expect(drawn.map((element) => element.textContent)).toEqual(notes.map((_note, index) => String(index + 1)));
+  });
+
+  it("opens no dialog for the empty notes of a paper as it opens", async () => {
+    await paper([para(note("f1", ""))]);
+    expect(shown(".composer-footnote")[0].className).toContain("composer-missing");
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
   it("marks an empty footnote as missing", async () => {
     await paper([para(note("f1", ""))], { editable: false });
     expect(shown(".composer-footnote")[0].className).toContain("composer-missing");
@@ -130,6 +149,25 @@ const caseSnapshot = {
   code: null,
 };
 const authority = (attrs: Record<string, unknown>): DocNode => ({ type: "authorityCite", attrs: { id: "a1", authorityId: "au1", snapshot: caseSnapshot, ...attrs } });
+
+describe("the window's context", () => {
+  it("redraws the citations when it changes, and only them", async () => {
+    const { view, context } = await paper([para(cite({}), text(" and "), authority({}))], { evidenceNow: { e1: present("present") } });
+    const [record] = shown(".composer-cite");
+    const [law] = shown(".composer-authority");
+    expect(record.textContent).toBe("(ACME000103)");
+    const lawText = law.textContent;
+    view.rerender(
+      <ComposerContext.Provider value={{ ...context, exhibits: { e1: "4" }, citeForms: { a1: "id" } }}>
+        <EditorContent editor={editor} />
+      </ComposerContext.Provider>,
+    );
+    expect(shown(".composer-cite")[0]).toBe(record);
+    expect(record.textContent).toBe("(Ex. 4 at 3)");
+    expect(law.textContent).toBe("Id.");
+    expect(lawText).not.toBe("Id.");
+  });
+});
 
 describe("AuthorityCiteView", async () => {
   it("prints the case name in italics behind its signal and opens the authority", async () => {
