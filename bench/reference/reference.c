@@ -2,7 +2,7 @@
 // the smallest WebKitGTK 4.1 program with the program's window size, a page of
 // about the program's size served from memory by a custom scheme registered
 // as the program registers its own, a script-message handler with reply, and
-// the program's cache model and web-view settings.
+// the program's cache model, painting choice and web-view settings.
 //
 //   reference <page folder>
 //
@@ -18,6 +18,7 @@
 #include <webkit2/webkit2.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 #include <string.h>
 
 static GHashTable* files;
@@ -149,8 +150,30 @@ static void activate(GtkApplication* application, gpointer unused)
     gtk_widget_show_all(window);
 }
 
+// The program's process setting: without a GPU render node, WebKit paints on
+// the CPU rather than on GL emulated in software.
+static void prefer_cpu_painting_without_gpu(void)
+{
+    GDir* devices = g_dir_open("/dev/dri", 0, NULL);
+    if (devices) {
+        const char* name;
+        while ((name = g_dir_read_name(devices))) {
+            char* path = g_build_filename("/dev/dri", name, NULL);
+            gboolean usable = g_str_has_prefix(name, "renderD") && access(path, R_OK | W_OK) == 0;
+            g_free(path);
+            if (usable) {
+                g_dir_close(devices);
+                return;
+            }
+        }
+        g_dir_close(devices);
+    }
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 int main(int argc, char** argv)
 {
+    prefer_cpu_painting_without_gpu();
     if (argc != 2) {
         g_printerr("usage: reference <page folder>\n");
         return 2;

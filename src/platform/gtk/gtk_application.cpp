@@ -114,6 +114,20 @@ gboolean on_collect(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }
 #endif
 
+// Without a GPU (no render node: a virtual machine, a remote desktop, a
+// headless display) WebKit's GPU painting runs on GL emulated in software,
+// which takes more memory and time than its CPU painting; the web processes
+// read the choice from the environment they inherit. Set before any other
+// thread runs; a choice already in the environment stays.
+void prefer_cpu_painting_without_gpu()
+{
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD") && ::access(entry.path().c_str(), R_OK | W_OK) == 0)
+            return;
+    ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
 std::string hex(std::span<uint8_t const> bytes)
 {
     static char const digits[] = "0123456789abcdef";
@@ -571,6 +585,7 @@ ApplicationBuilder& GtkFramework::invoke_handler(CommandHandler handler)
 Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
 {
     m_config = std::move(config);
+    prefer_cpu_painting_without_gpu();
     if (!gtk_init_check(nullptr, nullptr))
         return unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
 
