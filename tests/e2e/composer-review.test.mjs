@@ -470,6 +470,40 @@ describe("composer review walk", () => {
     assert.deepEqual(decision.notes.aiDecision.decision, "accept");
     assert.equal(decision.notes.aiDecision.override, because);
     await driver.waitFor(() => driver.execute(`return !document.querySelector(".composer-ai-suggestion")`), { what: "the suggestion decided" });
+  });
+
+  it("compares a saved version with the current draft, saving first", async () => {
+    await showPanel("Compare");
+    const choice = (label) => `[...document.querySelectorAll(".composer-panels .composer-pn-compare-choice")].find((l) => l.firstChild.textContent === "${label}").querySelector("select")`;
+    const from = await elementOf(driver, `return ${choice("From")}`);
+    await driver.execute(
+      `const select = arguments[0];
+       const option = [...select.options].find((o) => o.textContent.startsWith("Sent to Jordan · "));
+       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, option.value);
+       select.dispatchEvent(new Event("change", { bubbles: true }));`,
+      [{ [elementKey]: from }],
+    );
+    assert.equal(await driver.execute(`const s = ${choice("To")}; return s.options[s.selectedIndex].textContent`), "Current draft");
+    const seq = (await service.log()).entries.at(-1).seq;
+    await caretAtEnd(conclusion);
+    await typeKeys(" Judgment follows.");
+    await press("Compare", ".composer-pn-compare-actions");
+    const heading = await driver
+      .waitFor(
+        () => driver.execute(`return [...document.querySelectorAll(".composer-panels .composer-pn-section")].map((r) => r.getAttribute("aria-label")).find((t) => t?.includes("→")) ?? null`),
+        { what: "the comparison" },
+      )
+      .catch(async (error) => assert.fail(`${error.message}; the panel shows: ${await driver.execute(`return document.querySelector(".composer-panels").textContent`)}`));
+    assert.match(heading, /Sent to Jordan\)? → Current draft$/);
+    // The draft was saved before the service was asked, so the comparison holds the last words typed.
+    const entries = (await service.log()).entries.filter((entry) => entry.seq > seq);
+    const saved = entries.findIndex((entry) => entry.method === "PUT" && entry.pathname === composer(`/${motion.id}`));
+    const asked = entries.findIndex((entry) => entry.pathname === composer(`/${motion.id}/compare`));
+    assert.ok(saved >= 0 && asked > saved, "saved, then compared");
+    assert.match(entries[asked].url, /from=ver_hfs_01_2&to=current/);
+    const inserted = await driver.execute(`return [...document.querySelectorAll(".composer-panels .composer-pn-redline ins")].map((i) => i.textContent).join(" ")`);
+    assert.match(inserted, /Judgment follows\./);
+    await panelShot("compare");
     await closePaper(paperWindow);
   });
 
@@ -500,7 +534,14 @@ describe("composer review walk", () => {
     assert.match(await paperText(), /Calder was paid in full/);
     const dest = join(scratch, "Declaration of Tom Keefe.docx");
     started.scriptDialogs(dest);
-    await press("Export", ".composer-head");
+    // A fresh window may take the first press for its focus: press again until the menu shows.
+    await driver.waitFor(
+      async () => {
+        if (!(await driver.execute(`return !!document.querySelector("[role=menu]")`))) await press("Export", ".composer-head");
+        return driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=menu]")`), { timeout: 3000, what: "the export menu" });
+      },
+      { what: "the export menu" },
+    );
     await press("Word (.docx)", "[role=menu]");
     await waitForNotice("Exported Word");
     assert.deepEqual(await logged("GET", composer(`/${declaration.id}/export`)), [], "the service never made the file");
