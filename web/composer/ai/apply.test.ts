@@ -60,6 +60,17 @@ describe("what a command is asked about", () => {
     expect(both.atoms.map((atom) => atom.type)).toEqual(["evidenceCite", "footnote"]);
     expect(displayedSegmentText("Paid [[cite:1]], see [[cite:2]] and [[cite:3]].", both.atoms)).toBe("Paid (ABC-1), see (footnote) and [[cite:3]].");
   });
+
+  it("leaves out the words and citations struck as tracked deletions", () => {
+    const struck = { type: "deletion", attrs: { authorId: "u2", author: "Dana", at: "2026-01-02T00:00:00Z", origin: "HUMAN" } } as Mark;
+    const target = open([
+      { type: "paragraph", attrs: { blockId: "p1" }, content: [text("Conforms to "), { ...text("Schedule A"), marks: [struck] }, text("the schedule"), { ...cite("c1", "ABC-1"), marks: [struck] }, cite("c2", "ABC-2"), text(".")] },
+    ]);
+    select(target, "Conforms", ".");
+    const chosen = selectionForAi(target.state);
+    expect(chosen.text).toBe("Conforms to the schedule[[cite:1]].");
+    expect(chosen.atoms.map((atom) => atom.attrs?.id)).toEqual(["c2"]);
+  });
 });
 
 describe("entering a proposal", () => {

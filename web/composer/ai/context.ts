@@ -70,6 +70,9 @@ export function cursorContext(state: EditorState): CursorContext {
 
 const citationAtoms = new Set(["evidenceCite", "footnote"]);
 
+/** Text or an atom struck out as a tracked deletion: no longer the paper's words, so never sent to be rewritten. */
+const deleted = (node: ProseMirrorNode) => node.marks.some((mark) => mark.type.name === "deletion");
+
 export function selectionForAi(state: EditorState): AiSelection {
   const { from, to } = state.selection;
   const atoms: DocNode[] = [];
@@ -81,6 +84,7 @@ export function selectionForAi(state: EditorState): AiSelection {
       blocks += 1;
       return true;
     }
+    if (deleted(node)) return false;
     if (node.isText) {
       const start = Math.max(from, pos) - pos;
       const end = Math.min(to, pos + node.nodeSize) - pos;
