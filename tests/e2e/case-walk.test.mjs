@@ -8,32 +8,26 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-case-walk");
 const idleText = "Signed out after 15 minutes without activity. Sign in again to carry on.";
 
 describe("case walk", () => {
   let service;
-  let profile;
+  let started;
   let driver;
   let matter;
   let caseHandle;
   let closedMatter;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("case-walk");
+    ({ service, driver } = started);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const requests = async (pathname) => (await service.log()).entries.filter((entry) => entry.pathname === pathname);
