@@ -12,9 +12,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { buttonNamed, elementOf, gridRow, launch, openArea, openByDoubleClick, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { buttonNamed, elementOf, gridRow, openArea, openByDoubleClick, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-authority");
 const shown = "[role=tabpanel]:not([hidden])";
@@ -23,24 +22,20 @@ const decision = "Brenner Logistics, LLC v. Arkwright Bearing Corp.";
 
 describe("authority walk", () => {
   let service;
-  let profile;
+  let started;
   let driver;
   let matterId;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("authority");
+    ({ service, driver } = started);
     await signInAndOpenCase(driver, service.url);
     await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 940 });
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const api = async (method, suffix, body) => {
