@@ -10,9 +10,8 @@ import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, caseWalk, elementOf, gridRow, launch, openArea, screenshotBothThemes, sheetField, shownPanel, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { buttonNamed, caseWalk, elementOf, gridRow, openArea, screenshotBothThemes, sheetField, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-claims");
 const shown = shownPanel;
@@ -20,25 +19,21 @@ const asElement = (id) => ({ "element-6066-11e4-a52e-4f735466cecf": id });
 
 describe("claims walk", () => {
   let service;
-  let profile;
+  let started;
   let driver;
   let matterId;
   let walk;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("claims");
+    ({ service, driver } = started);
     await signInAndOpenCase(driver, service.url);
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
     walk = caseWalk(driver, service, matterId);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   // Chooses an option of a select the way a user's choice reaches React.
