@@ -14,7 +14,6 @@ import {
   caseWalk,
   elementOf,
   gridRow,
-  launch,
   newWindowHandle,
   openArea,
   screenshotBothThemes,
@@ -22,8 +21,7 @@ import {
   shownPanel,
   signInAndOpenCase,
 } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-people");
 // Tabs keep their panels: only the shown one is looked in.
@@ -31,26 +29,22 @@ const shown = shownPanel;
 
 describe("people walk", () => {
   let service;
-  let profile;
+  let started;
   let driver;
   let caseHandle;
   let matterId;
   let control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastText, dismissToasts, pressInCaseWindow, breaches;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("people");
+    ({ service, driver } = started);
     caseHandle = await signInAndOpenCase(driver, service.url);
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
     ({ control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastTexts: toastText, dismissToasts, press: pressInCaseWindow, breaches } = caseWalk(driver, service, matterId));
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const questionTexts = () =>
