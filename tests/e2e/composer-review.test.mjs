@@ -189,8 +189,9 @@ describe("composer review walk", () => {
       what: `the panel "${label}"`,
     });
   };
-  const panelShot = async (name) => {
-    await driver.execute(`document.activeElement?.blur?.()`);
+  // The window with the panel shown, its column scrolled to `top` (a selector) when given.
+  const panelShot = async (name, top) => {
+    await driver.execute(`document.activeElement?.blur?.(); if (arguments[0]) document.querySelector(arguments[0])?.scrollIntoView({ block: "start" });`, [top ?? null]);
     await screenshotBothThemes(driver, shots, `panel-${name}`);
   };
   const citesOf = (doc, evidenceId) => {
@@ -431,7 +432,7 @@ describe("composer review walk", () => {
     assert.equal(first.comments.value, "2 open");
     assert.deepEqual([first.conferral.value, first.service.value], ["Missing", "Missing"]);
     assert.equal(first.format.value, "S.D. Ohio");
-    await panelShot("review-checklist");
+    await panelShot("review-checklist", ".composer-pn-checklist");
 
     await caretAtEnd(conclusion);
     await typeKeys(" [date of the hearing]");

@@ -192,7 +192,7 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
         />
       ) : null}
       <div className="composer-ai-run">
-        <button type="button" className="primary" disabled={!enabled} onClick={() => void run()}>
+        <button type="button" className="btn composer-pn-small" disabled={!enabled} onClick={() => void run()}>
           {aiRunLabel(mode, busy)}
         </button>
         <span className="composer-ai-hint">{command.hint}</span>
@@ -233,17 +233,17 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
           ) : null}
           {proposing && reply.segments.length > 0 ? (
             <div className="composer-ai-actions">
-              <button type="button" className="primary" disabled={reply.segments.every(segmentBlocked)} onClick={suggest}>
+              <button type="button" className="btn composer-pn-small" disabled={reply.segments.every(segmentBlocked)} onClick={suggest}>
                 {suggestLabel}
               </button>
-              <button type="button" onClick={discard}>
+              <button type="button" className="btn secondary composer-pn-small" onClick={discard}>
                 Discard
               </button>
               <p className="composer-ai-hint">{proposalHint}</p>
             </div>
           ) : (
             <div className="composer-ai-actions">
-              <button type="button" onClick={() => update({ reply: null })}>
+              <button type="button" className="btn secondary composer-pn-small" onClick={() => update({ reply: null })}>
                 Clear
               </button>
             </div>
@@ -256,15 +256,15 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
           {groups.map((group) => (
             <div key={group.at} className="composer-pn-card composer-ai-suggestion">
               <span className="pill violet">Needs review</span>
-              <button type="button" className="link" onClick={() => revealBlock(editor, group.blockId)}>
+              <button type="button" className="composer-pn-link" onClick={() => revealBlock(editor, group.blockId)}>
                 {suggestionGroupLabel(group)}
               </button>
               {mayEdit ? (
                 <span className="composer-ai-decide">
-                  <button type="button" onClick={() => decide(group, true)}>
+                  <button type="button" className="btn secondary composer-pn-small" onClick={() => decide(group, true)}>
                     Accept
                   </button>
-                  <button type="button" onClick={() => decide(group, false)}>
+                  <button type="button" className="btn secondary composer-pn-small" onClick={() => decide(group, false)}>
                     Reject
                   </button>
                 </span>
@@ -284,15 +284,15 @@ export function ComposerAiPanel({ host }: { host: PanelHost }) {
               <p>{result.reason}</p>
               {mayEdit && result.snapshot ? (
                 <>
-                  <button type="button" onClick={() => cite(result, "cite")}>
+                  <button type="button" className="btn composer-pn-small" onClick={() => cite(result, "cite")}>
                     Cite
                   </button>
-                  <button type="button" onClick={() => cite(result, "footnote")}>
+                  <button type="button" className="btn secondary composer-pn-small" onClick={() => cite(result, "footnote")}>
                     Footnote
                   </button>
                 </>
               ) : null}
-              <button type="button" onClick={() => ctx.quickLook("evidence", result.evidenceId, result.snapshot?.code ?? "Evidence")}>
+              <button type="button" className="btn secondary composer-pn-small" onClick={() => ctx.quickLook("evidence", result.evidenceId, result.snapshot?.code ?? "Evidence")}>
                 Open
               </button>
             </div>
@@ -329,7 +329,7 @@ function SegmentCard({ segment, text, struck, codes, ctx }: SegmentCardProps) {
         <div className="composer-ai-citations">
           {segment.citations.map((citation, index) =>
             citation.kind === "EVIDENCE" ? (
-              <button key={index} type="button" className="link" onClick={() => ctx.quickLook("evidence", citation.id, codes[citation.id]?.code || citation.label || "Evidence")}>
+              <button key={index} type="button" className="composer-pn-link" onClick={() => ctx.quickLook("evidence", citation.id, codes[citation.id]?.code || citation.label || "Evidence")}>
                 {(codes[citation.id]?.code || citation.label || citation.id) + (citation.page !== null ? ` at ${citation.page}` : "")}
               </button>
             ) : (
