@@ -3,6 +3,7 @@
 // all at once. Every action hands the focus back to the paper.
 
 import type { Editor } from "@tiptap/core";
+import { memo, useRef, type RefObject } from "react";
 import { trackedChangeList, type TrackedChange } from "../editor";
 import { PanelEmpty, PanelSection, clipped, revealBlock, shortDateTime, useEditorTransactions } from "./shared";
 
@@ -14,6 +15,10 @@ function resolve(editor: Editor, changes: readonly TrackedChange[], accept: bool
 export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEdit: boolean }) {
   useEditorTransactions(editor);
   const changes = editor.isDestroyed ? [] : trackedChangeList(editor.state.doc);
+  // The cards read the runs' present positions when pressed; drawn, they show
+  // only what a run says, so typing that moves every later run redraws none.
+  const latest = useRef(changes);
+  latest.current = changes;
   const actions =
     canEdit && changes.length >= 2 ? (
       <>
@@ -28,35 +33,64 @@ export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEd
   return (
     <PanelSection title="Tracked changes" count={changes.length} actions={actions}>
       {changes.length === 0 ? <PanelEmpty>None</PanelEmpty> : null}
-      {changes.map((change) => (
-        <ChangeCard key={`${change.kind}-${change.ranges[0]?.from ?? 0}`} editor={editor} change={change} canEdit={canEdit} />
+      {changes.map((change, index) => (
+        <ChangeCard
+          key={`${change.kind}-${index}`}
+          editor={editor}
+          runs={latest}
+          index={index}
+          kind={change.kind}
+          text={change.text}
+          author={change.author}
+          at={change.at}
+          origin={change.origin}
+          blockId={change.blockId}
+          canEdit={canEdit}
+        />
       ))}
     </PanelSection>
   );
 }
 
-function ChangeCard({ editor, change, canEdit }: { editor: Editor; change: TrackedChange; canEdit: boolean }) {
-  const verb = change.kind === "insertion" ? "Added" : "Deleted";
+interface ChangeCardProps {
+  editor: Editor;
+  runs: RefObject<TrackedChange[]>;
+  index: number;
+  kind: TrackedChange["kind"];
+  text: string;
+  author: string;
+  at: string | null;
+  origin: string;
+  blockId: string | null;
+  canEdit: boolean;
+}
+
+const ChangeCard = memo(function ChangeCard({ editor, runs, index, kind, text, author, at, origin, blockId, canEdit }: ChangeCardProps) {
+  const verb = kind === "insertion" ? "Added" : "Deleted";
+  const press = (accept: boolean) => {
+    const run = runs.current[index];
+    if (run) resolve(editor, [run], accept);
+  };
   return (
-    <div className={"composer-pn-card composer-pn-change " + change.kind}>
-      <button type="button" className="composer-pn-link composer-pn-change-text" onClick={() => revealBlock(editor, change.blockId)}>
-        {`${verb} “${clipped(change.text, 90)}”`}
+    <div className={"composer-pn-card composer-pn-change " + kind}>
+      <button type="button" className="composer-pn-link composer-pn-change-text" onClick={() => revealBlock(editor, blockId)}>
+        {`${verb} “${clipped(text, 90)}”`}
       </button>
       <div className="composer-pn-meta">
-        <span>{change.author}</span>
-        <span>{shortDateTime(change.at)}</span>
-        {change.origin === "AI" ? <span className="pill violet">Quorva Jyx · Needs review</span> : null}
+        <span>{author}</span>
+        <span>{shortDateTime(at)}</span>
+        {origin === "AI" ? <span className="pill violet">Quorva Jyx · Needs review</span> : null}
       </div>
       {canEdit ? (
         <div className="composer-pn-buttons">
-          <button type="button" className="btn secondary composer-pn-small" onClick={() => resolve(editor, [change], true)}>
+          <button type="button" className="btn secondary composer-pn-small" onClick={() => press(true)}>
             Accept
           </button>
-          <button type="button" className="btn secondary composer-pn-small" onClick={() => resolve(editor, [change], false)}>
+          <button type="button" className="btn secondary composer-pn-small" onClick={() => press(false)}>
             Reject
           </button>
         </div>
       ) : null}
     </div>
   );
-}
+});

@@ -1,7 +1,7 @@
 // Two stored contents of a composer document compared block by block, matched by their block
 // ids: a block only the later one holds was added, one only the earlier holds was removed, and
-// a block whose text or citations differ was changed, with its words marked inserted or
-// deleted. The summary counts the blocks and numbered paragraphs and names the citations and
+// a block whose text or citations read otherwise was changed (attributes and marks aside), with
+// its words marked inserted or deleted. The summary counts the blocks and numbered paragraphs and names the citations and
 // figures (amounts, percentages, large numbers) that only one side holds.
 
 import type { CompareBlock, ComparePiece, CompareResult, CompareSummary } from "../../../../web/model/composer";
@@ -13,7 +13,6 @@ interface Block {
   blockId: string;
   label: string;
   text: string;
-  json: string;
 }
 
 interface Side {
@@ -105,9 +104,11 @@ function side(content: unknown, name: string): Side {
     const isNumbered = node.type === "paragraph" && attrs.numbered === true;
     if (isNumbered) numbered += 1;
     const text = readingText(node, citations);
+    // The empty paragraph an editor keeps after a closing block says nothing.
+    if (node.type === "paragraph" && text.trim() === "") continue;
     figures.push(...(text.match(figurePattern) ?? []).map((figure) => figure.replace(/\s+/g, " ")));
     const type = typeof node.type === "string" ? node.type : "";
-    blocks.push({ key, blockId, label: isNumbered ? `¶ ${numbered}` : (kindLabels[type] ?? "Block"), text, json: JSON.stringify(node) });
+    blocks.push({ key, blockId, label: isNumbered ? `¶ ${numbered}` : (kindLabels[type] ?? "Block"), text });
   }
   return { blocks, numbered, citations, figures };
 }
@@ -218,7 +219,7 @@ export function compareContents(before: unknown, after: unknown, labels: { from:
       continue;
     }
     matched.add(block.key);
-    if (was.json === block.json) diff.push(row(block, "same", block.text === "" ? [] : [{ kind: "same", text: block.text }]));
+    if (was.text === block.text) diff.push(row(block, "same", block.text === "" ? [] : [{ kind: "same", text: block.text }]));
     else diff.push(row(block, "changed", wordPieces(was.text, block.text)));
   }
   passRemoved();

@@ -72,31 +72,8 @@ export function ComparePanel({ host }: { host: PanelHost }) {
   return (
     <div className="composer-pn composer-pn-compare">
       <div className="composer-pn-compare-form">
-        <label className="composer-pn-compare-choice">
-          <span>From</span>
-          <select className="input" value={from ?? ""} onChange={(event) => setFrom(event.target.value === "" ? null : event.target.value)}>
-            {from === null ? (
-              <option value="" disabled>
-                Choose a version
-              </option>
-            ) : null}
-            {choices.map((choice) => (
-              <option key={choice.value} value={choice.value}>
-                {choice.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="composer-pn-compare-choice">
-          <span>To</span>
-          <select className="input" value={to} onChange={(event) => setTo(event.target.value)}>
-            {choices.map((choice) => (
-              <option key={choice.value} value={choice.value}>
-                {choice.label}
-              </option>
-            ))}
-          </select>
-        </label>
+        <VersionChoice label="From" value={from} choices={choices} onChange={setFrom} />
+        <VersionChoice label="To" value={to} choices={choices} onChange={setTo} />
         <div className="composer-pn-compare-actions">
           <button type="button" className="btn composer-pn-small" disabled={!canCompare} onClick={() => void compare()}>
             Compare
@@ -106,6 +83,32 @@ export function ComparePanel({ host }: { host: PanelHost }) {
       </div>
       {body}
     </div>
+  );
+}
+
+interface Choice {
+  value: string;
+  label: string;
+}
+
+/** A labelled choice of the draft or a version; "Choose a version" stands while none is chosen. */
+function VersionChoice({ label, value, choices, onChange }: { label: string; value: string | null; choices: readonly Choice[]; onChange: (value: string) => void }) {
+  return (
+    <label className="composer-pn-compare-choice">
+      <span>{label}</span>
+      <select className="input" value={value ?? ""} onChange={(event) => onChange(event.target.value)}>
+        {value === null ? (
+          <option value="" disabled>
+            Choose a version
+          </option>
+        ) : null}
+        {choices.map((choice) => (
+          <option key={choice.value} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </label>
   );
 }
 

@@ -1,0 +1,136 @@
+// Typing in the shared 100-page court paper (bench/lib/composerFixture.mjs)
+// in the real program's editor window against the stand-in, with a side
+// panel open against the panels hidden, in one window and one run. Keys go
+// through the X server into the middle of the paper, one at a time; each is
+// timed from its key press to the frame after it. The three states take
+// turns in rounds of `QJ_BENCH_ROUND` keys, so a busy moment of the shared
+// machine falls on all of them alike. Figures:
+// - composer_typing_review_p99: the 99th percentile with the Review panel
+//   open (its checklist, tracked changes and comments) against the panels
+//   hidden (goal: at most 1.25x).
+// - composer_typing_evidence_p99: the same with the Evidence panel open (it
+//   follows the paragraph at the cursor on every transaction).
+import { execFileSync } from "node:child_process";
+import { withCaseWindow } from "./lib/area.mjs";
+import { composerFixture } from "./lib/composerFixture.mjs";
+import { median, printFigure } from "./lib/figure.mjs";
+import { newWindowHandle } from "../tests/e2e/harness.mjs";
+
+const keys = Number(process.env.QJ_BENCH_KEYS ?? 500);
+const round = Number(process.env.QJ_BENCH_ROUND ?? 50);
+const title = "Panels benchmark brief";
+const states = ["hidden", "review", "evidence"];
+const panelLabels = { review: "Review", evidence: "Evidence" };
+
+const percentile = (values, share) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const latencies = { hidden: [], review: [], evidence: [] };
+
+await withCaseWindow([], async ({ driver, matterId }) => {
+  const made = await driver.executeAsync(
+    `const [matterId, title, fixture, done] = arguments;
+     const invoke = window.__QJ__.invoke;
+     const base = "/api/v1/matters/" + encodeURIComponent(matterId) + "/composer";
+     (async () => {
+       const meta = await invoke("api_request", { method: "POST", path: base, body: { templateKey: "brief", title, formatKey: "us-ohsd" } });
+       const path = base + "/" + encodeURIComponent(meta.id);
+       await invoke("api_request", { method: "PUT", path, body: { baseVersionId: String(meta.revision), content: fixture } });
+       return { id: meta.id };
+     })().then(done, (error) => done({ error: JSON.stringify(error) }));`,
+    [matterId, title, composerFixture()],
+  );
+  if (made.error) throw new Error(`the benchmark's paper could not be made: ${made.error}`);
+
+  const before = await driver.windowHandles();
+  await driver.invoke("open_item", { matterId, kind: "document", id: made.id, title });
+  await driver.switchTo(await newWindowHandle(driver, before));
+  await driver.request("POST", driver.session("/window/rect"), { width: 1600, height: 1000 });
+  await driver.waitFor(() => driver.execute(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`), {
+    timeout: 120000,
+    what: "the paper to become editable",
+  });
+  const windowId = execFileSync("timeout", ["20", "xdotool", "search", "--sync", "--onlyvisible", "--name", `^${title}`], { encoding: "utf8" }).split("\n").filter(Boolean).at(-1);
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
+
+  // Every key the paper receives, from its press to the frame after it.
+  await driver.execute(
+    `window.__benchKeys = [];
+     document.querySelector(".composer-doc").addEventListener("keydown", () => {
+       const pressed = performance.now();
+       requestAnimationFrame(() => setTimeout(() => window.__benchKeys.push(performance.now() - pressed), 0));
+     }, true);`,
+  );
+
+  // Shows the state's panel (or hides the column), then puts the caret at the
+  // end of the paragraph in the middle of the paper, where the keys go.
+  const show = async (state) => {
+    const ready = await driver.execute(
+      `const [label] = arguments;
+       const toggle = [...document.querySelectorAll("button[aria-pressed]")].find((b) => b.textContent.trim() === "Panels");
+       const shown = toggle.getAttribute("aria-pressed") === "true";
+       if ((label === null) === shown) toggle.click();
+       if (label === null) return true;
+       const tab = [...document.querySelectorAll(".composer-panel-tabs [role=tab]")].find((t) => t.textContent === label);
+       if (!tab) return false;
+       tab.click();
+       return true;`,
+      [panelLabels[state] ?? null],
+    );
+    if (!ready) throw new Error(`the editor window offers no ${panelLabels[state]} panel`);
+    await sleep(600);
+    await driver.execute(
+      `const doc = document.querySelector(".composer-doc");
+       const paragraphs = [...doc.children].filter((el) => el.tagName === "P" && el.textContent.length > 40);
+       const target = paragraphs[Math.floor(paragraphs.length / 2)];
+       target.scrollIntoView({ block: "center" });
+       doc.focus();
+       const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT);
+       let last = null;
+       while (walker.nextNode()) last = walker.currentNode;
+       getSelection().collapse(last, last.length);`,
+    );
+    await sleep(300);
+  };
+
+  const letters = "the supplier certified conformance ";
+  let typed = 0;
+  const typeRound = async (state) => {
+    await show(state);
+    const start = await driver.execute(`return window.__benchKeys.length`);
+    for (let index = 0; index < round; index++) {
+      const letter = letters[typed++ % letters.length];
+      execFileSync("xdotool", ["key", "--clearmodifiers", letter === " " ? "space" : letter]);
+      await driver.executeAsync(
+        `const [count, done] = arguments;
+         const look = () => (window.__benchKeys.length >= count ? done(true) : setTimeout(look, 1));
+         look();`,
+        [start + index + 1],
+      );
+    }
+    const all = await driver.execute(`return window.__benchKeys`);
+    latencies[state].push(...all.slice(start, start + round));
+  };
+
+  // A first round of each state loads the panels' code and fills their queries; not counted.
+  for (const state of states) await typeRound(state);
+  for (const state of states) latencies[state] = [];
+  while (latencies.hidden.length < keys) for (const state of states) await typeRound(state);
+});
+
+const hiddenP99 = percentile(latencies.hidden, 0.99);
+for (const state of ["review", "evidence"]) {
+  printFigure({
+    name: `composer_typing_${state}_p99`,
+    unit: "ms",
+    ours: percentile(latencies[state], 0.99),
+    reference: hiddenP99,
+    goal: 1.25,
+    keys: latencies[state].length,
+    oursMedian: median(latencies[state]),
+    referenceMedian: median(latencies.hidden),
+  });
+}
