@@ -106,6 +106,10 @@ describe("composer review walk", () => {
   const typeKeys = (text) =>
     driver.keys([{ type: "key", id: "keyboard", actions: [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }]);
   // The caret put at the end of a block, or a text selected, as a press or a drag of the mouse leaves it.
+  // The toolkit focuses the paper on the next frame: wait for it, or keys typed
+  // into another field meanwhile would land in the paper.
+  const paperFocused = () =>
+    driver.waitFor(() => driver.execute(`return document.activeElement?.classList.contains("composer-doc") ?? false`), { what: "the paper to have the focus" });
   const caretAtEnd = (blockId) =>
     driver.execute(
       `const editor = document.querySelector(".composer-doc").editor;
@@ -114,7 +118,7 @@ describe("composer review walk", () => {
        editor.chain().focus().setTextSelection(at).run();
        return at;`,
       [blockId],
-    );
+    ).then(paperFocused);
   const selectText = (text) =>
     driver.execute(
       `const editor = document.querySelector(".composer-doc").editor;
@@ -127,7 +131,7 @@ describe("composer review walk", () => {
        if (range) editor.chain().focus().setTextSelection(range).run();
        return range;`,
       [text],
-    );
+    ).then(paperFocused);
   const selectBlock = (blockId) =>
     driver.execute(
       `const editor = document.querySelector(".composer-doc").editor;
@@ -136,7 +140,7 @@ describe("composer review walk", () => {
        editor.chain().focus().setTextSelection(range).run();
        return range;`,
       [blockId],
-    );
+    ).then(paperFocused);
 
   // The X window of a paper, found by the paper's title.
   const xWindow = async (title) => {
@@ -189,9 +193,9 @@ describe("composer review walk", () => {
       what: `the panel "${label}"`,
     });
   };
-  // The window with the panel shown, its column scrolled to `top` (a selector) when given.
+  // The window with the panel shown; `top` names a scrolling box to show from its top.
   const panelShot = async (name, top) => {
-    await driver.execute(`document.activeElement?.blur?.(); if (arguments[0]) document.querySelector(arguments[0])?.scrollIntoView({ block: "start" });`, [top ?? null]);
+    await driver.execute(`document.activeElement?.blur?.(); if (arguments[0]) document.querySelector(arguments[0]).scrollTop = 0;`, [top ?? null]);
     await screenshotBothThemes(driver, shots, `panel-${name}`);
   };
   const citesOf = (doc, evidenceId) => {
@@ -244,6 +248,7 @@ describe("composer review walk", () => {
     await caretAtEnd(block(7));
     const search = await field(".composer-panels input[aria-label='Search the vault']", "the vault search");
     await driver.type(search, "certificate of conformance");
+    assert.equal(await driver.execute(`return arguments[0].value`, [{ [elementKey]: search }]), "certificate of conformance");
     const card = `.composer-panels [data-hit="${certificate.id}"]`;
     await driver.waitFor(() => driver.execute(`return !!document.querySelector(arguments[0])`, [card]), { what: `the hit of ${certificate.code}` });
     assert.match(await driver.execute(`return document.querySelector(arguments[0]).textContent`, [card]), /Ex\. 3/, "its exhibit label shows");
@@ -432,7 +437,7 @@ describe("composer review walk", () => {
     assert.equal(first.comments.value, "2 open");
     assert.deepEqual([first.conferral.value, first.service.value], ["Missing", "Missing"]);
     assert.equal(first.format.value, "S.D. Ohio");
-    await panelShot("review-checklist", ".composer-pn-checklist");
+    await panelShot("review-checklist", ".composer-panel-body");
 
     await caretAtEnd(conclusion);
     await typeKeys(" [date of the hearing]");
