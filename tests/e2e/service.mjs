@@ -36,17 +36,20 @@ export async function startService(args = []) {
 // profile of its own. `scriptDialogs` sets the answers of the next dialogs;
 // `relaunch` starts the program again on the same profile (ending the run
 // before it, if any) and answers its new driver; `stop` ends the program and
-// the stand-in and removes the folder.
-export async function startWalk(name, serviceArgs = ["--authorize", "approve"]) {
+// the stand-in and removes the folder. `env` adds variables to every run of
+// the program; as a function it is given the scratch folder, for variables
+// naming files in it.
+export async function startWalk(name, serviceArgs = ["--authorize", "approve"], { env = {} } = {}) {
   startKeyring();
   const scratch = realpathSync(mkdtempSync(join(tmpdir(), `qj-${name}-files-`)));
   const answers = join(scratch, "dialog-answers.json");
   writeFileSync(answers, "[]");
+  const extraEnv = typeof env === "function" ? env(scratch) : env;
   const walk = { scratch, scriptDialogs: (...replies) => writeFileSync(answers, JSON.stringify(replies)) };
   walk.relaunch = async () => {
     await walk.driver?.stop();
     walk.driver = undefined;
-    walk.driver = await launch({ env: { ...walk.profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    walk.driver = await launch({ env: { ...walk.profile.env, ...extraEnv, QJ_TEST_DIALOG_ANSWERS: answers } });
     return walk.driver;
   };
   try {

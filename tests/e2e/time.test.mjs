@@ -5,13 +5,12 @@
 // with a timer and of the Report, in both themes, go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, launch, openArea, programPids, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { buttonNamed, openArea, programPids, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-time");
 const hasXdotool = (() => {
@@ -24,33 +23,25 @@ const hasXdotool = (() => {
 })();
 
 describe("time walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let folder;
-  let answers;
+  let scriptDialogs;
   let matterId;
   let token;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    folder = mkdtempSync(join(tmpdir(), "qj-time-"));
-    answers = join(folder, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, TZ: "UTC", QJ_TEST_DIALOG_ANSWERS: answers } });
+    started = await startWalk("time", undefined, { env: { TZ: "UTC" } });
+    ({ service, driver, scratch: folder, scriptDialogs } = started);
     await signInAndOpenCase(driver, service.url);
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
     const signedIn = await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" });
     token = (await signedIn.json()).accessToken;
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    await started?.stop();
   });
 
   // What the service holds, read as the demo user outside the program.
@@ -136,7 +127,7 @@ describe("time walk", () => {
     const inRange = (await (await serviceGet(`/time/entries?from=${from}&to=${to}`)).json()).items.filter((e) => e.status !== "RUNNING");
 
     const csvPath = join(folder, "time.csv");
-    writeFileSync(answers, JSON.stringify([csvPath]));
+    scriptDialogs(csvPath);
     await driver.click(await buttonNamed(driver, "Export CSV"));
     const csv = await driver.waitFor(() => {
       try {
@@ -152,7 +143,7 @@ describe("time walk", () => {
     assert.ok(!csv.endsWith("\n"));
 
     const ledesPath = join(folder, "time.ledes");
-    writeFileSync(answers, JSON.stringify([ledesPath]));
+    scriptDialogs(ledesPath);
     await driver.click(await buttonNamed(driver, "Export LEDES"));
     const expected = Buffer.from(await (await serviceGet(`/time/ledes?from=${from}&to=${to}`)).arrayBuffer());
     const saved = await driver.waitFor(() => {
