@@ -7,43 +7,34 @@
 // with the "fact" actions, saved as CSV. Screenshots go to $QJ_SHOTS
 // (default a temp folder), light and dark.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, elementOf, launch, newWindowHandle, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { buttonNamed, elementOf, newWindowHandle, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-reports");
 
 describe("reports, export and audit log", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let folder;
-  let answers;
+  let scriptDialogs;
   let matterId;
   let caseHandle;
   let pdf;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-reports-e2e-")));
-    answers = join(folder, "dialog-answers.json");
+    started = await startWalk("reports", undefined, { env: (scratch) => ({ QJ_TEST_PRINT_TO_PDF: join(scratch, "printed.pdf") }) });
+    ({ service, driver, scratch: folder, scriptDialogs } = started);
     pdf = join(folder, "printed.pdf");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers, QJ_TEST_PRINT_TO_PDF: pdf } });
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const control = async (method, path, body) =>
@@ -72,7 +63,7 @@ describe("reports, export and audit log", () => {
     await driver.switchTo(handle);
     return handle;
   };
-  const pick = (answer) => writeFileSync(answers, JSON.stringify([answer]));
+  const pick = (answer) => scriptDialogs(answer);
 
   const screenshots = (name) => screenshotBothThemes(driver, shots, name);
 
