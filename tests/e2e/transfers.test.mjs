@@ -3,33 +3,25 @@
 // the assistant's event stream relayed to the window that asked for it only.
 import assert from "node:assert/strict";
 import { createHash, randomBytes } from "node:crypto";
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { startWalk } from "./service.mjs";
 
 const matterId = "mat_harrow_calder";
 const chunk = 4 * 1024 * 1024;
 
 describe("transfers through the bridge", () => {
+  let started;
   let folder;
-  let answers;
+  let scriptDialogs;
   let service;
-  let profile;
   let driver;
   let caseHandle;
 
   before(async () => {
-    startKeyring();
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-transfers-e2e-")));
-    answers = join(folder, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    started = await startWalk("transfers");
+    ({ service, driver, scratch: folder, scriptDialogs } = started);
     assert.deepEqual(await driver.invoke("auth_sign_in", { server: service.url }), { ok: true, value: null });
 
     // Two windows, each recording the events it gets.
@@ -51,10 +43,7 @@ describe("transfers through the bridge", () => {
     }
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    await started?.stop();
   });
 
   // Starts a command in the current window without waiting for it.
@@ -87,7 +76,7 @@ describe("transfers through the bridge", () => {
     const file = join(folder, "Bearing inspection.pdf");
     writeFileSync(file, bytes);
     await driver.switchTo(caseHandle);
-    writeFileSync(answers, JSON.stringify([file]));
+    scriptDialogs(file);
     assert.deepEqual(await driver.executeAsync(`const done = arguments[0];
       window.__QJ__.op("dialog", "open", { multiple: false }).then(done, (error) => done({ error }));`), file);
 
