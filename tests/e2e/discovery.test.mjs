@@ -9,42 +9,33 @@
 // (default a temp folder).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch, pageLookups, repository, shownPanel } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { pageLookups, repository, shownPanel } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-discovery");
 const Key = { enter: "\uE007", control: "\uE009" };
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 describe("discovery walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let matterId;
   let scratch;
-  let answers;
+  let scriptDialogs;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    scratch = mkdtempSync(join(tmpdir(), "qj-discovery-files-"));
-    answers = join(scratch, "dialog-answers.json");
-    writeFileSync(answers, "[]");
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
+    started = await startWalk("discovery");
+    ({ service, driver, scratch, scriptDialogs } = started);
     await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 940 });
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
-    if (scratch) rmSync(scratch, { recursive: true, force: true });
+    await started?.stop();
   });
 
   const { element, waitForElement, button, press } = pageLookups(() => driver);
@@ -257,7 +248,7 @@ describe("discovery walk", () => {
 
   it("exports the draft disclosures through the save dialog as the golden file", async () => {
     const dest = join(scratch, "disclosures.csv");
-    writeFileSync(answers, JSON.stringify([dest]));
+    scriptDialogs(dest);
     await openArea("Disclosures");
     await openRow("Initial disclosures");
     await press("Export", panel);
@@ -299,7 +290,7 @@ describe("discovery walk", () => {
     await sheetGone();
 
     const log = join(scratch, "privilege log.csv");
-    writeFileSync(answers, JSON.stringify([log]));
+    scriptDialogs(log);
     await press("Export log", panel);
     await waitForNotice("Exported the Harrow's second production privilege log");
     const saved = readFileSync(log, "utf8");
@@ -325,7 +316,7 @@ describe("discovery walk", () => {
     assert.notEqual((await api("GET", set)).producedAt, null);
 
     const archive = join(scratch, "second.zip");
-    writeFileSync(answers, JSON.stringify([archive]));
+    scriptDialogs(archive);
     await press("Export production", panel);
     await waitForNotice("Exported Harrow's second production");
     const entries = execFileSync("unzip", ["-Z1", archive], { encoding: "utf8" }).split("\n").filter(Boolean);
