@@ -1,23 +1,18 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile } from "./signin.mjs";
+import { startWalk } from "./service.mjs";
 
 describe("launcher against the stand-in web service", () => {
   let driver;
   let service;
-  // A private profile, so the servers tried here stay out of the user's own storage.
-  let profile;
+  // The walk's private profile keeps the servers tried here out of the user's own storage.
+  let started;
   before(async () => {
-    service = await startService();
-    profile = makeProfile();
-    driver = await launch({ env: profile.env });
+    started = await startWalk("launcher", []);
+    ({ service, driver } = started);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   // Points the launcher at a server and waits for the page to load afresh.
