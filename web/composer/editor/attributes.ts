@@ -12,8 +12,29 @@ function dataName(name: string): string {
   return "data-" + name.replace(/[A-Z]/g, (letter) => "-" + letter.toLowerCase());
 }
 
-function written(name: string, text: string | null): Record<string, string> {
-  return text === null ? {} : { [dataName(name)]: text };
+/** What an attribute writes into HTML: its data-* text, or nothing when the value is absent. */
+function writer<T>(name: string, shown: (value: unknown) => T | null, asText: (value: T) => string) {
+  const key = dataName(name);
+  return (attributes: Record<string, unknown>): Record<string, string> => {
+    const value = shown(attributes[name]);
+    return value === null ? {} : { [key]: asText(value) };
+  };
+}
+
+const asString = (value: unknown): string | null => (typeof value === "string" ? value : null);
+const same = (text: string) => text;
+
+// Snapshots are written each time their node is drawn (twice as a paper
+// opens) and copied: the JSON of one attribute object is made once.
+const jsonTexts = new WeakMap<object, string>();
+
+function jsonText(value: Record<string, unknown>): string {
+  let text = jsonTexts.get(value);
+  if (text === undefined) {
+    text = JSON.stringify(value);
+    jsonTexts.set(value, text);
+  }
+  return text;
 }
 
 /** A text attribute (null when absent). */
@@ -21,7 +42,7 @@ export function textAttribute(name: string, fallback: string | null = null): Att
   return {
     default: fallback,
     parseHTML: (element) => element.getAttribute(dataName(name)) ?? fallback,
-    renderHTML: (attributes) => written(name, typeof attributes[name] === "string" ? attributes[name] : null),
+    renderHTML: writer(name, asString, same),
   };
 }
 
@@ -33,7 +54,7 @@ export function choiceAttribute(name: string, choices: readonly string[], fallba
       const value = element.getAttribute(dataName(name));
       return value !== null && choices.includes(value) ? value : fallback;
     },
-    renderHTML: (attributes) => written(name, typeof attributes[name] === "string" ? attributes[name] : null),
+    renderHTML: writer(name, asString, same),
   };
 }
 
@@ -47,7 +68,7 @@ export function numberAttribute(name: string, whole: boolean): Attribute {
       const value = Number(text);
       return Number.isFinite(value) && (!whole || Number.isInteger(value)) ? value : null;
     },
-    renderHTML: (attributes) => written(name, typeof attributes[name] === "number" ? String(attributes[name]) : null),
+    renderHTML: writer(name, (value) => (typeof value === "number" ? value : null), String),
   };
 }
 
@@ -58,7 +79,7 @@ export function booleanAttribute(name: string, fallback: boolean): Attribute {
       const value = element.getAttribute(dataName(name));
       return value === "true" ? true : value === "false" ? false : fallback;
     },
-    renderHTML: (attributes) => written(name, typeof attributes[name] === "boolean" ? String(attributes[name]) : null),
+    renderHTML: writer(name, (value) => (typeof value === "boolean" ? value : null), String),
   };
 }
 
@@ -84,7 +105,7 @@ export function objectAttribute(
         return fallback();
       }
     },
-    renderHTML: (attributes) => written(name, isRecord(attributes[name]) ? JSON.stringify(attributes[name]) : null),
+    renderHTML: writer(name, (value) => (isRecord(value) ? value : null), jsonText),
   };
 }
 
