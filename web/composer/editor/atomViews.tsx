@@ -28,9 +28,10 @@ abstract class AtomView extends NodeView<null> {
   protected readonly host: ComposerViewHost;
   private readonly cleanups: (() => void)[] = [];
 
-  constructor(props: NodeViewRendererProps, tag: "span" | "sup", keys: readonly string[]) {
+  constructor(props: NodeViewRendererProps, tag: "span" | "sup", className: string, keys: readonly string[]) {
     super(null, props);
     this.element = document.createElement(tag);
+    this.element.className = className;
     this.element.setAttribute("role", "button");
     this.element.tabIndex = 0;
     this.element.addEventListener("click", () => this.activate());
@@ -88,8 +89,7 @@ abstract class AtomView extends NodeView<null> {
 
 export class EvidenceCiteView extends AtomView {
   constructor(props: NodeViewRendererProps) {
-    super(props, "span", ["Enter"]);
-    this.element.className = "composer-cite";
+    super(props, "span", "composer-cite", ["Enter"]);
     this.redraw();
   }
 
@@ -118,7 +118,7 @@ export class FootnoteView extends AtomView {
   private askForText: boolean;
 
   constructor(props: NodeViewRendererProps) {
-    super(props, "sup", ["Enter", " "]);
+    super(props, "sup", "composer-footnote", ["Enter", " "]);
     this.askForText = (this.editor as { isEditorContentInitialized?: boolean }).isEditorContentInitialized === true;
     this.onCleanup(onFootnotesRenumbered(this.view, () => this.redraw()));
     this.onCleanup(() => this.host.closeDialog(this));
@@ -177,8 +177,7 @@ export class AuthorityCiteView extends AtomView {
   private drawnRuns = "";
 
   constructor(props: NodeViewRendererProps) {
-    super(props, "span", ["Enter"]);
-    this.element.className = "composer-authority";
+    super(props, "span", "composer-authority", ["Enter"]);
     this.redraw();
   }
 
