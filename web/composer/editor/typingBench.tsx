@@ -49,15 +49,16 @@ export async function openForTyping(kind: "composer" | "base", stored: ComposerD
     editor = new Editor({ extensions: [StarterKit], content: asBaseDocument(stored) as ComposerDoc, enableContentCheck: true });
     createRoot(host).render(<EditorContent editor={editor} />);
   } else {
+    // As the editor window makes it: empty, the checked paper loaded once mounted.
     editor = new Editor({
       extensions: composerExtensions({ tracking: () => true, user: () => ({ id: "usr_bench", name: "Bench Typist" }), openComment: () => {} }),
-      content: checkedContent(stored),
+      content: { type: "doc", content: [{ type: "paragraph" }] },
       enableContentCheck: true,
     });
     const context = composerTestContext();
     createRoot(host).render(
       <ComposerContext.Provider value={context}>
-        <ComposerEditorContent editor={editor} />
+        <ComposerEditorContent editor={editor} document={checkedContent(stored)} />
       </ComposerContext.Provider>,
     );
   }

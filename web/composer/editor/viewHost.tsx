@@ -5,7 +5,9 @@
 // them and draws the dialog a view opens.
 import type { Editor } from "@tiptap/core";
 import { EditorContent, ReactRenderer } from "@tiptap/react";
-import { useContext, useLayoutEffect, useSyncExternalStore, type ComponentProps, type ReactNode } from "react";
+import { EditorState, TextSelection } from "@tiptap/pm/state";
+import { useContext, useLayoutEffect, useRef, useSyncExternalStore, type ComponentProps, type ReactNode } from "react";
+import type { ComposerDoc } from "../document";
 import { ComposerContext, missingComposerContext, type ComposerContextValue } from "./context";
 
 type Listener = () => void;
@@ -91,18 +93,54 @@ export function composerViewHost(editor: Editor): ComposerViewHost {
 }
 
 /**
- * The toolkit's editor content, with the window's context handed to the
- * plain views before they are made: the toolkit makes every node view again
- * when its content mounts, and views drawn without their texts would lay the
- * whole paper out twice on opening.
+ * Puts `content` into `editor` as its document, as if it had been made with
+ * it: no change, no undo step; the caret at the first text position.
  */
-export function ComposerEditorContent({ editor, ...rest }: ComponentProps<typeof EditorContent> & { editor: Editor | null }) {
+export function loadDocument(editor: Editor, content: ComposerDoc) {
+  const doc = editor.schema.nodeFromJSON(content);
+  doc.check();
+  const selection = TextSelection.findFrom(doc.resolve(0), 1, true) ?? undefined;
+  editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
+}
+
+export type ComposerEditorContentProps = ComponentProps<typeof EditorContent> & {
+  editor: Editor | null;
+  /**
+   * The paper, for an editor made empty: loaded once the content is mounted.
+   * The toolkit draws the whole document when the editor is made and again
+   * when its React content mounts (it makes every node view anew), so a long
+   * paper given at creation is built twice.
+   */
+  document?: ComposerDoc | null;
+  /** When the editor's schema refuses `document`: the editor stays empty. */
+  onContentError?: () => void;
+};
+
+/**
+ * The toolkit's editor content, with the window's context handed to the
+ * plain views before they are made (views drawn without their texts would
+ * lay the whole paper out twice on opening).
+ */
+export function ComposerEditorContent({ editor, document, onContentError, ...rest }: ComposerEditorContentProps) {
   const context = useContext(ComposerContext);
+  const loaded = useRef<Editor | null>(null);
   if (editor !== null) {
     const host = hostOf(editor);
     // Only the first value, before anything reads it; later ones arrive
     // through the host component after each commit.
     if (host.context === null && context !== null) host.setContext(context);
   }
+  // After the toolkit's content has mounted (a child's mount comes first), before the first paint.
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed || !document || loaded.current === editor) return;
+    loaded.current = editor;
+    try {
+      loadDocument(editor, document);
+    } catch {
+      onContentError?.();
+    }
+    // Loaded once per editor: later renders hand the same paper.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [editor, document]);
   return <EditorContent editor={editor} {...rest} />;
 }

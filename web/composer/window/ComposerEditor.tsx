@@ -223,8 +223,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const editor = useEditor(
     {
       extensions,
-      // Only JSON that passed the stored-document and schema checks reaches the editor.
-      content: opened ?? emptyDocument,
+      // Made empty: the paper (only JSON that passed the stored-document and
+      // schema checks) is loaded once the editor's content is mounted.
+      content: emptyDocument,
       editable: false,
       enableContentCheck: true,
       onContentError: () => {
@@ -562,7 +563,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
               <span>{mark.number}</span>
             </div>
           ))}
-          <ComposerEditorContent editor={editor} />
+          <ComposerEditorContent editor={editor} document={opened} onContentError={refuse} />
         </div>
       </div>
     </div>
