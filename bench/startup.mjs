@@ -77,16 +77,24 @@ async function startOnce(command, args, env) {
       const timer = setTimeout(() => fail(new Error(`${command}: no first paint within 60 s`)), 60000);
       child.stdout.on("data", (chunk) => {
         output += chunk;
-        const found = /qj-first-paint (\d+(?:\.\d+)?)/.exec(output);
+        const found = /qj-first-paint (\d+(?:\.\d+)?)\nqj-page-times start (\d+(?:\.\d+)?) ready (\d+(?:\.\d+)?)/.exec(output);
         if (found) {
           clearTimeout(timer);
-          done(Number(found[1]));
+          done({ paint: Number(found[1]), start: Number(found[2]), ready: Number(found[3]) });
         }
       });
       child.on("exit", (code) => fail(new Error(`${command} ended (${code}) before its first paint`)));
     });
     await sleep(2000);
-    return { paintMs: paint - started, memoryMb: pssMb(child.pid) };
+    return {
+      paintMs: paint.paint - started,
+      memoryMb: pssMb(child.pid),
+      // Exec to the page's start (the shell and the web process starting),
+      // then to its scripts having run, then to the paint.
+      shellMs: paint.start - started,
+      scriptsMs: paint.ready ? paint.ready - paint.start : null,
+      pageMs: paint.paint - paint.start,
+    };
   } finally {
     const exited = new Promise((done) => child.once("exit", done));
     child.kill("SIGTERM");
@@ -98,20 +106,30 @@ async function startOnce(command, args, env) {
 
 const page = referencePage();
 const profile = makeProfile();
-const ours = { paints: [], memories: [] };
-const theirs = { paints: [], memories: [] };
+const ours = { paints: [], memories: [], shell: [], scripts: [], page: [] };
+const theirs = { paints: [], memories: [], shell: [], scripts: [], page: [] };
+const keep = (into, start) => {
+  into.paints.push(start.paintMs);
+  into.memories.push(start.memoryMb);
+  into.shell.push(start.shellMs);
+  if (start.scriptsMs !== null) into.scripts.push(start.scriptsMs);
+  into.page.push(start.pageMs);
+};
+const split = (from) => ({ shellMs: Math.round(median(from.shell)), scriptsMs: Math.round(median(from.scripts) ?? 0), pageMs: Math.round(median(from.page)) });
 try {
   for (let run = 0; run < runs; run++) {
     const a = await startOnce(program, [], profile.env);
-    ours.paints.push(a.paintMs);
-    ours.memories.push(a.memoryMb);
+    keep(ours, a);
     const b = await startOnce(reference, [page], profile.env);
-    theirs.paints.push(b.paintMs);
-    theirs.memories.push(b.memoryMb);
+    keep(theirs, b);
     if (process.env.QJ_BENCH_DETAIL) console.error(JSON.stringify({ run, ours: a, reference: b }));
   }
   printFigure({ name: "startup.first_paint", unit: "ms", ours: median(ours.paints), reference: median(theirs.paints), goal: 1.3, runs });
   printFigure({ name: "startup.memory_pss", unit: "MB", ours: median(ours.memories), reference: median(theirs.memories), goal: 1.2, runs });
+  // Where the time to the first paint goes (medians): exec to the page's
+  // start, the page's start to its scripts having run, the page's start to
+  // the paint.
+  console.log(JSON.stringify({ name: "startup.split", ours: split(ours), reference: split(theirs), runs }));
 } finally {
   rmSync(page, { recursive: true, force: true });
   await profile.remove();

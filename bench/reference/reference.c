@@ -72,15 +72,26 @@ static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, W
 static const char* paint_script =
     "new PerformanceObserver(function (list) {"
     "  list.getEntriesByName('first-contentful-paint').forEach(function (entry) {"
-    "    window.webkit.messageHandlers.qjFirstPaint.postMessage(performance.timeOrigin + entry.startTime);"
+    "    var navigation = performance.getEntriesByType('navigation')[0];"
+    "    var ready = navigation && navigation.domContentLoadedEventEnd ? performance.timeOrigin + navigation.domContentLoadedEventEnd : 0;"
+    "    window.webkit.messageHandlers.qjFirstPaint.postMessage([performance.timeOrigin + entry.startTime, performance.timeOrigin, ready]);"
     "  });"
     "}).observe({ type: 'paint', buffered: true });";
+
+static double time_at(JSCValue* times, unsigned index)
+{
+    JSCValue* value = jsc_value_object_get_property_at_index(times, index);
+    double number = jsc_value_to_double(value);
+    g_object_unref(value);
+    return number;
+}
 
 static void on_first_paint(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer unused)
 {
     (void)manager;
     (void)unused;
-    printf("qj-first-paint %.3f\n", jsc_value_to_double(webkit_javascript_result_get_js_value(result)));
+    JSCValue* times = webkit_javascript_result_get_js_value(result);
+    printf("qj-first-paint %.3f\nqj-page-times start %.3f ready %.3f\n", time_at(times, 0), time_at(times, 1), time_at(times, 2));
     fflush(stdout);
 }
 

@@ -68,13 +68,24 @@ constexpr char const* asset_frame_script = R"js((function () {
 // automation.
 constexpr char const* first_paint_script = R"js(new PerformanceObserver(function (list) {
   list.getEntriesByName("first-contentful-paint").forEach(function (entry) {
-    window.webkit.messageHandlers.qjFirstPaint.postMessage(performance.timeOrigin + entry.startTime);
+    var navigation = performance.getEntriesByType("navigation")[0];
+    var ready = navigation && navigation.domContentLoadedEventEnd ? performance.timeOrigin + navigation.domContentLoadedEventEnd : 0;
+    window.webkit.messageHandlers.qjFirstPaint.postMessage([performance.timeOrigin + entry.startTime, performance.timeOrigin, ready]);
   });
 }).observe({ type: "paint", buffered: true });)js";
 
+// Prints the paint, then when the page started and when its scripts had run
+// (0 if not yet), so a benchmark can tell the shell's part from the page's.
 void on_first_paint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
 {
-    std::printf("qj-first-paint %.3f\n", jsc_value_to_double(webkit_javascript_result_get_js_value(result)));
+    auto* times = webkit_javascript_result_get_js_value(result);
+    auto at = [&](unsigned index) {
+        auto* value = jsc_value_object_get_property_at_index(times, index);
+        double number = jsc_value_to_double(value);
+        g_object_unref(value);
+        return number;
+    };
+    std::printf("qj-first-paint %.3f\nqj-page-times start %.3f ready %.3f\n", at(0), at(1), at(2));
     std::fflush(stdout);
 }
 
