@@ -3,8 +3,9 @@ import type { Editor } from "@tiptap/core";
 import { EditorContent } from "@tiptap/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EvidenceNow } from "../cite";
-import type { DocNode } from "../document";
+import type { ComposerDoc, DocNode } from "../document";
 import { ComposerContext, type ComposerContextValue } from "./context";
+import { ComposerEditorContent } from "./viewHost";
 import { trackedChangeList } from "./tracking";
 import { blocks, composerTestContext, paragraph, testEditor, text } from "./testing";
 
@@ -166,6 +167,35 @@ describe("the window's context", () => {
     expect(record.textContent).toBe("(Ex. 4 at 3)");
     expect(law.textContent).toBe("Id.");
     expect(lawText).not.toBe("Id.");
+  });
+});
+
+describe("a paper loaded once the content is mounted", () => {
+  const mountWith = (document: ComposerDoc, onContentError = vi.fn()) => {
+    editor = testEditor([paragraph("")]);
+    const updates = vi.fn();
+    editor.on("update", updates);
+    render(
+      <ComposerContext.Provider value={composerTestContext()}>
+        <ComposerEditorContent editor={editor} document={document} onContentError={onContentError} />
+      </ComposerContext.Provider>,
+    );
+    return { editor, updates, onContentError };
+  };
+
+  it("is the document as if made with it: drawn, caret at the first text, no change and nothing to undo", () => {
+    const { editor: target, updates } = mountWith({ type: "doc", content: [{ type: "pageBreak" }, para(cite({}), text(" end"))] });
+    expect(blocks(target).map((block) => block.type)).toEqual(["pageBreak", "paragraph"]);
+    expect(shown(".composer-cite")).toHaveLength(1);
+    expect(target.state.selection.from).toBe(2);
+    expect(target.can().undo()).toBe(false);
+    expect(updates).not.toHaveBeenCalled();
+  });
+
+  it("leaves the editor empty and says so when the schema refuses the paper", () => {
+    const { editor: target, onContentError } = mountWith({ type: "doc", content: [{ type: "text", text: "bare" }] } as ComposerDoc);
+    expect(onContentError).toHaveBeenCalledOnce();
+    expect(target.state.doc.textContent).toBe("");
   });
 });
 
