@@ -10,9 +10,8 @@ import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, doubleClick, elementOf, gridRow, launch, openArea, programPids, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
-import { startService } from "./service.mjs";
-import { makeProfile, startKeyring } from "./signin.mjs";
+import { buttonNamed, doubleClick, elementOf, gridRow, openArea, programPids, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
+import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-chronology");
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
@@ -26,24 +25,20 @@ const hasXdotool = (() => {
 })();
 
 describe("chronology walk", () => {
+  let started;
   let service;
-  let profile;
   let driver;
   let matterId;
 
   before(async () => {
-    startKeyring();
     mkdirSync(shots, { recursive: true });
-    service = await startService(["--authorize", "approve"]);
-    profile = makeProfile();
-    driver = await launch({ env: { ...profile.env, TZ: "UTC" } });
+    started = await startWalk("chronology", undefined, { env: { TZ: "UTC" } });
+    ({ service, driver } = started);
     await signInAndOpenCase(driver, service.url);
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
   });
   after(async () => {
-    await driver?.stop();
-    service?.stop();
-    await profile?.remove();
+    await started?.stop();
   });
 
   const base = () => `/api/v1/matters/${matterId}`;
@@ -163,8 +158,7 @@ describe("chronology walk", () => {
   });
 
   it("keeps the timeline's view mode across a restart, and broke no contract", async () => {
-    await driver.stop();
-    driver = await launch({ env: { ...profile.env, TZ: "UTC" } });
+    driver = await started.relaunch();
     const state = await driver.waitFor(
       () => driver.execute(`const s = document.querySelector("[data-testid=launcher]")?.dataset.state; return s === "signin" || s === "cases" ? s : null`),
       { what: "the launcher" },
