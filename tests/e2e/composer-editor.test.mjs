@@ -18,7 +18,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, elementOf, gridRow, newWindowHandle, openArea, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { caseWalk, composerPage, elementOf, gridRow, newWindowHandle, openArea, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-editor");
@@ -59,11 +59,7 @@ describe("composer editor walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const api = async (method, path, body) => {
-    const reply = await driver.invoke("api_request", { method, path, ...(body === undefined ? {} : { body }) });
-    assert.equal(reply.ok, true, JSON.stringify(reply));
-    return reply.value;
-  };
+  const { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText } = composerPage(() => driver);
   // The second attorney's own calls, in a session of his.
   const asLee = async (method, path, body) => {
     const reply = await fetch(`${service.url}${path}`, {
@@ -78,13 +74,7 @@ describe("composer editor walk", () => {
   const fault = (rule) => walk.control("POST", "/__control/faults", [rule]);
   const saves = async (documentId) =>
     (await service.log()).entries.filter((entry) => entry.method === "PUT" && entry.pathname === composer(`/${documentId}`));
-  const notices = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
-  const waitForNotice = (text) => driver.waitFor(async () => (await notices()).includes(text), { what: `the notice "${text}"` });
-  const statusText = () => driver.execute(`return document.querySelector("[data-testid=composer-status]")?.textContent ?? ""`);
-  const waitForStatus = (text, timeout) => driver.waitFor(async () => (await statusText()).includes(text), { timeout, what: `"${text}" in the status bar` });
   const bannerText = () => driver.execute(`return document.querySelector(".composer-banner")?.textContent ?? null`);
-  const editable = () => driver.execute(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`);
-  const paperText = () => driver.execute(`return document.querySelector(".composer-doc")?.textContent ?? ""`);
   const editor = () => elementOf(driver, `return document.querySelector(".composer-doc")`);
   const button = (name) =>
     driver.waitFor(

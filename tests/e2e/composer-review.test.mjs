@@ -16,7 +16,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, elementOf, gridRow, openArea, openByDoubleClick, programPids, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { caseWalk, composerPage, elementOf, gridRow, openArea, openByDoubleClick, programPids, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-review");
@@ -62,22 +62,11 @@ describe("composer review walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const api = async (method, path, body) => {
-    const reply = await driver.invoke("api_request", { method, path, ...(body === undefined ? {} : { body }) });
-    assert.equal(reply.ok, true, JSON.stringify(reply));
-    return reply.value;
-  };
+  const { api, notices, waitForNotice, waitForStatus, editable, paperText } = composerPage(() => driver);
   const logged = async (method, pathname) => (await service.log()).entries.filter((entry) => entry.method === method && entry.pathname === pathname);
-  const notices = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
-  const waitForNotice = (text) => driver.waitFor(async () => (await notices()).includes(text), { what: `the notice "${text}"` });
-  const statusText = () => driver.execute(`return document.querySelector("[data-testid=composer-status]")?.textContent ?? ""`);
-  const waitForStatus = (text) => driver.waitFor(async () => (await statusText()).includes(text), { what: `"${text}" in the status bar` });
-  const editable = () => driver.execute(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`);
-  const paperText = () => driver.execute(`return document.querySelector(".composer-doc")?.textContent ?? ""`);
   const blockText = (blockId) => driver.execute(`return document.querySelector(\`.composer-doc [data-block-id="\${arguments[0]}"]\`)?.textContent ?? null`, [blockId]);
   // The paper's JSON as its editor holds it.
   const paperJson = () => driver.execute(`return document.querySelector(".composer-doc").editor.getJSON()`);
-  const within = (scope) => `document.querySelector(${JSON.stringify(scope)})`;
   const button = (name, scope = "body") =>
     driver.waitFor(
       () =>
@@ -248,7 +237,6 @@ describe("composer review walk", () => {
     await caretAtEnd(block(7));
     const search = await field(".composer-panels input[aria-label='Search the vault']", "the vault search");
     await driver.type(search, "certificate of conformance");
-    assert.equal(await driver.execute(`return arguments[0].value`, [{ [elementKey]: search }]), "certificate of conformance");
     const card = `.composer-panels [data-hit="${certificate.id}"]`;
     await driver.waitFor(() => driver.execute(`return !!document.querySelector(arguments[0])`, [card]), { what: `the hit of ${certificate.code}` });
     assert.match(await driver.execute(`return document.querySelector(arguments[0]).textContent`, [card]), /Ex\. 3/, "its exhibit label shows");

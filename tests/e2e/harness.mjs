@@ -280,3 +280,22 @@ export function caseWalk(driver, service, matterId) {
   const breaches = async () => (await control("GET", "/__control/breaches")).entries.map((entry) => `${entry.method} ${entry.pathname}: ${entry.breach.message}`);
   return { control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastTexts, dismissToasts, press, breaches };
 }
+
+// What the composer's walks read of the editor window's page: the service
+// through the page's own session, the toasts, the status bar and the paper.
+// `currentDriver` answers the walk's driver, which its before() starts.
+export function composerPage(currentDriver) {
+  const run = (script, args) => currentDriver().execute(script, args);
+  const api = async (method, path, body) => {
+    const reply = await currentDriver().invoke("api_request", { method, path, ...(body === undefined ? {} : { body }) });
+    if (reply.ok !== true) throw new Error(`${method} ${path}: ${JSON.stringify(reply)}`);
+    return reply.value;
+  };
+  const notices = () => run(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
+  const waitForNotice = (text) => currentDriver().waitFor(async () => (await notices()).includes(text), { what: `the notice "${text}"` });
+  const statusText = () => run(`return document.querySelector("[data-testid=composer-status]")?.textContent ?? ""`);
+  const waitForStatus = (text, timeout) => currentDriver().waitFor(async () => (await statusText()).includes(text), { timeout, what: `"${text}" in the status bar` });
+  const editable = () => run(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`);
+  const paperText = () => run(`return document.querySelector(".composer-doc")?.textContent ?? ""`);
+  return { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText };
+}
