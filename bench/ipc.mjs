@@ -9,9 +9,11 @@
 // - a 4 MiB drive_read answer beside a fetch() of the same file through the
 //   program's own app scheme (test builds serve files of the file-access
 //   scope there), in the same page.
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
 import { launch } from "../tests/e2e/harness.mjs";
 import { makeProfile } from "../tests/e2e/signin.mjs";
 import { Driver } from "../tests/e2e/webdriver.mjs";
@@ -43,6 +45,23 @@ async function startReference(page) {
   writeFileSync(join(page, "app.css"), "");
   writeFileSync(join(page, "app.js"), "");
   const driver = await Driver.start();
+  // The reference this driver started; it should end with its session, but
+  // once it lived on and held this benchmark's output open, so stopping ends
+  // whatever of it is left.
+  const running = () => {
+    try {
+      return execFileSync("pgrep", ["-f", `^${program} ${page}$`], { encoding: "utf8" }).split("\n").filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  };
+  const stop = driver.stop.bind(driver);
+  driver.stop = async () => {
+    const started = running();
+    await stop();
+    for (let attempt = 0; attempt < 50 && running().some((pid) => started.includes(pid)); attempt++) await delay(100);
+    for (const pid of running().filter((pid) => started.includes(pid))) process.kill(pid, "SIGTERM");
+  };
   try {
     await driver.newSession(program, { args: [page] });
     await driver.waitFor(() => driver.execute("return document.readyState === 'complete'"), { what: "the reference page" });
