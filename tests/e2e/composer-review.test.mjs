@@ -237,6 +237,8 @@ describe("composer review walk", () => {
     await caretAtEnd(block(7));
     const search = await field(".composer-panels input[aria-label='Search the vault']", "the vault search");
     await driver.type(search, "certificate of conformance");
+    const searchValue = () => driver.execute(`return document.querySelector(".composer-panels input[aria-label='Search the vault']").value`);
+    assert.equal(await searchValue(), "certificate of conformance", "every key stayed in the search field");
     const card = `.composer-panels [data-hit="${certificate.id}"]`;
     await driver.waitFor(() => driver.execute(`return !!document.querySelector(arguments[0])`, [card]), { what: `the hit of ${certificate.code}` });
     assert.match(await driver.execute(`return document.querySelector(arguments[0]).textContent`, [card]), /Ex\. 3/, "its exhibit label shows");

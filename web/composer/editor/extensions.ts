@@ -5,6 +5,7 @@ import { TableKit } from "@tiptap/extension-table";
 import { blockIds } from "./blockIds";
 import { commentMarks } from "./comments";
 import { findReplace, promptHighlight } from "./find";
+import { focusKeeper } from "./focus";
 import { isSafeHref, linkClicks } from "./links";
 import { captionNode, signatureNode } from "../caption";
 import {
@@ -63,5 +64,6 @@ export function composerExtensions(options: ComposerExtensionOptions): AnyExtens
     trackChanges.configure({ enabled: options.tracking, user: options.user }),
     commentMarks.configure({ onOpen: options.openComment }),
     linkClicks,
+    focusKeeper,
   ];
 }
