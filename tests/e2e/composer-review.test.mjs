@@ -442,7 +442,7 @@ describe("composer review walk", () => {
     await selectBlock(block(8));
     await driver.click(
       await driver.waitFor(
-        () => elementOf(driver, `return [...document.querySelectorAll(".composer-ai-commands label")].find((l) => l.textContent === "Rewrite")?.querySelector("input") ?? null`),
+        () => elementOf(driver, `return [...document.querySelectorAll(".composer-ai-commands label")].find((l) => l.textContent === "Rewrite") ?? null`),
         { what: "the Rewrite command" },
       ),
     );
