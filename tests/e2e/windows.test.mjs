@@ -78,7 +78,10 @@ describe("windows", () => {
     const handle = await driver.waitFor(async () =>
       (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: "the case window" });
     await driver.switchTo(handle);
-    await driver.waitFor(() => driver.execute("return document.readyState === 'complete'"), { what: "the case page" });
+    // The case window's code, its close guard among it, loads after the page: the page draws once it has.
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && document.getElementById('root')?.childElementCount > 0"), {
+      what: "the case page",
+    });
     // The page's own guard destroys the window when the request reaches it;
     // the mark left in the shared storage shows that it did.
     await driver.executeAsync(`const done = arguments[0];

@@ -207,7 +207,8 @@ describe("ethical walls", () => {
     select("Level", "HIGHLY_CONFIDENTIAL");
     fireEvent.change(within(sheet()).getByRole("textbox", { name: /Reason/ }), { target: { value: " Opposing counsel's cousin " } });
     fireEvent.submit(sheet());
-    expect(await screen.findByText("Highly confidential")).toBeInTheDocument();
+    // The sheet's own level choice reads the same until it closes: look for the wall's row.
+    await waitFor(() => expect(screen.getByRole("grid", { name: "Ethical walls" })).toHaveTextContent("Highly confidential"));
     expect(sent("POST").map((call) => call.body)).toEqual([{ userId: "u2", confidentiality: "HIGHLY_CONFIDENTIAL", reason: "Opposing counsel's cousin" }]);
 
     await act(() => undoLast());
