@@ -8,13 +8,11 @@
 // - referenceMs and ratio: the walk, for scale on this machine;
 // - rowsMs: the checklist rows built from those issues, apart.
 // The checks are loaded through Vite's module loader from web/ and run in Node.
-import { fileURLToPath, pathToFileURL } from "node:url";
-import path from "node:path";
 import { composerFixture } from "./lib/composerFixture.mjs";
+import { webModuleLoader } from "./lib/webModules.mjs";
 import { median } from "./lib/drive.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 15);
-const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../web");
 const round = (ms) => Math.round(ms * 100) / 100;
 const time = (work) => {
   const start = performance.now();
@@ -22,15 +20,7 @@ const time = (work) => {
   return { ms: performance.now() - start, result };
 };
 
-const { createServer } = await import(pathToFileURL(path.join(web, "node_modules/vite/dist/node/index.js")).href);
-const server = await createServer({
-  root: web,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, ws: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await webModuleLoader();
 
 try {
   const paper = composerFixture();

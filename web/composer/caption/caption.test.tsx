@@ -4,7 +4,7 @@ import { EditorContent } from "@tiptap/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { readCaseData } from "../cite";
 import { ComposerContext, type ComposerContextValue } from "../editor/context";
-import { blocks, paragraph, testEditor } from "../editor/testing";
+import { blocks, composerTestContext, paragraph, testEditor } from "../editor/testing";
 import { plainCourtFormat, type CourtFormatRecord } from "../formats";
 import { trackedChangeCount, type DocNode } from "../document";
 import { skipTracking } from "../editor/tracking";
@@ -34,18 +34,7 @@ afterEach(() => {
 
 function paper(content: DocNode[], changes: Partial<ComposerContextValue> = {}, format: Partial<CourtFormatRecord> = {}, tracking = false) {
   editor = testEditor([...content, paragraph("Body.", { blockId: "bbody" })], { tracking: () => tracking });
-  const context: ComposerContextValue = {
-    caseData: matter,
-    title: "Motion to Dismiss",
-    format: { ...plainCourtFormat, ...format },
-    editable: true,
-    exhibits: {},
-    evidenceNow: {},
-    openEvidence: () => {},
-    citeForms: {},
-    openAuthority: () => {},
-    ...changes,
-  };
+  const context = composerTestContext({ caseData: matter, title: "Motion to Dismiss", format: { ...plainCourtFormat, ...format }, ...changes });
   const view = render(
     <ComposerContext.Provider value={context}>
       <EditorContent editor={editor} />
