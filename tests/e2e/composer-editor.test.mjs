@@ -59,7 +59,7 @@ describe("composer editor walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText } = composerPage(() => driver);
+  const { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText, waitForEditor, closePaper } = composerPage(() => driver);
   // The second attorney's own calls, in a session of his.
   const asLee = async (method, path, body) => {
     const reply = await fetch(`${service.url}${path}`, {
@@ -103,19 +103,11 @@ describe("composer editor walk", () => {
     await driver.invoke("open_item", { matterId, kind: "document", id, title });
     const handle = await newWindowHandle(driver, before);
     await driver.switchTo(handle);
-    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".composer-doc") && !!document.querySelector("[data-testid=composer-status]")`), {
-      what: `the editor of "${title}"`,
-    });
+    await waitForEditor(title);
     if (editableAtOnce) await driver.waitFor(editable, { what: `"${title}" to become editable` });
     return handle;
   }
 
-  async function closePaper(handle) {
-    await driver.switchTo(handle);
-    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
-    await driver.switchTo(caseWindow);
-    await driver.waitFor(async () => !(await driver.windowHandles()).includes(handle), { timeout: 10000, what: "the paper's window to close" });
-  }
 
   it("opens a paper in its own window, saves 1.2 s after the last key and bases the next save on the answer", async () => {
     caseWindow = await signInAndOpenCase(driver, service.url);
@@ -167,7 +159,7 @@ describe("composer editor walk", () => {
     await sleep(600);
     assert.match(await paperText(), /now Alpha /, "one step undone, not two");
     assert.ok(!(await notices()).some((text) => text.startsWith("Undid")), "no kit action undone");
-    await closePaper(window);
+    await closePaper(window, caseWindow);
   });
 
   it("shows a 409 under its banner, read-only, and a 423 with the holder's message", async () => {
@@ -198,7 +190,7 @@ describe("composer editor walk", () => {
     await driver.waitFor(() => driver.execute(`return window.__lockBanner`), { what: "the lock banner over a read-only paper" });
     // The lock is still this user's: the next answer lets the paper be edited, and the next flush saves it.
     await driver.waitFor(editable, { timeout: 10000, what: "the lock to come back" });
-    await closePaper(window);
+    await closePaper(window, caseWindow);
     const stored = await api("GET", composer(`/${motion.id}`));
     assert.match(JSON.stringify(stored.content), /Held /);
   });
@@ -207,13 +199,13 @@ describe("composer editor walk", () => {
     const window = await openPaper(motion, { editableAtOnce: true });
     const before = (await saves(motion.id)).length;
     await driver.type(await editor(), "Closing ");
-    await closePaper(window);
+    await closePaper(window, caseWindow);
     const after = (await saves(motion.id)).slice(before);
     assert.equal(after.length, 1);
     assert.equal(after[0].status, 200);
     const again = await openPaper(motion);
     assert.match(await paperText(), /Closing /);
-    await closePaper(again);
+    await closePaper(again, caseWindow);
   });
 
   it("opens a filed paper read-only without a lock and exports it through the scripted save dialog", async () => {
@@ -241,7 +233,7 @@ describe("composer editor walk", () => {
     assert.equal(readFileSync(zip).subarray(0, 2).toString(), "PK");
     const entries = (await service.log()).entries.filter((entry) => entry.seq > seq);
     assert.ok(!entries.some((entry) => entry.pathname === composer(`/${complaint.id}/lock`)), "a filed paper takes no lock");
-    await closePaper(window);
+    await closePaper(window, caseWindow);
   });
 
   it("shows the second attorney's lock read-only, then hands the paper over editable with his text", async () => {
@@ -290,7 +282,7 @@ describe("composer editor walk", () => {
     assert.match(readFileSync(join(caseFolder, "Composer", `${declaration.id}.json`), "utf8"), /The winning copy/, "the refused save left the winner's draft");
     await driver.click(await button("Reload"));
     await driver.waitFor(async () => (await editable()) && (await paperText()) === "The winning copy of the declaration.", { what: "the winner's text" });
-    await closePaper(window);
+    await closePaper(window, caseWindow);
   });
 
   it("exports the firm-drive declaration as Word made on this computer, read back by LibreOffice", async () => {
@@ -313,7 +305,7 @@ describe("composer editor walk", () => {
     const flat = readFileSync(join(scratch, "Declaration of Tom Keefe.fodt"), "utf8");
     assert.match(flat, /The winning copy of the declaration\./);
     assert.match(flat, /<dc:title>Declaration of Tom Keefe<\/dc:title>/);
-    await closePaper(window);
+    await closePaper(window, caseWindow);
   });
 
   it("opens a paper as a case-window tab and in the quick look", async () => {
@@ -372,14 +364,14 @@ describe("composer editor walk", () => {
     const boxed = await openPaper(brief);
     await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 960 });
     await screenshotBothThemes(driver, shots, "paper-brief-stacked");
-    await closePaper(boxed);
+    await closePaper(boxed, caseWindow);
     const pleading = await openPaper(shared);
     await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 960 });
     await waitForStatus("Read only");
     assert.equal(await editable(), false);
     assert.ok(await driver.execute(`return document.querySelectorAll(".composer-pleading-lines span").length >= 28`));
     await screenshotBothThemes(driver, shots, "paper-pleading");
-    await closePaper(pleading);
+    await closePaper(pleading, caseWindow);
     assert.ok(existsSync(join(shots, "paper-pleading-dark.png")));
     assert.deepEqual(await walk.breaches(), []);
   });

@@ -62,7 +62,7 @@ describe("composer review walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const { api, notices, waitForNotice, waitForStatus, editable, paperText } = composerPage(() => driver);
+  const { api, notices, waitForNotice, waitForStatus, editable, paperText, waitForEditor, closePaper } = composerPage(() => driver);
   const logged = async (method, pathname) => (await service.log()).entries.filter((entry) => entry.method === method && entry.pathname === pathname);
   const blockText = (blockId) => driver.execute(`return document.querySelector(\`.composer-doc [data-block-id="\${arguments[0]}"]\`)?.textContent ?? null`, [blockId]);
   // The paper's JSON as its editor holds it.
@@ -162,19 +162,11 @@ describe("composer review walk", () => {
       `the window of "${title}"`,
     );
     await driver.switchTo(handle);
-    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".composer-doc") && !!document.querySelector("[data-testid=composer-status]")`), {
-      what: `the editor of "${title}"`,
-    });
+    await waitForEditor(title);
     await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 960 });
     await driver.waitFor(editable, { what: `"${title}" to become editable` });
     await waitForStatus("Editing — others read only");
     return handle;
-  }
-  async function closePaper(handle) {
-    await driver.switchTo(handle);
-    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
-    await driver.switchTo(caseWindow);
-    await driver.waitFor(async () => !(await driver.windowHandles()).includes(handle), { timeout: 15000, what: "the paper's window to close" });
   }
   const showPanel = async (label) => {
     await press(label, ".composer-panel-tabs");
@@ -334,7 +326,7 @@ describe("composer review walk", () => {
       { what: "the save of the typing and the citations" },
     );
     assert.ok((await api("GET", composer(`/${motion.id}/exhibits`))).items.some((exhibit) => exhibit.evidenceId === invoice.id));
-    await closePaper(paperWindow);
+    await closePaper(paperWindow, caseWindow);
 
     paperWindow = await openFromList(motion);
     assert.match(await blockText(conclusion), /Calder was paid in full/);
@@ -500,7 +492,7 @@ describe("composer review walk", () => {
     const inserted = await driver.execute(`return [...document.querySelectorAll(".composer-panels .composer-pn-redline ins")].map((i) => i.textContent).join(" ")`);
     assert.match(inserted, /Judgment follows\./);
     await panelShot("compare");
-    await closePaper(paperWindow);
+    await closePaper(paperWindow, caseWindow);
   });
 
   it("exports a firm-drive paper as Word made on this computer, read back by LibreOffice", { skip: hasSoffice ? false : "soffice (LibreOffice) is not installed" }, async () => {
@@ -548,7 +540,7 @@ describe("composer review walk", () => {
     // The tracked changes keep their authors, and the footnotes stay notes.
     assert.match(flat, /<text:changed-region[\s\S]*?<dc:creator>Jordan Lee<\/dc:creator>/);
     assert.match(flat, /<text:note [^>]*text:note-class="footnote"/);
-    await closePaper(window);
+    await closePaper(window, caseWindow);
     assert.ok(existsSync(join(shots, "panel-review-checklist-dark.png")));
     assert.deepEqual(await walk.breaches(), []);
   });

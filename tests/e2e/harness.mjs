@@ -297,5 +297,17 @@ export function composerPage(currentDriver) {
   const waitForStatus = (text, timeout) => currentDriver().waitFor(async () => (await statusText()).includes(text), { timeout, what: `"${text}" in the status bar` });
   const editable = () => run(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`);
   const paperText = () => run(`return document.querySelector(".composer-doc")?.textContent ?? ""`);
-  return { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText };
+  const waitForEditor = (title) =>
+    currentDriver().waitFor(() => run(`return !!document.querySelector(".composer-doc") && !!document.querySelector("[data-testid=composer-status]")`), {
+      what: `the editor of "${title}"`,
+    });
+  // Closes a paper's own window as its close button does, and goes back to the window given.
+  const closePaper = async (handle, backTo) => {
+    const driver = currentDriver();
+    await driver.switchTo(handle);
+    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
+    await driver.switchTo(backTo);
+    await driver.waitFor(async () => !(await driver.windowHandles()).includes(handle), { timeout: 15000, what: "the paper's window to close" });
+  };
+  return { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText, waitForEditor, closePaper };
 }
