@@ -410,7 +410,8 @@ export const storedDocumentLimit = 64 * 1024 * 1024;
 const knownNodes: ReadonlySet<string> = new Set(nodeTypes);
 const knownMarks: ReadonlySet<string> = new Set(markTypes);
 
-function isRecord(value: unknown): value is Record<string, unknown> {
+/** Whether a value read from JSON is an object with keys (not null, not a list). */
+export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 

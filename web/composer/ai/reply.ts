@@ -5,6 +5,7 @@
 // trust badge.
 
 import { readEvidenceSnapshot, type EvidenceSnapshot } from "../cite";
+import { isRecord } from "../document";
 import { aiCommand, type AiCommandKey } from "./commands";
 
 export interface AiCitation {
@@ -60,9 +61,6 @@ export interface DeepSearchReply {
 
 type Json = Record<string, unknown>;
 
-function isObject(value: unknown): value is Json {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function textOf(value: unknown): string {
   return typeof value === "string" ? value : "";
@@ -73,7 +71,7 @@ function presentText(value: unknown): string | null {
 }
 
 function objectsOf(value: unknown): Json[] {
-  return Array.isArray(value) ? value.filter(isObject) : [];
+  return Array.isArray(value) ? value.filter(isRecord) : [];
 }
 
 /** `missing` comes as a text or as a list of texts; blank reads as none. */
@@ -90,8 +88,8 @@ function readPage(value: unknown): number | null {
 }
 
 function readTrust(value: unknown): AiTrust | null {
-  if (!isObject(value)) return null;
-  const second = isObject(value.second) ? { support: textOf(value.second.support), reason: presentText(value.second.reason) } : null;
+  if (!isRecord(value)) return null;
+  const second = isRecord(value.second) ? { support: textOf(value.second.support), reason: presentText(value.second.reason) } : null;
   return {
     status: textOf(value.status),
     failures: objectsOf(value.failures).map((failure) => ({ message: textOf(failure.message) })).filter((failure) => failure.message !== ""),
@@ -114,13 +112,13 @@ function readSegment(value: Json): AiSegment {
 }
 
 export function readAiReply(value: unknown): AiReply {
-  const reply = isObject(value) ? value : {};
+  const reply = isRecord(value) ? value : {};
   const command = aiCommand(textOf(reply.command));
   const segments = objectsOf(reply.segments)
     .map(readSegment)
     .filter((segment) => segment.text.trim() !== "" || segment.citations.length > 0);
   const evidence: Record<string, EvidenceSnapshot> = {};
-  if (isObject(reply.evidence)) {
+  if (isRecord(reply.evidence)) {
     for (const [id, entry] of Object.entries(reply.evidence)) {
       const snapshot = readEvidenceSnapshot(entry);
       if (snapshot) evidence[id] = snapshot;
@@ -143,7 +141,7 @@ function readRelation(value: unknown): SearchRelation {
 }
 
 export function readDeepSearchReply(value: unknown): DeepSearchReply {
-  const reply = isObject(value) ? value : {};
+  const reply = isRecord(value) ? value : {};
   return {
     results: objectsOf(reply.results)
       .map((result) => ({

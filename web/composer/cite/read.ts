@@ -6,6 +6,7 @@
 // reader throws.
 
 import { boolean, enumeration, integer, list, map, nullable, object, read, text, type Infer } from "../../model";
+import { isRecord } from "../document";
 
 const optionalText = nullable(text());
 
@@ -111,7 +112,7 @@ function snapshotOf(data: Infer<typeof EvidenceSnapshotSchema>): EvidenceSnapsho
 
 /** A stored evidence snapshot; null when there is none (or it is no object). */
 export function readEvidenceSnapshot(value: unknown): EvidenceSnapshot | null {
-  if (!isObject(value)) return null;
+  if (!isRecord(value)) return null;
   return snapshotOf(read(EvidenceSnapshotSchema, value));
 }
 
@@ -126,7 +127,7 @@ export interface EvidenceNow extends Omit<EvidenceSnapshot, "date"> {
 }
 
 export function readEvidenceRecord(value: unknown): EvidenceNow | null {
-  if (!isObject(value)) return null;
+  if (!isRecord(value)) return null;
   const data = read(EvidenceNowSchema, value);
   const { date: _date, ...fields } = snapshotOf(data);
   return { state: data.state, ...fields };
@@ -179,7 +180,7 @@ export interface AuthoritySnapshot {
 }
 
 export function readAuthoritySnapshot(value: unknown): AuthoritySnapshot | null {
-  if (!isObject(value)) return null;
+  if (!isRecord(value)) return null;
   const data = read(AuthoritySnapshotSchema, value);
   return {
     title: data.title,
@@ -195,6 +196,3 @@ export function readAuthoritySnapshot(value: unknown): AuthoritySnapshot | null 
   };
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}

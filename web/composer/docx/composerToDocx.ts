@@ -61,7 +61,7 @@ import {
   type CiteForm,
 } from "../cite";
 import { xmlText } from "../../shell/kit";
-import { citeFormInputs, type ComposerDoc, type DocNode, type Mark } from "../document";
+import { citeFormInputs, isRecord, type ComposerDoc, type DocNode, type Mark } from "../document";
 import { readCourtFormat, type CourtFormatRecord } from "../formats";
 import {
   BookmarkNames,
@@ -144,7 +144,7 @@ function page(value: unknown): number | null {
 }
 
 function record(value: unknown): Json {
-  return typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Json) : {};
+  return isRecord(value) ? value : {};
 }
 
 function walk(node: DocNode, visit: (node: DocNode) => void): void {

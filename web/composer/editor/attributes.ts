@@ -3,10 +3,7 @@
 // them as data-* texts, and what is read from there is checked against the
 // attribute's shape: a value of the wrong shape reads as the default.
 import type { Attribute } from "@tiptap/core";
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+import { isRecord } from "../document";
 
 function dataName(name: string): string {
   return "data-" + name.replace(/[A-Z]/g, (letter) => "-" + letter.toLowerCase());
