@@ -160,6 +160,9 @@ describe("a locked keyring", () => {
   const revokes = async () => (await service.log()).entries.filter((entry) => entry.pathname === "/api/v1/auth/revoke").length;
 
   it("answers at once instead of waiting for an unlock, and a sign-out it could not finish does not come back", async () => {
+    // Earlier walks leave their tokens in the shared keyring, one per server address: one left for this
+    // stand-in's port would be replaced by the sign-in, not added to.
+    spawnSync("secret-tool", ["clear", "service", "com.quorvajyx.desktop", "account", new URL(service.url).origin]);
     const before = storedSecretCount();
     const signedIn = await driver.invoke("auth_sign_in", { server: service.url });
     assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
