@@ -1,6 +1,7 @@
 // A small W3C WebDriver client for WebKitWebDriver, enough for our end-to-end
 // tests: sessions, window handles, scripts, element clicks, keys, screenshots.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { setTimeout as delay } from "node:timers/promises";
 
@@ -14,6 +15,23 @@ export async function freePort() {
       server.close(() => resolve(port));
     });
   });
+}
+
+function childPids(parent) {
+  try {
+    return execFileSync("pgrep", ["-P", String(parent)], { encoding: "utf8" }).split("\n").filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+// Whether a process is there and not merely waiting to be reaped.
+function running(pid) {
+  try {
+    return !/^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
+  } catch {
+    return false;
+  }
 }
 
 export class WebDriverError extends Error {
@@ -57,8 +75,10 @@ export class Driver {
   }
 
   async request(method, path, body) {
+    // A program that stops answering fails the step instead of holding the walk.
     const response = await fetch(`${this.base}${path}`, {
       method,
+      signal: AbortSignal.timeout(120_000),
       headers: body === undefined ? {} : { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
@@ -90,13 +110,28 @@ export class Driver {
     }
   }
 
+  // Ends the session, then the driver. A program that outlives its session
+  // (a window whose close never completed) is killed after a grace: it
+  // inherited the driver's output pipes, and while it holds them open the
+  // test file never ends.
   async stop() {
+    const programs = childPids(this.process.pid);
     try {
       await this.deleteSession();
     } catch {
       // the program may already be gone
     }
+    for (let waited = 0; waited < 5000 && programs.some(running); waited += 100) await delay(100);
+    for (const pid of programs.filter(running)) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // gone meanwhile
+      }
+    }
     this.process.kill();
+    this.process.stdout.destroy();
+    this.process.stderr.destroy();
   }
 
   title() {
