@@ -10,11 +10,10 @@
 //   hidden (goal: at most 1.25x).
 // - composer_typing_evidence_p99: the same with the Evidence panel open (it
 //   follows the paragraph at the cursor on every transaction).
-import { execFileSync } from "node:child_process";
 import { withCaseWindow } from "./lib/area.mjs";
 import { composerFixture } from "./lib/composerFixture.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
-import { newWindowHandle } from "../tests/e2e/harness.mjs";
+import { focusXWindow, newWindowHandle, pressKeys, xWindowNamed } from "../tests/e2e/harness.mjs";
 
 const keys = Number(process.env.QJ_BENCH_KEYS ?? 500);
 const round = Number(process.env.QJ_BENCH_ROUND ?? 50);
@@ -53,8 +52,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
     timeout: 120000,
     what: "the paper to become editable",
   });
-  const windowId = execFileSync("timeout", ["20", "xdotool", "search", "--sync", "--onlyvisible", "--name", `^${title}`], { encoding: "utf8" }).split("\n").filter(Boolean).at(-1);
-  execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
+  focusXWindow(xWindowNamed(`^${title}`));
 
   // Every key the paper receives, from its press to the frame after it.
   await driver.execute(
@@ -103,7 +101,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
     const start = await driver.execute(`return window.__benchKeys.length`);
     for (let index = 0; index < round; index++) {
       const letter = letters[typed++ % letters.length];
-      execFileSync("xdotool", ["key", "--clearmodifiers", letter === " " ? "space" : letter]);
+      pressKeys(letter === " " ? "space" : letter);
       await driver.executeAsync(
         `const [count, done] = arguments;
          const look = () => (window.__benchKeys.length >= count ? done(true) : setTimeout(look, 1));

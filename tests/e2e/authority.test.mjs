@@ -6,13 +6,12 @@
 // double click. Screenshots of the reader with its highlights and of the map,
 // in both themes, go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { buttonNamed, elementOf, gridRow, openArea, openByDoubleClick, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
+import { buttonNamed, elementOf, focusXWindow, gridRow, openArea, openByDoubleClick, pressKeys, screenshotBothThemes, sheetField, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-authority");
@@ -70,15 +69,11 @@ describe("authority walk", () => {
     );
   // Edit › Undo in the case window's menu bar, chosen with the keyboard.
   const undoFromEditMenu = async () => {
-    const title = await driver.title();
-    const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
-    const id = ids[ids.length - 1];
-    execFileSync("xdotool", ["mousemove", "--window", id, "700", "500"]);
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    focusXWindow(xWindowNamed(await driver.title()), { pointer: [700, 500] });
     await driver.waitFor(() => driver.execute("return document.hasFocus()"), { what: "the page to have the focus" });
-    execFileSync("xdotool", ["key", "--clearmodifiers", "F10"]);
+    pressKeys("F10");
     await delay(300);
-    for (const key of ["Right", "Down", "Return"]) execFileSync("xdotool", ["key", key]);
+    pressKeys("Right", "Down", "Return");
   };
 
   it("searches, opens a decision in a tab and finds in it with wrap-around", async () => {

@@ -5,25 +5,15 @@
 // breaches. Screenshots of the timeline, a damage item and the graph, in both themes, go to
 // $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, doubleClick, elementOf, gridRow, openArea, programPids, screenshotBothThemes, sheetField, signInAndOpenCase } from "./harness.mjs";
+import { buttonNamed, doubleClick, elementOf, focusXWindow, gridRow, hasXdotool, openArea, pressKeys, programPids, screenshotBothThemes, sheetField, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-chronology");
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-const hasXdotool = (() => {
-  try {
-    execFileSync("which", ["xdotool"]);
-    return true;
-  } catch {
-    return false;
-  }
-})();
-
 describe("chronology walk", () => {
   let started;
   let service;
@@ -57,11 +47,8 @@ describe("chronology walk", () => {
   const dialogGone = () => driver.waitFor(() => driver.execute(`return !document.querySelector("[role=dialog]")`), { what: "the dialog to close" });
   // Ctrl+Z is the Edit menu's Undo: the native menu takes it before the page.
   const undoFromEditMenu = async () => {
-    const [pid] = programPids();
-    const title = await driver.title();
-    const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
-    execFileSync("xdotool", ["windowfocus", "--sync", ids[ids.length - 1]]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+z"]);
+    focusXWindow(xWindowNamed(await driver.title(), programPids()[0]));
+    pressKeys("ctrl+z");
   };
 
   it("adds an event known to the month, sent as its first day", async () => {

@@ -18,7 +18,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, composerPage, elementOf, gridRow, newWindowHandle, openArea, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { caseWalk, composerPage, elementOf, focusXWindow, gridRow, newWindowHandle, officeReading, openArea, pressKeys, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-editor");
@@ -59,7 +59,7 @@ describe("composer editor walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText, waitForEditor, closePaper } = composerPage(() => driver);
+  const { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText, paperXWindow, waitForEditor, closePaper } = composerPage(() => driver);
   // The second attorney's own calls, in a session of his.
   const asLee = async (method, path, body) => {
     const reply = await fetch(`${service.url}${path}`, {
@@ -87,14 +87,6 @@ describe("composer editor walk", () => {
       { what: `the button "${name}"` },
     );
 
-  // A key typed through the X server into the paper's window, found by its title, as a user types it.
-  const typeKey = (title, key) => {
-    const pattern = "^" + title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-    const ids = execFileSync("timeout", ["10", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern], { encoding: "utf8" }).split("\n").filter(Boolean);
-    const id = ids[ids.length - 1];
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", key]);
-  };
 
   // Opens the paper in its own window from the case window and waits for its editor.
   async function openPaper({ id, title }, { editableAtOnce = false } = {}) {
@@ -154,7 +146,8 @@ describe("composer editor walk", () => {
     await sleep(800);
     await driver.type(await editor(), "Beta ");
     await sleep(800);
-    typeKey(motion.title, "ctrl+z");
+    focusXWindow(paperXWindow(motion.title));
+    pressKeys("ctrl+z");
     await driver.waitFor(async () => !(await paperText()).includes("Beta "), { what: "the undo" });
     await sleep(600);
     assert.match(await paperText(), /now Alpha /, "one step undone, not two");
@@ -301,8 +294,7 @@ describe("composer editor walk", () => {
     assert.ok(!(await service.log()).entries.some((entry) => entry.pathname.startsWith(composer(`/${declaration.id}/export`))));
     const xml = execFileSync("unzip", ["-p", dest, "word/document.xml"], { encoding: "utf8" });
     assert.match(xml, /The winning copy of the declaration\./);
-    execFileSync("soffice", [`-env:UserInstallation=file://${scratch}/office`, "--headless", "--convert-to", "fodt", "--outdir", scratch, dest], { timeout: 240_000 });
-    const flat = readFileSync(join(scratch, "Declaration of Tom Keefe.fodt"), "utf8");
+    const flat = officeReading(dest, scratch);
     assert.match(flat, /The winning copy of the declaration\./);
     assert.match(flat, /<dc:title>Declaration of Tom Keefe<\/dc:title>/);
     await closePaper(window, caseWindow);

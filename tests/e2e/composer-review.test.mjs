@@ -12,11 +12,11 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, composerPage, elementOf, gridRow, openArea, openByDoubleClick, programPids, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { caseWalk, composerPage, elementOf, focusXWindow, gridRow, officeReading, openArea, openByDoubleClick, pressKeys, programPids, screenshotBothThemes, shownPanel, signInAndOpenCase, xdotool } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-review");
@@ -62,7 +62,7 @@ describe("composer review walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const { api, notices, waitForNotice, waitForStatus, editable, paperText, waitForEditor, closePaper } = composerPage(() => driver);
+  const { api, notices, waitForNotice, waitForStatus, editable, paperText, paperXWindow, waitForEditor, closePaper } = composerPage(() => driver);
   const logged = async (method, pathname) => (await service.log()).entries.filter((entry) => entry.method === method && entry.pathname === pathname);
   const blockText = (blockId) => driver.execute(`return document.querySelector(\`.composer-doc [data-block-id="\${arguments[0]}"]\`)?.textContent ?? null`, [blockId]);
   // The paper's JSON as its editor holds it.
@@ -131,24 +131,16 @@ describe("composer review walk", () => {
       [blockId],
     ).then(paperFocused);
 
-  // The X window of a paper, found by the paper's title.
-  const xWindow = async (title) => {
-    const pattern = "^" + title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-    const ids = execFileSync("timeout", ["10", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern], { encoding: "utf8" }).split("\n").filter(Boolean);
-    return ids[ids.length - 1];
-  };
   // Edit › Undo in the paper window's menu bar, chosen with the keyboard.
   const undoFromEditMenu = async (title) => {
-    const id = await xWindow(title);
-    execFileSync("xdotool", ["mousemove", "--window", id, "700", "500"]);
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    focusXWindow(paperXWindow(title), { pointer: [700, 500] });
     await driver.waitFor(() => driver.execute("return document.hasFocus()"), { what: "the page to have the focus" });
     // The menu opens its popup as a window of its own; keys go there once it shows.
-    const shown = () => execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(programPids()[0]), ""], { encoding: "utf8" }).split("\n").filter(Boolean).length;
+    const shown = () => xdotool("search", "--onlyvisible", "--pid", String(programPids()[0]), "").split("\n").filter(Boolean).length;
     const windows = shown();
-    execFileSync("xdotool", ["key", "--clearmodifiers", "F10"]);
+    pressKeys("F10");
     await driver.waitFor(async () => shown() > windows, { what: "the Edit menu's popup" });
-    for (const key of ["Right", "Down", "Return"]) execFileSync("xdotool", ["key", key]);
+    pressKeys("Right", "Down", "Return");
   };
 
   // Opens a paper of the case's document list in its own window with a double click.
@@ -533,8 +525,7 @@ describe("composer review walk", () => {
     await press("Word (.docx)", "[role=menu]");
     await waitForNotice("Exported Word");
     assert.deepEqual(await logged("GET", composer(`/${declaration.id}/export`)), [], "the service never made the file");
-    execFileSync("soffice", [`-env:UserInstallation=file://${scratch}/office`, "--headless", "--convert-to", "fodt", "--outdir", scratch, dest], { timeout: 240_000 });
-    const flat = readFileSync(join(scratch, "Declaration of Tom Keefe.fodt"), "utf8");
+    const flat = officeReading(dest, scratch);
     assert.match(flat, /Calder was paid in full/);
     assert.match(flat, /<dc:title>Declaration of Tom Keefe<\/dc:title>/);
     // The tracked changes keep their authors, and the footnotes stay notes.

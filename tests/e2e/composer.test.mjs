@@ -11,7 +11,7 @@ import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, gridRow, newWindowHandle, openArea, pageLookups, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { caseWalk, composerPage, gridRow, newWindowHandle, openArea, pageLookups, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer");
@@ -40,6 +40,7 @@ describe("composer walk", () => {
   });
 
   const { waitForElement, press } = pageLookups(() => driver);
+  const { closePaper } = composerPage(() => driver);
   const panel = `document.querySelector("${shownPanel}")`;
   const dialog = `document.querySelector("[role=dialog]")`;
   const api = async (method, path, body) => {
@@ -251,9 +252,7 @@ describe("composer walk", () => {
     assert.equal(await holdPendingSave(motion.id, "Saved as the window closed."), 1);
     const savesBefore = (await savesOf(motion.id)).length;
     const asked = Date.now();
-    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
-    await driver.switchTo(caseWindow);
-    await driver.waitFor(async () => !(await driver.windowHandles()).includes(draftWindow), { timeout: 10000, what: "the window to close after its save" });
+    await closePaper(draftWindow, caseWindow);
     const gone = Date.now();
     // Timed by the clocks, not by sleeps, which a loaded machine stretches:
     // the save left only after its delay, and the window was there until it came.

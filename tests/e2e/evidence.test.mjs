@@ -6,12 +6,12 @@
 // to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { pageLookups, repository, shownPanel } from "./harness.mjs";
+import { buildDragSource, dragInto, focusXWindow, pageLookups, pressKeys, shownPanel, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-evidence");
@@ -108,8 +108,7 @@ describe("evidence walk", () => {
     await driver.keys([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: Key.enter }, { type: "keyUp", value: Key.enter }] }]);
   };
 
-  const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-  const caseWindowId = async () => xdotool("search", "--sync", "--onlyvisible", "--name", `^${await driver.title()}$`).split("\n").pop();
+  const caseWindowId = async () => xWindowNamed(`^${await driver.title()}$`);
   const addFault = async (rule) => {
     const added = await fetch(`${service.url}/__control/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
     assert.equal(added.status, 201);
@@ -204,8 +203,8 @@ describe("evidence walk", () => {
     await screenshots("evidence-edited");
 
     const windowId = await caseWindowId();
-    xdotool("windowfocus", "--sync", windowId);
-    xdotool("key", "--clearmodifiers", "ctrl+z");
+    focusXWindow(windowId);
+    pressKeys("ctrl+z");
     await waitForNotice("Undid updated HFS-0002");
     assert.equal((await evidenceByCode("HFS-0002")).title, before);
   });
@@ -252,9 +251,7 @@ describe("evidence walk", () => {
   });
 
   it("uploads two files dragged in from another program and shows them in the popover", async () => {
-    const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" }).trim().split(/\s+/);
-    const dragSource = join(scratch, "drag-source");
-    execFileSync("cc", ["-o", dragSource, join(repository, "tests/e2e/fixtures/drag-source.c"), ...flags]);
+    const dragSource = buildDragSource(scratch);
     const files = ["Calder invoice scan.txt", "Shore follow-up.txt"].map((name, index) => {
       const path = join(scratch, name);
       writeFileSync(path, `${name}\n${"line of the exhibit\n".repeat(200 * (index + 1))}`);
@@ -263,14 +260,11 @@ describe("evidence walk", () => {
     await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
     const targetWindow = await caseWindowId();
     source = spawn(dragSource, files, { stdio: "ignore" });
-    const sourceWindow = xdotool("search", "--sync", "--onlyvisible", "--name", "^Drag Source$").split("\n").pop();
-    xdotool("mousemove", "--sync", "--window", sourceWindow, "60", "60");
-    xdotool("mousedown", "1");
-    for (const step of [70, 80, 100, 140]) xdotool("mousemove", "--sync", "--window", sourceWindow, String(step), String(step));
-    for (const step of [300, 360, 400]) xdotool("mousemove", "--sync", "--window", targetWindow, String(step), String(step));
-    await waitForElement(`return document.querySelector(".drop-overlay")`, [], "the drop overlay");
-    xdotool("mousemove", "--sync", "--window", targetWindow, "420", "420");
-    xdotool("mouseup", "1");
+    await dragInto(xWindowNamed("^Drag Source$"), targetWindow, {
+      path: [300, 360, 400],
+      entered: () => waitForElement(`return document.querySelector(".drop-overlay")`, [], "the drop overlay"),
+      drop: [420, 420],
+    });
 
     // The drop's data comes from the source after the button is released: it
     // stays until the sheet shows that the files arrived.

@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch, repository } from "./harness.mjs";
+import { buildDragSource, dragInto, launch, xWindowNamed } from "./harness.mjs";
 
 const pixel = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
@@ -28,12 +28,10 @@ describe("file drops", { skip: missing }, () => {
   let driver;
   let folder;
   let source;
-  const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "qj-drops-e2e-"));
-    const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" }).trim().split(/\s+/);
-    execFileSync("cc", ["-o", join(folder, "drag-source"), join(repository, "tests/e2e/fixtures/drag-source.c"), ...flags]);
+    buildDragSource(folder);
     driver = await launch();
   });
   after(async () => {
@@ -75,20 +73,11 @@ describe("file drops", { skip: missing }, () => {
     assert.equal(await loads(file), false);
 
     source = spawn(join(folder, "drag-source"), [file, docs], { stdio: "ignore" });
-    const sourceWindow = xdotool("search", "--sync", "--onlyvisible", "--name", "^Drag Source$").split("\n").pop();
-    const targetWindow = xdotool("search", "--sync", "--onlyvisible", "--name", "^Drop Target$").split("\n").pop();
-
-    xdotool("mousemove", "--sync", "--window", sourceWindow, "60", "60");
-    xdotool("mousedown", "1");
-    for (const step of [70, 80, 100, 140])
-      xdotool("mousemove", "--sync", "--window", sourceWindow, String(step), String(step));
-    for (const step of [200, 260, 300])
-      xdotool("mousemove", "--sync", "--window", targetWindow, String(step), String(step));
-    await driver.waitFor(async () => (await dropEvents()).some((event) => event.type === "enter"), {
-      what: "the drag to enter the window",
+    await dragInto(xWindowNamed("^Drag Source$"), xWindowNamed("^Drop Target$"), {
+      path: [200, 260, 300],
+      entered: () => driver.waitFor(async () => (await dropEvents()).some((event) => event.type === "enter"), { what: "the drag to enter the window" }),
+      drop: [320, 320],
     });
-    xdotool("mousemove", "--sync", "--window", targetWindow, "320", "320");
-    xdotool("mouseup", "1");
     const events = await driver.waitFor(async () => {
       const seen = await dropEvents();
       return seen.some((event) => event.type === "drop") ? seen : null;

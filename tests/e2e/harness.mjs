@@ -1,8 +1,8 @@
 // Starts the real program (the test build) under WebKitWebDriver for one test
 // file and gives the tests a driver on its main window.
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
-import { resolve } from "node:path";
+import { existsSync, readFileSync } from "node:fs";
+import { basename, extname, join, resolve } from "node:path";
 import { Driver } from "./webdriver.mjs";
 
 export const repository = resolve(import.meta.dirname, "../..");
@@ -43,6 +43,71 @@ export function programPids() {
   } catch {
     return [];
   }
+}
+
+// xdotool, bounded: a window that never shows fails the step instead of
+// holding the walk.
+export const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 20_000 }).trim();
+
+export const hasXdotool = (() => {
+  try {
+    xdotool("version");
+    return true;
+  } catch {
+    return false;
+  }
+})();
+
+// The X window shown last whose title matches the pattern, waited for;
+// `pid` narrows the search to one run of the program.
+export function xWindowNamed(pattern, pid) {
+  return xdotool("search", "--sync", "--onlyvisible", ...(pid === undefined ? [] : ["--pid", String(pid)]), "--name", pattern).split("\n").at(-1);
+}
+
+// Gives an X window the keyboard, the pointer moved over it first when
+// `pointer` ([x, y]) is given.
+export function focusXWindow(id, { pointer } = {}) {
+  if (pointer) xdotool("mousemove", "--window", id, ...pointer.map(String));
+  xdotool("windowfocus", "--sync", id);
+}
+
+// Keys typed through the X server into the focused window, as a user types them.
+export function pressKeys(...keys) {
+  for (const key of keys) xdotool("key", "--clearmodifiers", key);
+}
+
+// The drop walks' drag source (tests/e2e/fixtures/drag-source.c), built into
+// `folder`; started with files, it offers them to a drag from its window.
+export function buildDragSource(folder) {
+  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" }).trim().split(/\s+/);
+  const program = join(folder, "drag-source");
+  execFileSync("cc", ["-o", program, join(repository, "tests/e2e/fixtures/drag-source.c"), ...flags]);
+  return program;
+}
+
+// A drag with the pointer from one X window into another, as a person makes
+// it: pressed in the source, moved in steps through the target's `path`
+// (points on its diagonal), then, once `entered` resolves, released at `drop`.
+export async function dragInto(source, target, { path, drop, entered }) {
+  const moveTo = (id, x, y) => xdotool("mousemove", "--sync", "--window", id, String(x), String(y));
+  moveTo(source, 60, 60);
+  xdotool("mousedown", "1");
+  for (const step of [70, 80, 100, 140]) moveTo(source, step, step);
+  for (const step of path) moveTo(target, step, step);
+  await entered();
+  moveTo(target, ...drop);
+  xdotool("mouseup", "1");
+}
+
+// LibreOffice's reading of a document as flat ODF text, converted under
+// `folder` in an office profile of its own. Its output is not piped: an
+// office process left behind must not hold the walk.
+export function officeReading(file, folder) {
+  execFileSync("soffice", [`-env:UserInstallation=file://${folder}/office`, "--headless", "--convert-to", "fodt", "--outdir", folder, file], {
+    stdio: "ignore",
+    timeout: 240_000,
+  });
+  return readFileSync(join(folder, `${basename(file, extname(file))}.fodt`), "utf8");
 }
 
 // The element a script returns, as the id the element commands take.
@@ -270,12 +335,8 @@ export function caseWalk(driver, service, matterId) {
   const dismissToasts = () => driver.execute(`document.querySelectorAll("[data-testid=notices] [aria-label=Dismiss]").forEach((b) => b.click())`);
   // A key typed through the X server into the current window, as a user types it.
   const press = async (key) => {
-    const title = await driver.title();
-    const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
-    const id = ids[ids.length - 1];
-    execFileSync("xdotool", ["mousemove", "--window", id, "700", "500"]);
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", key]);
+    focusXWindow(xWindowNamed(await driver.title()), { pointer: [700, 500] });
+    pressKeys(key);
   };
   const breaches = async () => (await control("GET", "/__control/breaches")).entries.map((entry) => `${entry.method} ${entry.pathname}: ${entry.breach.message}`);
   return { control, writesSince, waitForWrites, subTab, openRow, sheetOpen, toastTexts, dismissToasts, press, breaches };
@@ -297,6 +358,8 @@ export function composerPage(currentDriver) {
   const waitForStatus = (text, timeout) => currentDriver().waitFor(async () => (await statusText()).includes(text), { timeout, what: `"${text}" in the status bar` });
   const editable = () => run(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`);
   const paperText = () => run(`return document.querySelector(".composer-doc")?.textContent ?? ""`);
+  // The X window of a paper, found by the paper's title.
+  const paperXWindow = (title) => xWindowNamed("^" + title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"));
   const waitForEditor = (title) =>
     currentDriver().waitFor(() => run(`return !!document.querySelector(".composer-doc") && !!document.querySelector("[data-testid=composer-status]")`), {
       what: `the editor of "${title}"`,
@@ -305,9 +368,11 @@ export function composerPage(currentDriver) {
   const closePaper = async (handle, backTo) => {
     const driver = currentDriver();
     await driver.switchTo(handle);
-    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
+    // Asked after the script has answered: a window gone while its script
+    // returns leaves the driver with a result it cannot read.
+    await driver.execute(`setTimeout(() => window.__QJ__.op("window", "close").catch(() => {}), 0)`);
     await driver.switchTo(backTo);
     await driver.waitFor(async () => !(await driver.windowHandles()).includes(handle), { timeout: 15000, what: "the paper's window to close" });
   };
-  return { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText, waitForEditor, closePaper };
+  return { api, notices, waitForNotice, statusText, waitForStatus, editable, paperText, paperXWindow, waitForEditor, closePaper };
 }

@@ -2,10 +2,9 @@
 // the real program: the keys go through WebKitGTK's own event path, and the
 // selection is read back from what the page draws.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { launch, programPids } from "./harness.mjs";
+import { focusXWindow, hasXdotool, launch, pressKeys, programPids, xWindowNamed } from "./harness.mjs";
 
 // W3C WebDriver key values.
 const Key = {
@@ -19,15 +18,6 @@ const Key = {
   enter: "\uE007",
   space: " ",
 };
-
-const hasXdotool = (() => {
-  try {
-    execFileSync("xdotool", ["version"], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-})();
 
 describe("keyboard walk through a grid", () => {
   let driver;
@@ -186,17 +176,11 @@ describe("keyboard walk through a grid", () => {
     "selects every row for a Ctrl+A typed on the keyboard",
     { skip: hasXdotool ? false : "xdotool is not installed" },
     async () => {
-      const [pid] = programPids();
-      const windows = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(pid), "--name", "Quorva Jyx"], {
-        encoding: "utf8",
-      })
-        .split("\n")
-        .filter(Boolean);
-      execFileSync("xdotool", ["windowfocus", "--sync", windows[windows.length - 1]]);
+      focusXWindow(xWindowNamed("Quorva Jyx", programPids()[0]));
       await driver.execute(`document.querySelector("[data-view=kitgallery] [role=grid]").focus()`);
-      execFileSync("xdotool", ["key", "--clearmodifiers", "Home"]);
+      pressKeys("Home");
       await expectShown([code(20000)], "Ready", "Home typed on the keyboard");
-      execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
+      pressKeys("ctrl+a");
       await expectShown(EVERY_DRAWN, "20000 selected", "Ctrl+A typed on the keyboard");
     },
   );

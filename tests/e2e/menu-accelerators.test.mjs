@@ -1,18 +1,8 @@
 // The native menu's accelerators in the real program under Xvfb: keys typed
 // through the X server (xdotool), as a user types them.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { launch, programPids } from "./harness.mjs";
-
-const hasXdotool = (() => {
-  try {
-    execFileSync("xdotool", ["version"], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-})();
+import { focusXWindow, hasXdotool, launch, pressKeys, programPids, xWindowNamed } from "./harness.mjs";
 
 describe("menu accelerators", { skip: hasXdotool ? false : "xdotool is not installed" }, () => {
   let driver;
@@ -20,14 +10,8 @@ describe("menu accelerators", { skip: hasXdotool ? false : "xdotool is not insta
 
   before(async () => {
     driver = await launch();
-    const [pid] = programPids();
-    // The program's top-level windows, the visible main window among them.
-    const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(pid), "--name", "Quorva Jyx"], {
-      encoding: "utf8",
-    })
-      .split("\n")
-      .filter(Boolean);
-    windowId = ids[ids.length - 1];
+    // The program's visible main window.
+    windowId = xWindowNamed("Quorva Jyx", programPids()[0]);
   });
   after(async () => {
     await driver?.stop();
@@ -36,9 +20,8 @@ describe("menu accelerators", { skip: hasXdotool ? false : "xdotool is not insta
   // Brings main forward and types the keys through the X server.
   const press = async (...keys) => {
     await driver.switchTo(driver.mainHandle);
-    execFileSync("xdotool", ["mousemove", "--window", windowId, "40", "200"]);
-    execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
-    for (const key of keys) execFileSync("xdotool", ["key", "--clearmodifiers", key]);
+    focusXWindow(windowId, { pointer: [40, 200] });
+    pressKeys(...keys);
   };
 
   const watchPage = () =>

@@ -4,20 +4,10 @@
 // window open side by side. Only the window with the focus acts, except for the
 // theme, which every window follows.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { programPids } from "./harness.mjs";
+import { focusXWindow, hasXdotool, pressKeys, programPids, xdotool } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
-
-const hasXdotool = (() => {
-  try {
-    execFileSync("xdotool", ["version"], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-})();
 
 // The menu bar's items in the order the keyboard meets them (separators are
 // skipped): enough of each menu for the items this walk chooses.
@@ -27,7 +17,6 @@ const menus = [
   ["View", ["Show or Hide Navigator", "Show or Hide Inspector", "Ask AI", "Match System Appearance", "Light", "Dark"]],
 ];
 
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" });
 
 describe("menu walk", { skip: hasXdotool ? false : "xdotool is not installed" }, () => {
   let started;
@@ -69,10 +58,7 @@ describe("menu walk", { skip: hasXdotool ? false : "xdotool is not installed" },
   // The X window that shows the page of `handle`: the one whose focus that
   // page sees (the page's title is not always the window's).
   const xWindows = new Map();
-  const focusX = (id) => {
-    xdotool("mousemove", "--window", id, "40", "300");
-    xdotool("windowfocus", "--sync", id);
-  };
+  const focusX = (id) => focusXWindow(id, { pointer: [40, 300] });
   const xWindowOf = async (handle) => {
     if (xWindows.has(handle)) return xWindows.get(handle);
     const [pid] = programPids();
@@ -94,7 +80,7 @@ describe("menu walk", { skip: hasXdotool ? false : "xdotool is not installed" },
     focusX(await xWindowOf(handle));
     await driver.switchTo(handle);
     await driver.waitFor(() => driver.execute("return document.hasFocus()"), { what: "the page to have the focus" });
-    for (const key of keys) xdotool("key", "--clearmodifiers", key);
+    pressKeys(...keys);
   };
   // Chooses `menu` › `item` in `handle`'s menu bar with the keyboard, as a
   // person without a mouse does.

@@ -8,12 +8,12 @@
 // reading, Your Case and the review in both themes go to $QJ_SHOTS (default
 // a temp folder).
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, newWindowHandle, pageLookups, repository, screenshotBothThemes, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { buildDragSource, caseWalk, dragInto, focusXWindow, newWindowHandle, pageLookups, pressKeys, screenshotBothThemes, shownPanel, signInAndOpenCase, xdotool, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-newcase");
@@ -71,8 +71,7 @@ describe("new case walk", () => {
   });
 
   const { waitForElement, press } = pageLookups(() => driver);
-  const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-  const windowNamed = (title) => xdotool("search", "--sync", "--onlyvisible", "--name", `^${title}$`).split("\n").pop();
+  const windowNamed = (title) => xWindowNamed(`^${title}$`);
   const shows = (text, what = `"${text}"`, timeout = 20000) =>
     driver.waitFor(() => driver.execute(`return document.body.innerText.includes(arguments[0])`, [text]), { what, timeout });
   const readingShown = () => waitForElement(`return document.querySelectorAll(".reading-paragraph").length >= 4 ? document.querySelector(".reading") : null`, [], "the paragraphs being read");
@@ -149,19 +148,14 @@ describe("new case walk", () => {
 
   it("opens a case from a complaint dragged onto the window, through the reading to Your Case", async () => {
     await openNewCaseWindow();
-    const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" }).trim().split(/\s+/);
-    const dragSource = join(scratch, "drag-source");
-    execFileSync("cc", ["-o", dragSource, join(repository, "tests/e2e/fixtures/drag-source.c"), ...flags]);
+    const dragSource = buildDragSource(scratch);
     const target = windowNamed("New Case");
     source = spawn(dragSource, [complaintPath], { stdio: "ignore" });
-    const from = windowNamed("Drag Source");
-    xdotool("mousemove", "--sync", "--window", from, "60", "60");
-    xdotool("mousedown", "1");
-    for (const step of [70, 80, 100, 140]) xdotool("mousemove", "--sync", "--window", from, String(step), String(step));
-    for (const step of [300, 360, 400]) xdotool("mousemove", "--sync", "--window", target, String(step), String(step));
-    await waitForElement(`return document.querySelector(".newcase-drop.hl")`, [], "the highlighted drop zone");
-    xdotool("mousemove", "--sync", "--window", target, "420", "320");
-    xdotool("mouseup", "1");
+    await dragInto(windowNamed("Drag Source"), target, {
+      path: [300, 360, 400],
+      entered: () => waitForElement(`return document.querySelector(".newcase-drop.hl")`, [], "the highlighted drop zone"),
+      drop: [420, 320],
+    });
     // The drop's data comes from the source after the button is released.
     await shows("Wren complaint.txt", "the dropped file's card");
     await driver.waitFor(async () => (await fieldValue("Case Name")) === "Wren v. Ostrander", { what: "the case name from the caption" });
@@ -228,10 +222,10 @@ describe("new case walk", () => {
     const name = await field("Case Name");
     await driver.click(name);
     const window = windowNamed("New Case");
-    xdotool("windowfocus", "--sync", window);
+    focusXWindow(window);
     xdotool("type", "--window", window, "--delay", "20", "Pell v. Harrow");
     await driver.waitFor(async () => (await fieldValue("Case Name")) === "Pell v. Harrow", { what: "the typed name" });
-    xdotool("key", "--clearmodifiers", "ctrl+z");
+    pressKeys("ctrl+z");
     await driver.waitFor(async () => (await fieldValue("Case Name")) !== "Pell v. Harrow", { what: "Ctrl+Z to undo the typing" });
     await driver.clear(name);
     await driver.type(name, "Pell v. Harrow");

@@ -4,24 +4,14 @@
 // the scripted save dialog; the activity ping in the request log. Screenshots of the Day tab
 // with a timer and of the Report, in both themes, go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, openArea, programPids, screenshotBothThemes, signInAndOpenCase } from "./harness.mjs";
+import { buttonNamed, focusXWindow, hasXdotool, openArea, pressKeys, programPids, screenshotBothThemes, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-time");
-const hasXdotool = (() => {
-  try {
-    execFileSync("which", ["xdotool"]);
-    return true;
-  } catch {
-    return false;
-  }
-})();
-
 describe("time walk", () => {
   let started;
   let service;
@@ -102,12 +92,8 @@ describe("time walk", () => {
     assert.equal(approved.filter((e) => e.source === "AUTOMATIC").length, drafts.filter((e) => e.source === "AUTOMATIC").length);
 
     // Ctrl+Z is the Edit menu's Undo: the native menu takes it before the page.
-    const [pid] = programPids();
-    const title = await driver.title();
-    const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", title], { encoding: "utf8" }).split("\n").filter(Boolean);
-    const windowId = ids[ids.length - 1];
-    execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+z"]);
+    focusXWindow(xWindowNamed(await driver.title(), programPids()[0]));
+    pressKeys("ctrl+z");
     await driver.waitFor(async () => (await todaysEntries()).every((e) => e.status === "DRAFT"), { what: "the approval undone on the service" });
     const undone = await todaysEntries();
     assert.deepEqual(undone.map((e) => e.id).sort(), approved.map((e) => e.id).sort(), "the stored captured time stays stored");
