@@ -10,8 +10,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { setTimeout as delay } from "node:timers/promises";
-import { buttonNamed, elementOf, focusXWindow, gridRow, openArea, openByDoubleClick, pressKeys, screenshotBothThemes, sheetField, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
+import { buttonNamed, elementOf, gridRow, openArea, openByDoubleClick, screenshotBothThemes, sheetField, signInAndOpenCase, undoFromEditMenu, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-authority");
@@ -67,14 +66,6 @@ describe("authority walk", () => {
        select.dispatchEvent(new Event("change", { bubbles: true }));`,
       [{ [elementKey]: id }, value],
     );
-  // Edit › Undo in the case window's menu bar, chosen with the keyboard.
-  const undoFromEditMenu = async () => {
-    focusXWindow(xWindowNamed(await driver.title()), { pointer: [700, 500] });
-    await driver.waitFor(() => driver.execute("return document.hasFocus()"), { what: "the page to have the focus" });
-    pressKeys("F10");
-    await delay(300);
-    pressKeys("Right", "Down", "Return");
-  };
 
   it("searches, opens a decision in a tab and finds in it with wrap-around", async () => {
     await openArea(driver, "Work", "Authority");
@@ -132,7 +123,7 @@ describe("authority walk", () => {
     assert.equal(saved.items[0].kind, "PASSAGE");
     assert.ok(saved.items[0].text.length >= 3);
 
-    await undoFromEditMenu();
+    await undoFromEditMenu(driver, xWindowNamed(await driver.title()));
     await driver.waitFor(async () => !(await folderNames()).includes("Walk passages"), { what: "the folder gone from the service" });
   });
 

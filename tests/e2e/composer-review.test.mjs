@@ -16,7 +16,7 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { caseWalk, composerPage, elementOf, focusXWindow, gridRow, officeReading, openArea, openByDoubleClick, pressKeys, programPids, screenshotBothThemes, shownPanel, signInAndOpenCase, xdotool } from "./harness.mjs";
+import { caseWalk, composerPage, elementOf, gridRow, officeReading, openArea, openByDoubleClick, screenshotBothThemes, shownPanel, signInAndOpenCase, undoFromEditMenu } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-review");
@@ -130,18 +130,6 @@ describe("composer review walk", () => {
        return range;`,
       [blockId],
     ).then(paperFocused);
-
-  // Edit › Undo in the paper window's menu bar, chosen with the keyboard.
-  const undoFromEditMenu = async (title) => {
-    focusXWindow(paperXWindow(title), { pointer: [700, 500] });
-    await driver.waitFor(() => driver.execute("return document.hasFocus()"), { what: "the page to have the focus" });
-    // The menu opens its popup as a window of its own; keys go there once it shows.
-    const shown = () => xdotool("search", "--onlyvisible", "--pid", String(programPids()[0]), "").split("\n").filter(Boolean).length;
-    const windows = shown();
-    pressKeys("F10");
-    await driver.waitFor(async () => shown() > windows, { what: "the Edit menu's popup" });
-    pressKeys("Right", "Down", "Return");
-  };
 
   // Opens a paper of the case's document list in its own window with a double click.
   async function openFromList({ title }) {
@@ -391,7 +379,7 @@ describe("composer review walk", () => {
     await driver.waitFor(async () => (await comments()).find((item) => item.id === thread.id)?.resolvedAt, { what: "the thread resolved" });
     await driver.waitFor(() => driver.execute(`return !document.querySelector(arguments[0])`, [scope]), { what: "the thread gone from the open list" });
 
-    await undoFromEditMenu(motion.title);
+    await undoFromEditMenu(driver, paperXWindow(motion.title));
     await driver.waitFor(async () => (await comments()).find((item) => item.id === thread.id)?.resolvedAt === null, { what: "the thread reopened" });
     await driver.waitFor(() => driver.execute(`return !!document.querySelector(arguments[0])`, [scope]), { what: "the thread back in the open list" });
     assert.ok((await notices()).some((text) => text.startsWith("Undid")), "the kit's undo reported it");

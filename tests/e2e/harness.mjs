@@ -21,15 +21,6 @@ export async function launch({ env } = {}) {
     throw error;
   }
   driver.mainHandle = await driver.windowHandle();
-  // Stopping waits for this run of the program to be gone, so the next test
-  // never meets it and its files can be cleaned up.
-  const started = new Set(programPids());
-  const stop = driver.stop.bind(driver);
-  driver.stop = async () => {
-    await stop();
-    for (let attempt = 0; attempt < 100 && programPids().some((pid) => started.has(pid)); attempt++)
-      await new Promise((resolve) => setTimeout(resolve, 100));
-  };
   return driver;
 }
 
@@ -74,6 +65,19 @@ export function focusXWindow(id, { pointer } = {}) {
 // Keys typed through the X server into the focused window, as a user types them.
 export function pressKeys(...keys) {
   for (const key of keys) xdotool("key", "--clearmodifiers", key);
+}
+
+// Edit › Undo in the menu bar of X window `id`, chosen with the keyboard as
+// a person without a mouse does. The menu opens its popup as a window of its
+// own; the keys go there once it shows.
+export async function undoFromEditMenu(driver, id) {
+  focusXWindow(id, { pointer: [700, 500] });
+  await driver.waitFor(() => driver.execute("return document.hasFocus()"), { what: "the page to have the focus" });
+  const shown = () => xdotool("search", "--onlyvisible", "--pid", String(programPids()[0]), "").split("\n").filter(Boolean).length;
+  const windows = shown();
+  pressKeys("F10");
+  await driver.waitFor(async () => shown() > windows, { what: "the Edit menu's popup" });
+  pressKeys("Right", "Down", "Return");
 }
 
 // The drop walks' drag source (tests/e2e/fixtures/drag-source.c), built into

@@ -110,10 +110,11 @@ export class Driver {
     }
   }
 
-  // Ends the session, then the driver. A program that outlives its session
-  // (a window whose close never completed) is killed after a grace: it
-  // inherited the driver's output pipes, and while it holds them open the
-  // test file never ends.
+  // Ends the session, then the driver; the program is gone when this returns,
+  // so the next test never meets it and its files can be cleaned up. A
+  // program that outlives its session (a window whose close never completed)
+  // is killed after a grace: it inherited the driver's output pipes, and
+  // while it holds them open the test file never ends.
   async stop() {
     const programs = childPids(this.process.pid);
     try {

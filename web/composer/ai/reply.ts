@@ -61,7 +61,6 @@ export interface DeepSearchReply {
 
 type Json = Record<string, unknown>;
 
-
 function textOf(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
