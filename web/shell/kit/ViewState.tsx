@@ -12,6 +12,15 @@ export function useViewState<T>(query: RetryableReading<T>, isEmpty?: (data: T) 
   return { state: viewState(query, isEmpty), retry: () => void query.refetch() };
 }
 
+/**
+ * An item view's state: `record` is the query's record when it is the one
+ * the view asks for (a query showing another item's record meanwhile counts
+ * as not read yet).
+ */
+export function useRecordState<T>(query: Omit<RetryableReading<unknown>, "data">, record: T | null | undefined): { state: ViewState<T>; retry: () => void } {
+  return useViewState({ data: record ?? undefined, error: query.error, isFetching: query.isFetching, refetch: query.refetch });
+}
+
 export interface ReadFailureProps {
   /** The view's own heading for the failure; without it the message stands alone. */
   title?: string;
@@ -50,6 +59,12 @@ export function RefreshNotice({ state, onRetry }: { state: ViewState<unknown>; o
   );
 }
 
+/** The refresh notice of a query whose data the view shows. */
+export function QueryNotice({ query }: { query: RetryableReading<unknown> }) {
+  const { state, retry } = useViewState(query);
+  return <RefreshNotice state={state} onRetry={retry} />;
+}
+
 /** A grid's loading line and empty area for the state: the area's empty text, or the failure. */
 export function gridReading(state: ViewState<unknown>, empty: ReactNode, onRetry: () => void, failureTitle?: string): { loading: boolean; empty: ReactNode } {
   if (state.kind === "failed") return { loading: false, empty: <ReadFailure title={failureTitle} message={state.message} onRetry={onRetry} /> };
@@ -68,7 +83,7 @@ export interface ItemReadingProps {
 
 /** What an item view shows until it has its record: the opening line, or the failure. */
 export function ItemReading({ state, onRetry, failure, icon, loading, className }: ItemReadingProps) {
-  if (state.kind !== "failed") return <>{loading ?? <div className={className ? `empty ${className}` : "empty"}>Opening…</div>}</>;
+  if (state.kind !== "failed") return <>{loading ?? <div className={className ? `empty ${className}` : "empty"} role="status">Opening…</div>}</>;
   return (
     <ReadFailure
       title={state.notFound ? "Not found" : failure}

@@ -59,7 +59,7 @@ export {
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { xmlText } from "./xmlText";
 export { readFailedSentence, refreshNotice, viewState, type Reading, type ViewState } from "./viewState";
-export { gridReading, ItemReading, ReadFailure, RefreshNotice, useViewState, type ItemReadingProps, type ReadFailureProps, type RetryableReading } from "./ViewState";
+export { gridReading, ItemReading, QueryNotice, ReadFailure, RefreshNotice, useRecordState, useViewState, type ItemReadingProps, type ReadFailureProps, type RetryableReading } from "./ViewState";
 export { matchesFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";

@@ -36,7 +36,7 @@ export function DisclosureItem({ ctx, id, mode }: ItemViewProps) {
   const [selection, setSelection] = useState<string[]>([]);
   const disclosure = query.data && query.data.id === id ? query.data : null;
   if (!disclosure) {
-    return <ItemState error={query.isFetching ? null : query.error} icon={<FileText className="i" aria-hidden />} failure="Can’t open these disclosures" />;
+    return <ItemState query={query} icon={<FileText className="i" aria-hidden />} failure="Can’t open these disclosures" />;
   }
   const changeTab = (next: string) => {
     setTab(next);

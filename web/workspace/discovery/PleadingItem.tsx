@@ -349,7 +349,7 @@ export function PleadingItem({ ctx, id, mode }: ItemViewProps) {
   const query = usePleading(ctx.matterId, id);
   // The query keeps the previous pleading while the next loads: show only this one.
   const pleading = query.data && query.data.id === id ? query.data : null;
-  if (!pleading) return <ItemState error={query.isFetching ? null : query.error} icon={<ScrollText className="i" aria-hidden />} failure="Can’t open this pleading" />;
+  if (!pleading) return <ItemState query={query} icon={<ScrollText className="i" aria-hidden />} failure="Can’t open this pleading" />;
   // Keyed by the pleading, so its filter and selection start afresh.
   return <PleadingDocument key={pleading.id} ctx={ctx} pleading={pleading} mode={mode} />;
 }

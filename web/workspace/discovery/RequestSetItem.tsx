@@ -69,7 +69,7 @@ export function RequestSetItem({ ctx, id, mode }: ItemViewProps) {
       (set?.items ?? []).filter((item) => compact || matchesFilter(filter, String(item.number), item.text, item.objections, item.response)),
     [set, filter, compact],
   );
-  if (!set) return <ItemState error={query.isFetching ? null : query.error} icon={<Inbox className="i" aria-hidden />} failure="Can’t open this set" />;
+  if (!set) return <ItemState query={query} icon={<Inbox className="i" aria-hidden />} failure="Can’t open this set" />;
 
   return (
     <div className="main discovery-area">
