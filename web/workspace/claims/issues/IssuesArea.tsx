@@ -400,6 +400,7 @@ type Deciding = { id: string; initial?: string };
 
 export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
   const list = useContradictions(ctx.matterId);
+  const reading = useViewState(list);
   const actions = useClaimsActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -437,6 +438,7 @@ export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
   return (
     <div className="main claims-area">
       <AreaToolbar title="Contradictions" count={total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector} />
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<ContradictionRow>
           rows={rows}
@@ -447,8 +449,7 @@ export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
           defaultSort={{ key: "code", dir: 1 }}
           label="Contradictions"
           minWidth={860}
-          loading={list.isPending}
-          empty={<ClaimsEmpty icon={ArrowLeftRight} title={filter.trim() !== "" ? "No matches" : "None recorded"} />}
+          {...gridReading(reading.state, <ClaimsEmpty icon={ArrowLeftRight} title={filter.trim() !== "" ? "No matches" : "None recorded"} />, reading.retry)}
           onOpen={(c) => ctx.openItem("contradiction", c.id, c.code)}
           onOpenWindow={(c) => ctx.openWindow("contradiction", c.id, contradictionTitle(c))}
           onQuickLook={(c) => ctx.quickLook("contradiction", c.id, contradictionTitle(c))}
