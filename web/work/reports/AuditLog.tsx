@@ -6,7 +6,7 @@ import { Bot, FileDown, Globe, Laptop, Puzzle, Smartphone } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { errorMessage, saveTextFile } from "../../bridge";
 import { formatDateTime, matterQuery, showToast, type ItemViewProps } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
 import {
   auditChoices,
   auditCsv,
@@ -109,6 +109,7 @@ export function AuditLog({ ctx }: ItemViewProps) {
   const [text, setText] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const log = useAuditLog(ctx.matterId, filter, allowed);
+  const logReading = useViewState(log);
   const everything = useAuditLog(ctx.matterId, emptyAuditFilter, allowed);
   const choices = useMemo(() => auditChoices(everything.data ?? []), [everything.data]);
   const rows = useMemo(
@@ -145,6 +146,7 @@ export function AuditLog({ ctx }: ItemViewProps) {
           <FileDown className="i" aria-hidden /> Export CSV
         </button>
       </AreaToolbar>
+      <RefreshNotice state={logReading.state} onRetry={logReading.retry} />
       <div className="reports-filters">
         <select className="field" aria-label="Person" value={filter.user} onChange={(event) => set({ user: event.target.value })}>
           {choices.people.map(([value, label]) => (
@@ -185,8 +187,7 @@ export function AuditLog({ ctx }: ItemViewProps) {
           defaultSort={{ key: "at", dir: -1 }}
           label="Audit log"
           minWidth={900}
-          loading={log.isPending}
-          empty={log.isError ? <span className="red">{errorMessage(log.error, "The audit log could not be read.")}</span> : "No events match"}
+          {...gridReading(logReading.state, "No events match", logReading.retry, "The audit log could not be read.")}
         />
         {ctx.inspector && (single ? <AuditEventInspector row={single} /> : <EmptyInspector />)}
       </div>

@@ -5,7 +5,7 @@
 import { CircleDollarSign, Pencil, Plus, Sparkles } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
-import { AreaToolbar, Checkbox, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, Checkbox, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, QueryNotice, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
 import { copyText } from "./clipboard";
 import { romanCount, truncateLabel, useCountNumbers, useDamage, useDamages, type DamageLine } from "./data";
 import { useDamageActions } from "./damageActions";
@@ -255,6 +255,7 @@ export function DamageItem({ ctx, id, mode }: ItemViewProps) {
   const compact = mode === "compact";
   return (
     <div className="chronology-item">
+      <QueryNotice query={query} />
       <div className="item-head">
         <div className="chronology-item-title">
           <CircleDollarSign className="i" aria-hidden />

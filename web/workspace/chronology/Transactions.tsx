@@ -4,7 +4,7 @@
 import { ArrowDownLeft, ArrowRight, ArrowUpRight, Plus, Receipt } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
-import { AreaToolbar, ConfirmSheet, DataGrid, DateInput, EmptyInspector, FormField, FormGrid, gridReading, Inspector, InspectorHead, KeyValueList, ItemReading, RefreshNotice, SelectInput, SheetDialog, TextArea, TextInput, useRecordState, useViewState, type GridColumn, type RetryableReading } from "../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, DateInput, EmptyInspector, FormField, FormGrid, gridReading, Inspector, InspectorHead, KeyValueList, ItemReading, QueryNotice, RefreshNotice, SelectInput, SheetDialog, TextArea, TextInput, useRecordState, useViewState, type GridColumn, type RetryableReading } from "../../shell/kit";
 import { copyText } from "./clipboard";
 import { parseCodeList, useTransaction, useTransactions, type TransactionRecord } from "./data";
 import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
@@ -314,6 +314,7 @@ export function TransactionItem({ ctx, id, mode }: ItemViewProps) {
   const compact = mode === "compact";
   return (
     <div className="chronology-item">
+      <QueryNotice query={query} />
       <div className="item-head">
         <div className="chronology-item-title">
           <Receipt className="i" aria-hidden />

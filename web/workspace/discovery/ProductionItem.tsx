@@ -5,7 +5,7 @@
 import { FileText, Package } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDate, type ItemViewProps } from "../../shell";
-import { DataGrid, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
+import { DataGrid, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, QueryNotice, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
 import { useProduction, useProductionActions, useProductions } from "./hooks";
 import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
@@ -203,6 +203,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
 
   return (
     <div className="main discovery-area">
+      <QueryNotice query={query} />
       <ItemToolbar ctx={ctx} mode={mode} kind="production" id={set.id} title={set.name} code={set.batesBegin ? batesRangeText(set) : null}>
         {rights.change ? (
           <button type="button" className="btn secondary" onClick={() => setDialog({ kind: "add" })}>
