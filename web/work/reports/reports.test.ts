@@ -210,7 +210,7 @@ describe("the case export", () => {
     });
     const parts = [{ part: 1 }, { part: 2 }, { part: 3 }];
     const seen: string[] = [];
-    await expect(exportParts("m1", "Acme/Beta: Trial", "/tmp/out", parts, (n, total) => seen.push(`${n}/${total}`), save)).rejects.toMatchObject({ code: "network" });
+    await expect(exportParts("m1", "Acme/Beta: Trial", "/tmp/out", parts, (n, total) => seen.push(`${n}/${total}`), "run-1", save)).rejects.toMatchObject({ code: "network" });
     expect(seen).toEqual(["1/3", "2/3"]);
     expect(log).toEqual(["/api/v1/matters/m1/export/parts/1 → /tmp/out/Acme_Beta_ Trial - part 1 of 3.zip"]);
   });
