@@ -140,6 +140,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const [dialog, setDialog] = useState<Dialog>(null);
+  const [exporting, setExporting] = useState(false);
   // The query keeps the previous set while the next loads: show only this one.
   const set = query.data && query.data.id === id ? query.data : null;
   const compact = mode === "compact";
@@ -226,8 +227,14 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
           </button>
         ) : null}
         {rights.approve && !open ? (
-          <button type="button" className="btn secondary" onClick={() => void exportProduction(ctx.matterId, set)}>
-            Export production
+          <button
+            type="button"
+            className="btn secondary"
+            disabled={exporting}
+            onClick={() => void exportProduction(ctx.matterId, set, () => setExporting(true)).finally(() => setExporting(false))}
+          >
+            {exporting ? <span className="spin" aria-hidden /> : null}
+            {exporting ? "Exporting production…" : "Export production"}
           </button>
         ) : null}
         {!compact ? (
