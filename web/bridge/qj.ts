@@ -134,6 +134,7 @@ export interface FrameworkOperations {
     | "scene_identifier"
     | "set_badge_count"
     | "set_focus"
+    | "set_theme"
     | "set_title"
     | "show"
     | "start_dragging"
