@@ -19,7 +19,7 @@ import {
   type AuditRow,
 } from "./audit";
 import { fileNameOf } from "./catalog";
-import { useAuditLog } from "./data";
+import { auditCutText, auditEventCap, useAuditLog } from "./data";
 
 function ChannelPill({ channel }: { channel: string }) {
   const { label, tone } = channelOf(channel);
@@ -111,10 +111,10 @@ export function AuditLog({ ctx }: ItemViewProps) {
   const log = useAuditLog(ctx.matterId, filter, allowed);
   const logReading = useViewState(log);
   const everything = useAuditLog(ctx.matterId, emptyAuditFilter, allowed);
-  const choices = useMemo(() => auditChoices(everything.data ?? []), [everything.data]);
+  const choices = useMemo(() => auditChoices(everything.data?.events ?? []), [everything.data]);
   const rows = useMemo(
     () =>
-      (log.data ?? []).filter((row) => matchesFilter(text, row.actorLabel, row.action, row.entityType, recordText(row), row.ip, row.channel, channelOf(row.channel).label)),
+      (log.data?.events ?? []).filter((row) => matchesFilter(text, row.actorLabel, row.action, row.entityType, recordText(row), row.ip, row.channel, channelOf(row.channel).label)),
     [log.data, text],
   );
   const kept = selection.filter((id) => rows.some((row) => row.id === id));
@@ -132,7 +132,8 @@ export function AuditLog({ ctx }: ItemViewProps) {
   const exportCsv = async () => {
     try {
       const path = await saveTextFile(auditCsv(rows), `${ctx.matterId}-audit-log.csv`, "csv");
-      if (path !== null) showToast(`Saved ${fileNameOf(path)}`);
+      // A file cut at the read's limit says so where the user sees it.
+      if (path !== null) showToast(log.data?.cut ? `Saved ${fileNameOf(path)} with the first ${auditEventCap.toLocaleString("en-US")} events only` : `Saved ${fileNameOf(path)}`);
     } catch (failure) {
       showToast(errorMessage(failure, "Couldn’t save the CSV."), { tone: "error" });
     }
@@ -177,6 +178,11 @@ export function AuditLog({ ctx }: ItemViewProps) {
           </button>
         )}
       </div>
+      {log.data?.cut ? (
+        <div className="reports-cut" role="note">
+          {auditCutText}
+        </div>
+      ) : null}
       <div className="split">
         <DataGrid<AuditRow>
           rows={rows}

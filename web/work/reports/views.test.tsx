@@ -6,6 +6,7 @@ import { testAreaContext } from "../../shell/testing/areaContext";
 import { giveElementsAViewport } from "../../shell/testing/layout";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { AuditLog } from "./AuditLog";
+import { auditCutText } from "./data";
 import { ExportCaseDialog, folderBusyText } from "./ExportCaseDialog";
 import { ReportItem } from "./ReportItem";
 import { ReportsDialog } from "./ReportsDialog";
@@ -169,5 +170,26 @@ describe("the audit log", () => {
     renderWindow(<AuditLog ctx={testAreaContext({ capabilities })} id="log" mode="window" />);
     expect(await screen.findByText("The log is unavailable.")).toBeTruthy();
     expect(screen.queryByText("No events match")).toBeNull();
+  });
+
+  it("says when it stops at its limit, and only then", async () => {
+    let counter = 0;
+    const pageOf = (size: number, nextCursor: string | null) => ({
+      items: Array.from({ length: size }, () => {
+        counter += 1;
+        return { id: `a${counter}`, at: "2026-12-01T09:00:00Z", actorId: "u1", actorLabel: "Dana Okafor", action: "fact.edit", entityType: "fact", entityId: "f1", channel: "desktop", ip: null, previousValue: null, newValue: null };
+      }),
+      nextCursor,
+    });
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter, [`GET ${base}/audit`]: () => pageOf(200, "more") }));
+    renderWindow(<AuditLog ctx={testAreaContext({ capabilities })} id="log" mode="window" />);
+    expect(await screen.findByText(auditCutText, {}, { timeout: 4000 })).toBeTruthy();
+    expect(auditCutText).toContain("5,000");
+    cleanup();
+    shell.uninstall();
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter, [`GET ${base}/audit`]: () => pageOf(3, null) }));
+    renderWindow(<AuditLog ctx={testAreaContext({ capabilities })} id="log" mode="window" />);
+    await waitFor(() => expect(screen.getAllByRole("row").length).toBeGreaterThan(1));
+    expect(screen.queryByText(auditCutText)).toBeNull();
   });
 });
