@@ -44,6 +44,13 @@ export const reportGroups: readonly { label: string; workProduct: boolean }[] = 
   { label: "Work product", workProduct: true },
 ];
 
+/** The offered reports by group, in the order the sheet shows them; groups without a report are left out. */
+export function groupedReports(offered: readonly CatalogEntry[]): { label: string; members: CatalogEntry[] }[] {
+  return reportGroups
+    .map((group) => ({ label: group.label, members: offered.filter((report) => report.workProduct === group.workProduct) }))
+    .filter((group) => group.members.length > 0);
+}
+
 export function reportBySlug(slug: string): CatalogEntry | undefined {
   return reportCatalog.find((report) => report.slug === slug);
 }

@@ -38,6 +38,21 @@ describe("the reports sheet", () => {
     expect(ctx.openWindow).toHaveBeenCalledWith("report", "collection-status", "Discovery collection status");
     expect(onClose).toHaveBeenCalled();
   });
+  it("walks the reports with the arrow keys in the order they stand on screen, group by group", async () => {
+    shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter }));
+    const ctx = testAreaContext({ capabilities });
+    renderWindow(<ReportsDialog ctx={ctx} onClose={vi.fn()} />);
+    await waitFor(() => expect(screen.getAllByRole("option").length).toBeGreaterThan(5));
+    const onScreen = screen.getAllByRole("option").map((option) => option.textContent);
+    const list = screen.getByRole("listbox", { name: "Reports" });
+    const walked = [screen.getByRole("option", { selected: true }).textContent];
+    for (let step = 1; step < onScreen.length; step += 1) {
+      fireEvent.keyDown(list, { key: "ArrowDown" });
+      walked.push(screen.getByRole("option", { selected: true }).textContent);
+    }
+    expect(walked).toEqual(onScreen);
+    expect(onScreen.indexOf("Production log")).toBeLessThan(onScreen.indexOf("Witness directory"));
+  });
   it("says so when the role runs none", async () => {
     shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter }));
     renderWindow(<ReportsDialog ctx={testAreaContext()} onClose={vi.fn()} />);
