@@ -17,6 +17,20 @@ describe("column widths", () => {
     const total = widths.reduce((a, b) => a + b, 0);
     expect(reportColumnWidths({ columns, rows })).toEqual(widths.map((w) => `${((w / total) * 100).toFixed(2)}%`));
   });
+  it("gives every column room for its longest word and amount on the line, taking it from the wide ones", () => {
+    const columns = ["Item", "Description", "Amount", "Basis"];
+    const rows = [["DMG-0003", `${"lost profits from the supply contract ".repeat(3)}`, "$291,600.00", `${"per the expert report ".repeat(4)}`]];
+    const plain = share(reportColumnWidths({ columns, rows }));
+    const kept = share(reportColumnWidths({ columns, rows }, 600 / 7));
+    // "$291,600.00" and two characters of padding on a line of 85.7 characters: 15.17 %.
+    expect(plain[2]).toBeLessThan(13);
+    expect(kept[2]).toBeGreaterThanOrEqual(15.16);
+    expect(kept[0]).toBeGreaterThanOrEqual(11.66);
+    expect(kept[1]).toBeLessThan(plain[1]);
+    expect(kept.reduce((a, b) => a + b, 0)).toBeCloseTo(100, 1);
+    // On a line too short for every least, the leasts share it.
+    expect(share(reportColumnWidths({ columns, rows }, 20))).toEqual([10, 13, 13, 8].map((least) => Number(((least / 44) * 100).toFixed(2))));
+  });
   it("shares add up to 100 %", () => {
     const widths = share(reportColumnWidths({ columns: ["Code", "Title", "Custodian", "Date", "Privilege", "Basis", "Bates", "Notes"], rows: [["HFS-0001", "Master supply agreement", null, 3, "None", "—", "HFS000001", "Signed copy"]] }));
     expect(widths.reduce((a, b) => a + b, 0)).toBeCloseTo(100, 1);
