@@ -41,6 +41,8 @@ struct TransferRequest {
     // What a reply read whole may hold (http::Request::body_limit); every
     // reply of the transfers is one record.
     uint64_t reply_limit = http::default_body_limit;
+    // Stops the exchange from any thread (http::Request::cancellation).
+    std::shared_ptr<http::Cancellation> cancellation;
 };
 
 struct TransferReply {

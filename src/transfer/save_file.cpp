@@ -93,6 +93,7 @@ std::vector<std::filesystem::path> SaveRun::cancel()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = true;
+    m_cancellation->cancel();
     return std::exchange(m_saved, {});
 }
 
@@ -166,6 +167,8 @@ asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope
         return !*write_failure;
     };
     TransferRequest request {"GET", std::move(path)};
+    if (run)
+        request.cancellation = run->cancellation();
     auto sent = co_await client.send_streaming(std::move(request), std::move(receiver));
     auto failed = [&](AppError error) -> Result<void> {
         partial->discard();

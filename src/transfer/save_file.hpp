@@ -26,14 +26,17 @@ namespace qj {
 class SaveRun {
 public:
     bool cancelled() const;
-    // Marks the run cancelled and answers the files it saved.
+    // Marks the run cancelled, stops its request on the way, and answers the files it saved.
     std::vector<std::filesystem::path> cancel();
+    // Every request of the run carries it, so a cancel ends the one on its way at once.
+    std::shared_ptr<http::Cancellation> const& cancellation() const { return m_cancellation; }
     // Notes a saved file; false when the run was cancelled meanwhile, and
     // the caller removes the file.
     bool record(std::filesystem::path saved);
 
 private:
     mutable std::mutex m_mutex;
+    std::shared_ptr<http::Cancellation> m_cancellation = std::make_shared<http::Cancellation>();
     bool m_cancelled = false;
     std::vector<std::filesystem::path> m_saved;
 };

@@ -196,6 +196,9 @@ TEST_F(SaveServerFile, CancellingARunStopsItsDownloadAndTakesBackWhatItSaved)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), save_cancelled_error());
     EXPECT_EQ(client.requests().size(), 2u) << "a cancelled run asks for nothing more";
+    auto const& stopped_request = client.requests()[1];
+    ASSERT_TRUE(stopped_request.cancellation);
+    EXPECT_TRUE(stopped_request.cancellation->cancelled()) << "the HTTP exchange on its way is told to stop too";
     EXPECT_EQ(names_in_folder(), std::vector<std::string> {"notes.txt"});
 }
 
