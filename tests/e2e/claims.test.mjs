@@ -1,7 +1,8 @@
 // A lawyer's walk through the claims areas of the demo case in the real
 // program against the stand-in: an element assessed and the assessment
 // undone from the Edit menu's key; a fact added on an element, a document
-// linked to it by its code, and the fact in the count's proof; an edit to a
+// linked to it by its code, the overview tab and the document's own window
+// showing both without a reload, and the fact in the count's proof; an edit to a
 // fact another user changed meanwhile; two issues resolved at once and
 // undone; a contradiction decided. Screenshots of the four areas, a count and
 // a contradiction in both themes go to $QJ_SHOTS (default a temp folder).
@@ -10,7 +11,7 @@ import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, caseWalk, elementOf, gridRow, openArea, screenshotBothThemes, sheetField, shownPanel, signInAndOpenCase } from "./harness.mjs";
+import { buttonNamed, caseWalk, elementOf, gridRow, newWindowHandle, openArea, screenshotBothThemes, sheetField, shownPanel, signInAndOpenCase } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-claims");
@@ -91,7 +92,25 @@ describe("claims walk", () => {
     await walk.dismissToasts();
   });
 
+  // The overview's "Facts" figure ("<supported>/<total>"), read in the case window.
+  const overviewFacts = () =>
+    driver.execute(`return [...document.querySelectorAll(".ov-strip .ov-cell")].find((cell) => cell.textContent.startsWith("Facts"))?.querySelector(".ov-cell-value")?.textContent ?? null`);
+  const linkedCount = () => driver.execute(`return [...document.querySelectorAll("section.section")].find((s) => s.querySelector(".section-title")?.textContent.startsWith("Linked to"))?.querySelector(".pill")?.textContent ?? null`);
+
   it("adds a fact on an element, links a document found by its code, and shows it in the count's proof", async () => {
+    // What the overview tab and a second window of the case show before the change.
+    const caseHandle = await driver.windowHandle();
+    await openArea(driver, "Case", "Overview");
+    const factsBefore = await driver.waitFor(overviewFacts, { what: "the overview's facts" });
+    const evidence = await driver.invoke("api_request", { method: "GET", path: `/api/v1/matters/${matterId}/evidence?q=HFS-0007&limit=5` });
+    const document7 = evidence.value.items.find((row) => row.code === "HFS-0007");
+    const before = await driver.windowHandles();
+    await driver.invoke("open_item", { matterId, kind: "evidence", id: document7.id, title: "HFS-0007" });
+    const evidenceHandle = await newWindowHandle(driver, before);
+    await driver.switchTo(evidenceHandle);
+    const linkedBefore = Number(await driver.waitFor(linkedCount, { what: "the document's links" }));
+    await driver.switchTo(caseHandle);
+
     await openArea(driver, "Case", "Facts");
     await rowsShown();
     await screenshotBothThemes(driver, shots, "facts");
@@ -115,6 +134,15 @@ describe("claims walk", () => {
     const [linked] = await walk.waitForWrites(1);
     assert.match(linked.call, /^POST \/facts\/[^/]+\/evidence$/);
     assert.equal(linked.status, 201);
+
+    // Without a reload: the overview tab counts the new fact, and the document's own window lists its new link.
+    await openArea(driver, "Case", "Overview");
+    await driver.waitFor(async () => (await overviewFacts()) !== factsBefore, { what: `the overview's facts to move on from ${factsBefore}` });
+    await driver.switchTo(evidenceHandle);
+    await driver.waitFor(async () => Number(await linkedCount()) === linkedBefore + 1, { what: "the new link in the document's window" });
+    await driver.closeWindow();
+    await driver.switchTo(caseHandle);
+    await openArea(driver, "Case", "Facts");
 
     // The element's count, its elements tab, that element: the fact is its proof.
     const counts = await driver.execute(`return [...document.querySelectorAll("[data-testid=sidebar] .nav-item.sub")].map((b) => b.title)`);

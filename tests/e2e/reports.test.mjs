@@ -3,7 +3,8 @@
 // Word file is saved through the scripted dialog with the service's bytes;
 // Print writes the on-screen pages to a PDF on letter paper turned as on screen;
 // File › Export Case… writes the three parts into a folder, and with part 2
-// cut keeps part 1, writes no part 2 and keeps the sheet; Window › Audit Log
+// cut keeps part 1, writes no part 2 and keeps the sheet; with part 2 held back
+// the sheet reads "Part 2 of 3…" and Cancel removes part 1 again; Window › Audit Log
 // with the "fact" actions, saved as CSV. Screenshots go to $QJ_SHOTS
 // (default a temp folder), light and dark.
 import assert from "node:assert/strict";
@@ -176,6 +177,26 @@ describe("reports, export and audit log", () => {
     assert.deepEqual(readdirSync(target), [partName(1)], "no part 2, no half-written file");
     await screenshots("export-sheet");
     await driver.click(await button("Cancel", "[role=dialog]"));
+  });
+
+  it("shows the part on its way, and Cancel stops the export and leaves the folder as it was", async () => {
+    const target = join(folder, "cancelled");
+    await control("POST", "faults", { path: "/api/v1/matters/*/export/parts/2", hang: true });
+    await exportInto(target);
+    await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=dialog] button")].some((b) => b.textContent.trim() === "Part 2 of 3…")`), {
+      what: "the second part on its way",
+      timeout: 30000,
+    });
+    assert.ok(readdirSync(target).includes(partName(1)), "part 1 is saved before part 2 starts");
+    await screenshots("export-progress");
+    await driver.click(await button("Cancel", "[role=dialog]"));
+    await toast("Export cancelled");
+    await driver.waitFor(() => readdirSync(target).length === 0, { what: "the folder as it was", timeout: 30000 });
+    await control("DELETE", "faults");
+    // The next export into the same folder starts cleanly once the stopped one has ended.
+    await exportInto(target);
+    const whole = JSON.stringify([1, 2, 3].map(partName));
+    await driver.waitFor(() => JSON.stringify(readdirSync(target).sort()) === whole, { what: "the three parts", timeout: 30000 });
   });
 
   it("shows the audit log filtered to fact actions and saves it as CSV", async () => {

@@ -48,8 +48,10 @@ export function grownWidths(known: NeededWidths, measured: NeededWidths): Needed
 }
 
 // A header names its column in whole words: its text, the cell's padding and,
-// for a sortable column, room for the sort arrow.
-const HEADER_SLACK_PX = 16 + 18;
+// for a sortable column, room for the sort arrow. Layout widths are fractional
+// while scrollWidth is rounded, so every need gets two pixels more.
+const ROUNDING_PX = 2;
+const HEADER_SLACK_PX = 16 + 18 + ROUNDING_PX;
 
 function measureGrid(grid: HTMLElement): NeededWidths {
   const needed: Record<string, number> = {};
@@ -58,13 +60,17 @@ function measureGrid(grid: HTMLElement): NeededWidths {
     const key = keys[index];
     if (key !== undefined && width > (needed[key] ?? 0)) needed[key] = width;
   };
+  // Only what is cut asks for room: a cell's scrollWidth is never less than its width.
+  const cut = (element: HTMLElement) => element.scrollWidth > element.clientWidth;
   grid.querySelectorAll<HTMLElement>(".grid-row.head > [role=columnheader]").forEach((cell, index) => {
     keys.push(cell.dataset.column ?? "");
     const label = cell.querySelector<HTMLElement>(".ellipsis");
-    if (label) note(index, label.scrollWidth + HEADER_SLACK_PX);
+    if (label && cut(label)) note(index, label.scrollWidth + HEADER_SLACK_PX);
   });
   grid.querySelectorAll<HTMLElement>(".grid-body > .grid-row").forEach((row) => {
-    Array.from(row.children).forEach((cell, index) => note(index, (cell as HTMLElement).scrollWidth));
+    Array.from(row.children).forEach((cell, index) => {
+      if (cut(cell as HTMLElement)) note(index, (cell as HTMLElement).scrollWidth + ROUNDING_PX);
+    });
   });
   return needed;
 }

@@ -93,8 +93,8 @@ const cellText = (cell: string | number | null | undefined): string => (cell == 
 const lengthOf = (text: string) => [...text].length;
 const longestWord = (text: string) => text.split(/\s+/).reduce((longest, word) => Math.max(longest, lengthOf(word)), 0);
 
-/** Report text is 12 px; a character is taken as this wide when a line's room is counted. */
-export const reportCharPx = 7;
+/** Report text is 12 px; a character is taken as this wide (a generous average) when a line's room is counted. */
+export const reportCharPx = 8;
 
 /**
  * Each column's share of the table's width, in per cent with two decimals.
