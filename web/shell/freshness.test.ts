@@ -123,6 +123,19 @@ describe("keepQueriesFresh", () => {
     expect(shell.calls.some((call) => call.kind === "emit")).toBe(false);
   });
 
+  it("lets a read that the writer's own refresh began go on, rather than sending it twice", async () => {
+    let answer: (() => void) | null = null;
+    const graph = shown(["chronology", "graph", "m1"], () => new Promise((resolve) => (answer = () => resolve("graph"))));
+    answer!();
+    await settled();
+    await apiSend("POST", matterPath("m1", "/timeline"), { title: "Delivery confirmed" });
+    void client.invalidateQueries({ queryKey: ["chronology"] });
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    answer!();
+    await settled();
+    expect(graph()).toBe(2);
+  });
+
   it("does not set off again a query that writes while it reads", async () => {
     const search = shown(["composer", "m1", "panels", "evidence"], () => apiSend("POST", matterPath("m1", "/search"), {}));
     await settled();

@@ -8,7 +8,7 @@
 // What the service cannot change is left alone: the firm drive's folders and
 // files are read from this computer.
 
-import type { QueryClient, QueryKey } from "@tanstack/react-query";
+import type { Query, QueryClient, QueryKey } from "@tanstack/react-query";
 import { emit, listen, watchApiWrites, type ApiWrite } from "../bridge";
 
 const matterPrefix = "/api/v1/matters/";
@@ -39,12 +39,23 @@ export function readsWrittenRecords(queryKey: QueryKey, matterId: string | null)
 /**
  * Marks stale every query the write can have changed; the shown ones read
  * again. `since` is when the write was answered: a query whose answer came
- * later holds the change already (and a read sent as a POST through the
- * writing call does not set itself off again).
+ * later holds the change already, and so does one whose read began later
+ * (`readSince` tells when a query's current read began), which goes on
+ * rather than being sent again. So a read sent as a POST through the writing
+ * call does not set itself off again either.
  */
-export function refreshAfterWrite(client: QueryClient, matterId: string | null, since: number = Number.POSITIVE_INFINITY): Promise<void> {
+export function refreshAfterWrite(
+  client: QueryClient,
+  matterId: string | null,
+  since: number = Number.POSITIVE_INFINITY,
+  readSince: (query: Query) => number | undefined = () => undefined,
+): Promise<void> {
   return client.invalidateQueries({
-    predicate: (query) => query.state.dataUpdatedAt < since && readsWrittenRecords(query.queryKey, matterId),
+    predicate: (query) => {
+      if (query.state.dataUpdatedAt >= since || !readsWrittenRecords(query.queryKey, matterId)) return false;
+      const began = query.state.fetchStatus === "fetching" ? readSince(query) : undefined;
+      return began === undefined || began < since;
+    },
   });
 }
 
@@ -59,13 +70,19 @@ function newPageId(): string {
  */
 export function keepQueriesFresh(client: QueryClient, pageId: string = newPageId()): () => void {
   const pending = new Map<string | null, number>();
+  // When each query's current read began, so that one begun after a write is not begun again.
+  const reads = new WeakMap<Query, number>();
+  const readSince = (query: Query) => reads.get(query);
+  const stopTracking = client.getQueryCache().subscribe((event) => {
+    if (event.type === "updated" && event.action.type === "fetch") reads.set(event.query, Date.now());
+  });
   let timer: ReturnType<typeof setTimeout> | null = null;
   const flush = () => {
     timer = null;
     const writes = [...pending];
     pending.clear();
     for (const [matterId, since] of writes) {
-      void refreshAfterWrite(client, matterId, since);
+      void refreshAfterWrite(client, matterId, since, readSince);
       // A window that misses the news shows old figures until its next read; nothing else breaks.
       emit("matters-changed", { matterId, from: pageId }).catch(() => {});
     }
@@ -84,6 +101,7 @@ export function keepQueriesFresh(client: QueryClient, pageId: string = newPageId
   });
   return () => {
     if (timer !== null) clearTimeout(timer);
+    stopTracking();
     stopWatching();
     stopListening();
   };
