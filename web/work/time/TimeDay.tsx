@@ -140,7 +140,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
     {
       key: "billable",
       label: "Billable",
-      width: "72px",
+      width: "60px",
       render: (entry) => (
         <input
           type="checkbox"
