@@ -48,7 +48,7 @@ describe("the overview", () => {
     expect(screen.queryByText("Partial")).not.toBeInTheDocument();
 
     fireEvent.click(screen.getByText("Count 12"));
-    expect(ctx.openItem).toHaveBeenCalledWith("count", "c12", "Count 12 · Unjust enrichment");
+    expect(ctx.openItem).toHaveBeenCalledWith("count", "12", "Count 12 · Unjust enrichment");
     fireEvent.click(screen.getByText("Answer to counterclaim"));
     expect(ctx.openItem).toHaveBeenCalledWith("pleading", "p1", "Counterclaim");
     fireEvent.click(screen.getByText("For counsel"));

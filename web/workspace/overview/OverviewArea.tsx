@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { CalendarDays, ChevronRight, Info, ListChecks } from "lucide-react";
 import { useRef, type ReactNode } from "react";
 import type { AreaContext, ListViewProps } from "../../shell";
-import { formatDate, formatDateTime, matterQuery, readInAllowed, readInRequest, roleLabels, romanCount, useStore } from "../../shell";
+import { formatDate, formatDateTime, itemTarget, matterQuery, openTarget, readInAllowed, readInRequest, roleLabels, romanCount, useStore } from "../../shell";
 import type { MatterDetail } from "../../model/matters";
 import { bandForRatio, completenessBand, type Band, type DashboardView } from "./dashboard";
 import { useDashboard } from "./useDashboard";
@@ -152,7 +152,7 @@ export function OverviewDashboard({ detail, dash, ctx }: { detail: MatterDetail;
                     <OverviewEmpty>Nothing drafted</OverviewEmpty>
                   ) : (
                     dash.drafting.map((draft) => (
-                      <OverviewRow key={draft.id} className="ov-draft" onClick={() => ctx.openItem("document", draft.id, draft.title)}>
+                      <OverviewRow key={draft.id} className="ov-draft" onClick={() => openTarget(ctx, itemTarget("document", draft), draft.title)}>
                         <span className="ov-line">{draft.title}</span>
                         {draft.status === "ATTORNEY_REVIEW" ? <span className="pill amber sm">In review</span> : <span />}
                         <span className="muted ov-num">{formatDate(draft.updatedAt)}</span>
@@ -336,7 +336,7 @@ function CountsPanel({ dash, ctx }: { dash: DashboardView; ctx: AreaContext }) {
           const contradicted = count.statuses.CONTRADICTED ?? 0;
           const name = `Count ${romanCount(count.number)}`;
           return (
-            <OverviewRow key={count.id} className="ov-count" onClick={() => ctx.openItem("count", count.id, `${name} · ${count.title}`)}>
+            <OverviewRow key={count.id} className="ov-count" onClick={() => openTarget(ctx, itemTarget("count", count), `${name} · ${count.title}`)}>
               <span className="ov-line">
                 <i className={`ov-dot band-${count.band}`} aria-hidden /> <b>{name}</b> {count.title}
                 {contradicted > 0 && <span className="pill red sm">{contradicted} contradicted</span>}
