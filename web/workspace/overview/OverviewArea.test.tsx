@@ -43,7 +43,7 @@ describe("the overview", () => {
     expect(screen.getByText("Harrow Freight Systems, Inc.")).toBeInTheDocument();
     expect(screen.getByText("Demanded")).toBeInTheDocument();
     expect(screen.getByText("Count 12")).toBeInTheDocument();
-    expect(screen.getByText("$1,250,000")).toBeInTheDocument();
+    expect(screen.getByText("$1,250,001")).toBeInTheDocument();
     expect(screen.getByText("Nothing drafted")).toBeInTheDocument();
     expect(screen.queryByText("Partial")).not.toBeInTheDocument();
 

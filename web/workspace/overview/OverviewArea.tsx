@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { CalendarDays, ChevronRight, Info, ListChecks } from "lucide-react";
 import { useRef, type ReactNode } from "react";
 import type { AreaContext, ListViewProps } from "../../shell";
-import { formatDate, formatDateTime, itemTarget, matterQuery, openTarget, readInAllowed, readInRequest, roleLabels, romanCount, useStore } from "../../shell";
+import { formatDate, formatDateTime, formatWholeMoney, itemTarget, matterQuery, openTarget, readInAllowed, readInRequest, roleLabels, romanCount, useStore } from "../../shell";
 import type { MatterDetail } from "../../model/matters";
 import { bandForRatio, completenessBand, type Band, type DashboardView } from "./dashboard";
 import { useDashboard } from "./useDashboard";
@@ -39,19 +39,6 @@ export function percentText(ratio: number | null | undefined): string {
 export function readableAction(action: string): string {
   const text = action.replace(/^ai\./i, "AI ").replace(/[._]/g, " ");
   return text.charAt(0).toUpperCase() + text.slice(1);
-}
-
-/** The claimed sum in whole units of its currency; the code itself when the formatter refuses it. */
-export function wholeMoney(decimal: string, currency: string): string {
-  const units = decimal.replace(/\.\d*$/, "");
-  try {
-    return new Intl.NumberFormat("en-US", { style: "currency", currency, maximumFractionDigits: 0, minimumFractionDigits: 0 }).format(
-      // Whole units as a string keep 18 digits exact.
-      units as unknown as number,
-    );
-  } catch {
-    return `${units} ${currency}`;
-  }
 }
 
 export function OverviewArea({ ctx }: ListViewProps) {
@@ -292,8 +279,8 @@ function FigureStrip({ dash, ctx, onFlash }: { dash: DashboardView; ctx: AreaCon
         <OverviewCell
           label="Damages"
           tip="Sum of the recorded items. Documented: items with evidence and a visible calculation."
-          value={wholeMoney(dash.money.claimed, dash.money.currency)}
-          sub={`${wholeMoney(dash.money.documented, dash.money.currency)} documented`}
+          value={formatWholeMoney(dash.money.claimed, dash.money.currency)}
+          sub={`${formatWholeMoney(dash.money.documented, dash.money.currency)} documented`}
           onClick={() => ctx.openArea("damages")}
         />
       )}
