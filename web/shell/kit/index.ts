@@ -72,4 +72,4 @@ export {
   UNDO_LIMIT,
   type UndoableAction,
 } from "./undo";
-export { isWriteRunning, onceAtATime, runOnce, useWriteRunning } from "./writeOnce";
+export { isWriteRunning, onceAtATime, onceEach, runOnce, useWriteRunning, type Guarded } from "./writeOnce";
