@@ -240,6 +240,21 @@ describe("evidence walk", () => {
     assert.equal(await ran(), false);
   });
 
+  // Files picked with "Add files" and kept on the firm drive, until the status bar counts them added.
+  const addToFirmDrive = async (paths) => {
+    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
+    scriptDialogs(paths);
+    await press("Add files", panel);
+    const title = paths.length === 1 ? "Add 1 file to evidence" : `Add ${paths.length} files to evidence`;
+    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes(${JSON.stringify(title)}))`;
+    await waitForElement(`return ${sheet}`, [], `the sheet "${title}"`);
+    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
+    await press("Add", sheet);
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes(arguments[0]) ?? false`, [`${paths.length} added`]), {
+      what: "the files to be added",
+    });
+  };
+
   it("checks a firm-drive record against the case folder and refuses a PDF record kept as HTML", async () => {
     await openRow(driveRecord.code);
     await panelShows("On the firm drive");
@@ -297,14 +312,7 @@ describe("evidence walk", () => {
       writeFileSync(path, `${name}\nrecorded on site\n`);
       return path;
     });
-    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
-    scriptDialogs(picked);
-    await press("Add files", panel);
-    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Add 2 files to evidence"))`;
-    await waitForElement(`return ${sheet}`, [], "the sheet for two files");
-    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
-    await press("Add", sheet);
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("2 added") ?? false`), { what: "both files to be added" });
+    await addToFirmDrive(picked);
     const list = await api("GET", matter("/evidence?limit=200&sort=code&order=asc"));
     const added = ["Keefe site notes.txt", "Line 3 photo log.txt"].map((name) => list.items.find((item) => item.location === "FIRM_DRIVE" && item.path?.endsWith(name)));
     assert.ok(added.every(Boolean), JSON.stringify(list.items.filter((item) => item.location === "FIRM_DRIVE").map((item) => item.path)));
@@ -323,14 +331,7 @@ describe("evidence walk", () => {
   it("uploads a firm-drive item into the service later: the same record, kept by the service, downloads with its fingerprint", async () => {
     const path = join(scratch, "Keefe invoice.txt");
     writeFileSync(path, "Keefe invoice\nfor the line 3 teardown\n");
-    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
-    scriptDialogs([path]);
-    await press("Add files", panel);
-    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Add 1 file to evidence"))`;
-    await waitForElement(`return ${sheet}`, [], "the sheet for one file");
-    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
-    await press("Add", sheet);
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("1 added") ?? false`), { what: "the file to be added" });
+    await addToFirmDrive([path]);
     const record = (await api("GET", matter("/evidence?limit=200&sort=code&order=asc"))).items.find((item) => item.path?.endsWith("Keefe invoice.txt"));
     assert.equal(record?.location, "FIRM_DRIVE");
 
