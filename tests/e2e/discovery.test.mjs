@@ -353,6 +353,12 @@ describe("discovery walk", () => {
     assert.ok(entries.some((name) => name.startsWith(`documents/HFS${proposed.padStart(6, "0")}`)), entries.join(", "));
     assert.ok(!entries.some((name) => name.includes(privileged.code)), "the withheld document stays out");
     await screenshots("production");
+
+    // On screen too, each withheld document is named by its code, with its privilege.
+    await driver.click(await subTab("Privilege log"));
+    const logged = await rowText(privileged.code);
+    assert.ok(logged?.includes("Attorney–client"), logged);
+    await screenshots("privilege-log");
   });
 
   it("records Deny for three matrix rows, one a proposal, and undoes it back to the service's readings", async () => {
