@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { isWriteRunning, runOnce, useWriteRunning } from "./writeOnce";
+import { isWriteRunning, onceEach, runOnce, useWriteRunning } from "./writeOnce";
 
 function deferred() {
   let resolve: () => void = () => undefined;
@@ -39,5 +39,27 @@ describe("runOnce", () => {
     failing.reject(new Error("refused"));
     await expect(failed).rejects.toThrow("refused");
     expect(isWriteRunning("a")).toBe(false);
+  });
+
+  it("guards every write of an action object under one key, so another of them is ignored while one runs", async () => {
+    const gate = deferred();
+    const calls: string[] = [];
+    const actions = onceEach("area", {
+      approve: async (day: string) => {
+        calls.push(`approve ${day}`);
+        await gate.promise;
+        return true;
+      },
+      mark: async () => {
+        calls.push("mark");
+        return true;
+      },
+    });
+    const approving = actions.approve("Mon");
+    expect(await actions.mark()).toBe(false);
+    gate.resolve();
+    expect(await approving).toBe(true);
+    expect(await actions.mark()).toBe(true);
+    expect(calls).toEqual(["approve Mon", "mark"]);
   });
 });

@@ -50,13 +50,13 @@ export function useWriteRunning(key: string): boolean {
 type Write = (...args: never[]) => Promise<unknown>;
 
 /** The same actions, each answering false as well: a write ignored while another ran. */
-export type Guarded<T extends Record<string, Write>> = {
+export type Guarded<T extends { [K in keyof T]: Write }> = {
   [K in keyof T]: (...args: Parameters<T[K]>) => Promise<Awaited<ReturnType<T[K]>> | false>;
 };
 
 /** Each write of an area's action object guarded under one key: one of them runs at a time. */
-export function onceEach<T extends Record<string, Write>>(key: string, actions: T): Guarded<T> {
+export function onceEach<T extends { [K in keyof T]: Write }>(key: string, actions: T): Guarded<T> {
   const guarded: Record<string, Write> = {};
-  for (const [name, write] of Object.entries(actions)) guarded[name] = onceAtATime(key, write);
+  for (const [name, write] of Object.entries<Write>(actions)) guarded[name] = onceAtATime(key, write);
   return guarded as Guarded<T>;
 }

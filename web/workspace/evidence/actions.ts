@@ -7,7 +7,7 @@ import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { AnnotationCreated, EvidenceDetail } from "../../model/evidence";
 import { privilegeLabels } from "../../shell";
-import { onceAtATime, performUndoable } from "../../shell/kit";
+import { onceEach, performUndoable } from "../../shell/kit";
 import { patchEvidenceLive, refreshAfterPrivilege, refreshEvidence, type EvidenceChanges, type VersionRef } from "./saves";
 
 export const editableFields = [
@@ -135,13 +135,8 @@ export function evidenceActions(matterId: string): EvidenceActions {
       });
     },
   };
-  const key = evidenceWriteKey(matterId);
-  return {
-    update: onceAtATime(key, actions.update),
-    setPrivilege: onceAtATime(key, actions.setPrivilege),
-    flag: onceAtATime(key, actions.flag),
-    addNote: onceAtATime(key, actions.addNote),
-  };
+  // One evidence write at a time: a second press while one runs does nothing.
+  return onceEach(evidenceWriteKey(matterId), actions);
 }
 
 export function useEvidenceActions(matterId: string): EvidenceActions {
