@@ -72,3 +72,4 @@ export {
   UNDO_LIMIT,
   type UndoableAction,
 } from "./undo";
+export { isWriteRunning, onceAtATime, onceEach, runOnce, useWriteRunning, type Guarded } from "./writeOnce";
