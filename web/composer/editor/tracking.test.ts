@@ -181,8 +181,9 @@ describe("HTML forms of the marks", () => {
   });
 
   it("keeps copied tracked changes as tracked changes when pasted, not as strike or underline", () => {
-    const deleted = { type: "deletion", attrs: { authorId: "u-bo", author: "Bo Lark", at: "2026-01-02T03:04:05.000Z", origin: "HUMAN" } };
-    const inserted = { ...deleted, type: "insertion" };
+    const attrs = { authorId: "u-bo", author: "Bo Lark", at: "2026-01-02T03:04:05.000Z", origin: "HUMAN" as const };
+    const deleted: Mark = { type: "deletion", attrs };
+    const inserted: Mark = { type: "insertion", attrs };
     const target = testEditor([paragraph("", { blockId: "b1" }), { type: "paragraph", attrs: { blockId: "b2" }, content: [text("gone", [deleted]), text("new", [inserted])] }]);
     editor = target;
     const source = target.state.doc.child(1);

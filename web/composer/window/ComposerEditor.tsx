@@ -15,6 +15,7 @@ import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
   addExhibit,
   composerKeys,
+  confirmLostSave,
   composerPanelKeys,
   createVersion,
   deleteVersion,
@@ -36,6 +37,7 @@ import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
 import { exportEntries, runExport } from "./exports";
 import { exhibitRows, outlineRows } from "./outline";
+import { recoveryNotice, useRecovery } from "./recoveryOffer";
 import { currentPage, fitZoom, pageBreakMarks, pageCount, paperStyle, pixelsPerInch, stepZoom, textHeight, zoomLabel } from "./pages";
 import { revealOutlineBlock } from "./reveal";
 import { composerWindowSlots, exhibitLabels, type EvidencePick, type OpenedComment, type PanelHost } from "./slots";
@@ -170,6 +172,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     invalidateList();
   }, [client, matterId, id, invalidateList]);
 
+  const recovery = useRecovery({ matterId, documentId: id, userId: me?.id ?? "", opened, mayEdit });
+  const recoveryRef = useLatest(recovery);
   const lockRef = useRef<{ markLost: () => void } | null>(null);
   const [status, setStatus] = useState<SaveStatus | null>(null);
   const saverRef = useRef<Autosave | null>(null);
@@ -190,6 +194,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         void client.refetchQueries({ queryKey: composerKeys.doc(matterId, id), exact: true });
       },
       onLocked: () => lockRef.current?.markLost(),
+      keep: (content) => recoveryRef.current.keep(content),
+      onAllSaved: () => recoveryRef.current.allSaved(),
+      confirm: (base, sent) => confirmLostSave(matterId, id, base, sent),
     });
   }
   const saver = saverRef.current;
@@ -672,6 +679,24 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
                 Reload
               </button>
             ) : null}
+          </div>
+        ) : null}
+        {recovery.offer !== null && "copy" in recovery.offer ? (
+          <div className="composer-banner" role="status" data-testid="composer-recovery">
+            <span>{recoveryNotice(recovery.offer.copy.keptAt)}</span>
+            <button type="button" className="btn" disabled={!editable || editor === null} onClick={() => editor && recovery.restore(editor)}>
+              Restore
+            </button>
+            <button type="button" className="btn secondary" onClick={recovery.discard}>
+              Discard
+            </button>
+          </div>
+        ) : recovery.offer !== null ? (
+          <div className="composer-banner" role="alert">
+            <span>{recovery.offer.refused}</span>
+            <button type="button" className="btn secondary" onClick={recovery.discard}>
+              Dismiss
+            </button>
           </div>
         ) : null}
         {Toolbar && editor ? (
