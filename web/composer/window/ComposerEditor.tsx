@@ -9,7 +9,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject } from "react";
 import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
@@ -50,6 +50,8 @@ export interface ComposerEditorProps {
   matterName: string | null;
   /** Fetches the document again and mounts a new editor on it. */
   reload: () => void;
+  /** Set to this editor's flush while it is mounted, for a reload to wait on. */
+  flushRef?: MutableRefObject<(() => Promise<unknown>) | null>;
 }
 
 const copyDelay = 300;
@@ -108,7 +110,7 @@ function firstTextSelection(editor: Editor) {
   return TextSelection.findFrom(editor.state.doc.resolve(0), 1, true);
 }
 
-export function ComposerEditor({ ctx, id, mode, document: record, matterName, reload }: ComposerEditorProps) {
+export function ComposerEditor({ ctx, id, mode, document: record, matterName, reload, flushRef }: ComposerEditorProps) {
   const client = useQueryClient();
   const slots = composerWindowSlots();
   const matterId = ctx.matterId;
@@ -203,6 +205,13 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const save = saver.current;
   const shown = status ?? save;
   const flush = useCallback(() => saver.flush(), [saver]);
+  useEffect(() => {
+    if (!flushRef) return;
+    flushRef.current = flush;
+    return () => {
+      if (flushRef.current === flush) flushRef.current = null;
+    };
+  }, [flushRef, flush]);
   // A document the editor can't take is never saved over: the toolkit would
   // go on with an empty one.
   const refuse = useCallback(() => {
