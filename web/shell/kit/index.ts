@@ -17,6 +17,7 @@
 export { AreaToolbar, SubTabs, type AreaToolbarProps, type SubTab, type SubTabsProps } from "./AreaToolbar";
 export { ContextMenu, type ContextMenuProps } from "./ContextMenu";
 export { DataGrid, type DataGridProps } from "./DataGrid";
+export { oncePerFrame, type FrameLatest } from "./oncePerFrame";
 export {
   Checkbox,
   DateInput,
