@@ -33,7 +33,41 @@ const settled = new Set(["RESOLVED", "WONT_FIX"]);
 const codeOrder = new Intl.Collator("en", { numeric: true }).compare;
 const supporting = new Set(["SUPPORTS", "CORROBORATES"]);
 
-export function factSummary(world: World, matterId: string, data: CaseData, fact: FactRecord): FactSummary {
+// What every fact of a case links to, gathered in one pass over the case's
+// links: a page of 500 facts then reads its own links instead of scanning
+// all of the case's for each fact.
+export interface FactLinks {
+  evidence: Map<string, CaseData["factEvidence"]>;
+  witnesses: Map<string, CaseData["factWitnesses"]>;
+  paragraphs: Map<string, string[]>;
+  people: Map<string, CaseData["people"][number]>;
+}
+
+function grouped<T>(rows: readonly T[], key: (row: T) => string): Map<string, T[]> {
+  const groups = new Map<string, T[]>();
+  for (const row of rows) {
+    const group = groups.get(key(row));
+    if (group) group.push(row);
+    else groups.set(key(row), [row]);
+  }
+  return groups;
+}
+
+export function factLinks(data: CaseData): FactLinks {
+  const paragraphs = new Map<string, string[]>();
+  for (const { paragraph } of claimParagraphs(data)) {
+    for (const factId of new Set(paragraph.factIds)) {
+      const numbers = paragraphs.get(factId);
+      if (numbers) numbers.push(paragraph.number);
+      else paragraphs.set(factId, [paragraph.number]);
+    }
+  }
+  const people = new Map<string, CaseData["people"][number]>();
+  for (const person of data.people) if (!people.has(person.id)) people.set(person.id, person);
+  return { evidence: grouped(data.factEvidence, (l) => l.factId), witnesses: grouped(data.factWitnesses, (l) => l.factId), paragraphs, people };
+}
+
+export function factSummary(world: World, matterId: string, data: CaseData, fact: FactRecord, links: FactLinks = factLinks(data)): FactSummary {
   return {
     id: fact.id,
     code: fact.code,
@@ -43,21 +77,15 @@ export function factSummary(world: World, matterId: string, data: CaseData, fact
     dateNote: fact.dateNote,
     counts: factCounts(data, fact),
     elementIds: fact.elementIds,
-    paragraphs: claimParagraphs(data)
-      .filter(({ paragraph }) => paragraph.factIds.includes(fact.id))
-      .map(({ paragraph }) => paragraph.number),
-    evidence: data.factEvidence
-      .filter((l) => l.factId === fact.id)
-      .flatMap((l) => {
-        const item = evidenceOf(world, matterId, l.evidenceId);
-        return item ? [{ id: item.id, code: item.code, relation: l.relation, linkId: l.linkId }] : [];
-      }),
-    witnesses: data.factWitnesses
-      .filter((l) => l.factId === fact.id)
-      .flatMap((l) => {
-        const who = data.people.find((p) => p.id === l.personId);
-        return who ? [{ id: who.id, name: who.fullName, basis: l.basis, relation: l.relation, linkId: l.linkId }] : [];
-      }),
+    paragraphs: links.paragraphs.get(fact.id) ?? [],
+    evidence: (links.evidence.get(fact.id) ?? []).flatMap((l) => {
+      const item = evidenceOf(world, matterId, l.evidenceId);
+      return item ? [{ id: item.id, code: item.code, relation: l.relation, linkId: l.linkId }] : [];
+    }),
+    witnesses: (links.witnesses.get(fact.id) ?? []).flatMap((l) => {
+      const who = links.people.get(l.personId);
+      return who ? [{ id: who.id, name: who.fullName, basis: l.basis, relation: l.relation, linkId: l.linkId }] : [];
+    }),
     amount: fact.amount,
     currency: fact.currency,
   };
@@ -181,7 +209,8 @@ export const factHandlers: Handlers = {
           (query.unsupported === undefined || unsupported(data, f)),
       )
       .sort((a, b) => codeOrder(a.code, b.code));
-    return json(200, page(rows, query, (f) => factSummary(ctx.world, matter.id, data, f)));
+    const links = factLinks(data);
+    return json(200, page(rows, query, (f) => factSummary(ctx.world, matter.id, data, f, links)));
   },
   factGet: (ctx) => {
     const { matter, data } = readCase(ctx);
