@@ -59,7 +59,7 @@ export {
 } from "./Inspector";
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { xmlText } from "./xmlText";
-export { matchesFilter } from "./matchesFilter";
+export { filterRows, matchesFilter, useFilteredRows, type RowFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
 export {
