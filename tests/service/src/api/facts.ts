@@ -120,8 +120,9 @@ export function factDetail(world: World, matterId: string, data: CaseData, fact:
   };
 }
 
-function unsupported(data: CaseData, fact: FactRecord): boolean {
-  return !data.factEvidence.some((l) => l.factId === fact.id && supporting.has(l.relation));
+// The facts with at least one supporting document, in one pass over the links.
+export function supportedFacts(data: CaseData): Set<string> {
+  return new Set(data.factEvidence.filter((l) => supporting.has(l.relation)).map((l) => l.factId));
 }
 
 // A fact gone from the case takes its links with it and leaves no reference behind.
@@ -201,12 +202,13 @@ export const factHandlers: Handlers = {
     const { matter, data } = readCase(ctx);
     const query = ctx.input.query;
     const text = typeof query.q === "string" ? query.q.trim().toLowerCase() : "";
+    const supported = query.unsupported === undefined ? null : supportedFacts(data);
     const rows = data.facts
       .filter(
         (f) =>
           (query.status === undefined || f.status === query.status) &&
           (text === "" || `${f.code} ${f.statement}`.toLowerCase().includes(text)) &&
-          (query.unsupported === undefined || unsupported(data, f)),
+          (supported === null || !supported.has(f.id)),
       )
       .sort((a, b) => codeOrder(a.code, b.code));
     const links = factLinks(data);
