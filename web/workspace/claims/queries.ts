@@ -88,9 +88,13 @@ export function useContradiction(m: string, id: string) {
   });
 }
 
-/** The case's evidence for pickers: the window's one read of the list, not a second one of its own. */
+/**
+ * The case's evidence for pickers: the window's one read of the list, not a
+ * second one of its own. Opening a picker does not read the 100 pages again;
+ * the window's own views keep the list fresh.
+ */
 export function useEvidencePick(m: string, enabled = true) {
-  return useQuery({ ...evidenceListQuery(m), select: (page) => page.items, enabled });
+  return useQuery({ ...evidenceListQuery(m), select: (page) => page.items, enabled, refetchOnMount: false });
 }
 
 export function usePeoplePick(m: string, enabled = true) {
