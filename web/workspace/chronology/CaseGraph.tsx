@@ -50,7 +50,9 @@ export function GraphEdgePath({ edge, from, to, selected, opacity }: { edge: Gra
   const against = edge.kind === "CONTRADICTS";
   const stroke = against ? "var(--red)" : selected ? "var(--brand)" : "var(--line-strong)";
   const width = selected ? (against ? 2.4 : 2) : against ? 1.8 : 1.4;
-  return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} opacity={opacity} />;
+  // The stroke's own opacity, not the element's: an element's opacity makes WebKit paint each of thousands of
+  // links into a layer of its own, for the same look.
+  return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} strokeOpacity={opacity} />;
 }
 
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
