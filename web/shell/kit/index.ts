@@ -17,6 +17,7 @@
 export { AreaToolbar, SubTabs, type AreaToolbarProps, type SubTab, type SubTabsProps } from "./AreaToolbar";
 export { ContextMenu, type ContextMenuProps } from "./ContextMenu";
 export { DataGrid, type DataGridProps } from "./DataGrid";
+export { oncePerFrame, type FrameLatest } from "./oncePerFrame";
 export {
   Checkbox,
   DateInput,
@@ -58,7 +59,7 @@ export {
 } from "./Inspector";
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { xmlText } from "./xmlText";
-export { matchesFilter } from "./matchesFilter";
+export { filterRows, matchesFilter, useFilteredRows, type RowFilter } from "./matchesFilter";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
 export {

@@ -1,11 +1,11 @@
 import { Briefcase, FileText, Link2, MessageSquare, Scale, Sparkles, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type GridColumn } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, useFilteredRows, type GridColumn } from "../../../shell/kit";
 import { emptyValue, itemTarget, openTarget, type AreaContext, type ListViewProps } from "../../../shell";
 import { affidavitStatusLabels, disclosureStatusLabels, pillOf, stanceLabels } from "../labels";
 import type { WitnessRow, WitnessView } from "../mappers";
 import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, listStatus } from "../parts";
-import { useFilteredRows, useKeptSelection } from "../hooks";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness, useWitnesses } from "../queries";
 import { AddWitnessDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
 import { askAboutWitness, witnessListMenu } from "./witnessMenus";
