@@ -12,7 +12,9 @@
 // - a 60 MB api_request reply: the largest growth of the program and its web
 //   processes together (resident memory, plus the shared memory of answers
 //   in flight, which no process maps) from before the call until the page
-//   holds the parsed value, against the reply's size (goal: at most 3x).
+//   holds the parsed value, against the reply's size (goal: at most 3x);
+//   beside it each side's own peak growth and what the page's value still
+//   holds 3 s later.
 import { statSync, readdirSync, readFileSync, readlinkSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
@@ -23,7 +25,7 @@ import { children } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 7);
 const mib = 1024 * 1024;
-const sizes = [1, 4, 16];
+const sizes = (process.env.QJ_BENCH_SIZES ?? "1,4,16").split(",").filter(Boolean).map(Number);
 const replyPath = "/api/v1/bench/answer";
 
 // The same records in this process and in the page: `count` of them.
@@ -65,26 +67,33 @@ const timed = (call, { text = false } = {}) => `const done = arguments[arguments
     done({ ours, parsed, floor, bytes: bytes.length });
   })().catch((error) => done({ error: String(error) }));`;
 
-// Resident memory of the program and its web processes, and the shared
-// memory of answers they hold, in bytes.
+// Resident memory of the program (its own process) and of its other
+// processes (web, network), each with the shared memory of answers it holds
+// open (counted once), in bytes.
 function programMemory() {
-  let bytes = 0;
   const seen = new Set();
-  for (const pid of programPids().flatMap((pid) => [pid, ...children(pid)])) {
-    try {
-      bytes += Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
-      for (const fd of readdirSync(`/proc/${pid}/fd`)) {
-        const path = `/proc/${pid}/fd/${fd}`;
-        if (!readlinkSync(path).includes("memfd:qj-answer")) continue;
-        const { ino, size } = statSync(path);
-        if (!seen.has(ino)) bytes += size;
-        seen.add(ino);
+  const count = (pid) => {
+    let bytes = Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
+    for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+      const path = `/proc/${pid}/fd/${fd}`;
+      if (!readlinkSync(path).includes("memfd:qj-answer")) continue;
+      const { ino, size } = statSync(path);
+      if (!seen.has(ino)) bytes += size;
+      seen.add(ino);
+    }
+    return bytes;
+  };
+  const memory = { program: 0, others: 0 };
+  for (const pid of programPids()) {
+    for (const [kind, each] of [["program", pid], ...children(pid).map((child) => ["others", child])]) {
+      try {
+        memory[kind] += count(each);
+      } catch {
+        // gone meanwhile
       }
-    } catch {
-      // gone meanwhile
     }
   }
-  return bytes;
+  return memory;
 }
 
 const walk = await startWalk("bench-answers");
@@ -148,19 +157,38 @@ try {
   await fault(large);
   await delay(2000);
   const before = programMemory();
-  let peak = before;
-  const sampler = setInterval(() => (peak = Math.max(peak, programMemory())), 20);
+  const peak = { ...before, total: before.program + before.others };
+  const sample = () => {
+    const now = programMemory();
+    peak.program = Math.max(peak.program, now.program);
+    peak.others = Math.max(peak.others, now.others);
+    peak.total = Math.max(peak.total, now.program + now.others);
+  };
+  const sampler = setInterval(sample, 20);
   const held = await driver.executeAsync(`const done = arguments[arguments.length - 1];
     const start = performance.now();
     window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })
       .then((value) => { window.__kept = value; done({ items: value.items.length, ms: performance.now() - start }); }, (error) => done({ error }));`);
   await delay(500);
   clearInterval(sampler);
-  peak = Math.max(peak, programMemory());
+  sample();
+  await delay(3000);
+  const after = programMemory();
   await clearFaults();
   if (held.error) throw new Error(`api_request 60 MB: ${JSON.stringify(held.error)}`);
-  const growthMb = (peak - before) / 1e6;
-  figures.push({ name: "answers.api_request_60MB_memory", unit: "MB", ours: growthMb, reference: largeBytes / 1e6, goal: 3, callMs: Math.round(held.ms), beforeMb: Math.round(before / 1e6) });
+  const mb = (bytes) => Math.round(bytes / 1e5) / 10;
+  figures.push({
+    name: "answers.api_request_60MB_memory",
+    unit: "MB",
+    ours: (peak.total - before.program - before.others) / 1e6,
+    reference: largeBytes / 1e6,
+    goal: 3,
+    callMs: Math.round(held.ms),
+    programPeakGrowthMb: mb(peak.program - before.program),
+    webPeakGrowthMb: mb(peak.others - before.others),
+    // What the page's parsed value still holds once the call is over.
+    webHeldAfterMb: mb(after.others - before.others),
+  });
 } finally {
   await walk.stop();
 }
