@@ -6,7 +6,9 @@
 //   parsed by the page as the composer does), against JSON.parse of the same
 //   text already in the page (goal: at most 2.5x, 16 MiB 3x) and against
 //   TextDecoder plus JSON.parse of the same bytes already in the page (goal:
-//   at most 1.5x). Medians over runs taken in turns.
+//   at most 1.5x). Medians over runs taken in turns. api_request's figures
+//   include the stand-in's own time to send the reply, shown beside them as
+//   curl's time to read it.
 // - drive_text at its largest answer (400,000 bytes of text) against
 //   TextDecoder of the same bytes in the page (goal: at most 1.5x).
 // - a 60 MB api_request reply: the largest growth of the program and its web
@@ -21,6 +23,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { programPids, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startWalk } from "../tests/e2e/service.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
+import { curlMs, programAuthorization } from "./lib/area.mjs";
 import { children } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 7);
@@ -130,10 +133,13 @@ try {
       timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`),
       [count],
     );
+    // The stand-in's own time to send the reply, read by curl with the program's token.
+    const authorization = await programAuthorization(service, replyPath);
+    const curl = median(Array.from({ length: runs }, () => curlMs([service.url + replyPath], authorization)));
     await clearFaults();
     for (const [command, result] of [["drive_read", read], ["api_request", request]]) {
       if (result.error) throw new Error(`${command} ${size} MiB: ${result.error}`);
-      const detail = { bytes: result.bytes, runs };
+      const detail = { bytes: result.bytes, runs, ...(command === "api_request" ? { curlMs: Math.round(curl) } : {}) };
       figures.push({ name: `answers.${command}_${size}MiB`, unit: "ms", ours: median(result.ours), reference: median(result.parsed), goal: size >= 16 ? 3 : 2.5, ...detail });
       figures.push({ name: `answers.${command}_${size}MiB_floor`, unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, ...detail });
     }
