@@ -8,7 +8,8 @@
 //   TextDecoder plus JSON.parse of the same bytes already in the page (goal:
 //   at most 1.5x). Medians over runs taken in turns. api_request's figures
 //   include the stand-in's own time to send the reply, shown beside them as
-//   curl's time to read it.
+//   curl's time to read it; one more at 16 MiB has a reply whose keys are
+//   in byte order already, which the shell answers as it came.
 // - drive_text at its largest answer (400,000 bytes of text) against
 //   TextDecoder of the same bytes in the page (goal: at most 1.5x).
 // - a 60 MB api_request reply: the largest growth of the program and its web
@@ -31,13 +32,16 @@ const mib = 1024 * 1024;
 const sizes = (process.env.QJ_BENCH_SIZES ?? "1,4,16").split(",").filter(Boolean).map(Number);
 const replyPath = "/api/v1/bench/answer";
 
-// The same records in this process and in the page: `count` of them.
-const makeValue = `(count) => {
+// The same records in this process and in the page: `count` of them, their
+// keys in the order a service writes them or, `inOrder`, in byte order.
+const makeValue = `(count, inOrder = false) => {
   const items = [];
-  for (let i = 0; i < count; i++)
-    items.push({ id: "e" + i, title: "Exhibit " + i + " — Calder’s reply é € 𝄞", code: "E-" + i, pages: i % 97,
-      note: "Brennan’s notes ü Ω 🜂 ".repeat(1 + (i % 3)), privileged: i % 5 === 0 });
-  return { items, total: count, nextCursor: null };
+  for (let i = 0; i < count; i++) {
+    const item = { id: "e" + i, title: "Exhibit " + i + " — Calder’s reply é € 𝄞", code: "E-" + i, pages: i % 97,
+      note: "Brennan’s notes ü Ω 🜂 ".repeat(1 + (i % 3)), privileged: i % 5 === 0 };
+    items.push(inOrder ? Object.fromEntries(Object.entries(item).sort(([a], [b]) => (a < b ? -1 : 1))) : item);
+  }
+  return inOrder ? { items, nextCursor: null, total: count } : { items, total: count, nextCursor: null };
 }`;
 const valueOf = eval(makeValue);
 // The record count whose JSON is about `bytes` long.
@@ -143,6 +147,19 @@ try {
       figures.push({ name: `answers.${command}_${size}MiB`, unit: "ms", ours: median(result.ours), reference: median(result.parsed), goal: size >= 16 ? 3 : 2.5, ...detail });
       figures.push({ name: `answers.${command}_${size}MiB_floor`, unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, ...detail });
     }
+  }
+
+  // A reply whose keys are in order already is answered as it came.
+  {
+    const count = countFor(16 * mib);
+    await fault(valueOf(count, true));
+    const result = await driver.executeAsync(
+      timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`),
+      [count],
+    );
+    await clearFaults();
+    if (result.error) throw new Error(`api_request in order: ${result.error}`);
+    figures.push({ name: "answers.api_request_16MiB_in_order", unit: "ms", ours: median(result.ours), reference: median(result.parsed), goal: 3, bytes: result.bytes, runs });
   }
 
   // drive_text answers at most 400,000 bytes.
