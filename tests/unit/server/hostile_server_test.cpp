@@ -8,6 +8,7 @@
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"
 #include "transfer/relay.hpp"
+#include "transfer/batch_recorder.hpp"
 #include "loopback.hpp"
 #include "support.hpp"
 
@@ -295,6 +296,9 @@ public:
         if (request.body)
             plain.body = *request.body;
         plain.on_success_chunk = receiver;
+        plain.cancellation = request.cancellation;
+        if (request.time_limit)
+            plain.timeout = *request.time_limit;
         auto response = co_await http_client(m_application).send(std::move(plain));
         if (!response)
             co_return unexpected(SendFailure {SendFailure::Kind::NoReply, network_error(response.error())});
@@ -317,13 +321,13 @@ TEST_F(HttpReplyLimits, AnEventLineWithoutEndEndsTheStreamAtTheEventLimit)
     LoopbackServer server(endless_body("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n",
                                        std::string(64 * 1024, 'd'), "event: token\r\ndata: \"before\"\n\ndata: "));
     PlainTransferClient client(app, origin(server));
-    std::vector<StreamEvent> events;
-    auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream", nlohmann::json::object(),
-                                                     [&](StreamEvent const& event) { events.push_back(event); }));
+    BatchRecorder recorder;
+    auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream",
+                                                     nlohmann::json::object(), "s1", recorder.sink()));
     ASSERT_FALSE(relayed);
     EXPECT_EQ(relayed.error(), app_error("bad_response", "The server sent an event too large to pass on."));
-    ASSERT_EQ(events.size(), 1u) << "the event before the endless one still went out";
-    EXPECT_EQ(events[0].data, "before");
+    EXPECT_EQ(recorder.events(), std::vector<std::string> {R"({"id":"s1","event":"token","data":"before"})"})
+        << "the event before the endless one still went out";
     ASSERT_TRUE(server.wait_for_connections(1));
     EXPECT_LT(server.bytes_sent(), EventStreamParser::default_pending_limit + socket_buffers);
 }
