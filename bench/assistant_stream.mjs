@@ -80,10 +80,12 @@ try {
   await driver.execute(`
     const now = () => performance.timeOrigin + performance.now();
     const seen = (window.__bench = { listener: {}, shown: {}, paint: {}, answerShown: null, answerPaint: null, frames: [] });
-    window.__QJ__.listen("stream", ({ payload }) => {
+    const heard = (payload) => {
       if (payload?.event === "draft") seen.listener[payload.data.texts[0].match(/Sentence (\\d+)/g).length] = now();
       if (payload?.event === "answer") seen.listener.answer = now();
-    });
+    };
+    window.__QJ__.listen("stream", ({ payload }) => heard(payload));
+    window.__QJ__.listen("stream-batch", ({ payload }) => Array.isArray(payload) && payload.forEach(heard));
     const panel = document.querySelector(".ai-panel");
     let pending = null;
     new MutationObserver(() => {

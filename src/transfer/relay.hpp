@@ -32,7 +32,7 @@ nlohmann::ordered_json stream_event_json(std::string const& id, StreamEvent cons
 // stream_overflow_error after the events before: none is ever dropped.
 struct StreamDelivery {
     std::chrono::milliseconds frame = std::chrono::milliseconds(16);
-    size_t batch_bytes = 1024 * 1024;
+    size_t batch_bytes = 64 * 1024;
     size_t backlog_limit = 8 * 1024 * 1024;
 };
 

@@ -564,8 +564,10 @@ void GtkWindows::emit_text(std::string const& event, std::string const& payload_
         handled();
         return;
     }
-    // JSON text is a JavaScript expression as it stands.
-    std::string script = "window.__QJ__&&window.__QJ__.__receive(" + dump_json(event) + "," + payload_json + ")";
+    // Handed over as one string for JSON.parse: a large object literal costs
+    // the page far more to compile, and to keep, than the same text parsed.
+    std::string script = "window.__QJ__&&window.__QJ__.__receive(" + dump_json(event) + ",JSON.parse(" +
+                         dump_json(payload_json) + "))";
     // The page's listeners run within the script, so its answer means they ran;
     // WebKit answers every call, with an error when the page has gone.
     auto* done = new std::function<void()>(std::move(handled));
