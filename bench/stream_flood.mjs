@@ -101,6 +101,8 @@ try {
     clearInterval(sampler);
   }
   if (flood.done !== "ok" || flood.count !== total || flood.outOfOrder !== 0) throw new Error(`the flood: ${JSON.stringify(flood)}`);
+  await new Promise((resolve) => setTimeout(resolve, 10_000));
+  const after = anonMb();
   const { writes } = await control("GET", "assistant-stream");
   const written = total / ((writes.at(-1).at - writes[0].at) / 1000);
   const delivered = flood.count / ((flood.last - flood.first) / 1000);
@@ -120,6 +122,7 @@ try {
     goal: 2,
     webMb: Math.round(peak.web),
     webBeforeMb: Math.round(before.web),
+    webTenSecondsAfterMb: Math.round(after.web),
   });
 } finally {
   await driver.stop();
