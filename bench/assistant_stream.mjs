@@ -10,10 +10,8 @@
 //   goal of one frame (16.7 ms);
 // - longestFrameMs: the longest gap between two frames while the stream runs;
 // - answerWriteToPaintMs: the answer's write to its paint.
-import { launch } from "../tests/e2e/harness.mjs";
-import { startService } from "../tests/e2e/service.mjs";
-import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { median } from "./lib/drive.mjs";
+import { startProgram } from "./lib/program.mjs";
 
 const drafts = 500;
 const citations = 300;
@@ -44,12 +42,7 @@ function script() {
   return { events, bytes: JSON.stringify(answer).length };
 }
 
-startKeyring();
-const service = await startService(["--authorize", "approve"]);
-const profile = makeProfile();
-const driver = await launch({ env: profile.env });
-const control = (method, path, body) =>
-  fetch(`${service.url}/__control/${path}`, { method, headers: { "content-type": "application/json" }, body: body && JSON.stringify(body) }).then((r) => r.json());
+const { service, profile, driver, control } = await startProgram();
 const element = async (js, args = []) => Object.values(await driver.execute(js, args))[0];
 
 try {

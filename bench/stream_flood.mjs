@@ -14,11 +14,10 @@
 // - peak_memory_mb: the same for the program and its web processes
 //   together, against the same before the flood.
 import { readFileSync } from "node:fs";
-import { launch, programPids } from "../tests/e2e/harness.mjs";
-import { startService } from "../tests/e2e/service.mjs";
-import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { programPids } from "../tests/e2e/harness.mjs";
 import { printFigure } from "./lib/figure.mjs";
 import { children } from "./lib/memory.mjs";
+import { startProgram } from "./lib/program.mjs";
 
 const distinct = 100_000;
 const repeat = Number(process.env.QJ_FLOOD_REPEAT ?? 10);
@@ -38,12 +37,7 @@ function anonMb() {
   return { program, web, total: program + web };
 }
 
-startKeyring();
-const service = await startService(["--authorize", "approve"]);
-const profile = makeProfile();
-const driver = await launch({ env: profile.env });
-const control = (method, path, body) =>
-  fetch(`${service.url}/__control/${path}`, { method, headers: { "content-type": "application/json" }, body: body && JSON.stringify(body) }).then((r) => r.json());
+const { service, profile, driver, control } = await startProgram();
 
 try {
   const signedIn = await driver.invoke("auth_sign_in", { server: service.url });
