@@ -76,8 +76,9 @@ public:
         if (m_in_flight || m_waiting.empty())
             return std::nullopt;
         std::string batch = "[";
+        // The next event, its comma and the closing bracket must fit; the first goes whatever its size.
         while (!m_waiting.empty() &&
-               (batch.size() == 1 || batch.size() + m_waiting.front().size() + 1 <= m_delivery.batch_bytes)) {
+               (batch.size() == 1 || batch.size() + 1 + m_waiting.front().size() + 1 <= m_delivery.batch_bytes)) {
             if (batch.size() > 1)
                 batch += ',';
             batch += m_waiting.front();
