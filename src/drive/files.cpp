@@ -81,7 +81,7 @@ IoResult<FileDescriptor> open_by_canonical_check(int folder, std::string const& 
         return unexpected(make_error_code(DriveFailure::Outside));
     auto inside = resolved->lexically_relative(folder_path).native();
     if (inside.empty())
-        inside = ".";
+        inside.assign(1, '.');
     int descriptor = -1;
     if (!g_openat2_missing.load(std::memory_order_relaxed)) {
         // The resolved path holds no link; a link put there since is refused.

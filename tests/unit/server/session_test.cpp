@@ -249,8 +249,9 @@ TEST_F(SessionTest, A401IsSentOnceMoreWithAFreshToken)
     EXPECT_EQ(calls[1]["bodyText"], R"({"a":2,"b":1})");
     EXPECT_EQ(refreshes(), 1u);
     // Whatever the route answers the second time is final.
-    if (!answer)
+    if (!answer) {
         EXPECT_NE(answer.error().status, 401);
+    }
 }
 
 TEST_F(SessionTest, AStormOf401sOnConcurrentCallsRunsOneRefresh)

@@ -5,7 +5,7 @@ import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-quer
 import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { SuggestionPage, type Suggestion } from "../../model/assistant";
-import { performUndoable } from "../../shell/kit";
+import { matchesFilter, performUndoable } from "../../shell/kit";
 import { agentEntry } from "./client";
 
 export function useReviewQueue(matterId: string) {
@@ -80,6 +80,11 @@ export function kindLabel(kind: string): string {
 export function agentLabel(agent: string): string {
   const entry = agentEntry(agent);
   return entry ? entry.label.replace(/ agent$/, "") : kindLabel(agent);
+}
+
+/** The filter looks at what the row shows: the title, the kind and agent labels, the rationale. */
+export function suggestionMatches(filter: string, suggestion: Suggestion): boolean {
+  return matchesFilter(filter, suggestion.title, kindLabel(suggestion.kind), agentLabel(suggestion.agent), suggestion.rationale);
 }
 
 /** The document a suggestion is about: its evidence item, else its first cited evidence. */

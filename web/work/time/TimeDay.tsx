@@ -140,6 +140,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
     {
       key: "billable",
       label: "Billable",
+      // At 60 px the kit's cell padding cuts the head to "Billa…".
       width: "72px",
       render: (entry) => (
         <input
