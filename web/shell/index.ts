@@ -32,4 +32,4 @@ export { countLinkLabel, countTitle, romanCount, romanNumeral } from "./chrome/n
 export { NewWindowButton, type NewWindowButtonProps } from "./areas/NewWindowButton";
 export { ActivityRecorder, IdleLock } from "./idle/IdleLock";
 export { idleMinutes } from "./idle/idleModel";
-export { announceUpdate, autoCheckForUpdate, checkForUpdate, installUpdate, type FoundUpdate } from "./updates/updates";
+export { announceUpdate, autoCheckForUpdate, checkForUpdate, installUpdate, updateFailureText, type FoundUpdate } from "./updates/updates";

@@ -1,7 +1,7 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useNow, type AreaContext } from "../../shell";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, Inspector, matchesFilter, SubTabs, useWriteRunning, type GridColumn, type MenuItem } from "../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, matchesFilter, type MenuItem, RefreshNotice, SubTabs, useViewState, useWriteRunning } from "../../shell/kit";
 import { timeWriteKey, type TimeActions } from "./actions";
 import { useTimeEntries, useTimePeople, type TimeEntry } from "./data";
 import { TimeEntryDialog } from "./dialogs";
@@ -44,6 +44,7 @@ function liveMinutes(entry: TimeEntry, now: number): number {
 
 export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDayProps) {
   const entries = useTimeEntries(ctx.matterId, day, day);
+  const entriesReading = useViewState(entries);
   const people = useTimePeople(ctx.matterId).data?.items ?? [];
   const writing = useWriteRunning(timeWriteKey(ctx.matterId));
   const permissions = timePermissions(ctx, actions.me?.id ?? null);
@@ -199,6 +200,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={entriesReading.state} onRetry={entriesReading.retry} />
       <SubTabs {...tabs} />
       <div className="split">
         <div className="time-column">
@@ -211,8 +213,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
             defaultSort={{ key: "time", dir: 1 }}
             label={`Time for ${formatDayLong(day)}`}
             minWidth={880}
-            loading={entries.isPending}
-            empty={filter.trim() !== "" ? "No matches" : entries.isError ? "Couldn’t load this day’s time." : "No time for this day"}
+            {...gridReading(entriesReading.state, filter.trim() !== "" ? "No matches" : "No time for this day", entriesReading.retry, "Couldn’t load this day’s time.")}
             onOpen={(entry) => open(entry, "tab")}
             onOpenWindow={(entry) => open(entry, "window")}
             onQuickLook={(entry) => open(entry, "look")}

@@ -11,17 +11,20 @@ import {
   DataGrid,
   FormField,
   FormGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
   LinkRow,
   Prose,
+  RefreshNotice,
   SelectInput,
   SheetDialog,
   TextArea,
   TextInput,
   matchesFilter,
+  useViewState,
   type GridColumn,
 } from "../../shell/kit";
 import {
@@ -78,6 +81,7 @@ type Dialog = { kind: "add" } | { kind: "edit"; gap: GapView } | { kind: "remove
 
 export function GapsArea({ ctx }: ListViewProps) {
   const query = useGaps(ctx.matterId);
+  const reading = useViewState(query);
   const actions = useGapActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -120,6 +124,7 @@ export function GapsArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<GapView>
           rows={rows}
@@ -130,13 +135,14 @@ export function GapsArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "severity", dir: 1 }}
           label="Gaps"
           minWidth={860}
-          loading={query.isPending}
-          empty={
+          {...gridReading(
+            reading.state,
             <div className="empty">
               <Search className="i" aria-hidden />
               {filter.trim() !== "" ? "No matches" : "No gaps"}
-            </div>
-          }
+            </div>,
+            reading.retry,
+          )}
           menu={menu}
         />
         {ctx.inspector && single ? (

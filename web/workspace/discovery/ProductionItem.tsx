@@ -5,20 +5,7 @@
 import { FileText, Package } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDate, type ItemViewProps } from "../../shell";
-import {
-  DataGrid,
-  Inspector,
-  InspectorHead,
-  InspectorSection,
-  KeyValueList,
-  LinkRow,
-  Prose,
-  SubTabs,
-  matchesFilter,
-  runOnce,
-  useWriteRunning,
-  type GridColumn,
-} from "../../shell/kit";
+import { DataGrid, type GridColumn, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, Prose, QueryNotice, runOnce, SubTabs, useWriteRunning } from "../../shell/kit";
 import { useProduction, useProductionActions, useProductions } from "./hooks";
 import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
@@ -167,6 +154,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
   const [dialog, setDialog] = useState<Dialog>(null);
   const writeKey = productionWriteKey(ctx.matterId);
   const writing = useWriteRunning(writeKey);
+  const [exporting, setExporting] = useState(false);
   // The query keeps the previous set while the next loads: show only this one.
   const set = query.data && query.data.id === id ? query.data : null;
   const compact = mode === "compact";
@@ -187,7 +175,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
     [set],
   );
   useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "documents" : "entries");
-  if (!set || !blockers) return <ItemState error={query.isFetching ? null : query.error} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
+  if (!set || !blockers) return <ItemState query={query} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
 
   const rights = productionRights(ctx, set, mode);
   const open = isOpenProduction(set);
@@ -237,6 +225,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
 
   return (
     <div className="main discovery-area">
+      <QueryNotice query={query} />
       <ItemToolbar ctx={ctx} mode={mode} kind="production" id={set.id} title={set.name} code={set.batesBegin ? batesRangeText(set) : null}>
         {rights.change ? (
           <button type="button" className="btn secondary" onClick={() => setDialog({ kind: "add" })}>
@@ -259,8 +248,14 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
           </button>
         ) : null}
         {rights.approve && !open ? (
-          <button type="button" className="btn secondary" disabled={writing} onClick={() => void runOnce(writeKey, () => exportProduction(ctx.matterId, set))}>
-            Export production
+          <button
+            type="button"
+            className="btn secondary"
+            disabled={writing || exporting}
+            onClick={() => void runOnce(writeKey, () => exportProduction(ctx.matterId, set, () => setExporting(true)).finally(() => setExporting(false)))}
+          >
+            {exporting ? <span className="spin" aria-hidden /> : null}
+            {exporting ? "Exporting production…" : "Export production"}
           </button>
         ) : null}
         {!compact ? (

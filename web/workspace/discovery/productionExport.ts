@@ -34,9 +34,10 @@ export async function exportPrivilegeLog(readFresh: () => Promise<ProductionDeta
   }
 }
 
-export async function exportProduction(matterId: string, set: Pick<ProductionRow, "id" | "name">): Promise<void> {
+/** `onSaving` is told when the archive starts downloading, after the save dialog. */
+export async function exportProduction(matterId: string, set: Pick<ProductionRow, "id" | "name">, onSaving?: () => void): Promise<void> {
   try {
-    const saved = await saveServerFile(productionDownloadPath(matterId, set.id), `${discoveryFileStem(set.name)}.zip`);
+    const saved = await saveServerFile(productionDownloadPath(matterId, set.id), `${discoveryFileStem(set.name)}.zip`, onSaving);
     if (saved !== null) showToast(`Exported ${set.name}`);
   } catch (failure) {
     const message = isAppError(failure) && failure.message.trim() !== "" ? failure.message : productionFailedSentence;

@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Check, Circle, FileText, Scale, Sparkles, Trash2, Users } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { DataGrid, LinkRow, SubTabs, type GridColumn, type MenuItem } from "../../../shell/kit";
-import { emptyValue, itemTarget, NewWindowButton, openTarget, type AreaContext, type ItemViewProps } from "../../../shell";
+import { DataGrid, type GridColumn, LinkRow, type MenuItem, RefreshNotice, SubTabs, useRecordState } from "../../../shell/kit";
+import { type AreaContext, emptyValue, itemTarget, type ItemViewProps, NewWindowButton, openTarget } from "../../../shell";
 import {
   affidavitStatusLabels,
   contradictionStatusLabels,
@@ -17,7 +17,7 @@ import {
   stanceLabels,
 } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
-import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, ItemError, listStatus, Opening, StatusPill } from "../parts";
+import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, listStatus, ItemPending, StatusPill } from "../parts";
 import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness } from "../queries";
 import { useWitnessActions } from "./useWitnessActions";
@@ -57,14 +57,15 @@ export function WitnessItem({ ctx, id, mode }: ItemViewProps) {
     if (!compact && !statusTabs.has(tab)) ctx.setStatus("");
   }, [ctx, tab, compact]);
 
-  if (query.isError) return <ItemError error={query.error} />;
-  if (!witness) return <Opening />;
+  const reading = useRecordState(query, witness);
+  if (!witness) return <ItemPending state={reading.state} onRetry={reading.retry} />;
   const stance = witness.stance ? pillOf(stanceLabels, witness.stance) : null;
   const tabs = witnessTabs(witness);
   const active = tabs.some((entry) => entry.key === tab) ? tab : "overview";
 
   return (
     <div className="main people-item" data-testid="witness-item">
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="people-head">
         <Avatar initials={witness.initials} tone={stance?.tone} size="large" />
         <div className="people-head-text">

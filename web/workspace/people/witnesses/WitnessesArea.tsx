@@ -1,7 +1,7 @@
 import { Briefcase, FileText, Link2, MessageSquare, Scale, Sparkles, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, useFilteredRows, type GridColumn } from "../../../shell/kit";
-import { emptyValue, itemTarget, openTarget, type AreaContext, type ListViewProps } from "../../../shell";
+import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
+import { type AreaContext, emptyValue, itemTarget, type ListViewProps, openTarget } from "../../../shell";
 import { affidavitStatusLabels, disclosureStatusLabels, pillOf, stanceLabels } from "../labels";
 import type { WitnessRow, WitnessView } from "../mappers";
 import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, listStatus } from "../parts";
@@ -49,6 +49,7 @@ export function witnessFilterFields(row: WitnessRow): unknown[] {
 
 export function WitnessesArea({ ctx }: ListViewProps) {
   const query = useWitnesses(ctx.matterId);
+  const reading = useViewState(query);
   const [filter, setFilter] = useState("");
   const [dialog, setDialog] = useState<WitnessDialog>(null);
   const [adding, setAdding] = useState(false);
@@ -80,6 +81,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<WitnessRow>
           rows={shown}
@@ -90,8 +92,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "name", dir: 1 }}
           label="Witnesses"
           minWidth={820}
-          loading={query.isPending}
-          empty={<EmptyState icon={<Users className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No witnesses yet"} />}
+          {...gridReading(reading.state, <EmptyState icon={<Users className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No witnesses yet"} />, reading.retry)}
           onOpen={open}
           onOpenWindow={(row) => ctx.openWindow("witness", row.id, row.fullName)}
           onQuickLook={(row) => ctx.quickLook("witness", row.id, row.fullName)}
