@@ -49,11 +49,15 @@ asio::awaitable<Reply> api_stream(Application& application, CommandCall call)
         co_return Reply::rejection_text(args.error());
     auto [id, path, body] = std::move(args).value();
     SessionTransferClient client(application);
-    auto emit = [&application, id, window = call.window_label](StreamEvent const& event) {
-        emit_event(application, "stream", stream_event_json(id, event), window);
+    // The page-side bridge hands each event of a batch to the "stream" listeners.
+    auto sink = [&application, window = call.window_label](std::string batch, std::function<void()> taken) {
+        application.ui().post([&application, window, batch = std::move(batch), taken = std::move(taken)]() mutable {
+            application.windows().emit_text("stream-batch", batch, window, std::move(taken));
+        });
     };
     TransferTiming timing;
-    auto result = co_await relay_event_stream(client, timing, std::move(path), std::move(body), std::move(emit));
+    auto result = co_await relay_event_stream(client, timing, std::move(path), std::move(body), std::move(id),
+                                              std::move(sink));
     if (!result)
         co_return rejection(result.error());
     co_return Reply::null();

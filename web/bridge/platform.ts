@@ -6,6 +6,15 @@ export function queryParams(): URLSearchParams {
   return new URLSearchParams(window.location.search);
 }
 
+/**
+ * The server named for this run (the program's QUORVA_JYX_SERVER setting),
+ * which the shell puts in the main window's address; null when none was named.
+ */
+export function serverSetting(): string | null {
+  const server = queryParams().get("server");
+  return server === null || server === "" ? null : server;
+}
+
 function platformText(): string {
   if (typeof navigator === "undefined") return "";
   return navigator.platform || navigator.userAgent || "";

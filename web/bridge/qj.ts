@@ -335,9 +335,8 @@ export function listen<E extends ShellEventName>(event: E, handler: (payload: Sh
   const qj = shell();
   if (!qj) return () => {};
   const decode = shellEventDecoders[event] as Decoder<ShellEvents[E]>;
-  return qj.listen(event, (envelope) => {
-    if (!isObject(envelope) || envelope.event !== event) return;
-    const payload = decode(envelope.payload);
+  const deliver = (raw: unknown) => {
+    const payload = decode(raw);
     if (payload === undefined) return;
     try {
       handler(payload);
@@ -346,8 +345,25 @@ export function listen<E extends ShellEventName>(event: E, handler: (payload: Sh
         throw error;
       });
     }
+  };
+  const unlisten = qj.listen(event, (envelope) => {
+    if (isObject(envelope) && envelope.event === event) deliver(envelope.payload);
   });
+  if (event !== "stream") return unlisten;
+  // The shell sends a stream's events in batches, at most one a frame: the
+  // array of "stream-batch". Each reaches the handler as a "stream" event of
+  // its own, in order.
+  const unlistenBatches = qj.listen(streamBatchEvent, (envelope) => {
+    if (!isObject(envelope) || envelope.event !== streamBatchEvent || !Array.isArray(envelope.payload)) return;
+    for (const raw of envelope.payload) deliver(raw);
+  });
+  return () => {
+    unlisten();
+    unlistenBatches();
+  };
 }
+
+const streamBatchEvent = "stream-batch";
 
 /** Sends an event to every window, or to the window with `targetLabel`. */
 export async function emit<E extends ShellEventName>(event: E, payload?: ShellEvents[E], targetLabel?: string): Promise<void> {

@@ -22,6 +22,7 @@ export * from "./theme";
 export * from "./toasts";
 export * from "./areas/registry";
 export * from "./areas/parts";
+export { itemTarget, openTarget, type ItemKindById, type ItemTarget } from "./areas/itemTarget";
 export * from "./queries";
 export { readInAllowed, readInRequest } from "./case/stores";
 export { useNow } from "./case/useNow";

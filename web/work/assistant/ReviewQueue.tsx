@@ -14,14 +14,13 @@ import {
   InspectorHead,
   InspectorSection,
   KeyValueList,
-  matchesFilter,
   Prose,
   RefreshNotice,
   useViewState,
   type GridColumn,
   type MenuItem,
 } from "../../shell/kit";
-import { agentLabel, citationItemKinds, kindLabel, sourceDocument, useDecideSuggestions, useReviewQueue, type Decision } from "./review";
+import { agentLabel, citationItemKinds, kindLabel, sourceDocument, suggestionMatches, useDecideSuggestions, useReviewQueue, type Decision } from "./review";
 
 const columns: readonly GridColumn<Suggestion>[] = [
   { key: "title", label: "Suggestion", width: "minmax(0,1fr)", render: (s) => s.title, sort: (s) => s.title },
@@ -54,10 +53,7 @@ export function ReviewQueue({ ctx }: ListViewProps) {
   const [selection, setSelection] = useState<string[]>([]);
   const mayDecide = ctx.can("suggestion.review") && !ctx.readOnly;
   const items = queue.data?.items ?? [];
-  const rows = useMemo(
-    () => items.filter((s) => matchesFilter(filter, [s.title, s.kind, agentLabel(s.agent), s.rationale])),
-    [items, filter],
-  );
+  const rows = useMemo(() => items.filter((s) => suggestionMatches(filter, s)), [items, filter]);
   const visible = useMemo(() => new Set(rows.map((s) => s.id)), [rows]);
   const kept = selection.filter((id) => visible.has(id));
   useEffect(() => {

@@ -1,8 +1,8 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useNow, type AreaContext } from "../../shell";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, gridReading, Inspector, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn, type MenuItem } from "../../shell/kit";
-import type { TimeActions } from "./actions";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, matchesFilter, type MenuItem, RefreshNotice, SubTabs, useViewState, useWriteRunning } from "../../shell/kit";
+import { timeWriteKey, type TimeActions } from "./actions";
 import { useTimeEntries, useTimePeople, type TimeEntry } from "./data";
 import { TimeEntryDialog } from "./dialogs";
 import { activityCodeLabel } from "./labels";
@@ -46,6 +46,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
   const entries = useTimeEntries(ctx.matterId, day, day);
   const entriesReading = useViewState(entries);
   const people = useTimePeople(ctx.matterId).data?.items ?? [];
+  const writing = useWriteRunning(timeWriteKey(ctx.matterId));
   const permissions = timePermissions(ctx, actions.me?.id ?? null);
   const [person, setPerson] = useState("");
   const [filter, setFilter] = useState("");
@@ -141,13 +142,14 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
     {
       key: "billable",
       label: "Billable",
+      // At 60 px the kit's cell padding cuts the head to "Billa…".
       width: "72px",
       render: (entry) => (
         <input
           type="checkbox"
           aria-label="Billable"
           checked={entry.billable}
-          disabled={!permissions.edit(entry) || !actions.ready}
+          disabled={!permissions.edit(entry) || !actions.ready || writing}
           onClick={(event) => event.stopPropagation()}
           onChange={(event) => {
             const billable = event.target.checked;
@@ -226,7 +228,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
             <span className="time-total">{formatDollars(totalCents)}</span>
             <span className="grow" />
             {permissions.record ? (
-              <button type="button" className="btn" disabled={approvable.length === 0} onClick={() => void actions.approve(day, approvable)}>
+              <button type="button" className="btn" disabled={approvable.length === 0 || writing} onClick={() => void actions.approve(day, approvable)}>
                 {approvable.length > 0 ? `Approve day (${approvable.length})` : "Approve day"}
               </button>
             ) : null}

@@ -80,7 +80,7 @@ export function TimeExpenses({ ctx, actions, tabs, timer, range, onRange }: Rang
 
   return (
     <div className="main time-tab">
-      <AreaToolbar title="Expenses" count={rows.length} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+      <AreaToolbar title="Expenses" count={expenses.data?.total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
         <RangeFields range={range} onRange={onRange} />
         {timer}
         {record ? (

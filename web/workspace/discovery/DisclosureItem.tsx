@@ -7,13 +7,13 @@ import type { ItemViewProps } from "../../shell";
 import { DataGrid, Inspector, QueryNotice, SubTabs, type GridColumn } from "../../shell/kit";
 import { documentColumns, personColumns, DisclosureDetails } from "./DisclosuresArea";
 import { exportDisclosure } from "./disclosureExport";
-import { formatUsd, insuranceStatusTable, type DisclosedDamage, type DisclosedInsurance } from "./disclosures";
+import { damageAmountText, insuranceStatusTable, type DisclosedDamage, type DisclosedInsurance } from "./disclosures";
 import { useDisclosure } from "./hooks";
 import { DiscoveryPill, ItemState, ItemToolbar } from "./pieces";
 
 const damageColumns: GridColumn<DisclosedDamage>[] = [
   { key: "category", label: "Category", width: "minmax(200px,1fr)", render: (row) => row.category, sort: (row) => row.category },
-  { key: "amount", label: "Amount", width: "130px", className: "num", align: "right", render: (row) => formatUsd(row.amount), sort: (row) => row.amount },
+  { key: "amount", label: "Amount", width: "130px", className: "num", align: "right", render: (row) => damageAmountText(row) || "—", sort: (row) => row.amount },
   { key: "computation", label: "Computation", width: "280px", className: "muted", render: (row) => row.computation },
   { key: "evidence", label: "Evidence", width: "140px", render: (row) => (row.evidence.length === 0 ? "—" : row.evidence.join(" ")) },
 ];

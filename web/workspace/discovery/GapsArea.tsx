@@ -4,7 +4,7 @@
 import { Plus, Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { errorMessage } from "../../bridge";
-import { formatDate, showToast, type AreaContext, type ListViewProps } from "../../shell";
+import { formatDate, itemTarget, openTarget, showToast, type AreaContext, type ListViewProps } from "../../shell";
 import {
   AreaToolbar,
   ConfirmSheet,
@@ -173,14 +173,14 @@ export function GapsArea({ ctx }: ListViewProps) {
 
 export function GapInspector({ ctx, gap, actions, onEdit }: { ctx: AreaContext; gap: GapView; actions: GapActions; onEdit: () => void }) {
   const editing = canEdit(ctx, "gap.edit");
-  const countNumber = gap.count ? String(labelNumber(gap.count.label) ?? gap.count.id) : null;
+  // A count's view reads its number, which the gap names only in its label: without one there is no link.
+  const countNumber = gap.count ? labelNumber(gap.count.label) : null;
+  const count = gap.count && countNumber !== null ? { target: itemTarget("count", { number: countNumber }), label: gap.count.label } : null;
   const links: { key: string; label: string; detail: string; open: () => void }[] = [];
-  if (gap.count && countNumber) links.push({ key: "count", label: gap.count.label, detail: "Count", open: () => ctx.openItem("count", countNumber, gap.count!.label) });
-  if (gap.element && gap.count && countNumber) {
-    links.push({ key: "element", label: gap.element.label, detail: "Element", open: () => ctx.openItem("count", countNumber, gap.count!.label) });
-  }
-  if (gap.fact) links.push({ key: "fact", label: gap.fact.label, detail: "Fact", open: () => ctx.openItem("fact", gap.fact!.id, gap.fact!.label) });
-  if (gap.person) links.push({ key: "person", label: gap.person.label, detail: "Witness", open: () => ctx.openItem("witness", gap.person!.id, gap.person!.label) });
+  if (count) links.push({ key: "count", label: count.label, detail: "Count", open: () => openTarget(ctx, count.target, count.label) });
+  if (gap.element && count) links.push({ key: "element", label: gap.element.label, detail: "Element", open: () => openTarget(ctx, count.target, count.label) });
+  if (gap.fact) links.push({ key: "fact", label: gap.fact.label, detail: "Fact", open: () => openTarget(ctx, itemTarget("fact", gap.fact!), gap.fact!.label) });
+  if (gap.person) links.push({ key: "person", label: gap.person.label, detail: "Witness", open: () => openTarget(ctx, itemTarget("witness", gap.person!), gap.person!.label) });
   return (
     <Inspector>
       <InspectorHead icon={<Search className="i" />} title={gap.title} sub={gapKindLabel(gap.kind)} />

@@ -88,7 +88,9 @@ export function enqueueUploads(matterId: string, files: readonly string[], field
 }
 
 /** Uploads a firm-drive item's file into the service; `name` is the item's code. */
+/** A firm-drive item already on its way into the service is not queued a second time. */
 export function enqueueUploadLater(matterId: string, evidenceId: string, name: string, file: string): void {
+  if (uploadQueue.get().some((queued) => queued.mode === "upload-later" && queued.evidenceId === evidenceId && isUploadActive(queued))) return;
   const item: UploadItem = {
     id: nextId(),
     mode: "upload-later",

@@ -4,7 +4,7 @@ import { ListChecks, Plus, Sparkles, Trash2, Unlink, Users, FileText } from "luc
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { modKeyLabel } from "../../../bridge";
 import { countTitle, formatDate, NewWindowButton, romanNumeral, type AreaContext, type ItemMode } from "../../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, Prose, QueryNotice, RefreshNotice, useViewState, type MenuItem } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, Prose, QueryNotice, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
 import { claimsSeverityLabels, elementLabel, factStatusLabels, factTitle, knowledgeLabels, labelOf, relationLabels, relationTone, wordOf } from "../labels";
 import type { FactRow, FactView } from "../mappers";
@@ -12,6 +12,8 @@ import { ChipRow, ClaimsEmpty, ClaimsPending, EvidenceChip, LabelPill, copyText 
 import { useFact, useFacts } from "../queries";
 import { FactDialogs } from "./dialogs";
 import { askAboutFact, canAskAboutFacts, canEditFacts, factAmountText, factColumns, factFilterFields, type FactDialogRequest } from "./factsModel";
+
+const noFacts: FactRow[] = [];
 
 export function FactsArea({ ctx }: { ctx: AreaContext }) {
   const facts = useFacts(ctx.matterId);
@@ -22,7 +24,7 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
   const edit = canEditFacts(ctx);
   const ask = canAskAboutFacts(ctx);
   const columns = useMemo(() => factColumns(ctx), [ctx]);
-  const rows = useMemo(() => (facts.data?.items ?? []).filter((f) => matchesFilter(filter, ...factFilterFields(f))), [facts.data, filter]);
+  const rows = useFilteredRows(facts.data?.items ?? noFacts, filter, factFilterFields);
 
   // Ids that left the list on a reload leave the selection too.
   useEffect(() => {

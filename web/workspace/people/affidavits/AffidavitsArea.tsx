@@ -1,11 +1,11 @@
 import { Check, FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, SheetDialog, TextArea, useViewState, type GridColumn, type MenuItem } from "../../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, RefreshNotice, SheetDialog, TextArea, useFilteredRows, useViewState } from "../../../shell/kit";
 import { emptyValue, formatDateTime, type AreaContext, type ListViewProps } from "../../../shell";
 import type { people } from "../../../model";
 import { affidavitStatusLabels, pillOf } from "../labels";
 import { dayText, EmptyState, listStatus, StatusPill } from "../parts";
-import { useFilteredRows, useKeptSelection } from "../hooks";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useAffidavit, useAffidavits } from "../queries";
 import { isReviewable, useAffidavitActions } from "./affidavitActions";
 

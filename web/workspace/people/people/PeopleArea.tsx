@@ -1,11 +1,11 @@
 import { FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, useViewState, type GridColumn } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { canEditPeople, EmptyState, listStatus, StatusPill } from "../parts";
-import { useFilteredRows, useKeptSelection } from "../hooks";
+import { useKeptSelection } from "../hooks";
 import { recordFor, usePeople, usePerson } from "../queries";
 import { joinDot } from "../witnesses/WitnessesArea";
 import { AddPersonDialog, PersonDialogs, type PersonDialog } from "./PersonDialogs";
