@@ -421,7 +421,8 @@ function TabStrip({
 }) {
   const strip = useRef<HTMLDivElement>(null);
   const overflow = useStripOverflow(strip, tabs.tabs.length);
-  // The active tab is always brought into view, however many tabs are open.
+  // The active tab is always brought into view, however many tabs are open
+  // (clear of the scroll buttons, which lie over the strip's ends).
   useEffect(() => {
     strip.current?.querySelector<HTMLElement>(".tab.on")?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
   }, [tabs.active, tabs.tabs.length]);
@@ -429,7 +430,7 @@ function TabStrip({
   return (
     <div className="tabstrip-frame">
       {overflow.before ? (
-        <button type="button" className="icon-btn tabstrip-scroll" aria-label="Scroll tabs left" title="Scroll tabs left" onClick={() => scrollBy(-1)}>
+        <button type="button" className="icon-btn tabstrip-scroll before" aria-label="Scroll tabs left" title="Scroll tabs left" onClick={() => scrollBy(-1)}>
           <ChevronLeft className="i" aria-hidden />
         </button>
       ) : null}
@@ -486,7 +487,7 @@ function TabStrip({
         })}
       </div>
       {overflow.after ? (
-        <button type="button" className="icon-btn tabstrip-scroll" aria-label="Scroll tabs right" title="Scroll tabs right" onClick={() => scrollBy(1)}>
+        <button type="button" className="icon-btn tabstrip-scroll after" aria-label="Scroll tabs right" title="Scroll tabs right" onClick={() => scrollBy(1)}>
           <ChevronRight className="i" aria-hidden />
         </button>
       ) : null}
