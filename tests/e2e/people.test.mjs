@@ -1,5 +1,6 @@
 // A paralegal's walk through the people areas of the demo case in the real
-// program against the stand-in: a witness's questions added, one moved and the
+// program against the stand-in: a failed read of the witnesses shown as a
+// failure with Try Again and recovered; a witness's questions added, one moved and the
 // move undone from the Edit menu's key; an edit refused by a newer version;
 // a person resolved; a statement returned to its witness; the closed case
 // offering no edit. Screenshots of the witness and of the statement's paper in
@@ -58,6 +59,18 @@ describe("people walk", () => {
     await driver.click(await buttonNamed(driver, "Add", "[role=dialog]"));
     await driver.waitFor(async () => !(await sheetOpen()), { what: "the sheet to close" });
   };
+
+  it("shows a failed read of the witnesses as a failure with Try Again, not as an empty list, and recovers", async () => {
+    await control("POST", "/__control/faults", { method: "GET", path: `/api/v1/matters/${matterId}/witnesses`, status: 503, times: 0 });
+    await openArea(driver, "Proof", "Witnesses");
+    const failure = () => driver.execute(`return document.querySelector("${shown} [role=alert].read-failure")?.textContent ?? null`);
+    await driver.waitFor(failure, { what: "the failed read", timeout: 30000 });
+    assert.equal(await driver.execute(`return document.querySelector("${shown}").textContent.includes("No witnesses yet")`), false);
+    await control("DELETE", "/__control/faults");
+    await driver.click(await buttonNamed(driver, "Try Again", shown));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("${shown} [role=grid] [role=row]:not(.head)")`), { what: "the witnesses after Try Again" });
+    assert.equal(await failure(), null);
+  });
 
   it("adds two questions to a witness, moves one, and undoes the move from the Edit menu", async () => {
     await openArea(driver, "Proof", "Witnesses");

@@ -46,8 +46,9 @@ export async function apiRequest<T = unknown>(method: HttpMethod | string, path:
 
 /**
  * A request after which no view needs to read again, though it is not a GET:
- * a search or a suggestion sent as a POST, or a ping recording activity that
- * no view shows. A query may read with it without setting itself off again.
+ * a search or a suggestion sent as a POST, a ping recording activity that no
+ * view shows, or a paper's autosave, whose caller refreshes what shows it. A
+ * query may read with it without setting itself off again.
  */
 export function apiSendUnseen<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
   return send<T>(method, path, body);

@@ -396,11 +396,14 @@ export interface SaveReply {
 export async function saveComposerDocument(matterId: string, documentId: string, baseVersionId: string, content: ComposerDoc): Promise<SaveReply> {
   const path = rememberedDraftPath(documentId);
   let reply: unknown;
+  // The autosave runs a second after each pause in typing: it does not make the
+  // case's every view read again, in every window; the paper's list is
+  // refreshed by the editor after each save.
   if (path === null) {
-    reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, content });
+    reply = await apiSendUnseen("PUT", documentPath(matterId, documentId), { baseVersionId, content });
   } else {
     const contentSha256 = await writeDraftFile(matterId, path, content);
-    reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, location: "FIRM_DRIVE", contentSha256, words: wordCount(content) });
+    reply = await apiSendUnseen("PUT", documentPath(matterId, documentId), { baseVersionId, location: "FIRM_DRIVE", contentSha256, words: wordCount(content) });
   }
   const saved = read(model.SaveResult, reply);
   return { versionId: saved.versionId, savedAt: saved.savedAt, words: saved.words };
