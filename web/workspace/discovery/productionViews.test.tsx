@@ -117,6 +117,24 @@ describe("the production item", () => {
     expect(await screen.findByText("Not found")).toBeInTheDocument();
   });
 
+  it("reads Exporting production… while the archive downloads, and Export production again once saved", async () => {
+    let finish: (() => void) | undefined;
+    shell = installFakeBridge({
+      commands: {
+        api_request: (args) =>
+          String((args as { path: string }).path).endsWith("/productions") ? { items: [], total: 0 } : { ...detail([item("1")]), producedAt: "2024-01-01T00:00:00Z" },
+        api_save_file: () => new Promise<void>((resolve) => (finish = resolve)),
+      },
+      ops: { "dialog.save": "/tmp/out/Second production.zip" },
+    });
+    mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
+    fireEvent.click(await screen.findByRole("button", { name: "Export production" }));
+    expect(await screen.findByRole("button", { name: "Exporting production…" })).toBeDisabled();
+    await waitFor(() => expect(finish).toBeDefined());
+    finish!();
+    expect(await screen.findByRole("button", { name: "Export production" })).toBeEnabled();
+  });
+
   it("keeps Assign Bates and Mark produced disabled while a privileged document would go out", async () => {
     shell = serve(detail([item("1"), item("2", { privilege: "POTENTIALLY_PRIVILEGED" })]));
     mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
