@@ -66,6 +66,14 @@ describe("framework operations", () => {
     assert.deepEqual(await op("window", "title"), { ok: true, value: "Harrow v. Calder" });
     assert.deepEqual(await op("window", "set_badge_count", { count: 3 }), { ok: true, value: null });
     assert.deepEqual(await op("window", "set_badge_count", { count: null }), { ok: true, value: null });
+    // The chosen theme reaches GTK's dark preference (the native menu bar follows it); none gives back the system's.
+    const system = (await op("window", "theme")).value;
+    assert.deepEqual(await op("window", "set_theme", { theme: "dark" }), { ok: true, value: null });
+    assert.deepEqual(await op("window", "theme"), { ok: true, value: "dark" });
+    await op("window", "set_theme", { theme: "light" });
+    assert.deepEqual(await op("window", "theme"), { ok: true, value: "light" });
+    await op("window", "set_theme", { theme: null });
+    assert.deepEqual(await op("window", "theme"), { ok: true, value: system });
     assert.deepEqual(await op("window", "inner_size"), { ok: true, value: { width: 880, height: 600 } });
     assert.deepEqual(await op("window", "scale_factor"), { ok: true, value: 1 });
     assert.deepEqual(await op("window", "is_minimized"), { ok: true, value: false });
