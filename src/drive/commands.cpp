@@ -260,7 +260,8 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
         auto existing = open_beneath(root_folder->get(), place.relative, O_PATH);
         if (!existing && is_outside(existing.error()))
             return failure(existing.error());
-        auto folder = open_folder_beneath(root_folder->get(), parent, CreateFolders::Yes);
+        NewFolders made;
+        auto folder = open_folder_beneath(root_folder->get(), parent, CreateFolders::Yes, &made);
         if (!folder)
             return failure(folder.error());
         // A new temporary file each time: no user file can be it, and writes
@@ -272,6 +273,7 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
             return failure(error);
         if (auto error = temporary->replace(name))
             return failure(error);
+        made.keep();
         return std::monostate {};
     });
     auto written = co_await application.runtime().blocking(std::move(work));

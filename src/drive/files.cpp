@@ -82,7 +82,7 @@ IoResult<FileDescriptor> open_by_canonical_check(int folder, std::string const& 
         return unexpected(make_error_code(DriveFailure::Outside));
     auto inside = resolved->lexically_relative(folder_path).native();
     if (inside.empty())
-        inside = ".";
+        inside.assign(1, '.');
     int descriptor = -1;
     if (!g_openat2_missing.load(std::memory_order_relaxed)) {
         // The resolved path holds no link; a link put there since is refused.
@@ -268,7 +268,21 @@ IoResult<FileDescriptor> open_beneath(int folder, std::string const& relative, i
     return open_by_canonical_check(folder, relative, flags);
 }
 
-IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative, CreateFolders create)
+NewFolders::~NewFolders()
+{
+    for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
+        (void)::unlinkat(made->first.get(), made->second.c_str(), AT_REMOVEDIR);
+}
+
+void NewFolders::made(int parent, std::string name)
+{
+    int copy = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0)
+        m_made.emplace_back(FileDescriptor(copy), std::move(name));
+}
+
+IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative, CreateFolders create,
+                                             NewFolders* made)
 {
     auto self = open_beneath(folder, "", O_PATH | O_DIRECTORY);
     if (!self)
@@ -287,8 +301,12 @@ IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& rela
         prefix += name;
         auto next = open_beneath(folder, prefix, O_PATH | O_DIRECTORY);
         if (!next && create == CreateFolders::Yes && next.error() == system_error(ENOENT)) {
-            if (::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            if (::mkdirat(current.get(), name.c_str(), 0777) == 0) {
+                if (made)
+                    made->made(current.get(), name);
+            } else if (errno != EEXIST) {
                 return unexpected(last_system_error());
+            }
             next = open_beneath(folder, prefix, O_PATH | O_DIRECTORY);
         }
         if (!next)

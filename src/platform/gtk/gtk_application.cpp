@@ -593,6 +593,35 @@ void GtkWindows::emit(std::string const& event, nlohmann::json const& payload,
     }
 }
 
+void GtkWindows::emit_text(std::string const& event, std::string const& payload_json, std::string const& target_label,
+                           std::function<void()> handled)
+{
+    auto* window = find(target_label);
+    if (!window || window->closing) {
+        handled();
+        return;
+    }
+    // Handed over as one string for JSON.parse: a large object literal costs
+    // the page far more to compile, and to keep, than the same text parsed.
+    std::string script = "window.__QJ__&&window.__QJ__.__receive(" + dump_json(event) + ",JSON.parse(" +
+                         dump_json(payload_json) + "))";
+    // The page's listeners run within the script, so its answer means they ran;
+    // WebKit answers every call, with an error when the page has gone.
+    auto* done = new std::function<void()>(std::move(handled));
+    webkit_web_view_evaluate_javascript(
+        window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> handled(static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+                g_object_unref(value);
+            if (error)
+                g_error_free(error);
+            (*handled)();
+        },
+        done);
+}
+
 // ---- the framework ----
 
 GtkFramework::GtkFramework() : m_updater(std::make_unique<UpdaterOperations>()) {}

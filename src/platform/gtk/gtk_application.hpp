@@ -66,6 +66,8 @@ public:
     Expected<void, std::string> print(std::string const& label) override;
     void emit(std::string const& event, nlohmann::json const& payload,
               std::optional<std::string> const& target_label) override;
+    void emit_text(std::string const& event, std::string const& payload_json, std::string const& target_label,
+                   std::function<void()> handled) override;
 
     NativeWindow* find(std::string const& label) const;
     NativeWindow* find_by_view(WebKitWebView* view) const;

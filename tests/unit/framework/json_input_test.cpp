@@ -35,8 +35,9 @@ TEST(OutsideJson, ReadsNestingUpToTheLimitAndRefusesDeeper)
         SCOPED_TRACE(text.substr(0, 40));
         auto value = parse_outside_json(text);
         EXPECT_EQ(!value.is_discarded(), read);
-        if (read)
+        if (read) {
             EXPECT_FALSE(value.dump().empty()) << "copying and writing it out is safe";
+        }
     }
 }
 

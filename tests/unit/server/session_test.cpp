@@ -141,6 +141,8 @@ TEST_F(SessionTest, FailedRefreshesAnswerByTheirKind)
          app_error("bad_response", "error decoding response body"), true},
         {"a key twice", {{"status", 200}, {"body", R"({"accessToken":"a","accessToken":"b","expiresIn":60,"refreshToken":"r"})"}},
          app_error("bad_response", "error decoding response body"), true},
+        {"an access token too long to send", {{"status", 200}, {"body", {{"accessToken", std::string(8001, 'a')}, {"expiresIn", 60}, {"refreshToken", "r"}}}},
+         app_error("bad_response", "The server's access token is too long to be sent (over 8000 bytes)."), true},
         {"no reply", {{"cutBeforeHeaders", true}},
          app_error("network", "Can't reach Quorva Jyx: error sending request for url (" + service->origin() +
                                   "/api/v1/auth/refresh)"),
@@ -172,6 +174,19 @@ TEST_F(SessionTest, FailedRefreshesAnswerByTheirKind)
             EXPECT_EQ(service->log().size(), before);
         }
     }
+}
+
+TEST_F(SessionTest, AnAccessTokenOfTheLongestSendableLengthIsTakenAndSent)
+{
+    sign_in(0s);
+    std::string longest(access_token_limit, 'a');
+    service->fault({{"path", "/api/v1/auth/refresh"},
+                    {"status", 200},
+                    {"body", {{"accessToken", longest}, {"expiresIn", 3600}, {"refreshToken", "r2"}}}});
+    auto answer = access();
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(answer->access_token, longest);
+    EXPECT_EQ(app.credentials->peek(service->origin()), "r2");
 }
 
 TEST_F(SessionTest, ACredentialStoreFailureIsAnsweredAsItIs)
@@ -234,8 +249,9 @@ TEST_F(SessionTest, A401IsSentOnceMoreWithAFreshToken)
     EXPECT_EQ(calls[1]["bodyText"], R"({"a":2,"b":1})");
     EXPECT_EQ(refreshes(), 1u);
     // Whatever the route answers the second time is final.
-    if (!answer)
+    if (!answer) {
         EXPECT_NE(answer.error().status, 401);
+    }
 }
 
 TEST_F(SessionTest, AStormOf401sOnConcurrentCallsRunsOneRefresh)
