@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -343,7 +344,23 @@ IoResult<std::string> read_all(int descriptor, size_t limit)
     constexpr size_t block = 1 << 20;
     while (bytes.size() < limit) {
         size_t offset = bytes.size();
-        size_t wanted = std::min(block, limit - offset);
+        // Within the room the file's size made; once that is full, a small
+        // read tells the end from a file that grew, so a file read whole
+        // never holds twice its size nor is copied to grow.
+        if (offset > 0 && offset == bytes.capacity()) {
+            char probe[4096];
+            ssize_t count = ::read(descriptor, probe, std::min(sizeof probe, limit - offset));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return unexpected(last_system_error());
+            if (count == 0)
+                break;
+            bytes.append(probe, static_cast<size_t>(count));
+            continue;
+        }
+        size_t room = bytes.capacity() > offset ? bytes.capacity() - offset : block;
+        size_t wanted = std::min({block, room, limit - offset});
         bytes.resize(offset + wanted);
         ssize_t count = ::read(descriptor, bytes.data() + offset, wanted);
         if (count < 0) {

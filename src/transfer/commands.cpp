@@ -78,14 +78,33 @@ asio::awaitable<Reply> api_multipart(Application& application, CommandCall call)
     co_return Reply::value(*result);
 }
 
+// Every window's downloads that carry a run id.
+SaveRuns& save_runs()
+{
+    static SaveRuns runs;
+    return runs;
+}
+
+// {path, dest, run?} downloads; {run, cancel: true} stops the run and removes
+// the files it saved, so that a Cancel leaves the folder as it was.
 asio::awaitable<Reply> api_save_file(Application& application, CommandCall call)
 {
-    auto args = decode_arguments(call, Text {"path"}, Text {"dest"});
+    auto cancel = call.args.is_object() ? call.args.find("cancel") : call.args.end();
+    if (cancel != call.args.end() && *cancel == true) {
+        auto args = decode_arguments(call, Text {"run"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        save_runs().cancel(std::get<0>(*args));
+        co_return Reply::null();
+    }
+    auto args = decode_arguments(call, Text {"path"}, Text {"dest"}, OptionalText {"run"});
     if (!args)
         co_return Reply::rejection_text(args.error());
-    auto [path, dest] = std::move(args).value();
+    auto [path, dest, run_id] = std::move(args).value();
     SessionTransferClient client(application);
-    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client, std::move(path), std::move(dest));
+    auto run = run_id ? save_runs().ensure(*run_id) : nullptr;
+    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client, std::move(path),
+                                            std::move(dest), run.get());
     if (!result)
         co_return rejection(result.error());
     co_return Reply::null();

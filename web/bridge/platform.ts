@@ -22,5 +22,13 @@ function platformText(): string {
 
 export const isMac: boolean = platformText().includes("Mac");
 
+/** The name of the system this program runs on, as people call it: "Linux", "Windows", "Mac", else "Desktop". */
+export function systemName(text: string = platformText()): string {
+  if (text.includes("Mac")) return "Mac";
+  if (text.includes("Win")) return "Windows";
+  if (text.includes("Linux") || text.includes("X11")) return "Linux";
+  return "Desktop";
+}
+
 /** What shortcut letters are prefixed with in the interface ("Ctrl+K", "⌘K"). */
 export const modKeyLabel: string = isMac ? "⌘" : "Ctrl+";

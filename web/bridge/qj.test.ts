@@ -78,6 +78,9 @@ describe("events from the shell reach handlers as their payload, over the progra
     ["drag-drop", { type: "leave" }, { type: "leave" }],
     ["signed-out-idle", null, null],
     ["matters-changed", undefined, null],
+    ["matters-changed", { matterId: "m1", from: "page-2" }, { matterId: "m1", from: "page-2" }],
+    ["matters-changed", { matterId: null, from: "page-2" }, { matterId: null, from: "page-2" }],
+    ["matters-changed", { matterId: 7, from: "page-2" }, null],
   ] as const)("%s %j", (event, payload, expected) => {
     shell = installFakeBridge();
     const seen: unknown[] = [];

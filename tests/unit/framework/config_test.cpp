@@ -30,7 +30,7 @@ TEST(PermissionSet, GrantsTheListedOperationsToTheFiveWindowKinds)
     size_t total = 0;
     for (auto const& [module, operations] : permissions.operations)
         total += operations.size();
-    EXPECT_EQ(total, 129u);
+    EXPECT_EQ(total, 130u);
 
     struct Case {
         char const* label;

@@ -31,6 +31,27 @@ function runs(target: Editor) {
   return trackedChangeList(target.state.doc).map(({ kind, authorId, text: runText }) => ({ kind, authorId, text: runText }));
 }
 
+describe("listing", () => {
+  it("lists the runs of blocks an edit left alone at their new places", () => {
+    const target = tracked([
+      { type: "paragraph", attrs: { blockId: "b1" }, content: [text("Theirs", [insertedBy(bo)]), text(" plain")] } as DocNode,
+      { type: "paragraph", attrs: { blockId: "b2" }, content: [text("Before "), text("added", [insertedBy(bo)]), text(" after")] } as DocNode,
+    ]);
+    const fresh = () => trackedChangeList(target.state.schema.nodeFromJSON(target.state.doc.toJSON()));
+    expect(trackedChangeList(target.state.doc)).toEqual(fresh());
+    // Typing in the first block moves the second block's run, read from what was kept of it.
+    target.commands.setTextSelection(1);
+    typeText(target, "New ");
+    const listed = trackedChangeList(target.state.doc);
+    expect(listed).toEqual(fresh());
+    expect(listed.map((run) => [run.text, run.blockId, target.state.doc.textBetween(run.ranges[0].from, run.ranges[0].to)])).toEqual([
+      ["New ", "b1", "New "],
+      ["Theirs", "b1", "Theirs"],
+      ["added", "b2", "added"],
+    ]);
+  });
+});
+
 describe("recording", () => {
   it("marks typed text as one insertion by the user", () => {
     const target = tracked([paragraph("Held", { blockId: "b1" })]);
@@ -178,6 +199,25 @@ describe("HTML forms of the marks", () => {
     );
     expect(html).toContain('<del data-author-id="" data-author="" data-at="" data-origin="HUMAN" class="composer-del" style="--track-hue: 0;" title="Deleted by someone">out</del>');
     expect(html).toContain('<span data-ai-kind="inference" class="composer-ai-text">ai</span>');
+  });
+
+  it("keeps copied tracked changes as tracked changes when pasted, not as strike or underline", () => {
+    const attrs = { authorId: "u-bo", author: "Bo Lark", at: "2026-01-02T03:04:05.000Z", origin: "HUMAN" as const };
+    const deleted: Mark = { type: "deletion", attrs };
+    const inserted: Mark = { type: "insertion", attrs };
+    const target = testEditor([paragraph("", { blockId: "b1" }), { type: "paragraph", attrs: { blockId: "b2" }, content: [text("gone", [deleted]), text("new", [inserted])] }]);
+    editor = target;
+    const source = target.state.doc.child(1);
+    const start = target.state.doc.child(0).nodeSize + 1;
+    const { dom } = target.view.serializeForClipboard(target.state.doc.slice(start, start + source.content.size));
+    target.commands.setTextSelection(1);
+    target.view.pasteHTML(dom.innerHTML);
+    const pasted = blocks(target)[0].content ?? [];
+    expect(pasted.map((node) => [node.text, (node.marks ?? []).map((mark) => mark.type)])).toEqual([
+      ["gone", ["deletion"]],
+      ["new", ["insertion"]],
+    ]);
+    expect(pasted[0].marks?.[0].attrs).toMatchObject({ authorId: "u-bo", author: "Bo Lark" });
   });
 
   it.each([

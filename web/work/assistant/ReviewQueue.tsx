@@ -9,11 +9,14 @@ import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
 import {
   AreaToolbar,
   DataGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
   Prose,
+  RefreshNotice,
+  useViewState,
   type GridColumn,
   type MenuItem,
 } from "../../shell/kit";
@@ -44,6 +47,7 @@ export function reviewMenu(selected: readonly Suggestion[], decide: (targets: Su
 
 export function ReviewQueue({ ctx }: ListViewProps) {
   const queue = useReviewQueue(ctx.matterId);
+  const queueReading = useViewState(queue);
   const decideMany = useDecideSuggestions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -89,6 +93,7 @@ export function ReviewQueue({ ctx }: ListViewProps) {
           </>
         )}
       </AreaToolbar>
+      <RefreshNotice state={queueReading.state} onRetry={queueReading.retry} />
       <div className="split">
         <DataGrid<Suggestion>
           rows={rows}
@@ -98,8 +103,7 @@ export function ReviewQueue({ ctx }: ListViewProps) {
           onSelection={setSelection}
           defaultSort={{ key: "createdAt", dir: -1 }}
           label="Review queue"
-          loading={queue.isPending}
-          empty={queue.isError ? <span className="red">The review queue could not be read.</span> : "Nothing waiting for review"}
+          {...gridReading(queueReading.state, "Nothing waiting for review", queueReading.retry, "The review queue could not be read.")}
           onOpen={(s) => {
             const document = sourceDocument(s);
             if (document) ctx.openItem("evidence", document.id, document.label);
