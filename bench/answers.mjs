@@ -114,6 +114,8 @@ try {
   walk.scriptDialogs(root);
   await driver.executeAsync(`const done = arguments[arguments.length - 1];
     window.__QJ__.op("dialog", "open", { directory: true, multiple: false }).then(done, done);`);
+  // The case window's own first reads are over before anything is timed.
+  await delay(5000);
   const fault = (body, headers = {}) =>
     fetch(`${service.url}/__control/faults`, {
       method: "POST",

@@ -113,7 +113,7 @@ try {
     unit: "MB",
     ours: peak.total,
     reference: before.total,
-    goal: 2,
+    goal: 1.5,
     webMb: Math.round(peak.web),
     webBeforeMb: Math.round(before.web),
     webTenSecondsAfterMb: Math.round(after.web),

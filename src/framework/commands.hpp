@@ -33,7 +33,8 @@ struct Reply {
     static Reply rejection_text(std::string const& text);   // a plain JSON string
     static Reply rejection_json(std::string json_text) { return {false, std::move(json_text)}; }
 
-    void send_to(Responder& responder) const;
+    // Moves the text on: a large answer is never copied on its way to the page.
+    void send_to(Responder& responder) &&;
 };
 
 // The page's arguments of one call and the window that made it.

@@ -1,6 +1,9 @@
 #include "framework/json_input.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -164,12 +167,25 @@ public:
     {
         return put([value](std::string& out) { append_float(out, value); });
     }
-    bool string(string_t& value) override
-    {
-        return put([&value](std::string& out) { append_string(out, value); });
-    }
+    bool string(string_t& value) override { return text(value); }
+    bool key(string_t& value) override { return static_cast<Derived*>(this)->key_view(value); }
     bool binary(binary_t&) override { return false; }
     bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
+
+    // The same events from the quicker reader below.
+    bool text(std::string_view value)
+    {
+        return put([value](std::string& out) { append_string(out, value); });
+    }
+    // A token whose text is already as dump_json writes it (a literal, an integer).
+    bool raw(std::string_view token)
+    {
+        return put([token](std::string& out) { out += token; });
+    }
+    bool real(double value)
+    {
+        return put([value](std::string& out) { append_float(out, value); });
+    }
 
 private:
     template<typename Write>
@@ -201,7 +217,7 @@ public:
         m_levels.push_back({true, true, {}});
         return expect("{");
     }
-    bool key(string_t& value) override
+    bool key_view(std::string_view value)
     {
         auto& level = m_levels.back();
         if (!level.first && value <= level.last_key)
@@ -294,10 +310,10 @@ public:
         m_levels.back().object = true;
         return true;
     }
-    bool key(string_t& value) override
+    bool key_view(std::string_view value)
     {
         auto& level = m_levels.back();
-        level.members.push_back({value, level.buffer.size(), 0, {}});
+        level.members.push_back({std::string(value), level.buffer.size(), 0, {}});
         append_string(level.buffer, value);
         level.buffer += ':';
         return true;
@@ -380,18 +396,320 @@ private:
     std::vector<Level> m_levels;
 };
 
+// A quicker reader of the same JSON as nlohmann's parser, handing the same
+// events to the same writers. It reads only what it is sure of: anything
+// else (a byte-order mark, "-0", integers beyond 18 digits, numbers out of
+// range, text that is not JSON) stops it, and nlohmann's reader then decides.
+template<typename Handler>
+class QuickReader {
+public:
+    QuickReader(std::string_view text, Handler& handler) : m_text(text), m_handler(handler) {}
+
+    bool read()
+    {
+        if (!m_text.empty() && static_cast<unsigned char>(m_text.front()) == 0xEF)
+            return false;
+        if (!value())
+            return false;
+        skip_space();
+        return m_at == m_text.size();
+    }
+
+private:
+    void skip_space()
+    {
+        while (m_at < m_text.size() &&
+               (m_text[m_at] == ' ' || m_text[m_at] == '\n' || m_text[m_at] == '\r' || m_text[m_at] == '\t'))
+            ++m_at;
+    }
+    bool take(char c)
+    {
+        skip_space();
+        if (m_at >= m_text.size() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool value()
+    {
+        skip_space();
+        if (m_at >= m_text.size())
+            return false;
+        switch (m_text[m_at]) {
+        case '{':
+            return object();
+        case '[':
+            return array();
+        case '"': {
+            std::string_view text;
+            return string(text) && m_handler.text(text);
+        }
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default:
+            return number();
+        }
+    }
+    bool literal(std::string_view word)
+    {
+        if (m_text.compare(m_at, word.size(), word) != 0)
+            return false;
+        m_at += word.size();
+        return m_handler.raw(word);
+    }
+    bool object()
+    {
+        ++m_at;
+        if (!m_handler.start_object(0))
+            return false;
+        skip_space();
+        if (m_at < m_text.size() && m_text[m_at] == '}') {
+            ++m_at;
+            return m_handler.end_object();
+        }
+        do {
+            std::string_view key;
+            skip_space();
+            if (m_at >= m_text.size() || m_text[m_at] != '"' || !string(key) || !take(':') || !m_handler.key_view(key) ||
+                !value())
+                return false;
+        } while (take(','));
+        return take('}') && m_handler.end_object();
+    }
+    bool array()
+    {
+        ++m_at;
+        if (!m_handler.start_array(0))
+            return false;
+        skip_space();
+        if (m_at < m_text.size() && m_text[m_at] == ']') {
+            ++m_at;
+            return m_handler.end_array();
+        }
+        do {
+            if (!value())
+                return false;
+        } while (take(','));
+        return take(']') && m_handler.end_array();
+    }
+    // At the opening quote; the string's content, decoded (a view of the text
+    // itself when it holds no escape).
+    bool string(std::string_view& content)
+    {
+        size_t start = ++m_at;
+        while (m_at < m_text.size()) {
+            auto c = static_cast<unsigned char>(m_text[m_at]);
+            if (c == '"') {
+                content = m_text.substr(start, m_at - start);
+                ++m_at;
+                return true;
+            }
+            if (c == '\\')
+                return escaped(start, content);
+            if (c < 0x20 || (c >= 0x80 && !character()))
+                return false;
+            if (c < 0x80)
+                ++m_at;
+        }
+        return false;
+    }
+    bool escaped(size_t start, std::string_view& content)
+    {
+        m_scratch.assign(m_text.substr(start, m_at - start));
+        while (m_at < m_text.size()) {
+            auto c = static_cast<unsigned char>(m_text[m_at]);
+            if (c == '"') {
+                ++m_at;
+                content = m_scratch;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c >= 0x80) {
+                size_t from = m_at;
+                if (!character())
+                    return false;
+                m_scratch.append(m_text.substr(from, m_at - from));
+                continue;
+            }
+            ++m_at;
+            if (c != '\\') {
+                m_scratch += static_cast<char>(c);
+                continue;
+            }
+            if (m_at >= m_text.size())
+                return false;
+            char kind = m_text[m_at++];
+            switch (kind) {
+            case '"': m_scratch += '"'; break;
+            case '\\': m_scratch += '\\'; break;
+            case '/': m_scratch += '/'; break;
+            case 'b': m_scratch += '\b'; break;
+            case 'f': m_scratch += '\f'; break;
+            case 'n': m_scratch += '\n'; break;
+            case 'r': m_scratch += '\r'; break;
+            case 't': m_scratch += '\t'; break;
+            case 'u': {
+                uint32_t code = 0;
+                if (!hex4(code))
+                    return false;
+                if (code >= 0xDC00 && code <= 0xDFFF)
+                    return false;
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    uint32_t low = 0;
+                    if (m_text.compare(m_at, 2, "\\u") != 0)
+                        return false;
+                    m_at += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                append_utf8(code);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+    bool hex4(uint32_t& code)
+    {
+        if (m_at + 4 > m_text.size())
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            char c = m_text[m_at++];
+            uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 16;
+            if (digit > 15)
+                return false;
+            code = code * 16 + digit;
+        }
+        return true;
+    }
+    void append_utf8(uint32_t code)
+    {
+        if (code < 0x80) {
+            m_scratch += static_cast<char>(code);
+        } else if (code < 0x800) {
+            m_scratch += static_cast<char>(0xC0 | (code >> 6));
+            m_scratch += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            m_scratch += static_cast<char>(0xE0 | (code >> 12));
+            m_scratch += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            m_scratch += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            m_scratch += static_cast<char>(0xF0 | (code >> 18));
+            m_scratch += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            m_scratch += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            m_scratch += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    // One well-formed UTF-8 character of two to four bytes at m_at, passed over.
+    bool character()
+    {
+        auto byte = [this](size_t at) { return at < m_text.size() ? static_cast<unsigned char>(m_text[at]) : 0; };
+        auto lead = byte(m_at);
+        size_t needed = 0;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            lower = lead == 0xE0 ? 0xA0 : 0x80;
+            upper = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            lower = lead == 0xF0 ? 0x90 : 0x80;
+            upper = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        for (size_t i = 1; i <= needed; ++i) {
+            auto next = byte(m_at + i);
+            if (next < lower || next > upper)
+                return false;
+            lower = 0x80;
+            upper = 0xBF;
+        }
+        m_at += needed + 1;
+        return true;
+    }
+    bool number()
+    {
+        size_t start = m_at;
+        auto digit = [this] { return m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9'; };
+        if (m_at < m_text.size() && m_text[m_at] == '-')
+            ++m_at;
+        if (!digit())
+            return false;
+        if (m_text[m_at] == '0')
+            ++m_at;
+        else
+            while (digit())
+                ++m_at;
+        bool integer = true;
+        if (m_at < m_text.size() && m_text[m_at] == '.') {
+            integer = false;
+            ++m_at;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_at;
+        }
+        if (m_at < m_text.size() && (m_text[m_at] == 'e' || m_text[m_at] == 'E')) {
+            integer = false;
+            ++m_at;
+            if (m_at < m_text.size() && (m_text[m_at] == '+' || m_text[m_at] == '-'))
+                ++m_at;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_at;
+        }
+        auto token = m_text.substr(start, m_at - start);
+        if (integer) {
+            size_t digits = token.size() - (token.front() == '-' ? 1 : 0);
+            if (digits > 18 || token == "-0")
+                return false;
+            return m_handler.raw(token);
+        }
+        double value = 0;
+        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
+            return false;
+        return m_handler.real(value);
+    }
+
+    std::string_view m_text;
+    size_t m_at = 0;
+    Handler& m_handler;
+    std::string m_scratch;
+};
+
 }
 
 std::optional<std::string> canonical_json_text(std::string text)
 {
     if (!json_nesting_within(text))
         return std::nullopt;
-    CanonicalCheck check(text);
-    if (nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, false) && check.whole())
-        return text;
+    {
+        CanonicalCheck check(text);
+        if (QuickReader(text, check).read() && check.whole())
+            return text;
+    }
     CanonicalWriter writer;
-    if (!nlohmann::json::sax_parse(text, &writer))
-        return std::nullopt;
+    if (!QuickReader(text, writer).read()) {
+        CanonicalCheck check(text);
+        if (nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, false) && check.whole())
+            return text;
+        writer = CanonicalWriter();
+        if (!nlohmann::json::sax_parse(text, &writer))
+            return std::nullopt;
+    }
     // Written into the reply's own memory, so no third copy is ever held.
     std::move(writer.result).flatten_into(text);
     return text;

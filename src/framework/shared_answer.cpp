@@ -13,7 +13,7 @@ namespace {
 
 constexpr int answer_seals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_error() { return { errno, std::system_category() }; }
 
 bool write_all(int descriptor, std::string_view bytes, off_t& offset)
 {
@@ -83,7 +83,7 @@ std::optional<size_t> sealed_answer_size(int descriptor)
 {
     int seals = ::fcntl(descriptor, F_GET_SEALS);
     constexpr int needed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-    struct stat info {};
+    struct stat info { };
     if (seals < 0 || (seals & needed) != needed || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return static_cast<size_t>(info.st_size);
@@ -107,7 +107,7 @@ bool read_shared_answer(int descriptor, std::span<std::byte> into)
 void HeldAnswers::hold(uint64_t page, std::string token, SharedAnswer answer, Clock::time_point now)
 {
     drop_expired(now);
-    m_entries.insert_or_assign(std::move(token), Entry {page, std::move(answer), now + m_lifetime});
+    m_entries.insert_or_assign(std::move(token), Entry { page, std::move(answer), now + m_lifetime });
 }
 
 std::optional<SharedAnswer> HeldAnswers::take(uint64_t page, std::string_view token, Clock::time_point now)

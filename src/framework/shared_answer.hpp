@@ -27,9 +27,15 @@ namespace qj {
 class SharedAnswer {
 public:
     SharedAnswer() = default;
-    explicit SharedAnswer(int descriptor) : m_descriptor(descriptor) {}
+    explicit SharedAnswer(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
     ~SharedAnswer();
-    SharedAnswer(SharedAnswer&& other) noexcept : m_descriptor(other.release()) {}
+    SharedAnswer(SharedAnswer&& other) noexcept
+        : m_descriptor(other.release())
+    {
+    }
     SharedAnswer& operator=(SharedAnswer&& other) noexcept;
     SharedAnswer(SharedAnswer const&) = delete;
     SharedAnswer& operator=(SharedAnswer const&) = delete;
@@ -61,7 +67,10 @@ class HeldAnswers {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit HeldAnswers(std::chrono::milliseconds lifetime) : m_lifetime(lifetime) {}
+    explicit HeldAnswers(std::chrono::milliseconds lifetime)
+        : m_lifetime(lifetime)
+    {
+    }
 
     void hold(uint64_t page, std::string token, SharedAnswer answer, Clock::time_point now);
     // The answer, once, to the page it waits for; nothing for a wrong or

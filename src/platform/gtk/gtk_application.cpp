@@ -601,25 +601,32 @@ void GtkWindows::emit_text(std::string const& event, std::string const& payload_
         handled();
         return;
     }
-    // Handed over as one string for JSON.parse: a large object literal costs
-    // the page far more to compile, and to keep, than the same text parsed.
-    std::string script = "window.__QJ__&&window.__QJ__.__receive(" + dump_json(event) + ",JSON.parse(" +
-                         dump_json(payload_json) + "))";
-    // The page's listeners run within the script, so its answer means they ran;
-    // WebKit answers every call, with an error when the page has gone.
+    // The payload goes as one string argument of a function whose text never
+    // changes: the page parses it with JSON.parse, and has no new script to
+    // compile and keep for every batch. The page's listeners run within the
+    // call, so its answer means they ran; WebKit answers every call, with an
+    // error when the page has gone.
+    static constexpr char body[] = "window.__QJ__&&window.__QJ__.__receive(event,JSON.parse(payload))";
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event.c_str()));
+    g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload_json.c_str()));
+    // Held here whether or not WebKit takes the floating reference.
+    GVariant* values = g_variant_ref_sink(g_variant_dict_end(&arguments));
     auto* done = new std::function<void()>(std::move(handled));
-    webkit_web_view_evaluate_javascript(
-        window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+    webkit_web_view_call_async_javascript_function(
+        window->view, body, -1, values, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> handled(static_cast<std::function<void()>*>(data));
             GError* error = nullptr;
-            if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
                 g_object_unref(value);
             if (error)
                 g_error_free(error);
             (*handled)();
         },
         done);
+    g_variant_unref(values);
 }
 
 // ---- the framework ----

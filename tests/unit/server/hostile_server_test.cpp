@@ -508,19 +508,22 @@ TEST_F(HttpReplyLimits, AStreamThatFallsSilentEndsWithItsErrorAndHeartbeatsKeepI
     timing.stream_idle_limit = std::chrono::milliseconds(400);
     struct Case {
         char const* name;
+        bool sends_head;
         std::vector<std::string> pieces;   // one every 150 ms, then silence or the end
         bool falls_silent;
         size_t events;
     };
     Case const cases[] = {
-        {"silent after an event", {"data: 1\n\n"}, true, 1},
-        {"heartbeats, then an event and the end", {":\n\n", ":\n\n", ":\n\n", ":\n\n", "data: 2\n\n"}, false, 6},
+        {"accepted, then nothing at all", false, {}, true, 0},
+        {"silent after an event", true, {"data: 1\n\n"}, true, 1},
+        {"heartbeats, then an event and the end", true, {":\n\n", ":\n\n", ":\n\n", ":\n\n", "data: 2\n\n"}, false, 6},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server([&c](Peer& peer) {
             read_stream_request(peer);
-            peer.send(event_stream_head);
+            if (c.sends_head)
+                peer.send(event_stream_head);
             for (auto const& piece : c.pieces) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 peer.send(chunk_of(piece));

@@ -169,6 +169,23 @@ describe("reading the pleading", () => {
     await waitFor(() => expect(shell!.invocations("open_case")).toHaveLength(1));
   });
 
+  it("creates one case when Read the Pleading is pressed twice in one frame, and gives the button back when creating fails", async () => {
+    const creating = deferred();
+    start({ "POST /api/v1/firms/f1/matters": () => creating.promise });
+    await toSide();
+    const read = screen.getByRole("button", { name: "Read the Pleading" });
+    act(() => {
+      read.click();
+      read.click();
+    });
+    expect(screen.getByRole("button", { name: "Opening…" })).toBeDisabled();
+    await act(async () => creating.reject({ status: 503, code: "unavailable", message: "The service is busy." }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("The service is busy.");
+    expect(screen.getByRole("button", { name: "Read the Pleading" })).toBeEnabled();
+    expect(screen.getByRole("radio", { name: /Defendant/ })).toBeChecked();
+    expect(shell!.invocations("api_request").filter((args) => args.method === "POST")).toHaveLength(1);
+  });
+
   it("stays on the side step with the reason when the matter can't be created", async () => {
     start({ "POST /api/v1/firms/f1/matters": () => { throw { status: 403, code: "forbidden", message: "Not in this firm." }; } });
     await toSide();

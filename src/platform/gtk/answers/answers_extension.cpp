@@ -68,8 +68,8 @@ JSCValue* take_answer(char const* token, gpointer data)
     }
     gsize length = 0;
     auto* data_start = static_cast<std::byte*>(jsc_value_typed_array_get_data(bytes, &length));
-    if ((length > 0 && !data_start) || length != *size ||
-        !qj::read_shared_answer(answer->get(), std::span<std::byte>(data_start, length))) {
+    if ((length > 0 && !data_start) || length != *size
+        || !qj::read_shared_answer(answer->get(), std::span<std::byte>(data_start, length))) {
         g_object_unref(bytes);
         return jsc_value_new_null(context);
     }
@@ -107,14 +107,14 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
         return FALSE;
     GVariant* parameters = webkit_user_message_get_parameters(message);
     GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING) || !descriptors ||
-        g_unix_fd_list_get_length(descriptors) != 1)
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING) || !descriptors
+        || g_unix_fd_list_get_length(descriptors) != 1)
         return TRUE;
     qj::SharedAnswer answer(g_unix_fd_list_get(descriptors, 0, nullptr));
     if (!answer || !is_own_page(webkit_web_page_get_uri(page)))
         return TRUE;
     held().hold(webkit_web_page_get_id(page), g_variant_get_string(parameters, nullptr), std::move(answer),
-                qj::HeldAnswers::Clock::now());
+        qj::HeldAnswers::Clock::now());
     if (!sweep_source)
         sweep_source = g_timeout_add_seconds(5, sweep, nullptr);
     return TRUE;
@@ -124,7 +124,11 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 {
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), nullptr);
     g_object_weak_ref(
-        G_OBJECT(page), [](gpointer id, GObject*) { held().forget_page(*static_cast<guint64*>(id)); delete static_cast<guint64*>(id); },
+        G_OBJECT(page),
+        [](gpointer id, GObject*) {
+            held().forget_page(*static_cast<guint64*>(id));
+            delete static_cast<guint64*>(id);
+        },
         new guint64(webkit_web_page_get_id(page)));
 }
 
@@ -133,6 +137,6 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension)
 {
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                     nullptr);
+    g_signal_connect(
+        webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared), nullptr);
 }
