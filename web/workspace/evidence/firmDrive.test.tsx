@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
+import { installFakeBridge, rejectWith, type FakeAnswer, type FakeBridge } from "../../bridge/testing";
 import { FirmDriveStatusButton } from "./firmDrive";
 
 let shell: FakeBridge | undefined;
@@ -13,7 +13,7 @@ afterEach(() => {
 
 const settings = { allowFirmDrive: true, defaultFileLocation: "ASK", composerDraftLocation: "ASK", aiOnLocalFiles: false, fingerprintCheck: "OPEN", shareLabel: null };
 
-function showButton(driveStatus: unknown) {
+function showButton(driveStatus: FakeAnswer) {
   localStorage.setItem("tb.drive.m1", "/srv/cases/harrow");
   shell = installFakeBridge({ commands: { api_request: settings, drive_status: driveStatus } });
   render(
