@@ -19,6 +19,11 @@ export function ReportsDialog({ ctx, onClose }: SheetPartProps) {
   useEffect(() => {
     list.current?.focus();
   }, []);
+  // The report the keys reach stays in sight in the scrolling list.
+  const chosenSlug = chosen?.slug;
+  useEffect(() => {
+    if (chosenSlug) list.current?.querySelector(`#report-${chosenSlug}`)?.scrollIntoView?.({ block: "nearest" });
+  }, [chosenSlug]);
 
   const open = (report: CatalogEntry | null) => {
     if (!report) return;
