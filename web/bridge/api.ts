@@ -38,10 +38,14 @@ function send<T>(method: string, path: string, body: unknown): Promise<T> {
 }
 
 /** Resolves with the reply's JSON (null for 204); rejects with the shell's error value unchanged. */
-export async function apiRequest<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
-  const reply = await send<T>(method, path, body);
-  if (method.toUpperCase() !== "GET") noteApiWrite({ method, path, at: Date.now() });
-  return reply;
+export function apiRequest<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
+  const sent = send<T>(method, path, body);
+  // A read is answered as the shell answers it, without a step of its own.
+  if (method.toUpperCase() === "GET") return sent;
+  return sent.then((reply) => {
+    noteApiWrite({ method, path, at: Date.now() });
+    return reply;
+  });
 }
 
 /**
