@@ -56,18 +56,6 @@ export function GraphEdgePath({ edge, from, to, selected, opacity }: { edge: Gra
   return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} strokeOpacity={opacity} />;
 }
 
-/** The drawn nodes grouped by their opacity, bright first. */
-function nodesByOpacity(nodes: readonly GraphNode[], bright: Set<string> | null): Map<number, GraphNode[]> {
-  const groups = new Map<number, GraphNode[]>([[1, []]]);
-  for (const node of nodes) {
-    const opacity = nodeOpacity(bright, node.id);
-    const group = groups.get(opacity);
-    if (group) group.push(node);
-    else groups.set(opacity, [node]);
-  }
-  return groups;
-}
-
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
   const links = edges
     .filter((e) => (e.from === node.id || e.to === node.id) && nodes.has(e.from === node.id ? e.to : e.from))
@@ -193,32 +181,31 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       )),
     [drawnEdges, layout, selected, bright],
   );
-  // Boxes never overlap, so the nodes of one opacity fade together as one layer, not a layer each.
+  // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
+  // which WebKit paints through a layer of its own for each node.
   const nodeDrawing = useMemo(
     () =>
-      [...nodesByOpacity(drawnNodes, bright)].map(([opacity, nodes]) => (
-        <g key={opacity} opacity={opacity === 1 ? undefined : opacity}>
-          {nodes.map((node) => {
-            const at = layout.pos.get(node.id)!;
-            const tone = graphColumns[columnOf(node.kind)].tone;
-            return (
-              <g key={node.id} data-node={node.id} transform={`translate(${at.x},${at.y})`} onDoubleClick={() => opener.current(node)}>
-                <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
-                <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={node.id === selected ? "chronology-node sel" : "chronology-node"} />
-                <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
-                <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
-                  {cutText(node.label, 24)}
-                </text>
-                {node.sublabel ? (
-                  <text x={14} y={36} className="chronology-node-sub">
-                    {cutText(node.sublabel, 28)}
-                  </text>
-                ) : null}
-              </g>
-            );
-          })}
-        </g>
-      )),
+      drawnNodes.map((node) => {
+        const at = layout.pos.get(node.id)!;
+        const tone = graphColumns[columnOf(node.kind)].tone;
+        const opacity = nodeOpacity(bright, node.id);
+        const fade = opacity === 1 ? undefined : opacity;
+        return (
+          <g key={node.id} data-node={node.id} transform={`translate(${at.x},${at.y})`} fillOpacity={fade} strokeOpacity={fade} onDoubleClick={() => opener.current(node)}>
+            <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
+            <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={node.id === selected ? "chronology-node sel" : "chronology-node"} />
+            <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
+            <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
+              {cutText(node.label, 24)}
+            </text>
+            {node.sublabel ? (
+              <text x={14} y={36} className="chronology-node-sub">
+                {cutText(node.sublabel, 28)}
+              </text>
+            ) : null}
+          </g>
+        );
+      }),
     [drawnNodes, layout, selected, bright],
   );
 
