@@ -8,7 +8,9 @@ Reply Reply::rejection_text(std::string const& text) { return {false, dump_json(
 
 void Reply::send_to(Responder& responder) const
 {
-    if (ok)
+    if (ok && is_text)
+        responder.resolve_text(json_text);
+    else if (ok)
         responder.resolve_json(json_text);
     else
         responder.reject_json(json_text);

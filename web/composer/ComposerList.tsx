@@ -10,11 +10,14 @@ import {
   AreaToolbar,
   ConfirmSheet,
   DataGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
   matchesFilter,
+  RefreshNotice,
+  useViewState,
   type GridColumn,
   type MenuItem,
 } from "../shell/kit";
@@ -171,6 +174,7 @@ export function ComposerInspector({ ctx, document, formatLabel, actions, onDelet
 
 export function ComposerList({ ctx }: ListViewProps) {
   const query = useComposerDocuments(ctx.matterId);
+  const queryReading = useViewState(query);
   const formats = useCourtFormats(ctx.matterId);
   const actions = useComposerActions(ctx.matterId);
   const [filter, setFilter] = useState("");
@@ -222,6 +226,7 @@ export function ComposerList({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={queryReading.state} onRetry={queryReading.retry} />
       <div className="split">
         <DataGrid<DocumentMeta>
           rows={rows}
@@ -232,8 +237,8 @@ export function ComposerList({ ctx }: ListViewProps) {
           defaultSort={{ key: "updated", dir: -1 }}
           label="Documents"
           minWidth={900}
-          loading={query.isPending}
-          empty={
+          {...gridReading(
+            queryReading.state,
             filter.trim() !== "" ? (
               "No matches"
             ) : (
@@ -241,8 +246,9 @@ export function ComposerList({ ctx }: ListViewProps) {
                 <FileText className="i" aria-hidden />
                 No documents yet
               </span>
-            )
-          }
+            ),
+            queryReading.retry,
+          )}
           onOpen={(d) => ctx.openWindow(documentKind, d.id, d.title)}
           onOpenWindow={(d) => ctx.openWindow(documentKind, d.id, d.title)}
           onQuickLook={(d) => ctx.quickLook(documentKind, d.id, d.title)}

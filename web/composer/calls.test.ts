@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import {
   addComment,
+  confirmLostSave,
   composerDecoders,
   composerExportPath,
   createComposerDocument,
@@ -13,6 +14,7 @@ import {
   restoreVersion,
   runComposerAi,
   saveComposerDocument,
+  sameJson,
   updateComposerDocument,
 } from "./calls";
 import type { ComposerDoc } from "./document";
@@ -190,43 +192,39 @@ describe("creating", () => {
 describe("saving a firm-drive document", () => {
   const saved = { versionId: "5", savedAt: "2026-03-02T10:05:00Z", words: 3 };
 
-  it("sends the fingerprint and words of the text it wrote, then replaces the draft", async () => {
+  it("writes the draft first, then sends the fingerprint and words of that very text", async () => {
     const shell = install(() => saved);
     rememberDraftPath("d1", draftPath("d1"));
     shell.files.set("Composer/d1.json", draftText);
     expect(await saveComposerDocument("m1", "d1", "4", edited)).toEqual(saved);
     const text = JSON.stringify(edited);
     expect(shell.requests[0].body).toEqual({ baseVersionId: "4", location: "FIRM_DRIVE", contentSha256: await sha256Hex(text), words: 3 });
-    expect(shell.log).toEqual(["write Composer/d1.saving.json", `PUT ${base}/d1`, "write Composer/d1.json"]);
+    expect(shell.log).toEqual(["write Composer/d1.json", `PUT ${base}/d1`]);
     expect(shell.files.get("Composer/d1.json")).toBe(text);
   });
 
   it.each([
-    [409, "stale"],
-    [423, "locked"],
-  ])("leaves the draft byte for byte when the service refuses with %i", async (status, code) => {
-    const shell = install(() => {
-      throw { status, code, message: "Refused." };
+    ["stale", { status: 409, code: "stale", message: "Refused." }],
+    ["locked", { status: 423, code: "locked", message: "Refused." }],
+    ["unreachable", { status: 0, code: "network", message: "The service didn’t answer." }],
+  ])("keeps the typed text in the draft when the service answers %s, so reopening shows it", async (_, refusal) => {
+    const shell = install((call) => {
+      if (call.method === "PUT") throw refusal;
+      return driveDocument({ content: null });
     });
     rememberDraftPath("d1", draftPath("d1"));
     shell.files.set("Composer/d1.json", draftText);
-    await expect(saveComposerDocument("m1", "d1", "4", edited)).rejects.toMatchObject({ status, code });
-    expect(shell.files.get("Composer/d1.json")).toBe(draftText);
+    await expect(saveComposerDocument("m1", "d1", "4", edited)).rejects.toMatchObject({ code: refusal.code });
+    expect(shell.files.get("Composer/d1.json")).toBe(JSON.stringify(edited));
+    expect((await openComposerDocument("m1", "d1")).content).toEqual(edited);
   });
 
   it("sends nothing when the text can't be written", async () => {
     const shell = install(() => saved);
     rememberDraftPath("d1", draftPath("d1"));
-    shell.failWrite("Composer/d1.saving.json", { status: 0, code: "io", message: "The disk is full." });
+    shell.failWrite("Composer/d1.json", { status: 0, code: "io", message: "The disk is full." });
     await expect(saveComposerDocument("m1", "d1", "4", edited)).rejects.toMatchObject({ message: "The disk is full." });
     expect(shell.requests).toEqual([]);
-  });
-
-  it("fails the save with the message of a draft write that fails after the service accepted", async () => {
-    const shell = install(() => saved);
-    rememberDraftPath("d1", draftPath("d1"));
-    shell.failWrite("Composer/d1.json", { status: 0, code: "io", message: "The drive went away." });
-    await expect(saveComposerDocument("m1", "d1", "4", edited)).rejects.toMatchObject({ message: "The drive went away." });
   });
 
   it("sends a service document's content itself", async () => {
@@ -234,6 +232,33 @@ describe("saving a firm-drive document", () => {
     await saveComposerDocument("m1", "d2", "4", edited);
     expect(shell.requests[0].body).toEqual({ baseVersionId: "4", content: edited });
     expect(shell.log).toEqual([`PUT ${base}/d2`]);
+  });
+});
+
+describe("confirming a save whose reply was lost", () => {
+  const older: ComposerDoc = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Edited" }] }] };
+
+  it.each<[string, Record<string, unknown>, Record<string, unknown>, boolean, string | null]>([
+    ["the service holds the text sent, one revision on", { revision: 5 }, { content: edited }, false, "5"],
+    ["the service holds the text sent with its members in another order", { revision: 5 }, { content: { content: edited.content, type: "doc" } }, false, "5"],
+    ["another copy's text is held", { revision: 5 }, { content: sampleContent }, false, null],
+    ["the revision moved on by two", { revision: 6 }, { content: edited }, false, null],
+    ["the revision never moved", { revision: 4 }, { content: edited }, false, null],
+    ["a firm-drive save under our lock with the words sent", { revision: 5, words: 3, location: "FIRM_DRIVE", lock: { userId: "u1", name: "Dana Reyes", until: "2026-03-02T11:00:00Z", mine: true } }, { content: null }, true, "5"],
+    ["a firm-drive save under another's lock", { revision: 5, words: 3, location: "FIRM_DRIVE", lock: { userId: "u2", name: "Ray Moss", until: "2026-03-02T11:00:00Z", mine: false } }, { content: null }, true, null],
+    ["a firm-drive save of other words", { revision: 5, words: 9, location: "FIRM_DRIVE", lock: { userId: "u1", name: "Dana Reyes", until: "2026-03-02T11:00:00Z", mine: true } }, { content: null }, true, null],
+  ])("when %s", async (_, meta, fields, drive, adopted) => {
+    install(() => documentReply({ updatedAt: "2026-03-02T10:07:00Z", ...meta }, fields));
+    if (drive) rememberDraftPath("d1", draftPath("d1"));
+    const confirmed = await confirmLostSave("m1", "d1", "4", [older, edited]);
+    expect(confirmed?.reply.versionId ?? null).toBe(adopted);
+    if (adopted !== null) expect(confirmed).toMatchObject({ content: edited, reply: { savedAt: "2026-03-02T10:07:00Z" } });
+  });
+
+  it("compares members regardless of their order", () => {
+    expect(sameJson({ a: 1, b: [1, { c: 2, d: null }] }, { b: [1, { d: null, c: 2 }], a: 1 })).toBe(true);
+    expect(sameJson({ a: 1 }, { a: 1, b: 2 })).toBe(false);
+    expect(sameJson([1, 2], { 0: 1, 1: 2 })).toBe(false);
   });
 });
 
@@ -268,15 +293,12 @@ describe("versions of a firm-drive document", () => {
     expect(shell.requests).toEqual([]);
   });
 
-  it("keeps the draft when the service refuses the restore", async () => {
-    const shell = install(() => {
-      throw { status: 423, code: "locked", message: "Locked." };
-    });
+  it("writes the version's text over the draft before asking the service", async () => {
+    const shell = install(() => ({ versionId: "6", content: null }));
     rememberDraftPath("d1", draftPath("d1"));
-    shell.files.set("Composer/d1.json", "{}");
     shell.files.set("Composer/d1/versions/v3.json", draftText);
-    await expect(restoreVersion("m1", "d1", "v3")).rejects.toMatchObject({ status: 423 });
-    expect(shell.files.get("Composer/d1.json")).toBe("{}");
+    await restoreVersion("m1", "d1", "v3");
+    expect(shell.log).toEqual(["write Composer/d1.json", `POST ${base}/d1/versions/v3/restore`]);
   });
 });
 

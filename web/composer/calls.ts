@@ -4,7 +4,7 @@
 // write their draft files here, and send a fingerprint instead of the text.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { apiGet, apiSend, matterPath, type AppError } from "../bridge";
+import { apiGet, apiSend, apiSendUnseen, matterPath, type AppError } from "../bridge";
 import { composer as model, read } from "../model";
 import { getFilesSettings } from "../workspace/caseFolder";
 import { readStoredDocument, wordCount, type ComposerDoc } from "./document";
@@ -12,13 +12,10 @@ import {
   draftPath,
   draftVersionPath,
   hasCaseFolder,
-  pendingDraftPath,
   readDraftFile,
   rememberDraftPath,
   rememberedDraftPath,
   writeDraftFile,
-  writeDriveText,
-  sha256Hex,
 } from "./drafts";
 import { readCourtFormat, type CourtFormatRecord } from "./formats";
 
@@ -391,29 +388,60 @@ export interface SaveReply {
 }
 
 /**
- * Saves the document. A firm-drive document's text goes to its pending file
- * first, the service is sent that text's fingerprint and word count, and only
- * once the service accepted does the same text replace the draft: a save
- * refused as stale (409) or locked (423) leaves the draft byte for byte.
+ * Saves the document. A firm-drive document's text goes to its draft first
+ * and the service is then sent that text's fingerprint and word count: the
+ * draft always holds the latest text, whatever the service answers, and the
+ * service never records the fingerprint of text that was not written.
  */
 export async function saveComposerDocument(matterId: string, documentId: string, baseVersionId: string, content: ComposerDoc): Promise<SaveReply> {
   const path = rememberedDraftPath(documentId);
   let reply: unknown;
-  let text: string | null = null;
   if (path === null) {
     reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, content });
   } else {
-    text = JSON.stringify(content);
-    // The fingerprint and the word count are made while the shell writes the
-    // text; the service hears of neither until the text is on the drive.
-    const written = writeDriveText(matterId, pendingDraftPath(path), text);
-    const words = wordCount(content);
-    const [contentSha256] = await Promise.all([sha256Hex(text), written]);
-    reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, location: "FIRM_DRIVE", contentSha256, words });
-    await writeDriveText(matterId, path, text);
+    const contentSha256 = await writeDraftFile(matterId, path, content);
+    reply = await apiSend("PUT", documentPath(matterId, documentId), { baseVersionId, location: "FIRM_DRIVE", contentSha256, words: wordCount(content) });
   }
   const saved = read(model.SaveResult, reply);
   return { versionId: saved.versionId, savedAt: saved.savedAt, words: saved.words };
+}
+
+/**
+ * After saves on `baseVersionId` whose replies never came: the one the
+ * service took, when one of `sent` is what it now holds one revision on, with
+ * its reply; null when the revision is another's. The service's own text is
+ * compared for its documents; for a firm-drive document, whose text the
+ * service never sees, the revision must follow the base, the lock be ours
+ * and the word count be the one sent.
+ */
+export async function confirmLostSave(
+  matterId: string,
+  documentId: string,
+  baseVersionId: string,
+  sent: readonly ComposerDoc[],
+): Promise<{ reply: SaveReply; content: ComposerDoc } | null> {
+  const current = composerDecoders.document(await apiGet(documentPath(matterId, documentId)));
+  const { meta } = current;
+  if (Number(meta.currentVersionId) !== Number(baseVersionId) + 1) return null;
+  const reply = { versionId: meta.currentVersionId, savedAt: meta.updatedAt, words: meta.words };
+  const drive = rememberedDraftPath(documentId) !== null;
+  for (const content of [...sent].reverse()) {
+    const ours = drive ? meta.lock?.mine === true && wordCount(content) === meta.words : current.content !== null && sameJson(current.content, content);
+    if (ours) return { reply, content };
+  }
+  return null;
+}
+
+/** Equal JSON values, whatever the order of their members. */
+export function sameJson(left: unknown, right: unknown): boolean {
+  if (left === right) return true;
+  if (typeof left !== "object" || typeof right !== "object" || left === null || right === null) return false;
+  if (Array.isArray(left) !== Array.isArray(right)) return false;
+  const a = left as Record<string, unknown>;
+  const b = right as Record<string, unknown>;
+  const keys = Object.keys(a).filter((key) => a[key] !== undefined);
+  if (keys.length !== Object.keys(b).filter((key) => b[key] !== undefined).length) return false;
+  return keys.every((key) => sameJson(a[key], b[key]));
 }
 
 export async function acquireEditLock(matterId: string, documentId: string): Promise<{ lock: EditLock }> {
@@ -444,7 +472,7 @@ export interface RestoreReply {
   content: ComposerDoc | null;
 }
 
-/** Restores a version; a firm-drive version's text comes from its file and replaces the draft once the service agreed. */
+/** Restores a version; a firm-drive version's text comes from its file and goes to the draft before the service hears of it. */
 export async function restoreVersion(matterId: string, documentId: string, versionId: string): Promise<RestoreReply> {
   const restorePath = documentPath(matterId, documentId, "/versions/" + enc(versionId) + "/restore");
   const path = rememberedDraftPath(documentId);
@@ -455,10 +483,8 @@ export async function restoreVersion(matterId: string, documentId: string, versi
   const stored = await readDraftFile(matterId, draftVersionPath(documentId, versionId));
   if (stored === null) throw failure(404, "not_found", versionTextMissing);
   const content = readStoredDocument(stored);
-  const text = JSON.stringify(content);
-  const [contentSha256] = await Promise.all([sha256Hex(text), writeDriveText(matterId, pendingDraftPath(path), text)]);
+  const contentSha256 = await writeDraftFile(matterId, path, content);
   const reply = read(model.VersionContent, await apiSend("POST", restorePath, { location: "FIRM_DRIVE", contentSha256 }));
-  await writeDriveText(matterId, path, text);
   return { versionId: reply.versionId, content };
 }
 
@@ -521,7 +547,7 @@ function cutOrNull(value: string | null | undefined, length: number): string | n
 // show them read their own shapes.
 
 export function findEvidenceForText(matterId: string, documentId: string, text: string, query: string | null): Promise<unknown> {
-  return apiSend("POST", documentPath(matterId, documentId, "/evidence"), { text: text.slice(0, 4000), query: cutOrNull(query, 200) });
+  return apiSendUnseen("POST", documentPath(matterId, documentId, "/evidence"), { text: text.slice(0, 4000), query: cutOrNull(query, 200) });
 }
 
 export interface AiCommandFields {
@@ -558,7 +584,7 @@ export async function decideComposerAi(
 }
 
 export function deepSearch(matterId: string, documentId: string, query: string): Promise<unknown> {
-  return apiSend("POST", documentPath(matterId, documentId, "/deep-search"), { query: query.trim().slice(0, 500) });
+  return apiSendUnseen("POST", documentPath(matterId, documentId, "/deep-search"), { query: query.trim().slice(0, 500) });
 }
 
 // ---------------------------------------------------------------------------

@@ -17,16 +17,6 @@ export function draftVersionPath(documentId: string, versionId: string): string 
   return `Composer/${documentId}/versions/${versionId}.json`;
 }
 
-/**
- * Where a save's text waits until the service has accepted it. Writing it
- * here first keeps the rule that the service never records the fingerprint of
- * text that was not written, while a refused save leaves the draft as it
- * was. Its partial file ("….saving.partial") is not the draft's.
- */
-export function pendingDraftPath(path: string): string {
-  return path.endsWith(".json") ? path.slice(0, -".json".length) + ".saving.json" : path + ".saving.json";
-}
-
 // For the life of the page: a document listed here is a firm-drive document.
 const rememberedDrafts = new Map<string, string>();
 
@@ -67,12 +57,8 @@ export async function readDraftFile(matterId: string, path: string): Promise<unk
 /** Writes compact UTF-8 JSON and answers the SHA-256 of that very text. */
 export async function writeDraftFile(matterId: string, path: string, content: unknown): Promise<string> {
   const text = JSON.stringify(content);
-  await writeDriveText(matterId, path, text);
-  return sha256Hex(text);
-}
-
-export async function writeDriveText(matterId: string, path: string, text: string): Promise<void> {
-  await writeDriveFile(matterId, path, text);
+  const [digest] = await Promise.all([sha256Hex(text), writeDriveFile(matterId, path, text)]);
+  return digest;
 }
 
 /** SHA-256 of the text's UTF-8 bytes, 64 lower-case hexadecimal digits. */

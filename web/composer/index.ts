@@ -18,7 +18,6 @@ export {
   draftPath,
   draftVersionPath,
   hasCaseFolder,
-  pendingDraftPath,
   readDraftFile,
   rememberDraftPath,
   rememberedDraftPath,

@@ -119,7 +119,7 @@ export class FootnoteView extends AtomView {
 
   constructor(props: NodeViewRendererProps) {
     super(props, "sup", "composer-footnote", ["Enter", " "]);
-    this.askForText = (this.editor as { isEditorContentInitialized?: boolean }).isEditorContentInitialized === true;
+    this.askForText = this.editor.isInitialized;
     this.onCleanup(onFootnotesRenumbered(this.view, () => this.redraw()));
     this.onCleanup(() => this.host.closeDialog(this));
     this.redraw();

@@ -201,6 +201,25 @@ describe("HTML forms of the marks", () => {
     expect(html).toContain('<span data-ai-kind="inference" class="composer-ai-text">ai</span>');
   });
 
+  it("keeps copied tracked changes as tracked changes when pasted, not as strike or underline", () => {
+    const attrs = { authorId: "u-bo", author: "Bo Lark", at: "2026-01-02T03:04:05.000Z", origin: "HUMAN" as const };
+    const deleted: Mark = { type: "deletion", attrs };
+    const inserted: Mark = { type: "insertion", attrs };
+    const target = testEditor([paragraph("", { blockId: "b1" }), { type: "paragraph", attrs: { blockId: "b2" }, content: [text("gone", [deleted]), text("new", [inserted])] }]);
+    editor = target;
+    const source = target.state.doc.child(1);
+    const start = target.state.doc.child(0).nodeSize + 1;
+    const { dom } = target.view.serializeForClipboard(target.state.doc.slice(start, start + source.content.size));
+    target.commands.setTextSelection(1);
+    target.view.pasteHTML(dom.innerHTML);
+    const pasted = blocks(target)[0].content ?? [];
+    expect(pasted.map((node) => [node.text, (node.marks ?? []).map((mark) => mark.type)])).toEqual([
+      ["gone", ["deletion"]],
+      ["new", ["insertion"]],
+    ]);
+    expect(pasted[0].marks?.[0].attrs).toMatchObject({ authorId: "u-bo", author: "Bo Lark" });
+  });
+
   it.each([
     ["", 0],
     ["a", 97],

@@ -69,7 +69,9 @@ function changeMark(kind: ChangeKind) {
     },
 
     parseHTML() {
-      return [{ tag: `${tag}.${className}` }];
+      // Above the standard strike and underline rules, which also read `del`
+      // and `ins`: a pasted tracked change stays a tracked change.
+      return [{ tag: `${tag}.${className}`, priority: 60 }];
     },
 
     renderHTML({ mark, HTMLAttributes }) {

@@ -1,11 +1,12 @@
 // The item view of kind "document": reads the document and the matter, shows
-// why it can't open when it can't, and mounts the editor. Reload fetches the
-// document again and mounts a new editor on the fresh copy; the old one goes
-// first, which sends what it holds and lets its lock go.
+// why it can't open when it can't, and mounts the editor. Reload lets the old
+// editor send what it holds first (its last save must land before the read,
+// or the new editor would start a revision behind), then takes it down, reads
+// the document again and mounts a new editor on the fresh copy.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { FileWarning, Lock } from "lucide-react";
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { isAppError } from "../../bridge";
 import { matterQuery, type ItemViewProps } from "../../shell";
 import { composerDocumentQuery } from "../calls";
@@ -31,15 +32,15 @@ export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
   const [generation, setGeneration] = useState(0);
   const [reloading, setReloading] = useState(false);
 
+  const flushRef = useRef<(() => Promise<unknown>) | null>(null);
   const reload = useCallback(() => {
-    setReloading(true);
-    void client
-      .refetchQueries({ queryKey: query.queryKey, exact: true })
-      .catch(() => {})
-      .finally(() => {
-        setGeneration((n) => n + 1);
-        setReloading(false);
-      });
+    void (async () => {
+      await flushRef.current?.().catch(() => {});
+      setReloading(true);
+      await client.refetchQueries({ queryKey: query.queryKey, exact: true }).catch(() => {});
+      setGeneration((n) => n + 1);
+      setReloading(false);
+    })();
   }, [client, query.queryKey]);
 
   if (!known) return <div className="empty">Opening…</div>;
@@ -61,5 +62,5 @@ export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
     );
   }
   if (!document.data || reloading) return <div className="empty">Opening…</div>;
-  return <ComposerEditor key={generation} ctx={ctx} id={id} mode={mode} document={document.data} matterName={matter.data?.name ?? null} reload={reload} />;
+  return <ComposerEditor key={generation} ctx={ctx} id={id} mode={mode} document={document.data} matterName={matter.data?.name ?? null} reload={reload} flushRef={flushRef} />;
 }

@@ -9,12 +9,13 @@ import { TextSelection } from "@tiptap/pm/state";
 import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject } from "react";
 import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
   addExhibit,
   composerKeys,
+  confirmLostSave,
   composerPanelKeys,
   createVersion,
   deleteVersion,
@@ -36,6 +37,7 @@ import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
 import { exportEntries, runExport } from "./exports";
 import { exhibitRows, outlineRows } from "./outline";
+import { recoveryNotice, useRecovery } from "./recoveryOffer";
 import { currentPage, fitZoom, pageBreakMarks, pageCount, paperStyle, pixelsPerInch, stepZoom, textHeight, zoomLabel } from "./pages";
 import { revealOutlineBlock } from "./reveal";
 import { composerWindowSlots, exhibitLabels, type EvidencePick, type OpenedComment, type PanelHost } from "./slots";
@@ -48,6 +50,8 @@ export interface ComposerEditorProps {
   matterName: string | null;
   /** Fetches the document again and mounts a new editor on it. */
   reload: () => void;
+  /** Set to this editor's flush while it is mounted, for a reload to wait on. */
+  flushRef?: MutableRefObject<(() => Promise<unknown>) | null>;
 }
 
 const copyDelay = 300;
@@ -106,7 +110,7 @@ function firstTextSelection(editor: Editor) {
   return TextSelection.findFrom(editor.state.doc.resolve(0), 1, true);
 }
 
-export function ComposerEditor({ ctx, id, mode, document: record, matterName, reload }: ComposerEditorProps) {
+export function ComposerEditor({ ctx, id, mode, document: record, matterName, reload, flushRef }: ComposerEditorProps) {
   const client = useQueryClient();
   const slots = composerWindowSlots();
   const matterId = ctx.matterId;
@@ -170,6 +174,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     invalidateList();
   }, [client, matterId, id, invalidateList]);
 
+  const recovery = useRecovery({ matterId, documentId: id, userId: me?.id ?? "", opened, mayEdit });
+  const recoveryRef = useLatest(recovery);
   const lockRef = useRef<{ markLost: () => void } | null>(null);
   const [status, setStatus] = useState<SaveStatus | null>(null);
   const saverRef = useRef<Autosave | null>(null);
@@ -190,12 +196,22 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         void client.refetchQueries({ queryKey: composerKeys.doc(matterId, id), exact: true });
       },
       onLocked: () => lockRef.current?.markLost(),
+      keep: (content) => recoveryRef.current.keep(content),
+      onAllSaved: () => recoveryRef.current.allSaved(),
+      confirm: (base, sent) => confirmLostSave(matterId, id, base, sent),
     });
   }
   const saver = saverRef.current;
   const save = saver.current;
   const shown = status ?? save;
   const flush = useCallback(() => saver.flush(), [saver]);
+  useEffect(() => {
+    if (!flushRef) return;
+    flushRef.current = flush;
+    return () => {
+      if (flushRef.current === flush) flushRef.current = null;
+    };
+  }, [flushRef, flush]);
   // A document the editor can't take is never saved over: the toolkit would
   // go on with an empty one.
   const refuse = useCallback(() => {
@@ -672,6 +688,24 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
                 Reload
               </button>
             ) : null}
+          </div>
+        ) : null}
+        {recovery.offer !== null && "copy" in recovery.offer ? (
+          <div className="composer-banner" role="status" data-testid="composer-recovery">
+            <span>{recoveryNotice(recovery.offer.copy.keptAt)}</span>
+            <button type="button" className="btn" disabled={!editable || editor === null} onClick={() => editor && recovery.restore(editor)}>
+              Restore
+            </button>
+            <button type="button" className="btn secondary" onClick={recovery.discard}>
+              Discard
+            </button>
+          </div>
+        ) : recovery.offer !== null ? (
+          <div className="composer-banner" role="alert">
+            <span>{recovery.offer.refused}</span>
+            <button type="button" className="btn secondary" onClick={recovery.discard}>
+              Dismiss
+            </button>
           </div>
         ) : null}
         {Toolbar && editor ? (

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SaveReply } from "../calls";
 import type { ComposerDoc } from "../document";
-import { Autosave, composerSaveDelay, conflictBanner, retryingBanner, saveRetryDelay, type SaveStatus } from "./autosave";
+import { Autosave, composerSaveDelay, conflictBanner, retryingBanner, saveRetryDelay, type AutosaveOptions, type SaveStatus } from "./autosave";
 
 const docOf = (text: string): ComposerDoc => ({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
 
@@ -12,7 +12,9 @@ interface Pending {
   reject: (failure: unknown) => void;
 }
 
-function harness(over: { versionId?: string } = {}) {
+type Confirm = NonNullable<AutosaveOptions["confirm"]>;
+
+function harness(over: { versionId?: string; confirm?: Confirm; keep?: (content: ComposerDoc) => Promise<unknown> } = {}) {
   let text = "one";
   const sent: Pending[] = [];
   const events: string[] = [];
@@ -30,6 +32,9 @@ function harness(over: { versionId?: string } = {}) {
     onSaved: () => events.push("saved"),
     onConflict: () => events.push("conflict"),
     onLocked: () => events.push("locked"),
+    onAllSaved: () => events.push("all saved"),
+    confirm: over.confirm,
+    keep: over.keep,
     now: () => new Date("2026-03-02T12:00:00Z"),
   });
   const type = (next: string) => {
@@ -62,7 +67,7 @@ describe("autosave", () => {
     sent[0]!.resolve({ versionId: "5", savedAt: "2026-03-02T10:05:00Z", words: 2 });
     await settle();
     expect(saver.current).toMatchObject({ state: "saved", versionId: "5", savedAt: "2026-03-02T10:05:00Z", dirty: false });
-    expect(events).toEqual(["saved"]);
+    expect(events).toEqual(["all saved", "saved"]);
     type("again");
     vi.advanceTimersByTime(composerSaveDelay);
     expect(sent[1]!.base).toBe("5");
@@ -163,5 +168,81 @@ describe("autosave", () => {
     expect(sent).toHaveLength(0);
     void saver.flush();
     expect(sent.map((s) => s.text)).toEqual(["y"]);
+  });
+
+  describe("a save whose reply was lost", () => {
+    const lostThenStale = async (confirm: Confirm, typedMeanwhile: string | null) => {
+      const h = harness({ confirm });
+      h.type("lost");
+      vi.advanceTimersByTime(composerSaveDelay);
+      h.sent[0]!.reject({ status: 0, code: "network", message: "The connection was cut." });
+      await h.settle();
+      if (typedMeanwhile !== null) h.type(typedMeanwhile);
+      vi.advanceTimersByTime(saveRetryDelay);
+      h.sent[1]!.reject({ status: 409, code: "stale", message: "Someone saved this document after you opened it." });
+      await h.settle();
+      return h;
+    };
+
+    it("is adopted when the service holds it: no conflict, and nothing more to send", async () => {
+      const confirm = vi.fn<Confirm>(async (_base, sent) => ({ reply: { versionId: "5", savedAt: "2026-03-02T10:05:00Z", words: 1 }, content: sent[0]! }));
+      const h = await lostThenStale(confirm, null);
+      expect(confirm.mock.calls[0]![0]).toBe("4");
+      expect(h.saver.current).toMatchObject({ state: "saved", versionId: "5", dirty: false, banner: null });
+      expect(h.events).not.toContain("conflict");
+      expect(h.events).toContain("all saved");
+      vi.advanceTimersByTime(saveRetryDelay * 2);
+      expect(h.sent).toHaveLength(2);
+    });
+
+    it("is adopted, and what was typed after it goes out on the revision it made", async () => {
+      const h = await lostThenStale(async (_base, sent) => ({ reply: { versionId: "5", savedAt: "s", words: 1 }, content: sent[0]! }), "lost and more");
+      vi.advanceTimersByTime(0);
+      expect(h.sent.map((s) => [s.base, s.text])).toEqual([
+        ["4", "lost"],
+        ["4", "lost and more"],
+        ["5", "lost and more"],
+      ]);
+    });
+
+    it("is a conflict when another copy's text is what the service holds", async () => {
+      const h = await lostThenStale(async () => null, null);
+      expect(h.saver.current).toMatchObject({ state: "conflict", banner: conflictBanner, dirty: true });
+      expect(h.events).toContain("conflict");
+    });
+
+    it("stays unknown and retries when the service's copy can't be read", async () => {
+      const h = await lostThenStale(async () => {
+        throw { status: 503, code: "unavailable", message: "The service is busy." };
+      }, null);
+      expect(h.saver.current).toMatchObject({ state: "error", banner: "The service is busy.", dirty: true });
+      vi.advanceTimersByTime(saveRetryDelay);
+      expect(h.sent).toHaveLength(3);
+    });
+  });
+
+  it("keeps each save's text before it is sent and lets the copy go only once all is saved", async () => {
+    const kept: string[] = [];
+    const h = harness({ keep: async (content) => kept.push(content.content?.[0]?.content?.[0]?.text ?? "") });
+    h.type("first");
+    vi.advanceTimersByTime(composerSaveDelay);
+    await h.settle();
+    expect(kept).toEqual(["first"]);
+    h.sent[0]!.reject({ status: 503, code: "unavailable", message: "Down." });
+    await h.settle();
+    h.type("second");
+    vi.advanceTimersByTime(saveRetryDelay);
+    await h.settle();
+    expect(kept).toEqual(["first", "second"]);
+    h.type("third");
+    h.sent[1]!.resolve({ versionId: "5", savedAt: "s", words: 1 });
+    await h.settle();
+    // "third" is not on the service yet: its copy stays.
+    expect(h.events).not.toContain("all saved");
+    vi.advanceTimersByTime(composerSaveDelay);
+    await h.settle();
+    h.sent[2]!.resolve({ versionId: "6", savedAt: "s", words: 1 });
+    await h.settle();
+    expect(h.events.filter((event) => event === "all saved")).toHaveLength(1);
   });
 });

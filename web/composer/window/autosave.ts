@@ -3,10 +3,14 @@
 // made on stale text (409) stops saving until the user reloads; one refused
 // because another user holds the lock (423) waits for the next change or
 // flush; any other failure tries again after five seconds. Changes made
-// while a save is in flight are sent by the next one.
+// while a save is in flight are sent by the next one. A save whose reply
+// never came may have been taken: when the next one is refused as stale, the
+// service's copy is read first, and when it is ours it is adopted rather
+// than reported as a conflict. Each save keeps a copy of its text on this
+// computer before it goes and lets it go once the service has it.
 
 import { errorMessage, isAppError } from "../../bridge";
-import type { SaveReply } from "../calls";
+import { sameJson, type SaveReply } from "../calls";
 import type { ComposerDoc } from "../document";
 
 export const composerSaveDelay = 1_200;
@@ -40,6 +44,12 @@ export interface AutosaveOptions {
   onConflict?: () => void;
   /** Another user holds the lock (423). */
   onLocked?: () => void;
+  /** Keeps the text about to be sent on this computer; a failure here never stops the save. */
+  keep?: (content: ComposerDoc) => Promise<unknown>;
+  /** Everything typed is on the service: the kept copy can go. */
+  onAllSaved?: () => void;
+  /** After saves on `base` whose replies were lost: the one the service took, if any of `sent`. */
+  confirm?: (base: string, sent: readonly ComposerDoc[]) => Promise<{ reply: SaveReply; content: ComposerDoc } | null>;
   now?: () => Date;
 }
 
@@ -48,6 +58,8 @@ export class Autosave {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private inFlight: Promise<void> | null = null;
   private stopped = false;
+  // Saves on one base whose outcome is unknown (their replies never came).
+  private unsure: { base: string; sent: ComposerDoc[] } | null = null;
 
   constructor(private readonly options: AutosaveOptions) {
     this.status = { state: "saved", banner: null, savedAt: options.savedAt, versionId: options.versionId, dirty: false };
@@ -77,9 +89,9 @@ export class Autosave {
     this.clearTimer();
     const base = this.status.versionId;
     this.set({ dirty: false, state: "saving" });
-    const run = this.options.send(base, content).then(
+    const run = this.send(base, content).then(
       (reply) => this.succeeded(reply),
-      (failure) => this.failed(failure),
+      (failure) => this.failed(failure, base, content),
     );
     this.inFlight = run.finally(() => {
       this.inFlight = null;
@@ -99,19 +111,55 @@ export class Autosave {
     this.clearTimer();
   }
 
+  private send(base: string, content: ComposerDoc): Promise<SaveReply> {
+    const keep = this.options.keep;
+    if (keep === undefined) return this.options.send(base, content);
+    return keep(content)
+      .catch(() => {})
+      .then(() => this.options.send(base, content));
+  }
+
   private succeeded(reply: SaveReply): void {
+    this.unsure = null;
     this.set({
       versionId: reply.versionId,
       savedAt: reply.savedAt,
       state: this.status.dirty ? "dirty" : "saved",
       banner: null,
     });
+    if (!this.status.dirty) this.options.onAllSaved?.();
     this.options.onSaved?.();
   }
 
-  private failed(failure: unknown): void {
+  /** Whether a refusal as stale is our own lost save coming back; adopts it when so. */
+  private async adoptedLostSave(base: string, content: ComposerDoc): Promise<boolean> {
+    const unsure = this.unsure;
+    if (unsure === null || unsure.base !== base || this.options.confirm === undefined) return false;
+    const confirmed = await this.options.confirm(base, unsure.sent);
+    if (confirmed === null) return false;
+    this.unsure = null;
+    const dirty = this.status.dirty || !sameJson(confirmed.content, content);
+    this.set({ versionId: confirmed.reply.versionId, savedAt: confirmed.reply.savedAt, dirty, state: dirty ? "dirty" : "saved", banner: null });
+    if (!dirty) this.options.onAllSaved?.();
+    this.options.onSaved?.();
+    // What was typed after the lost save goes out on the revision it made.
+    if (dirty) this.schedule(0);
+    return true;
+  }
+
+  private async failed(failure: unknown, base: string, content: ComposerDoc): Promise<void> {
     const status = isAppError(failure) ? (failure.status ?? 0) : 0;
     if (status === 409) {
+      let adopted: boolean;
+      try {
+        adopted = await this.adoptedLostSave(base, content);
+      } catch (readFailure) {
+        // Unknown still: keep what we know and try again later.
+        this.set({ dirty: true, state: "error", banner: errorMessage(readFailure, retryingBanner) });
+        this.schedule(saveRetryDelay);
+        return;
+      }
+      if (adopted) return;
       this.clearTimer();
       this.set({ dirty: true, state: "conflict", banner: conflictBanner });
       this.options.onConflict?.();
@@ -120,6 +168,8 @@ export class Autosave {
       this.set({ dirty: true, state: "error", banner: errorMessage(failure, retryingBanner) });
       this.options.onLocked?.();
     } else {
+      // The service may have taken it before the reply was lost.
+      this.unsure = { base, sent: [...(this.unsure?.base === base ? this.unsure.sent : []), content] };
       this.set({ dirty: true, state: "error", banner: errorMessage(failure, retryingBanner) });
       this.schedule(saveRetryDelay);
     }

@@ -266,3 +266,59 @@ describe("the paper", () => {
     }
   });
 });
+
+describe("text a save could not send", () => {
+  const unavailable = () => {
+    throw { status: 503, code: "http", message: "The server answered 503." };
+  };
+  beforeEach(() => localStorage.setItem("tb.server", "https://firm.example"));
+  afterEach(() => localStorage.clear());
+
+  it("is kept when the last save fails, offered back on the next opening, and its copy goes once Restore has saved it", async () => {
+    onSave = unavailable;
+    const first = mount();
+    await tick(10);
+    act(() => void editorOf().commands.insertContent("Typed while down. "));
+    await tick(1210);
+    expect(puts()).toHaveLength(1);
+    first.view.unmount();
+    await tick(10);
+    onSave = (call) => {
+      revision += 1;
+      return { versionId: String(revision), savedAt: "2026-03-02T10:05:00Z", words: 3, base: (call.body as { baseVersionId: string }).baseVersionId };
+    };
+    const sent = puts().length;
+    mount();
+    await tick(10);
+    const offer = screen.getByTestId("composer-recovery");
+    expect(offer.textContent).toContain("never reached the service");
+    expect(editorOf().getText()).toBe("From the service");
+    // Typing before choosing saves, but never over the offered copy.
+    act(() => void editorOf().commands.insertContent("x"));
+    await tick(1210);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Restore" }));
+    expect(editorOf().getText()).toBe("Typed while down. From the service");
+    await tick(1210);
+    expect(sentText(puts().length - 1)).toBe("Typed while down. From the service");
+    expect(puts().length).toBeGreaterThan(sent);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toEqual([]);
+    expect(screen.queryByTestId("composer-recovery")).toBeNull();
+  });
+
+  it("is discarded on the user's word", async () => {
+    onSave = unavailable;
+    const first = mount();
+    await tick(10);
+    act(() => void editorOf().commands.insertContent("Unwanted. "));
+    await tick(1210);
+    first.view.unmount();
+    await tick(10);
+    mount();
+    await tick(10);
+    fireEvent.click(screen.getByRole("button", { name: "Discard" }));
+    expect(screen.queryByTestId("composer-recovery")).toBeNull();
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toEqual([]);
+    expect(editorOf().getText()).toBe("From the service");
+  });
+});

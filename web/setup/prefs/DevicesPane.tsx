@@ -5,10 +5,10 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Laptop, Monitor } from "lucide-react";
 import { useState } from "react";
-import { isMac } from "../../bridge";
+import { isMac, systemName } from "../../bridge";
 import { formatDateTime } from "../../shell";
 import { ConfirmSheet, performOnce } from "../../shell/kit";
-import { orderDevices, platformLabel, signOutOthersTitle } from "./accountModel";
+import { devicePlatformLabel, orderDevices, signOutOthersTitle } from "./accountModel";
 import { devicesKey, devicesQuery, firmWrites, type DeviceReading } from "./calls";
 import { PaneFailure } from "./PaneState";
 
@@ -25,7 +25,7 @@ function DeviceCard({ device, onSignOut }: { device: DeviceReading; onSignOut: (
           {device.current ? <span className="pill brand">{isMac ? "This Mac" : "This computer"}</span> : null}
         </div>
         <div className="muted">
-          {platformLabel(device.platform)}
+          {devicePlatformLabel(device, systemName())}
           {device.ip ? (
             <>
               {" · "}

@@ -119,7 +119,8 @@ export function PeopleAndRoles({ matterId, manageable }: { matterId: string; man
     const person = chosen[0];
     const items: MenuItem[] = [];
     if (isChangeableRole(person.role)) items.push({ label: "Change Role on This Case…", onSelect: () => openRole(person) });
-    if (person.id !== ownId) {
+    // Until the signed-in user is known any row may be their own: offer no deactivation yet.
+    if (ownId !== undefined && person.id !== ownId) {
       if (items.length > 0) items.push("sep");
       items.push({ label: "Deactivate Account…", danger: true, onSelect: () => setSheet({ kind: "deactivate", person }) });
     }

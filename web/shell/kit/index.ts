@@ -60,6 +60,8 @@ export {
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { xmlText } from "./xmlText";
 export { filterRows, matchesFilter, useFilteredRows, type RowFilter } from "./matchesFilter";
+export { readFailedSentence, refreshNotice, viewState, type Reading, type ViewState } from "./viewState";
+export { gridReading, ItemReading, QueryNotice, ReadFailure, RefreshNotice, useRecordState, useViewState, type ItemReadingProps, type ReadFailureProps, type RetryableReading } from "./ViewState";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
 export {
@@ -73,3 +75,4 @@ export {
   UNDO_LIMIT,
   type UndoableAction,
 } from "./undo";
+export { isWriteRunning, onceAtATime, onceEach, runOnce, useWriteRunning, type Guarded } from "./writeOnce";

@@ -1,0 +1,88 @@
+// The editor window's side of the copies kept on this computer: every save
+// keeps its text first and drops it once the service has everything; on
+// opening, text that a window could not send is offered back with its time,
+// to restore or discard. While the offer is open nothing is kept over it.
+
+import type { Editor } from "@tiptap/core";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { readSetting, storageKeys } from "../../bridge";
+import { formatDateTime } from "../../shell";
+import { sameJson } from "../calls";
+import type { ComposerDoc } from "../document";
+import { skipTracking } from "../editor";
+import { dropRecoveryCopy, keepRecoveryCopy, readRecoveryCopy, type RecoveredText, type RecoveryOwner } from "../recovery";
+
+export interface RecoveryOptions {
+  matterId: string;
+  documentId: string;
+  /** The signed-in user's id, "" until known. */
+  userId: string;
+  /** The text the paper opened with. */
+  opened: ComposerDoc | null;
+  /** The editor may save at all. */
+  mayEdit: boolean;
+}
+
+export interface Recovery {
+  keep: (content: ComposerDoc) => Promise<unknown>;
+  allSaved: () => void;
+  /** The kept text offered back, or a refusal to show; null when there is nothing. */
+  offer: { copy: RecoveredText } | { refused: string } | null;
+  restore: (editor: Editor) => void;
+  discard: () => void;
+}
+
+export const recoveryNotice = (keptAt: string) => `Text typed here on ${formatDateTime(keptAt)} never reached the service. It was kept on this computer.`;
+
+export function useRecovery({ matterId, documentId, userId, opened, mayEdit }: RecoveryOptions): Recovery {
+  const owner = useRef<RecoveryOwner>({ server: "", userId: "", matterId, documentId });
+  owner.current = { server: readSetting(storageKeys.server) ?? "", userId, matterId, documentId };
+  const [offer, setOffer] = useState<Recovery["offer"]>(null);
+  // Until the user has chosen, the offered copy is not written over.
+  const offerOpen = useRef(false);
+
+  useEffect(() => {
+    if (!mayEdit || userId === "") return;
+    let live = true;
+    void readRecoveryCopy(owner.current).then((found) => {
+      if (!live) return;
+      if (found.kind === "refused") setOffer({ refused: found.message });
+      else if (found.kind === "kept") {
+        if (opened !== null && sameJson(found.copy.content, opened)) dropRecoveryCopy(owner.current);
+        else {
+          offerOpen.current = true;
+          setOffer({ copy: found.copy });
+        }
+      }
+    });
+    return () => {
+      live = false;
+    };
+    // Once per editor, when the user is known.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [mayEdit, userId]);
+
+  const keep = useCallback(async (content: ComposerDoc) => {
+    if (!offerOpen.current) await keepRecoveryCopy(owner.current, content);
+  }, []);
+  const allSaved = useCallback(() => {
+    if (!offerOpen.current) dropRecoveryCopy(owner.current);
+  }, []);
+  const close = () => {
+    offerOpen.current = false;
+    setOffer(null);
+  };
+  const restore = (editor: Editor) => {
+    if (offer === null || !("copy" in offer)) return;
+    close();
+    // A change like any other, so it is saved (and kept until it is); its
+    // own tracked changes came with it, so it is not tracked again.
+    const doc = editor.schema.nodeFromJSON(offer.copy.content);
+    editor.view.dispatch(editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content).setMeta(skipTracking, true));
+  };
+  const discard = () => {
+    if (offer !== null && "copy" in offer) dropRecoveryCopy(owner.current);
+    close();
+  };
+  return { keep, allSaved, offer, restore, discard };
+}
