@@ -6,6 +6,7 @@
 import { FileText, Lock, Plus, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { formatDate, formatDateTime, type AreaContext, type ListViewProps } from "../shell";
+import { errorMessage } from "../bridge";
 import {
   AreaToolbar,
   ConfirmSheet,
@@ -234,7 +235,15 @@ export function ComposerList({ ctx }: ListViewProps) {
           minWidth={900}
           loading={query.isPending}
           empty={
-            filter.trim() !== "" ? (
+            query.isError ? (
+              <span className="composer-empty" role="alert">
+                <FileText className="i" aria-hidden />
+                {errorMessage(query.error, "The documents couldn’t be read.")}
+                <button type="button" className="btn secondary" onClick={() => void query.refetch()}>
+                  Try Again
+                </button>
+              </span>
+            ) : filter.trim() !== "" ? (
               "No matches"
             ) : (
               <span className="composer-empty">

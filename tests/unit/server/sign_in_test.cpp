@@ -563,5 +563,41 @@ TEST_F(SignOutTest, IdleLockWaitsForGuardedWindowsBeforeItSignsOut)
     EXPECT_TRUE(copy_session().server_origin.empty());
 }
 
+TEST_F(SignOutTest, SignOutClosesEveryOtherWindowFirstAndLeavesTheOneThatAsked)
+{
+    auto& windows = app.fake.fake_windows;
+    for (auto label : {"main", "case-m1", "case-m2", "item-m1-document-d1"})
+        ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
+    // The paper's window holds its close while it sends its text.
+    windows.on_event = [this, &windows](WindowEvent& event) {
+        qj::on_window_event(app, event);
+        if (event.kind == WindowEventKind::CloseRequested && event.label == "item-m1-document-d1")
+            event.prevent_close = true;
+    };
+    signed_in(service->origin());
+    windows.operations.clear();
+
+    auto command = server_commands().tasks.at("auth_sign_out");
+    Reply reply {false, ""};
+    auto task = command(app, CommandCall {"auth_sign_out", nlohmann::json::object(), "case-m1"});
+    int turns = 0;
+    size_t revokes_when_paper_closed = 99;
+    run_idle_lock(app, [](asio::awaitable<Reply> task, Reply& reply) -> asio::awaitable<void> {
+        reply = co_await std::move(task);
+    }(std::move(task), reply), [&] {
+        if (++turns == 3 && windows.exists("item-m1-document-d1")) {
+            revokes_when_paper_closed = service->requests_to("/api/v1/auth/revoke").size();
+            windows.destroy("item-m1-document-d1");
+        }
+    });
+
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(revokes_when_paper_closed, 0u) << "still signed in while the paper's window flushed";
+    EXPECT_EQ(windows.labels(), (std::vector<std::string> {"case-m1", "main"}));
+    EXPECT_TRUE(copy_session().server_origin.empty());
+    EXPECT_EQ(service->requests_to("/api/v1/auth/revoke").size(), 1u);
+    EXPECT_TRUE(windows.emitted.empty()) << "no idle-lock message";
+}
+
 }
 }
