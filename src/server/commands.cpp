@@ -292,7 +292,7 @@ asio::awaitable<void> pause(std::chrono::milliseconds duration)
 // (and `kept`) still open after it. The task polls for the answer rather than
 // blocking a worker of the runtime while the UI thread is busy.
 asio::awaitable<std::vector<std::string>> on_ui_then_list(Application& application, std::function<void(WindowSystem&)> work,
-                                                          std::string kept = {})
+                                                          std::string const& kept)
 {
     struct Answer {
         std::mutex mutex;
@@ -322,29 +322,27 @@ asio::awaitable<std::vector<std::string>> on_ui_then_list(Application& applicati
 // most `idle_close_wait`, then destroys what is left. The close requests go
 // out while the session still holds, so a window that guards its close (a
 // paper with unsent text) can send it, or keep it on this computer, first.
-asio::awaitable<void> close_windows_first(Application& application, std::string kept)
+asio::awaitable<void> close_windows_first(Application& application, std::string const& kept)
 {
-    auto left = co_await on_ui_then_list(
-        application,
-        [kept](WindowSystem& windows) {
-            for (auto const& label : windows_but_main(windows, kept))
-                windows.request_close(label);
-        },
-        kept);
+    // Named here rather than made in the awaiting expressions: the
+    // coroutine frames then hold no temporaries of their own.
+    std::function<void(WindowSystem&)> ask = [&kept](WindowSystem& windows) {
+        for (auto const& label : windows_but_main(windows, kept))
+            windows.request_close(label);
+    };
+    std::function<void(WindowSystem&)> look = [](WindowSystem&) {};
+    std::function<void(WindowSystem&)> destroy = [&kept](WindowSystem& windows) {
+        for (auto const& label : windows_but_main(windows, kept))
+            windows.destroy(label);
+    };
+    auto left = co_await on_ui_then_list(application, ask, kept);
     auto deadline = application.clock().now() + idle_close_wait;
     while (!left.empty() && application.clock().now() < deadline) {
         co_await pause(idle_close_poll);
-        left = co_await on_ui_then_list(application, [](WindowSystem&) {}, kept);
+        left = co_await on_ui_then_list(application, look, kept);
     }
-    if (!left.empty()) {
-        co_await on_ui_then_list(
-            application,
-            [kept](WindowSystem& windows) {
-                for (auto const& label : windows_but_main(windows, kept))
-                    windows.destroy(label);
-            },
-            kept);
-    }
+    if (!left.empty())
+        co_await on_ui_then_list(application, destroy, kept);
 }
 
 asio::awaitable<void> lock_idle(Application& application)

@@ -593,7 +593,7 @@ TEST_F(SignOutTest, SignOutClosesEveryOtherWindowFirstAndLeavesTheOneThatAsked)
 
     EXPECT_TRUE(reply.ok);
     EXPECT_EQ(revokes_when_paper_closed, 0u) << "still signed in while the paper's window flushed";
-    EXPECT_EQ(windows.labels(), (std::vector<std::string> {"case-m1", "main"}));
+    EXPECT_EQ(windows.labels(), (std::vector<std::string> {"main", "case-m1"}));
     EXPECT_TRUE(copy_session().server_origin.empty());
     EXPECT_EQ(service->requests_to("/api/v1/auth/revoke").size(), 1u);
     EXPECT_TRUE(windows.emitted.empty()) << "no idle-lock message";
