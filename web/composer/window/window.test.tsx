@@ -268,6 +268,11 @@ describe("the paper", () => {
 });
 
 describe("text a save could not send", () => {
+  // The copies' digests are worked out off the page's timers.
+  const offered = async () => {
+    for (let turn = 0; turn < 50 && screen.queryByTestId("composer-recovery") === null; turn += 1) await act(() => new Promise((resolve) => setImmediate(resolve)));
+    return screen.getByTestId("composer-recovery");
+  };
   const unavailable = () => {
     throw { status: 503, code: "http", message: "The server answered 503." };
   };
@@ -290,7 +295,7 @@ describe("text a save could not send", () => {
     const sent = puts().length;
     mount();
     await tick(10);
-    const offer = screen.getByTestId("composer-recovery");
+    const offer = await offered();
     expect(offer.textContent).toContain("never reached the service");
     expect(editorOf().getText()).toBe("From the service");
     // Typing before choosing saves, but never over the offered copy.
@@ -316,6 +321,7 @@ describe("text a save could not send", () => {
     await tick(10);
     mount();
     await tick(10);
+    await offered();
     fireEvent.click(screen.getByRole("button", { name: "Discard" }));
     expect(screen.queryByTestId("composer-recovery")).toBeNull();
     expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toEqual([]);
