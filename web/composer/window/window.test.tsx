@@ -270,7 +270,10 @@ describe("the paper", () => {
 describe("text a save could not send", () => {
   // The copies' digests are worked out off the page's timers.
   const offered = async () => {
-    for (let turn = 0; turn < 50 && screen.queryByTestId("composer-recovery") === null; turn += 1) await act(() => new Promise((resolve) => setImmediate(resolve)));
+    for (let turn = 0; turn < 100 && screen.queryByTestId("composer-recovery") === null; turn += 1) {
+      await act(() => new Promise((resolve) => setImmediate(resolve)));
+      await tick(1);
+    }
     return screen.getByTestId("composer-recovery");
   };
   const unavailable = () => {
@@ -286,8 +289,14 @@ describe("text a save could not send", () => {
     act(() => void editorOf().commands.insertContent("Typed while down. "));
     await tick(1210);
     expect(puts()).toHaveLength(1);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toHaveLength(1);
     first.view.unmount();
-    await tick(10);
+    // The closing editor's last flush fails too.
+    for (let turn = 0; turn < 100 && puts().length < 2; turn += 1) {
+      await act(() => new Promise((resolve) => setImmediate(resolve)));
+      await tick(1);
+    }
+    expect(puts()).toHaveLength(2);
     onSave = (call) => {
       revision += 1;
       return { versionId: String(revision), savedAt: "2026-03-02T10:05:00Z", words: 3, base: (call.body as { baseVersionId: string }).baseVersionId };
