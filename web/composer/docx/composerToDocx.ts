@@ -62,7 +62,7 @@ import {
   type AuthoritySnapshot,
   type CiteForm,
 } from "../cite";
-import { xmlText } from "../../shell/kit";
+import { xmlText } from "../../shell/kit/xmlText";
 import { citeFormInputs, isRecord, type ComposerDoc, type DocNode, type Mark } from "../document";
 import { readCourtFormat, type CourtFormatRecord } from "../formats";
 import {
