@@ -320,6 +320,23 @@ protected:
             session->access = AccessToken {access, app.clock().now() + 1h};
         }(app, origin, tokens["accessToken"]));
     }
+    // Opens `labels`; the windows `guarded` names hold their closes, as the
+    // shell does for a page that listens for "close-requested" (and, with
+    // `tell`, are handed the request).
+    void open_guarded(std::initializer_list<char const*> labels, std::function<bool(std::string const&)> guarded, bool tell)
+    {
+        auto& windows = app.fake.fake_windows;
+        for (auto label : labels)
+            ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
+        windows.on_event = [this, &windows, guarded = std::move(guarded), tell](WindowEvent& event) {
+            qj::on_window_event(app, event);
+            if (event.kind == WindowEventKind::CloseRequested && guarded(event.label)) {
+                event.prevent_close = true;
+                if (tell)
+                    windows.emit("close-requested", nullptr, event.label);
+            }
+        };
+    }
     qj::Session copy_session()
     {
         return run_task(app, [](ScriptedApplication& app) -> asio::awaitable<qj::Session> {
@@ -521,17 +538,9 @@ TEST_F(SignOutTest, IdleLockClosesOtherWindowsAndTellsThePages)
 TEST_F(SignOutTest, IdleLockWaitsForGuardedWindowsBeforeItSignsOut)
 {
     auto& windows = app.fake.fake_windows;
-    for (auto label : {"main", "case-m1", "item-m1-document-d1", "item-m1-document-d2"})
-        ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
-    // The two document windows' pages hold their closes, as the shell does
-    // for a page that listens for "close-requested".
-    windows.on_event = [this, &windows](WindowEvent& event) {
-        qj::on_window_event(app, event);
-        if (event.kind == WindowEventKind::CloseRequested && event.label.starts_with("item-m1-document-")) {
-            event.prevent_close = true;
-            windows.emit("close-requested", nullptr, event.label);
-        }
-    };
+    // The two document windows' pages hold their closes.
+    open_guarded({"main", "case-m1", "item-m1-document-d1", "item-m1-document-d2"},
+                 [](std::string const& label) { return label.starts_with("item-m1-document-"); }, true);
     signed_in(service->origin());
     windows.operations.clear();
 
@@ -566,14 +575,9 @@ TEST_F(SignOutTest, IdleLockWaitsForGuardedWindowsBeforeItSignsOut)
 TEST_F(SignOutTest, SignOutClosesEveryOtherWindowFirstAndLeavesTheOneThatAsked)
 {
     auto& windows = app.fake.fake_windows;
-    for (auto label : {"main", "case-m1", "case-m2", "item-m1-document-d1"})
-        ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
     // The paper's window holds its close while it sends its text.
-    windows.on_event = [this, &windows](WindowEvent& event) {
-        qj::on_window_event(app, event);
-        if (event.kind == WindowEventKind::CloseRequested && event.label == "item-m1-document-d1")
-            event.prevent_close = true;
-    };
+    open_guarded({"main", "case-m1", "case-m2", "item-m1-document-d1"},
+                 [](std::string const& label) { return label == "item-m1-document-d1"; }, false);
     signed_in(service->origin());
     windows.operations.clear();
 
