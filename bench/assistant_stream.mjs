@@ -10,10 +10,8 @@
 //   goal of one frame (16.7 ms);
 // - longestFrameMs: the longest gap between two frames while the stream runs;
 // - answerWriteToPaintMs: the answer's write to its paint.
-import { launch } from "../tests/e2e/harness.mjs";
-import { startService } from "../tests/e2e/service.mjs";
-import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { median } from "./lib/drive.mjs";
+import { startProgram } from "./lib/program.mjs";
 
 const drafts = 500;
 const citations = 300;
@@ -44,12 +42,7 @@ function script() {
   return { events, bytes: JSON.stringify(answer).length };
 }
 
-startKeyring();
-const service = await startService(["--authorize", "approve"]);
-const profile = makeProfile();
-const driver = await launch({ env: profile.env });
-const control = (method, path, body) =>
-  fetch(`${service.url}/__control/${path}`, { method, headers: { "content-type": "application/json" }, body: body && JSON.stringify(body) }).then((r) => r.json());
+const { service, profile, driver, control } = await startProgram();
 const element = async (js, args = []) => Object.values(await driver.execute(js, args))[0];
 
 try {
@@ -80,10 +73,12 @@ try {
   await driver.execute(`
     const now = () => performance.timeOrigin + performance.now();
     const seen = (window.__bench = { listener: {}, shown: {}, paint: {}, answerShown: null, answerPaint: null, frames: [] });
-    window.__QJ__.listen("stream", ({ payload }) => {
+    const heard = (payload) => {
       if (payload?.event === "draft") seen.listener[payload.data.texts[0].match(/Sentence (\\d+)/g).length] = now();
       if (payload?.event === "answer") seen.listener.answer = now();
-    });
+    };
+    window.__QJ__.listen("stream", ({ payload }) => heard(payload));
+    window.__QJ__.listen("stream-batch", ({ payload }) => Array.isArray(payload) && payload.forEach(heard));
     const panel = document.querySelector(".ai-panel");
     let pending = null;
     new MutationObserver(() => {

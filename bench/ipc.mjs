@@ -6,9 +6,8 @@
 //   machine's load falls on both alike. Figures: the mean over all calls, and
 //   the 99th percentile of single calls (the page's clock counts whole
 //   milliseconds);
-// - a 4 MiB drive_read answer beside a fetch() of the same file through the
-//   program's own app scheme (test builds serve files of the file-access
-//   scope there), in the same page.
+// - a 4 MiB drive_read answer (a text) beside the floor of any way of handing
+//   it over: TextDecoder of the same bytes already in the page.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -116,21 +115,19 @@ try {
     `const done = arguments[arguments.length - 1];
     (async () => {
       await window.__QJ__.op("dialog", "open", { directory: true, multiple: false });
-      // Allowed as a case folder, so its files are in the file-access scope.
-      await window.__QJ__.invoke("drive_allow", { root: arguments[0] });
-      const url = "app://localhost/.test-files/" + encodeURIComponent(arguments[0] + "/big.txt");
       const read = [];
-      const fetched = [];
+      const decoded = [];
+      const bytes = new TextEncoder().encode(await window.__QJ__.invoke("drive_read", { root: arguments[0], relativePath: "big.txt" }));
       for (let i = 0; i < ${reads}; i++) {
         let start = performance.now();
         const text = await window.__QJ__.invoke("drive_read", { root: arguments[0], relativePath: "big.txt" });
         read.push(performance.now() - start);
         start = performance.now();
-        const same = await (await fetch(url)).text();
-        fetched.push(performance.now() - start);
-        if (text !== same) throw new Error("drive_read and fetch differ");
+        const same = new TextDecoder().decode(bytes);
+        decoded.push(performance.now() - start);
+        if (text !== same) throw new Error("drive_read and the file differ");
       }
-      done({ read, fetched });
+      done({ read, decoded });
     })().catch((error) => done({ error: String(error) }));`,
     [root],
   );
@@ -145,4 +142,4 @@ try {
 const calls = blocks * perBlock;
 printFigure({ name: "bridge.round_trip_mean", unit: "ms", ours: figures.ours.mean, reference: figures.reference.mean, goal: 1.5, calls });
 printFigure({ name: "bridge.round_trip_p99", unit: "ms", ours: figures.ours.p99, reference: figures.reference.p99, goal: 1.5, calls });
-printFigure({ name: "bridge.read_4MiB", unit: "ms", ours: median(figures.file.read), reference: median(figures.file.fetched), goal: 1.5, reads });
+printFigure({ name: "bridge.read_4MiB", unit: "ms", ours: median(figures.file.read), reference: median(figures.file.decoded), goal: 1.5, reads });

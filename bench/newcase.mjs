@@ -96,9 +96,11 @@ try {
   await driver.execute(`
     const now = () => performance.now();
     const seen = (window.__bench = { first: null, review: null, frames: [] });
-    window.__QJ__.listen("stream", ({ payload }) => {
+    const heard = (payload) => {
       if (seen.first === null && String(payload?.id).startsWith("read-")) seen.first = now();
-    });
+    };
+    window.__QJ__.listen("stream", ({ payload }) => heard(payload));
+    window.__QJ__.listen("stream-batch", ({ payload }) => Array.isArray(payload) && payload.forEach(heard));
     new MutationObserver(() => {
       if (seen.review === null && document.querySelector(".readin-review")) seen.review = now();
     }).observe(document.body, { subtree: true, childList: true });

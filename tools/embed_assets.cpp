@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     std::string fingerprint;
     int index = 0;
     for (auto const& file : files) {
-        std::string relative = "/" + fs::relative(file, dist).generic_string();
+        std::string relative = std::string("/").append(fs::relative(file, dist).generic_string());
         std::string data = read_file(file);
         std::string packed = compress(data);
         fs::path blob = fs::absolute(output / "blobs" / (std::to_string(index) + ".br"));

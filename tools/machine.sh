@@ -52,11 +52,13 @@ qj_prepare_machine() {
 }
 
 # Configures and builds one configuration: qj_build <folder> <test hooks ON|OFF> <build type>
+# Only a test configuration builds the unit tests; running the program needs none of them.
 qj_build() {
   local folder=$1 hooks=$2 type=$3
   shift 3
-  if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S . -B "$folder" -G Ninja -DQJ_TEST_HOOKS="$hooks" -DCMAKE_BUILD_TYPE="$type" -DQJ_PREBUILT_DIST= "$@" >/dev/null || return 1
+  if [ ! -f "$folder/build.ninja" ] || ! grep -qx "QJ_BUILD_TESTS:BOOL=$hooks" "$folder/CMakeCache.txt"; then
+    cmake -S . -B "$folder" -G Ninja -DQJ_TEST_HOOKS="$hooks" -DQJ_BUILD_TESTS="$hooks" -DCMAKE_BUILD_TYPE="$type" \
+      -DQJ_PREBUILT_DIST= "$@" >/dev/null || return 1
   fi
   ninja -C "$folder" || return 1
 }

@@ -27,7 +27,7 @@ asio::awaitable<void> run_task(TaskCommand const& command, Application& applicat
                                std::unique_ptr<Responder> responder)
 {
     Reply reply = co_await command(application, std::move(call));
-    reply.send_to(*responder);
+    std::move(reply).send_to(*responder);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/router.hpp"
 #include "app/setup.hpp"
+#include "app/window_commands.hpp"
 #include "framework/temp_dir.hpp"
 #include "app/window_rules.hpp"
 #include "server/auth_state.hpp"
@@ -78,6 +79,7 @@ int run_app()
     builder->setup(setup_app).on_window_event(on_window_event).invoke_handler(route_command);
 
     auto config = build_configuration_on_thread();
+    config.main_window.url = main_window_url(config.main_window.url, std::getenv(server_variable));
     if (auto built = builder->build(std::move(config)); !built)
         fail_start("error while running Quorva Jyx: " + built.error());
     return builder->run(on_run_event);

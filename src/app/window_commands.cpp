@@ -15,6 +15,13 @@ std::string window_label_part(std::string_view value)
     return part;
 }
 
+std::string main_window_url(std::string const& url, char const* server)
+{
+    if (server == nullptr || *server == '\0')
+        return url;
+    return url + "?server=" + encode_query_value(server);
+}
+
 namespace {
 
 void bring_forward(WindowSystem& windows, std::string const& label)

@@ -19,6 +19,13 @@ Expected<void, std::string> new_case_window(Application& application);
 Expected<void, std::string> prefs_window(Application& application, std::optional<std::string> const& pane,
                                          std::optional<std::string> const& matter_id);
 
+// The environment variable that names the server to sign in to for a run.
+inline constexpr char server_variable[] = "QUORVA_JYX_SERVER";
+
+// The main window's address with that server, as given, in its query; the
+// launcher checks it as it checks a typed address. Unset or empty: unchanged.
+std::string main_window_url(std::string const& url, char const* server);
+
 WindowSpec case_window_spec(std::string_view matter_id, std::string title);
 WindowSpec item_window_spec(std::string_view matter_id, std::string_view kind, std::string_view id, std::string title);
 

@@ -132,7 +132,8 @@ Result<AddedFile> add_file(std::string const& root_text, std::string const& subf
     auto root_folder = open_folder(root.native());
     if (!root_folder)
         return unexpected(offline_error());
-    auto destination = open_folder_beneath(root_folder->get(), place->relative, CreateFolders::Yes);
+    NewFolders made;
+    auto destination = open_folder_beneath(root_folder->get(), place->relative, CreateFolders::Yes, &made);
     if (!destination) {
         if (is_outside(destination.error()))
             return unexpected(bad_path_error());
@@ -141,6 +142,7 @@ Result<AddedFile> add_file(std::string const& root_text, std::string const& subf
     auto stored = copy_under_free_name(destination->get(), source_file.get(), source.filename().native());
     if (!stored)
         return unexpected(std::move(stored).error());
+    made.keep();
     added.size = stored->size;
     added.sha256 = std::move(stored->sha256);
     added.filename = component_text(stored->name);

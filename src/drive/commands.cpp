@@ -191,7 +191,7 @@ asio::awaitable<Reply> drive_text(Application& application, CommandCall call)
     auto text = co_await application.runtime().blocking(std::move(work));
     if (!text)
         co_return rejection(text.error());
-    co_return Reply::value(*text);
+    co_return Reply::text(std::move(text).value());
 }
 
 asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
@@ -203,11 +203,11 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto work = guarded([place = std::move(place).value()]() -> Result<nlohmann::json> {
+    auto work = guarded([place = std::move(place).value()]() -> Result<std::optional<std::string>> {
         auto file = open_case_file(place);
         if (!file) {
             if (is_not_found(file.error()))
-                return nlohmann::json(nullptr);
+                return std::optional<std::string>();
             return unexpected(read_failure(file.error(), "file"));
         }
         // A file too large for the page is refused before it is read; one byte
@@ -223,12 +223,14 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
         // Replacing bad bytes would hand the page a changed draft to save back.
         if (!is_valid_utf8(*bytes))
             return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category())));
-        return nlohmann::json(std::move(bytes).value());
+        return std::optional<std::string>(std::move(bytes).value());
     });
     auto content = co_await application.runtime().blocking(std::move(work));
     if (!content)
         co_return rejection(content.error());
-    co_return Reply::value(*content);
+    if (!*content)
+        co_return Reply::null();
+    co_return Reply::text(std::move(**content));
 }
 
 asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
@@ -258,7 +260,8 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
         auto existing = open_beneath(root_folder->get(), place.relative, O_PATH);
         if (!existing && is_outside(existing.error()))
             return failure(existing.error());
-        auto folder = open_folder_beneath(root_folder->get(), parent, CreateFolders::Yes);
+        NewFolders made;
+        auto folder = open_folder_beneath(root_folder->get(), parent, CreateFolders::Yes, &made);
         if (!folder)
             return failure(folder.error());
         // A new temporary file each time: no user file can be it, and writes
@@ -270,6 +273,7 @@ asio::awaitable<Reply> drive_write(Application& application, CommandCall call)
             return failure(error);
         if (auto error = temporary->replace(name))
             return failure(error);
+        made.keep();
         return std::monostate {};
     });
     auto written = co_await application.runtime().blocking(std::move(work));

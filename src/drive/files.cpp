@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -81,7 +82,7 @@ IoResult<FileDescriptor> open_by_canonical_check(int folder, std::string const& 
         return unexpected(make_error_code(DriveFailure::Outside));
     auto inside = resolved->lexically_relative(folder_path).native();
     if (inside.empty())
-        inside = ".";
+        inside.assign(1, '.');
     int descriptor = -1;
     if (!g_openat2_missing.load(std::memory_order_relaxed)) {
         // The resolved path holds no link; a link put there since is refused.
@@ -267,7 +268,21 @@ IoResult<FileDescriptor> open_beneath(int folder, std::string const& relative, i
     return open_by_canonical_check(folder, relative, flags);
 }
 
-IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative, CreateFolders create)
+NewFolders::~NewFolders()
+{
+    for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
+        (void)::unlinkat(made->first.get(), made->second.c_str(), AT_REMOVEDIR);
+}
+
+void NewFolders::made(int parent, std::string name)
+{
+    int copy = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0)
+        m_made.emplace_back(FileDescriptor(copy), std::move(name));
+}
+
+IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative, CreateFolders create,
+                                             NewFolders* made)
 {
     auto self = open_beneath(folder, "", O_PATH | O_DIRECTORY);
     if (!self)
@@ -286,8 +301,12 @@ IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& rela
         prefix += name;
         auto next = open_beneath(folder, prefix, O_PATH | O_DIRECTORY);
         if (!next && create == CreateFolders::Yes && next.error() == system_error(ENOENT)) {
-            if (::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            if (::mkdirat(current.get(), name.c_str(), 0777) == 0) {
+                if (made)
+                    made->made(current.get(), name);
+            } else if (errno != EEXIST) {
                 return unexpected(last_system_error());
+            }
             next = open_beneath(folder, prefix, O_PATH | O_DIRECTORY);
         }
         if (!next)
@@ -325,7 +344,23 @@ IoResult<std::string> read_all(int descriptor, size_t limit)
     constexpr size_t block = 1 << 20;
     while (bytes.size() < limit) {
         size_t offset = bytes.size();
-        size_t wanted = std::min(block, limit - offset);
+        // Within the room the file's size made; once that is full, a small
+        // read tells the end from a file that grew, so a file read whole
+        // never holds twice its size nor is copied to grow.
+        if (offset > 0 && offset == bytes.capacity()) {
+            char probe[4096];
+            ssize_t count = ::read(descriptor, probe, std::min(sizeof probe, limit - offset));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return unexpected(last_system_error());
+            if (count == 0)
+                break;
+            bytes.append(probe, static_cast<size_t>(count));
+            continue;
+        }
+        size_t room = bytes.capacity() > offset ? bytes.capacity() - offset : block;
+        size_t wanted = std::min({block, room, limit - offset});
         bytes.resize(offset + wanted);
         ssize_t count = ::read(descriptor, bytes.data() + offset, wanted);
         if (count < 0) {

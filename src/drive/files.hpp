@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace qj {
 
@@ -62,10 +64,30 @@ private:
 // beneath the folder `folder`; DriveFailure::Outside when it would leave it.
 [[nodiscard]] IoResult<FileDescriptor> open_beneath(int folder, std::string const& relative, int flags);
 
+// The folders a write or copy made on its way to its file. Unless kept, they
+// are removed again when this goes, deepest first and each only while it is
+// empty: a write or copy that failed leaves no folder behind, and a folder
+// that something else filled meanwhile stays.
+class NewFolders {
+public:
+    NewFolders() = default;
+    ~NewFolders();
+    NewFolders(NewFolders const&) = delete;
+    NewFolders& operator=(NewFolders const&) = delete;
+
+    // The folder `name` made in the folder `parent` (whose descriptor is copied).
+    void made(int parent, std::string name);
+    void keep() { m_made.clear(); }
+
+private:
+    std::vector<std::pair<FileDescriptor, std::string>> m_made;
+};
+
 enum class CreateFolders { No, Yes };
-// The folder `relative` beneath `folder`, created with its missing parents when asked.
+// The folder `relative` beneath `folder`, created with its missing parents when
+// asked; the folders made are noted in `made` when given.
 [[nodiscard]] IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& relative,
-                                                         CreateFolders create);
+                                                         CreateFolders create, NewFolders* made = nullptr);
 
 // The file of a case folder opened for reading; a folder answers EISDIR and
 // anything else that is not a regular file DriveFailure::NotAFile.

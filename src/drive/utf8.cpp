@@ -1,6 +1,7 @@
 #include "drive/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qj {
 
@@ -55,6 +56,12 @@ size_t character_length(std::string_view bytes, size_t index, size_t& consumed)
 bool is_valid_utf8(std::string_view bytes)
 {
     for (size_t index = 0; index < bytes.size();) {
+        // Runs of ASCII, eight bytes at a time.
+        uint64_t word = 0;
+        if (index + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + index, 8), (word & 0x8080808080808080u) == 0)) {
+            index += 8;
+            continue;
+        }
         size_t consumed = 0;
         if (character_length(bytes, index, consumed) == 0)
             return false;

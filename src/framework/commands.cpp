@@ -6,12 +6,14 @@ Reply Reply::value(nlohmann::json const& result) { return {true, dump_json(resul
 
 Reply Reply::rejection_text(std::string const& text) { return {false, dump_json(text)}; }
 
-void Reply::send_to(Responder& responder) const
+void Reply::send_to(Responder& responder) &&
 {
-    if (ok)
-        responder.resolve_json(json_text);
+    if (ok && is_text)
+        responder.resolve_text(std::move(json_text));
+    else if (ok)
+        responder.resolve_json(std::move(json_text));
     else
-        responder.reject_json(json_text);
+        responder.reject_json(std::move(json_text));
 }
 
 std::string bad_argument_text(std::string_view command, std::string_view key, std::string_view reason)

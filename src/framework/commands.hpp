@@ -24,13 +24,17 @@ class Application;
 struct Reply {
     bool ok = true;
     std::string json_text = "null";
+    // The result is the text held in json_text as it is, not JSON.
+    bool is_text = false;
 
     static Reply value(nlohmann::json const& result);
+    static Reply text(std::string result) { return {true, std::move(result), true}; }
     static Reply null() { return {}; }
     static Reply rejection_text(std::string const& text);   // a plain JSON string
     static Reply rejection_json(std::string json_text) { return {false, std::move(json_text)}; }
 
-    void send_to(Responder& responder) const;
+    // Moves the text on: a large answer is never copied on its way to the page.
+    void send_to(Responder& responder) &&;
 };
 
 // The page's arguments of one call and the window that made it.

@@ -207,6 +207,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         std::string().swap(transfer.response.body);
         return CURL_WRITEFUNC_ERROR;   // answered with body_failure
     } else {
+        // Room for the whole declared body at once: growing by doubling would
+        // hold up to twice a large reply's size.
+        if (transfer.response.body.empty())
+            if (auto length = declared_length(transfer); length > 0 && length <= transfer.body_limit())
+                transfer.response.body.reserve(length);
         transfer.response.body.append(chunk);
     }
     return chunk.size();

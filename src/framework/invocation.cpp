@@ -11,4 +11,6 @@ void Responder::resolve(nlohmann::json const& value) { resolve_json(dump_json(va
 
 void Responder::reject_text(std::string const& text) { reject_json(dump_json(text)); }
 
+void Responder::resolve_text(std::string text) { resolve_json(dump_json(text)); }
+
 }

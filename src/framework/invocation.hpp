@@ -15,6 +15,9 @@ public:
     virtual ~Responder() = default;
     virtual void resolve_json(std::string json_text) = 0;
     virtual void reject_json(std::string json_text) = 0;
+    // A result that is a text: the bridge hands a large one to the page as
+    // it is, without writing it as a JSON string for the page to parse back.
+    virtual void resolve_text(std::string text);
 
     void resolve(nlohmann::json const& value);
     void reject_text(std::string const& text);

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace qj {
@@ -22,5 +24,17 @@ bool json_nesting_within(std::string_view text, size_t limit = max_json_depth);
 // One JSON value, or a discarded value when `text` is not one JSON value or
 // nests deeper than max_json_depth.
 nlohmann::json parse_outside_json(std::string_view text);
+
+}
+
+namespace qj {
+
+// One JSON value from outside as the program answers it to a page: compact,
+// with the members of every object in byte order of their keys (the last of
+// a key given twice), written exactly as dump_json writes its value. Text
+// that is written so already is answered as it is, without a copy; other text
+// is rewritten as it is read, without building the value. Nothing when
+// `text` is not one JSON value or nests deeper than max_json_depth.
+std::optional<std::string> canonical_json_text(std::string text);
 
 }

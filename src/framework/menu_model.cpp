@@ -101,7 +101,7 @@ Expected<Accelerator, std::string> parse_accelerator(std::string_view text)
             if (has_key)
                 return refuse("a modifier after the key");
             if (*modifier)
-                return refuse("\"" + std::string(token) + "\" twice");
+                return refuse(std::string("\"").append(token).append("\" twice"));
             *modifier = true;
         } else {
             if (has_key)

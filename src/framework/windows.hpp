@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,16 @@ public:
     // An event to the page of one window, or of every window.
     virtual void emit(std::string const& event, nlohmann::json const& payload,
                       std::optional<std::string> const& target_label) = 0;
+    // An event whose payload is JSON text already written, to the page of one
+    // window; `handled` runs on the UI thread once that page has run its
+    // listeners, or at once when there is no such window. Lets a sender keep
+    // no more than one event in the page's queue.
+    virtual void emit_text(std::string const& event, std::string const& payload_json, std::string const& target_label,
+                           std::function<void()> handled)
+    {
+        emit(event, nlohmann::json::parse(payload_json), target_label);
+        handled();
+    }
 };
 
 enum class WindowEventKind { CloseRequested, Destroyed };

@@ -16,6 +16,8 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -45,8 +47,38 @@ Reply answer(Result<T> const& result)
 
 bool is_success(uint16_t status) { return status >= 200 && status <= 299; }
 
+// A header's media type, without parameters or the white space around it.
+std::string_view media_type_of(std::string_view header)
+{
+    auto media = header.substr(0, header.find(';'));
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!media.empty() && is_space(media.front()))
+        media.remove_prefix(1);
+    while (!media.empty() && is_space(media.back()))
+        media.remove_suffix(1);
+    return media;
+}
+
+// A reply whose body is JSON says so: application/json, or a type of the
+// JSON family such as application/problem+json. Anything else (an HTML page
+// from a proxy, a text) is not taken for data, whatever it holds.
+Result<void> check_declared_json(http::Response const& reply)
+{
+    auto header = reply.header("Content-Type");
+    std::string type(header ? media_type_of(*header) : std::string_view());
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (type == "application/json" || (type.starts_with("application/") && type.ends_with("+json")))
+        return {};
+    bool printable = std::all_of(type.begin(), type.end(), [](unsigned char c) { return c > 32 && c < 127; });
+    return unexpected(app_error_owned(0, "bad_response",
+                                      type.empty() || !printable ? "The server's reply is not marked as JSON."
+                                                                 : "The server's reply is not JSON but " + type + "."));
+}
+
 // The body of a successful reply as JSON: white space around the value is
-// allowed, anything else that is not one JSON value is "bad_response".
+// allowed, anything else that is not one JSON value, or a value the reply
+// does not declare JSON, is "bad_response".
 Result<nlohmann::json> decode_json_body(http::Response const& reply)
 {
     if (reply.body_failure)
@@ -54,6 +86,8 @@ Result<nlohmann::json> decode_json_body(http::Response const& reply)
     auto value = parse_outside_json(reply.body);
     if (value.is_discarded())
         return unexpected(app_error("bad_response", "error decoding response body"));
+    if (auto declared = check_declared_json(reply); !declared)
+        return unexpected(std::move(declared).error());
     return value;
 }
 
@@ -108,12 +142,7 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
         if (byte != '\t' && (byte < 32 || byte > 126))
             return "bin";
     }
-    auto media = header->substr(0, header->find(';'));
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!media.empty() && is_space(media.front()))
-        media.remove_prefix(1);
-    while (!media.empty() && is_space(media.back()))
-        media.remove_suffix(1);
+    auto media = media_type_of(*header);
     static constexpr std::pair<std::string_view, std::string_view> table[] = {
         {"image/png", "png"},  {"image/gif", "gif"},   {"image/jpeg", "jpg"},       {"image/webp", "webp"},
         {"audio/mp4", "m4a"},  {"audio/x-m4a", "m4a"}, {"audio/wav", "wav"},        {"audio/x-wav", "wav"},
@@ -126,8 +155,8 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
     return "bin";
 }
 
-asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method, std::string path,
-                                                    std::optional<nlohmann::json> body)
+asio::awaitable<Result<std::string>> api_request_text(Application& application, std::string method, std::string path,
+                                                     std::optional<nlohmann::json> body)
 {
     if (auto rule = api_path_rule(path); !rule)
         co_return unexpected(std::move(rule).error());
@@ -143,8 +172,27 @@ asio::awaitable<Result<nlohmann::json>> api_request(Application& application, st
     if (!is_success(reply->status))
         co_return unexpected(server_error(*reply));
     if (reply->status == 204)
-        co_return nlohmann::json(nullptr);
-    co_return decode_json_body(*reply);
+        co_return std::string("null");
+    if (reply->body_failure)
+        co_return unexpected(app_error_owned(0, "bad_response", reply->body_failure->description()));
+    auto declared = check_declared_json(*reply);
+    // Checked and put in order as it is read; a reply already in order is
+    // answered as it came, never decoded into values and written out again.
+    auto text = canonical_json_text(std::move(reply->body));
+    if (!text)
+        co_return unexpected(app_error("bad_response", "error decoding response body"));
+    if (!declared)
+        co_return unexpected(std::move(declared).error());
+    co_return std::move(*text);
+}
+
+asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method, std::string path,
+                                                    std::optional<nlohmann::json> body)
+{
+    auto text = co_await api_request_text(application, std::move(method), std::move(path), std::move(body));
+    if (!text)
+        co_return unexpected(std::move(text).error());
+    co_return nlohmann::json::parse(*text);
 }
 
 asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server)
@@ -408,7 +456,10 @@ CommandTable server_commands()
         if (!args)
             co_return Reply::rejection_text(args.error());
         auto [method, path, body] = std::move(*args);
-        co_return answer(co_await api_request(application, std::move(method), std::move(path), std::move(body)));
+        auto text = co_await api_request_text(application, std::move(method), std::move(path), std::move(body));
+        if (!text)
+            co_return rejection(text.error());
+        co_return Reply {true, std::move(text).value()};
     };
     table.tasks["api_fetch_file"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
         auto args = decode_arguments(call, Text {"path"});

@@ -22,6 +22,9 @@ std::optional<std::string> http_method_token(std::string_view method);
 // The file extension for a reply's Content-Type value.
 std::string_view extension_for_content_type(std::optional<std::string_view> header);
 
+// api_request's answer as the JSON text it is answered to the page.
+[[nodiscard]] asio::awaitable<Result<std::string>> api_request_text(Application& application, std::string method,
+                                                                    std::string path, std::optional<nlohmann::json> body);
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method,
                                                                   std::string path, std::optional<nlohmann::json> body);
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server);

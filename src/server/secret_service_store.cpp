@@ -132,20 +132,46 @@ Result<ObjectHandle<SecretService>> connect(TimedCall const& call)
     return connected;
 }
 
+// Whether the default collection, where the entries are written, is locked
+// now. Nothing (no error) when there is none.
+Result<bool> default_collection_locked(SecretService* connected, TimedCall const& call)
+{
+    GError* error = nullptr;
+    ObjectHandle<SecretCollection> collection(secret_collection_for_alias_sync(
+        connected, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.cancellable(), &error));
+    if (error)
+        return unexpected(keychain_error(error));
+    return collection && secret_collection_get_locked(collection.get());
+}
+
 // The entries of `service` for `account`. Never asks to unlock (that would
 // show a prompt): an entry in a locked keyring is the locked error.
+//
+// The search names the attributes only, not the schema: gnome-keyring keeps
+// a locked keyring's attributes hashed and loses the schema name of ours
+// there, so a daemon that started again with the keyring locked would match
+// nothing and an entry still stored would read as absent. For the same
+// reason nothing found in a locked default collection is "locked", never
+// "absent": the entry may be there, unreadable.
 Expected<void, AppError> search(SecretService* connected, TimedCall const& call, std::string const& service,
                                 std::string const& account, PathList& found)
 {
     std::unique_ptr<GHashTable, HashTableDeleter> attributes(secret_attributes_build(
         schema_for(service), "service", service.c_str(), "account", account.c_str(), nullptr));
     GError* error = nullptr;
-    secret_service_search_for_dbus_paths_sync(connected, schema_for(service), attributes.get(), call.cancellable(),
+    secret_service_search_for_dbus_paths_sync(connected, nullptr, attributes.get(), call.cancellable(),
                                               &found.unlocked, &found.locked, &error);
     if (error)
         return unexpected(keychain_error(error));
     if (found.locked && found.locked[0])
         return unexpected(locked_error());
+    if (!found.unlocked || !found.unlocked[0]) {
+        auto locked = default_collection_locked(connected, call);
+        if (!locked)
+            return unexpected(std::move(locked).error());
+        if (*locked)
+            return unexpected(locked_error());
+    }
     return {};
 }
 
@@ -182,13 +208,12 @@ public:
         auto connected = connect(call);
         if (!connected)
             return unexpected(std::move(connected).error());
-        GError* error = nullptr;
-        ObjectHandle<SecretCollection> collection(secret_collection_for_alias_sync(
-            connected->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.cancellable(), &error));
-        if (error)
-            return unexpected(keychain_error(error));
-        if (collection && secret_collection_get_locked(collection.get()))
+        auto locked = default_collection_locked(connected->get(), call);
+        if (!locked)
+            return unexpected(std::move(locked).error());
+        if (*locked)
             return unexpected(locked_error());
+        GError* error = nullptr;
         std::string label = "Quorva Jyx sign-in for " + account;
         // Stored with its length, so a token holding a NUL byte comes back whole.
         ValueHandle value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));

@@ -34,12 +34,22 @@ struct TokenResponse {
     std::string refresh_token;
 };
 
+// The longest access token the session takes. It goes out in every
+// authorized request as "Authorization: Bearer <token>", and a header line
+// over 8 KiB is refused by common web servers and proxies (nginx's 8 KiB
+// buffers, Apache's 8,190-byte fields, Node's 16 KiB for all headers): a
+// longer token would be stored and then fail every call with 431 until the
+// next sign-in. 8,000 bytes keeps the whole line, its name included, below
+// 8,190.
+constexpr size_t access_token_limit = 8000;
+
 // Exactly one JSON object (white space around it allowed) with the three keys
 // of the right types; other keys are ignored, a repeated key is refused.
 std::optional<TokenResponse> decode_token_response(std::string_view text);
 
 // POST of `body` to origin + path, without authorization. Errors: "network",
-// the reply's own (server_error), "bad_response".
+// the reply's own (server_error), "bad_response" (also for an access token
+// over access_token_limit).
 [[nodiscard]] asio::awaitable<Result<TokenResponse>> post_token(Application& application, std::string origin,
                                                                 std::string path, nlohmann::json body);
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct TransferTiming {
     // A chunk that isn't sent and answered within this is a broken connection.
     std::chrono::milliseconds chunk_limit = std::chrono::seconds(120);
     std::chrono::milliseconds stream_limit = std::chrono::seconds(600);
+    // An event stream that sends no byte, not even a heartbeat, for this long
+    // is taken as gone: as long as any other request may take whole.
+    std::chrono::milliseconds stream_idle_limit = std::chrono::seconds(120);
     std::chrono::milliseconds multipart_limit = std::chrono::seconds(180);
 };
 
@@ -41,6 +45,8 @@ struct TransferRequest {
     // What a reply read whole may hold (http::Request::body_limit); every
     // reply of the transfers is one record.
     uint64_t reply_limit = http::default_body_limit;
+    // Stops the request from any thread (optional).
+    std::shared_ptr<http::Cancellation> cancellation;
 };
 
 struct TransferReply {

@@ -49,11 +49,15 @@ asio::awaitable<Reply> api_stream(Application& application, CommandCall call)
         co_return Reply::rejection_text(args.error());
     auto [id, path, body] = std::move(args).value();
     SessionTransferClient client(application);
-    auto emit = [&application, id, window = call.window_label](StreamEvent const& event) {
-        emit_event(application, "stream", stream_event_json(id, event), window);
+    // The page-side bridge hands each event of a batch to the "stream" listeners.
+    auto sink = [&application, window = call.window_label](std::string batch, std::function<void()> taken) {
+        application.ui().post([&application, window, batch = std::move(batch), taken = std::move(taken)]() mutable {
+            application.windows().emit_text("stream-batch", batch, window, std::move(taken));
+        });
     };
     TransferTiming timing;
-    auto result = co_await relay_event_stream(client, timing, std::move(path), std::move(body), std::move(emit));
+    auto result = co_await relay_event_stream(client, timing, std::move(path), std::move(body), std::move(id),
+                                              std::move(sink));
     if (!result)
         co_return rejection(result.error());
     co_return Reply::null();
@@ -74,14 +78,33 @@ asio::awaitable<Reply> api_multipart(Application& application, CommandCall call)
     co_return Reply::value(*result);
 }
 
+// Every window's downloads that carry a run id.
+SaveRuns& save_runs()
+{
+    static SaveRuns runs;
+    return runs;
+}
+
+// {path, dest, run?} downloads; {run, cancel: true} stops the run and removes
+// the files it saved, so that a Cancel leaves the folder as it was.
 asio::awaitable<Reply> api_save_file(Application& application, CommandCall call)
 {
-    auto args = decode_arguments(call, Text {"path"}, Text {"dest"});
+    auto cancel = call.args.is_object() ? call.args.find("cancel") : call.args.end();
+    if (cancel != call.args.end() && *cancel == true) {
+        auto args = decode_arguments(call, Text {"run"});
+        if (!args)
+            co_return Reply::rejection_text(args.error());
+        save_runs().cancel(std::get<0>(*args));
+        co_return Reply::null();
+    }
+    auto args = decode_arguments(call, Text {"path"}, Text {"dest"}, OptionalText {"run"});
     if (!args)
         co_return Reply::rejection_text(args.error());
-    auto [path, dest] = std::move(args).value();
+    auto [path, dest, run_id] = std::move(args).value();
     SessionTransferClient client(application);
-    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client, std::move(path), std::move(dest));
+    auto run = run_id ? save_runs().ensure(*run_id) : nullptr;
+    auto result = co_await save_server_file(application.runtime(), application.asset_scope(), client, std::move(path),
+                                            std::move(dest), run.get());
     if (!result)
         co_return rejection(result.error());
     co_return Reply::null();

@@ -7,8 +7,8 @@
 // to a chosen file (save_file.hpp). Each is written against TransferClient
 // (client.hpp): the session's token and the HTTP client of src/server in the
 // program (session_client.hpp), a scripted fake in tests. Chosen paths are
-// checked by src/drive. Nothing here keeps state between calls or retries a
-// request after a 401; only upload chunks are retried. Waits and time limits
+// checked by src/drive. Nothing here keeps state between calls but the runs
+// of downloads a Cancel stops (SaveRuns), and nothing retries a request after a 401; only upload chunks are retried. Waits and time limits
 // live in TransferTiming. Tests: tests/unit/transfer/ (the *OverHttp ones run
 // against the stand-in web service and skip without node).
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace qj {
 
@@ -82,6 +83,51 @@ Result<void> publish(PartialFile& opened)
 
 }
 
+bool SaveRun::cancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+std::vector<std::filesystem::path> SaveRun::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    return std::exchange(m_saved, {});
+}
+
+bool SaveRun::record(std::filesystem::path saved)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_cancelled)
+        return false;
+    m_saved.push_back(std::move(saved));
+    return true;
+}
+
+std::shared_ptr<SaveRun> SaveRuns::ensure(std::string const& id)
+{
+    std::lock_guard lock(m_mutex);
+    auto& run = m_runs[id];
+    if (!run)
+        run = std::make_shared<SaveRun>();
+    return run;
+}
+
+void SaveRuns::cancel(std::string const& id)
+{
+    auto saved = ensure(id)->cancel();
+    for (auto const& path : saved) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+}
+
+AppError save_cancelled_error()
+{
+    return AppError {0, "cancelled", "The download was cancelled."};
+}
+
 Result<void> replace_file(std::string const& dest, std::string_view bytes)
 {
     auto opened = open_partial(dest);
@@ -95,7 +141,7 @@ Result<void> replace_file(std::string const& dest, std::string_view bytes)
 }
 
 asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope const& scope, TransferClient& client,
-                                               std::string path, std::string dest)
+                                               std::string path, std::string dest, SaveRun* run)
 {
     if (auto allowed = api_path_rule(path); !allowed)
         co_return unexpected(std::move(allowed).error());
@@ -106,10 +152,16 @@ asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope
     if (!opened)
         co_return unexpected(std::move(opened).error());
     auto partial = std::move(*opened);
+    if (run && run->cancelled()) {
+        partial->discard();
+        co_return unexpected(save_cancelled_error());
+    }
 
     // The body goes to the partial file as it arrives: memory holds one piece at a time.
     auto write_failure = std::make_shared<std::error_code>();
-    auto receiver = [partial, write_failure](std::string_view piece) {
+    auto receiver = [partial, write_failure, run](std::string_view piece) {
+        if (run && run->cancelled())
+            return false;
         *write_failure = write_all(partial->get(), piece);
         return !*write_failure;
     };
@@ -119,6 +171,8 @@ asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope
         partial->discard();
         return unexpected(std::move(error));
     };
+    if (run && run->cancelled())
+        co_return failed(save_cancelled_error());
     if (!sent)
         co_return failed(std::move(sent).error().error);
     if (!sent->success())
@@ -127,7 +181,14 @@ asio::awaitable<Result<void>> save_server_file(Runtime& runtime, FileAccessScope
         co_return failed(file_error(*write_failure));
     if (sent->body_failure)
         co_return failed(network_error(*sent->body_failure));
-    co_return co_await runtime.blocking([&] { return publish(*partial); });
+    auto published = co_await runtime.blocking([&] { return publish(*partial); });
+    if (published && run && !run->record(partial->target)) {
+        // Cancelled while the file went into place: it goes again.
+        std::error_code ignored;
+        std::filesystem::remove(partial->target, ignored);
+        published = unexpected(save_cancelled_error());
+    }
+    co_return published;
 }
 
 }

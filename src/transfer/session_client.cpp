@@ -24,6 +24,7 @@ asio::awaitable<Expected<http::Request, SendFailure>> prepare(Application& appli
     std::fill(access->access_token.begin(), access->access_token.end(), '\0');
     prepared.timeout = request.time_limit.value_or(request_limit(application));
     prepared.body_limit = request.reply_limit;
+    prepared.cancellation = std::move(request.cancellation);
     for (auto& [name, value] : request.headers)
         prepared.headers.push_back({std::move(name), std::move(value)});
     if (request.body)

@@ -195,6 +195,22 @@ describe("case walk", () => {
     await driver.switchTo(caseHandle);
     // The tab it came from stays.
     assert.equal(await driver.execute(`return !!document.querySelector("[role=tab][data-tab-key='count:1']")`), true);
+
+    // The overview's row of that count opens the same tab, not a second one.
+    await driver.click(await element(`return document.querySelector("[role=tab][data-tab-key=overview]")`));
+    const row = await driver.waitFor(
+      () => element(`return [...document.querySelectorAll("[role=tabpanel]:not([hidden]) .ov-count")].find((r) => r.textContent.includes("Count I ")) ?? null`),
+      { what: "the overview's row of Count I" },
+    );
+    await driver.click(row);
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=tab][data-tab-key='count:1'][aria-selected=true]")`), {
+      what: "the sidebar's count tab, selected",
+    });
+    assert.deepEqual(
+      await driver.execute(`return [...document.querySelectorAll("[role=tablist][aria-label=Tabs] [role=tab]")].map((t) => t.dataset.tabKey).filter((k) => k.startsWith("count:"))`),
+      ["count:1"],
+    );
+    assert.equal(await driver.execute(`return (document.querySelector("[role=tabpanel]:not([hidden])")?.textContent ?? "").includes("Can’t open this count")`), false);
   });
 
   it("signs out from the case window's user menu back to the launcher", async () => {

@@ -3,7 +3,8 @@
 // numbered requests pasted into a new set and one of them answered, the
 // disclosures exported through the scripted save dialog against a golden
 // file; a production filled by codes, its privileged document withheld, its
-// log exported against a golden file, numbered (a number in use refused),
+// log exported against a golden file, a document marked privileged elsewhere
+// refused at Assign Bates and Mark produced, the set numbered (a number in use refused),
 // produced and saved as an archive; matrix readings recorded and undone, and
 // a fact linked to a paragraph. Screenshots in both themes go to $QJ_SHOTS
 // (default a temp folder).
@@ -297,6 +298,34 @@ describe("discovery walk", () => {
     writeFileSync(join(shots, "privilege-log.csv"), saved);
     assert.equal(saved, readFileSync(join(repository, "tests/e2e/fixtures/discovery-privilege-log.csv"), "utf8"));
 
+    // Marked privileged elsewhere (another window, another user) while this set's sheet is open: the
+    // final act reads the set afresh, refuses and sends nothing; withholding it clears the way.
+    const setItem = async (code) => (await api("GET", set)).items.find((item) => item.code === code);
+    const refusedWhileOpen = async (code, opener, submit, refusal) => {
+      await press(opener, panel);
+      await field(opener === "Assign Bates" ? "Start at" : "Produced on");
+      await api("PATCH", matter(`/evidence/${(await setItem(code)).evidenceId}`), { privilege: "ATTORNEY_CLIENT" });
+      await press(submit, `document.querySelector("[role=dialog]")`);
+      await waitForNotice(`Not determined non-privileged: ${code}. Record the determination, or withhold with a reason. ${refusal}`);
+      await press("Cancel", `document.querySelector("[role=dialog]")`);
+      await sheetGone();
+      const now = await api("GET", set);
+      assert.equal(now.producedAt, null);
+      assert.ok(now.items.every((item) => item.batesBegin === null), "nothing was stamped");
+      await driver.waitFor(() => driver.execute(`return !!(${panel}).querySelector(".discovery-blocker")?.textContent.includes(arguments[0])`, [code]), {
+        what: `the set's blocker naming ${code}`,
+      });
+      const blocked = await row(code);
+      await driver.click(blocked);
+      await chooseFromMenu(blocked, "Withhold…");
+      await driver.type(await field("Reason"), "Counsel's advice, forwarded.");
+      await press("Withhold", `document.querySelector("[role=dialog]")`);
+      await sheetGone();
+      await driver.waitFor(() => driver.execute(`return !(${panel}).querySelector(".discovery-blocker")`), { what: "the blocker to clear" });
+    };
+    await refusedWhileOpen("HFS-0019", "Assign Bates", "Assign", "Nothing was stamped.");
+    await refusedWhileOpen("HFS-0020", "Mark produced", "Record produced", "Nothing was recorded.");
+
     // A number already stamped in the matter is refused and the dialog stays; the proposal goes through.
     await press("Assign Bates", panel);
     const start = await field("Start at");
@@ -324,6 +353,12 @@ describe("discovery walk", () => {
     assert.ok(entries.some((name) => name.startsWith(`documents/HFS${proposed.padStart(6, "0")}`)), entries.join(", "));
     assert.ok(!entries.some((name) => name.includes(privileged.code)), "the withheld document stays out");
     await screenshots("production");
+
+    // On screen too, each withheld document is named by its code, with its privilege.
+    await driver.click(await subTab("Privilege log"));
+    const logged = await rowText(privileged.code);
+    assert.ok(logged?.includes("Attorney–client"), logged);
+    await screenshots("privilege-log");
   });
 
   it("records Deny for three matrix rows, one a proposal, and undoes it back to the service's readings", async () => {

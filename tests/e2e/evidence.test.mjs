@@ -1,7 +1,8 @@
 // The evidence area in the real program against the stand-in: the list, an
 // edit undone from the Edit menu, a privilege call and a flag, a PDF shown in
 // a tab at a chosen page and zoom, a download answered as HTML that runs
-// nothing, and files dragged in from another program and uploaded.
+// nothing, files dragged in from another program and uploaded, and a
+// firm-drive item uploaded into the service later.
 // Screenshots of the list, an item and the upload popover in both themes go
 // to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
@@ -239,6 +240,21 @@ describe("evidence walk", () => {
     assert.equal(await ran(), false);
   });
 
+  // Files picked with "Add files" and kept on the firm drive, until the status bar counts them added.
+  const addToFirmDrive = async (paths) => {
+    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
+    scriptDialogs(paths);
+    await press("Add files", panel);
+    const title = paths.length === 1 ? "Add 1 file to evidence" : `Add ${paths.length} files to evidence`;
+    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes(${JSON.stringify(title)}))`;
+    await waitForElement(`return ${sheet}`, [], `the sheet "${title}"`);
+    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
+    await press("Add", sheet);
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes(arguments[0]) ?? false`, [`${paths.length} added`]), {
+      what: "the files to be added",
+    });
+  };
+
   it("checks a firm-drive record against the case folder and refuses a PDF record kept as HTML", async () => {
     await openRow(driveRecord.code);
     await panelShows("On the firm drive");
@@ -296,14 +312,7 @@ describe("evidence walk", () => {
       writeFileSync(path, `${name}\nrecorded on site\n`);
       return path;
     });
-    await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
-    scriptDialogs(picked);
-    await press("Add files", panel);
-    const sheet = `[...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Add 2 files to evidence"))`;
-    await waitForElement(`return ${sheet}`, [], "the sheet for two files");
-    await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
-    await press("Add", sheet);
-    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("2 added") ?? false`), { what: "both files to be added" });
+    await addToFirmDrive(picked);
     const list = await api("GET", matter("/evidence?limit=200&sort=code&order=asc"));
     const added = ["Keefe site notes.txt", "Line 3 photo log.txt"].map((name) => list.items.find((item) => item.location === "FIRM_DRIVE" && item.path?.endsWith(name)));
     assert.ok(added.every(Boolean), JSON.stringify(list.items.filter((item) => item.location === "FIRM_DRIVE").map((item) => item.path)));
@@ -317,5 +326,30 @@ describe("evidence walk", () => {
     await screenshots("evidence-changed");
     await openRow(added[1].code);
     await panelShows("Not in the case folder");
+  });
+
+  it("uploads a firm-drive item into the service later: the same record, kept by the service, downloads with its fingerprint", async () => {
+    const path = join(scratch, "Keefe invoice.txt");
+    writeFileSync(path, "Keefe invoice\nfor the line 3 teardown\n");
+    await addToFirmDrive([path]);
+    const record = (await api("GET", matter("/evidence?limit=200&sort=code&order=asc"))).items.find((item) => item.path?.endsWith("Keefe invoice.txt"));
+    assert.equal(record?.location, "FIRM_DRIVE");
+
+    const target = await filterTo(record.code);
+    await driver.click(target);
+    await chooseFromMenu(target, "Upload to Quorva Jyx");
+    await driver.waitFor(async () => (await evidenceByCode(record.code)).location === "TAMBERON", { what: "the record to be kept by the service" });
+    await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes("1 added") ?? false`), { what: "the upload to finish" });
+    await press("1 added", `document.querySelector("[data-testid=statusbar]")`);
+    const popover = await waitForElement(`return document.querySelector("[role=dialog][aria-label=Uploads]")`, [], "the uploads popover");
+    const shown = await driver.execute(`return arguments[0].textContent`, [{ [elementKey]: popover }]);
+    assert.ok(shown.includes(record.code) && !shown.includes("Already in evidence"), shown);
+
+    const kept = await evidenceByCode(record.code);
+    assert.deepEqual([kept.id, kept.location, kept.path], [record.id, "TAMBERON", null]);
+    const fetched = await driver.invoke("api_fetch_file", { path: matter(`/evidence/${record.id}/download`) });
+    assert.equal(fetched.ok, true, JSON.stringify(fetched));
+    assert.equal(sha256(readFileSync(fetched.value)), sha256(readFileSync(path)));
+    assert.equal(kept.sha256, sha256(readFileSync(path)));
   });
 });

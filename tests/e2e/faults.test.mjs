@@ -159,40 +159,66 @@ describe("a locked keyring", () => {
   };
   const revokes = async () => (await service.log()).entries.filter((entry) => entry.pathname === "/api/v1/auth/revoke").length;
 
-  it("answers at once instead of waiting for an unlock, and a sign-out it could not finish does not come back", async () => {
-    // Earlier walks leave their tokens in the shared keyring, one per server address: one left for this
-    // stand-in's port would be replaced by the sign-in, not added to.
-    spawnSync("secret-tool", ["clear", "service", "com.quorvajyx.desktop", "account", new URL(service.url).origin]);
-    const before = storedSecretCount();
-    const signedIn = await driver.invoke("auth_sign_in", { server: service.url });
-    assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
-    assert.equal(storedSecretCount(), before + 1);
-
+  // Locked in place, or the daemon gone and started again by the bus with its keyring locked.
+  const lockCollection = () => {
     const collection = /object path "([^"]+)"/.exec(bus("org.freedesktop.Secret.Service.ReadAlias", "string:default"))?.[1];
     assert.ok(collection, "the default collection");
     bus("org.freedesktop.Secret.Service.Lock", `array:objpath:${collection}`);
+  };
+  const killDaemon = () => {
+    const owner = spawnSync("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.secrets"], { encoding: "utf8" }).stdout;
+    const pid = Number(/uint32 (\d+)/.exec(owner)?.[1]);
+    assert.ok(pid > 0, "the keyring daemon's process");
+    process.kill(pid);
+    for (let attempt = 0; attempt < 100; attempt++) {
+      try {
+        process.kill(pid, 0);
+        spawnSync("sleep", ["0.05"]);
+      } catch {
+        return;
+      }
+    }
+  };
 
-    // A 401 makes the next call refresh, which needs the stored token.
-    await fetch(`${service.url}/__control/unauthorized`, { method: "POST", body: JSON.stringify({ count: 1 }), headers: { "content-type": "application/json" } });
-    const started = Date.now();
-    const refused = await driver.invoke("api_request", { method: "GET", path: "/api/v1/me" });
-    assert.equal(refused.ok, false, JSON.stringify(refused));
-    assert.equal(refused.error.code, "keychain");
-    assert.match(refused.error.message, /locked/);
-    assert.ok(Date.now() - started < 10000, "no wait for an unlock prompt");
+  for (const [how, lock] of [["locked", lockCollection], ["killed and started again locked", killDaemon]]) {
+    it(`${how}: answers at once instead of waiting for an unlock, and a sign-out it could not finish does not come back`, async () => {
+      // Earlier walks leave their tokens in the shared keyring, one per server address: one left for this
+      // stand-in's port would be replaced by the sign-in, not added to.
+      spawnSync("secret-tool", ["clear", "service", "com.quorvajyx.desktop", "account", new URL(service.url).origin]);
+      const before = storedSecretCount();
+      const signedIn = await driver.invoke("auth_sign_in", { server: service.url });
+      assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
+      assert.equal(storedSecretCount(), before + 1);
 
-    const signedOut = await driver.invoke("auth_sign_out", {});
-    assert.equal(signedOut.ok, false, "the token stays stored, and the answer says so");
-    assert.equal(signedOut.error.code, "keychain");
-    const revoked = await revokes();
-    await driver.stop();
+      lock();
 
-    // The next start, the keyring unlocked: not signed in again, and the token is gone.
-    unlockedKeyring();
-    driver = await walk.relaunch();
-    const restored = await driver.invoke("auth_restore", { server: service.url });
-    assert.deepEqual(restored, { ok: true, value: false });
-    assert.equal(storedSecretCount(), before);
-    assert.equal(await revokes(), revoked + 1, "revoked with the token it could reach at last");
-  });
+      // A 401 makes the next call refresh, which needs the stored token.
+      await fetch(`${service.url}/__control/unauthorized`, { method: "POST", body: JSON.stringify({ count: 1 }), headers: { "content-type": "application/json" } });
+      const started = Date.now();
+      const refused = await driver.invoke("api_request", { method: "GET", path: "/api/v1/me" });
+      assert.equal(refused.ok, false, JSON.stringify(refused));
+      assert.equal(refused.error.code, "keychain", JSON.stringify(refused));
+      assert.match(refused.error.message, /locked/);
+      assert.ok(Date.now() - started < 10000, "no wait for an unlock prompt");
+
+      const revoked = await revokes();
+      const signedOut = await driver.invoke("auth_sign_out", {});
+      assert.equal(signedOut.ok, false, "the token stays stored, and the answer says so");
+      assert.equal(signedOut.error.code, "keychain");
+      assert.equal(await revokes(), revoked, "nothing to revoke with while the token can't be read");
+      await driver.stop();
+
+      // The next start, the keyring unlocked: not signed in again, and the token is gone.
+      unlockedKeyring();
+      driver = await walk.relaunch();
+      const restored = await driver.invoke("auth_restore", { server: service.url });
+      assert.deepEqual(restored, { ok: true, value: false });
+      assert.equal(storedSecretCount(), before);
+      assert.equal(await revokes(), revoked + 1, "revoked with the token it could reach at last");
+      // And at the start after that, still signed out.
+      driver = await walk.relaunch();
+      assert.deepEqual(await driver.invoke("auth_restore", { server: service.url }), { ok: true, value: false });
+    });
+  }
 });

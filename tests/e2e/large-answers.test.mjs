@@ -1,14 +1,17 @@
 // Large answers through the real bridge: a case-folder file of megabytes, in
 // characters of every UTF-8 length, reaches the page whole and unchanged,
 // however the shell hands it over; an answer read once cannot be read again;
-// a file too large for the page is refused with the command's own error.
+// a file too large for the page is refused with the command's own error;
+// two windows reading at once each get their own answer; the shared memory
+// of an answer no page takes is released.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { closeSync, mkdirSync, mkdtempSync, openSync, realpathSync, rmSync, ftruncateSync, writeFileSync } from "node:fs";
+import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, ftruncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
+import { setTimeout as delay } from "node:timers/promises";
+import { launch, programPids } from "./harness.mjs";
 
 describe("large answers through the bridge", () => {
   let folder;
@@ -16,6 +19,7 @@ describe("large answers through the bridge", () => {
   let driver;
   // 1-, 2-, 3- and 4-byte characters, about 5 MiB, an odd number of bytes.
   const text = "a é € 𝄞 Calder’s reply\n".repeat(190_000) + "é";
+  const other = "Ω ü 🜂 Brennan’s notes\n".repeat(120_000);
 
   before(async () => {
     folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-large-e2e-")));
@@ -23,6 +27,7 @@ describe("large answers through the bridge", () => {
     mkdirSync(root);
     writeFileSync(join(root, "large.json"), text);
     writeFileSync(join(root, "large.txt"), text);
+    writeFileSync(join(root, "other.json"), other);
     // Sparse: its size is all that is read of it.
     const huge = openSync(join(root, "huge.json"), "w");
     ftruncateSync(huge, 600 * 1024 * 1024);
@@ -52,6 +57,32 @@ describe("large answers through the bridge", () => {
     );
   const sha256 = (value) => createHash("sha256").update(value).digest("hex");
 
+  // The shared-memory answers the program and its web processes hold open.
+  const heldAnswers = () => {
+    const below = (pid) =>
+      readdirSync("/proc")
+        .filter((entry) => /^\d+$/.test(entry))
+        .filter((entry) => {
+          try {
+            const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+            return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid;
+          } catch {
+            return false;
+          }
+        })
+        .flatMap((entry) => [Number(entry), ...below(Number(entry))]);
+    let count = 0;
+    for (const pid of programPids().flatMap((pid) => [pid, ...below(pid)])) {
+      try {
+        for (const fd of readdirSync(`/proc/${pid}/fd`))
+          if (readlinkSync(`/proc/${pid}/fd/${fd}`).includes("memfd:qj-answer")) count++;
+      } catch {
+        // gone meanwhile
+      }
+    }
+    return count;
+  };
+
   it("hands the whole text over, no character split", async () => {
     assert.deepEqual(await digestOf("drive_read", "large.json"), { length: text.length, sha256: sha256(text) });
     // Read twice: each call's answer is its own.
@@ -76,5 +107,41 @@ describe("large answers through the bridge", () => {
     const status = await driver.executeAsync(`const done = arguments[arguments.length - 1];
       fetch("app://localhost/.answers/" + "0".repeat(48)).then((response) => done(response.status), (error) => done(String(error)));`);
     assert.equal(status, 404);
+  });
+
+  it("gives each of two windows reading at once its own answer, and keeps nothing once taken", async () => {
+    const main = driver.mainHandle;
+    const { handle: second } = await driver.request("POST", driver.session("/window/new"), { type: "window" });
+    await driver.switchTo(second);
+    await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: "the second page" });
+    // Both reads are under way before either answer is looked at.
+    const start = (relativePath) =>
+      driver.execute(
+        `window.__read = window.__QJ__.invoke("drive_read", { root: arguments[0], relativePath: arguments[1] })
+           .then(async (text) => {
+             const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
+             return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+           }, (error) => ({ error }));`,
+        [root, relativePath],
+      );
+    const finish = () => driver.executeAsync("window.__read.then(arguments[arguments.length - 1]);");
+    await start("other.json");
+    await driver.switchTo(main);
+    await start("large.json");
+    assert.equal(await finish(), sha256(text));
+    await driver.switchTo(second);
+    assert.equal(await finish(), sha256(other));
+    await driver.waitFor(() => heldAnswers() === 0, { what: "the taken answers' memory to be released" });
+
+    // A page that goes away before it takes its answer: the answer's memory
+    // is released all the same, with the new page or once its time is up.
+    await driver.execute(
+      `window.__QJ__.invoke("drive_read", { root: arguments[0], relativePath: "large.json" }); location.reload();`,
+      [root],
+    );
+    await delay(500);
+    await driver.waitFor(() => heldAnswers() === 0, { timeout: 50_000, interval: 500, what: "the untaken answer to be released" });
+    await driver.closeWindow();
+    await driver.switchTo(main);
   });
 });

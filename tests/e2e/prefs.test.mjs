@@ -214,6 +214,18 @@ describe("preferences walk", () => {
     assert.equal(Object.keys(fields).length, 1, JSON.stringify(fields));
     await waitForText("Saved for the firm");
 
+    // Two presses of a switch in one frame send one change; the switch is held until the answer.
+    const aiSwitch = `document.querySelector("[role=switch][aria-label='AI can read firm-drive files']")`;
+    const wasOn = await driver.execute(`return ${aiSwitch}.getAttribute("aria-checked") === "true"`);
+    await driver.execute(`const s = ${aiSwitch}; s.click(); s.click();`);
+    const [[switched, change]] = await waitForWrites(1, "the switch's change");
+    assert.equal(switched, "PATCH /files-settings");
+    assert.deepEqual(change, { aiOnLocalFiles: !wasOn });
+    await driver.waitFor(() => driver.execute(`const s = ${aiSwitch}; return !s.disabled && s.getAttribute("aria-checked") === arguments[0]`, [String(!wasOn)]), {
+      what: "the switch given back, changed",
+    });
+    assert.deepEqual(await writesSince(), [], "one change for two presses");
+
     await press("Clear", `document.querySelector("[data-matter-id='${matterId}']")`);
     await driver.waitFor(() => driver.execute(`return document.querySelector("[data-matter-id='${matterId}']")?.textContent.includes("Not set on this computer")`), {
       what: "the folder cleared",

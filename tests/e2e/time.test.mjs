@@ -1,6 +1,6 @@
 // The Time area in the real program against the stand-in, one walk: the seeded timer ticking
-// in the status bar, stopped onto the day; a blank timer named "Timer"; the day approved and
-// undone from the Edit menu, checked on the service; the Report's CSV and LEDES saved through
+// in the status bar, stopped onto the day; a blank timer named "Timer"; the day approved (pressed
+// twice in one frame, its captured time stored once) and undone from the Edit menu, checked on the service; the Report's CSV and LEDES saved through
 // the scripted save dialog; the activity ping in the request log. Screenshots of the Day tab
 // with a timer and of the Report, in both themes, go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
@@ -87,10 +87,11 @@ describe("time walk", () => {
     const drafts = before.filter((e) => e.status === "DRAFT");
     assert.equal(drafts.filter((e) => e.id === null).length, 2, "two captured stretches listed unsaved");
     const approve = await buttonNamed(driver, `Approve day (${drafts.length})`);
-    await driver.click(approve);
+    // Pressed twice in one frame, as a quick double-click does: the second press does nothing.
+    await driver.execute(`arguments[0].click(); arguments[0].click();`, [{ "element-6066-11e4-a52e-4f735466cecf": approve }]);
     await driver.waitFor(async () => (await todaysEntries()).every((e) => e.status === "APPROVED"), { what: "the day approved on the service" });
     const approved = await todaysEntries();
-    assert.equal(approved.length, drafts.length);
+    assert.equal(approved.length, drafts.length, "each captured stretch stored once");
     assert.ok(approved.every((e) => e.id !== null), "the captured time was stored");
     assert.equal(approved.filter((e) => e.source === "AUTOMATIC").length, drafts.filter((e) => e.source === "AUTOMATIC").length);
 

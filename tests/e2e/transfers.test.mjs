@@ -39,7 +39,9 @@ describe("transfers through the bridge", () => {
       await driver.execute(`window.__events = { upload: [], stream: [], fence: [] };
         window.__calls = {};
         for (const name of Object.keys(window.__events))
-          window.__QJ__.listen(name, (event) => window.__events[name].push(event.payload));`);
+          window.__QJ__.listen(name, (event) => window.__events[name].push(event.payload));
+        // A stream's events come in batches, as the page-side bridge unpacks them.
+        window.__QJ__.listen("stream-batch", (event) => window.__events.stream.push(...event.payload));`);
     }
   });
   after(async () => {

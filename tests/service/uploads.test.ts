@@ -121,6 +121,33 @@ describe("resumable upload", () => {
     assert.equal((refused.body as { duplicateOf: unknown }).duplicateOf, null);
   });
 
+  it("takes the file of a firm-drive record into that record, which keeps its code and is then kept by the service", async () => {
+    const file = randomBytes(5000);
+    const registered = await call(service, "POST", `/api/v1/matters/${demoMatterId}/evidence/register`, {
+      token,
+      json: { filename: "Scan 0412.pdf", size: file.length, sha256: sha256(file), relativePath: "Evidence/Scan 0412.pdf", custodian: "Priya Raman" },
+    });
+    const record = registered.body as { id: string; code: string; version: string };
+    const evidenceCount = async () => ((await call(service, "GET", `/api/v1/matters/${demoMatterId}/evidence?limit=1`, { token })).body as { total: number }).total;
+    const before = await evidenceCount();
+
+    const opened = await openUpload(file);
+    assert.equal(opened.status, 201, JSON.stringify(opened.body));
+    const { uploadId } = opened.body as Status;
+    await putChunk(uploadId, 0, file);
+    const done = await call(service, "POST", `${uploads}/${uploadId}/complete`, { token, json: {} });
+    assert.deepEqual(done.body, { id: record.id, code: record.code, title: "Scan 0412", duplicateOf: null, reReadAs: null });
+    assert.equal(await evidenceCount(), before, "no second record");
+
+    const detail = (await call(service, "GET", `/api/v1/matters/${demoMatterId}/evidence/${record.id}`, { token })).body as Record<string, unknown>;
+    assert.deepEqual([detail.location, detail.path, detail.custodian], ["TAMBERON", null, "Priya Raman"]);
+    assert.notEqual(detail.version, record.version);
+    const download = await call(service, "GET", `/api/v1/matters/${demoMatterId}/evidence/${record.id}/download`, { token });
+    assert.equal(sha256(download.bytes), sha256(file));
+    const again = await openUpload(file);
+    assert.deepEqual([again.status, (again.body as { duplicateOf: unknown }).duplicateOf], [409, { id: record.id, code: record.code }]);
+  });
+
   it("keeps a chunk whose reply was lost, so the status request tells the client to go on from after it", async () => {
     const file = randomBytes(6000);
     const { uploadId } = (await openUpload(file)).body as Status;

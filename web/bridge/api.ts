@@ -9,9 +9,48 @@ import { serverOrigin } from "./storage";
 
 export type HttpMethod = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
 
-/** Resolves with the reply's JSON (null for 204); rejects with the shell's error value unchanged. */
-export function apiRequest<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
+/** A change the web service accepted: the request's method and path. */
+export interface ApiWrite {
+  method: string;
+  path: string;
+  /** When the service's answer came (milliseconds since the epoch). */
+  at: number;
+}
+
+// Whoever must know that the service's records changed (the query cache, so
+// that every view of them reads again) watches here rather than each caller
+// announcing its own writes.
+const writeWatchers = new Set<(write: ApiWrite) => void>();
+
+/** Calls `watcher` after every write the service accepted; returns the function that stops it. */
+export function watchApiWrites(watcher: (write: ApiWrite) => void): () => void {
+  writeWatchers.add(watcher);
+  return () => void writeWatchers.delete(watcher);
+}
+
+/** Tells the watchers of a write made by a command other than `api_request` (an upload). */
+export function noteApiWrite(write: ApiWrite): void {
+  for (const watcher of [...writeWatchers]) watcher(write);
+}
+
+function send<T>(method: string, path: string, body: unknown): Promise<T> {
   return invoke<T>("api_request", { method, path, body: body === undefined ? null : body });
+}
+
+/** Resolves with the reply's JSON (null for 204); rejects with the shell's error value unchanged. */
+export async function apiRequest<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
+  const reply = await send<T>(method, path, body);
+  if (method.toUpperCase() !== "GET") noteApiWrite({ method, path, at: Date.now() });
+  return reply;
+}
+
+/**
+ * A request after which no view needs to read again, though it is not a GET:
+ * a search or a suggestion sent as a POST, or a ping recording activity that
+ * no view shows. A query may read with it without setting itself off again.
+ */
+export function apiSendUnseen<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
+  return send<T>(method, path, body);
 }
 
 export function apiGet<T = unknown>(path: string): Promise<T> {

@@ -61,10 +61,14 @@ function extensionFilter(extension: string): DialogFilter[] {
   return [{ name: extension.toUpperCase(), extensions: [extension] }];
 }
 
-/** Downloads an API path straight into a file the user chooses; null when cancelled. */
-export async function saveServerFile(path: string, fileName: string): Promise<string | null> {
+/**
+ * Downloads an API path straight into a file the user chooses; null when
+ * cancelled. `onSaving` is told once the file is chosen and the download starts.
+ */
+export async function saveServerFile(path: string, fileName: string, onSaving?: (dest: string) => void): Promise<string | null> {
   const dest = await chooseSavePath(fileName);
   if (dest === null) return null;
+  onSaving?.(dest);
   await invoke<void>("api_save_file", { path, dest });
   return dest;
 }

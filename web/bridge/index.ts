@@ -28,6 +28,7 @@ export type {
   FrameworkOperations,
   QjBridge,
   ShellEventName,
+  MattersChanged,
   ShellEvents,
   StreamEvent,
   UploadProgress,

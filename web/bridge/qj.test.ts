@@ -78,6 +78,9 @@ describe("events from the shell reach handlers as their payload, over the progra
     ["drag-drop", { type: "leave" }, { type: "leave" }],
     ["signed-out-idle", null, null],
     ["matters-changed", undefined, null],
+    ["matters-changed", { matterId: "m1", from: "page-2" }, { matterId: "m1", from: "page-2" }],
+    ["matters-changed", { matterId: null, from: "page-2" }, { matterId: null, from: "page-2" }],
+    ["matters-changed", { matterId: 7, from: "page-2" }, null],
   ] as const)("%s %j", (event, payload, expected) => {
     shell = installFakeBridge();
     const seen: unknown[] = [];
@@ -102,6 +105,20 @@ describe("events from the shell reach handlers as their payload, over the progra
     listen(event, handler);
     expect(() => shell?.fire(event, payload)).not.toThrow();
     expect(handler).not.toHaveBeenCalled();
+  });
+
+  it("hands each event of a stream's batch on as a stream event of its own, in order, and stops at unlisten", () => {
+    shell = installFakeBridge();
+    const seen: unknown[] = [];
+    const stop = listen("stream", (event) => seen.push(event));
+    const events = [1, 2, 3].map((n) => ({ id: "s1", event: "draft", data: { n } }));
+    shell.fire("stream-batch", [events[0], "not an event", events[1]]);
+    shell.fire("stream-batch", { not: "a batch" });
+    shell.fire("stream", events[2]);
+    expect(seen).toEqual(events);
+    stop();
+    expect(shell.listenerCount("stream")).toBe(0);
+    expect(shell.listenerCount("stream-batch")).toBe(0);
   });
 
   it("goes on to the other handlers when one throws, and stops at unlisten", () => {

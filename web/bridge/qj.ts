@@ -134,6 +134,7 @@ export interface FrameworkOperations {
     | "scene_identifier"
     | "set_badge_count"
     | "set_focus"
+    | "set_theme"
     | "set_title"
     | "show"
     | "start_dragging"
@@ -187,6 +188,11 @@ export type DragDropEvent =
   | { type: "drop"; paths: string[]; position?: DropPosition }
   | { type: "leave" };
 
+export interface MattersChanged {
+  matterId: string | null;
+  from: string;
+}
+
 /** What the injected bridge hands each listener. */
 export interface ShellEnvelope {
   event: string;
@@ -204,8 +210,12 @@ export interface ShellEvents {
   "drag-drop": DragDropEvent;
   /** The idle lock has signed out and shown the main window; no payload. */
   "signed-out-idle": null;
-  /** A window created a case; no payload. */
-  "matters-changed": null;
+  /**
+   * A window changed records on the service: those of one matter, or (matter
+   * null) others, such as the account. Without a payload: a window created a
+   * case. `from` names the sending page, which has already read again.
+   */
+  "matters-changed": MattersChanged | null;
   /**
    * Sent to a window whose page listens for it at the shell (`event.listen`)
    * instead of
@@ -245,7 +255,10 @@ export const shellEventDecoders: { readonly [E in ShellEventName]: Decoder<Shell
     return undefined;
   },
   "signed-out-idle": () => null,
-  "matters-changed": () => null,
+  "matters-changed": (payload) =>
+    isObject(payload) && isText(payload.from) && (payload.matterId === null || isText(payload.matterId))
+      ? { matterId: payload.matterId, from: payload.from }
+      : null,
   "close-requested": () => null,
 };
 
@@ -322,9 +335,8 @@ export function listen<E extends ShellEventName>(event: E, handler: (payload: Sh
   const qj = shell();
   if (!qj) return () => {};
   const decode = shellEventDecoders[event] as Decoder<ShellEvents[E]>;
-  return qj.listen(event, (envelope) => {
-    if (!isObject(envelope) || envelope.event !== event) return;
-    const payload = decode(envelope.payload);
+  const deliver = (raw: unknown) => {
+    const payload = decode(raw);
     if (payload === undefined) return;
     try {
       handler(payload);
@@ -333,8 +345,25 @@ export function listen<E extends ShellEventName>(event: E, handler: (payload: Sh
         throw error;
       });
     }
+  };
+  const unlisten = qj.listen(event, (envelope) => {
+    if (isObject(envelope) && envelope.event === event) deliver(envelope.payload);
   });
+  if (event !== "stream") return unlisten;
+  // The shell sends a stream's events in batches, at most one a frame: the
+  // array of "stream-batch". Each reaches the handler as a "stream" event of
+  // its own, in order.
+  const unlistenBatches = qj.listen(streamBatchEvent, (envelope) => {
+    if (!isObject(envelope) || envelope.event !== streamBatchEvent || !Array.isArray(envelope.payload)) return;
+    for (const raw of envelope.payload) deliver(raw);
+  });
+  return () => {
+    unlisten();
+    unlistenBatches();
+  };
 }
+
+const streamBatchEvent = "stream-batch";
 
 /** Sends an event to every window, or to the window with `targetLabel`. */
 export async function emit<E extends ShellEventName>(event: E, payload?: ShellEvents[E], targetLabel?: string): Promise<void> {

@@ -6,16 +6,18 @@
 import { FileText, Lock, Plus, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { formatDate, formatDateTime, type AreaContext, type ListViewProps } from "../shell";
-import { errorMessage } from "../bridge";
 import {
   AreaToolbar,
   ConfirmSheet,
   DataGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
   matchesFilter,
+  RefreshNotice,
+  useViewState,
   type GridColumn,
   type MenuItem,
 } from "../shell/kit";
@@ -172,6 +174,7 @@ export function ComposerInspector({ ctx, document, formatLabel, actions, onDelet
 
 export function ComposerList({ ctx }: ListViewProps) {
   const query = useComposerDocuments(ctx.matterId);
+  const queryReading = useViewState(query);
   const formats = useCourtFormats(ctx.matterId);
   const actions = useComposerActions(ctx.matterId);
   const [filter, setFilter] = useState("");
@@ -223,6 +226,7 @@ export function ComposerList({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={queryReading.state} onRetry={queryReading.retry} />
       <div className="split">
         <DataGrid<DocumentMeta>
           rows={rows}
@@ -233,25 +237,18 @@ export function ComposerList({ ctx }: ListViewProps) {
           defaultSort={{ key: "updated", dir: -1 }}
           label="Documents"
           minWidth={900}
-          loading={query.isPending}
-          empty={
-            query.isError ? (
-              <span className="composer-empty" role="alert">
-                <FileText className="i" aria-hidden />
-                {errorMessage(query.error, "The documents couldn’t be read.")}
-                <button type="button" className="btn secondary" onClick={() => void query.refetch()}>
-                  Try Again
-                </button>
-              </span>
-            ) : filter.trim() !== "" ? (
+          {...gridReading(
+            queryReading.state,
+            filter.trim() !== "" ? (
               "No matches"
             ) : (
               <span className="composer-empty">
                 <FileText className="i" aria-hidden />
                 No documents yet
               </span>
-            )
-          }
+            ),
+            queryReading.retry,
+          )}
           onOpen={(d) => ctx.openWindow(documentKind, d.id, d.title)}
           onOpenWindow={(d) => ctx.openWindow(documentKind, d.id, d.title)}
           onQuickLook={(d) => ctx.quickLook(documentKind, d.id, d.title)}

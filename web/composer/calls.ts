@@ -4,7 +4,7 @@
 // write their draft files here, and send a fingerprint instead of the text.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { apiGet, apiSend, matterPath, type AppError } from "../bridge";
+import { apiGet, apiSend, apiSendUnseen, matterPath, type AppError } from "../bridge";
 import { composer as model, read } from "../model";
 import { getFilesSettings } from "../workspace/caseFolder";
 import { readStoredDocument, wordCount, type ComposerDoc } from "./document";
@@ -547,7 +547,7 @@ function cutOrNull(value: string | null | undefined, length: number): string | n
 // show them read their own shapes.
 
 export function findEvidenceForText(matterId: string, documentId: string, text: string, query: string | null): Promise<unknown> {
-  return apiSend("POST", documentPath(matterId, documentId, "/evidence"), { text: text.slice(0, 4000), query: cutOrNull(query, 200) });
+  return apiSendUnseen("POST", documentPath(matterId, documentId, "/evidence"), { text: text.slice(0, 4000), query: cutOrNull(query, 200) });
 }
 
 export interface AiCommandFields {
@@ -584,7 +584,7 @@ export async function decideComposerAi(
 }
 
 export function deepSearch(matterId: string, documentId: string, query: string): Promise<unknown> {
-  return apiSend("POST", documentPath(matterId, documentId, "/deep-search"), { query: query.trim().slice(0, 500) });
+  return apiSendUnseen("POST", documentPath(matterId, documentId, "/deep-search"), { query: query.trim().slice(0, 500) });
 }
 
 // ---------------------------------------------------------------------------

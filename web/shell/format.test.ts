@@ -19,7 +19,7 @@ afterAll(() => {
   else process.env.TZ = previousZone;
 });
 
-import { formatAgo, formatBytes, formatCount, formatDate, formatDateTime, initials, isoDayPart } from "./format";
+import { formatAgo, formatBytes, formatCount, formatDate, formatDateTime, formatWholeMoney, initials, isoDayPart } from "./format";
 
 beforeAll(() => expect(new Date("2025-03-03T23:30:00-05:00").getDate()).toBe(3));
 
@@ -102,5 +102,20 @@ describe("initials", () => {
     ["", ""],
   ])("of %j is %j", (name, expected) => {
     expect(initials(name)).toBe(expected);
+  });
+});
+
+describe("whole money", () => {
+  it.each([
+    ["1250000.75", "USD", "$1,250,001"],
+    ["1250000.49", "USD", "$1,250,000"],
+    ["123456789012345678.99", "USD", "$123,456,789,012,345,679"],
+    ["1200.50", "EUR", "€1,201"],
+    ["-500.50", "USD", "-$501"],
+    ["-0.2", "USD", "$0"],
+    ["5.00", "??", "5 ??"],
+    ["twelve", "USD", "twelve USD"],
+  ])("of %s %s is %s: rounded, never cut, in its own currency", (decimal, currency, shown) => {
+    expect(formatWholeMoney(decimal, currency)).toBe(shown);
   });
 });

@@ -83,3 +83,32 @@ export function initials(name: string | null | undefined): string {
     .join("")
     .toUpperCase();
 }
+
+const decimalText = /^([-+]?)(\d+)(?:\.(\d*))?$/;
+
+/**
+ * A decimal text rounded to whole units, halves away from zero ("1250000.75"
+ * gives "1250001"), as exact text: digits beyond a float's reach stay exact.
+ * Null when the text is not a plain decimal.
+ */
+export function roundedWholeUnits(decimal: string): string | null {
+  const match = decimalText.exec(decimal.trim());
+  if (!match) return null;
+  let units = BigInt(match[2]);
+  if (Number((match[3] ?? "0").charAt(0) || "0") >= 5) units += 1n;
+  return units === 0n || match[1] !== "-" ? units.toString() : `-${units}`;
+}
+
+/** An amount in whole units of its own currency ("$1,250,001"), rounded, never cut; the text and code when it can't be formatted. */
+export function formatWholeMoney(decimal: string, currency: string): string {
+  const units = roundedWholeUnits(decimal);
+  if (units === null) return `${decimal} ${currency}`;
+  try {
+    return new Intl.NumberFormat("en-US", { style: "currency", currency, maximumFractionDigits: 0, minimumFractionDigits: 0 }).format(
+      // Whole units as a string keep 18 digits exact.
+      units as unknown as number,
+    );
+  } catch {
+    return `${units} ${currency}`;
+  }
+}

@@ -22,6 +22,7 @@ export * from "./theme";
 export * from "./toasts";
 export * from "./areas/registry";
 export * from "./areas/parts";
+export { itemTarget, openTarget, type ItemKindById, type ItemTarget } from "./areas/itemTarget";
 export * from "./queries";
 export { readInAllowed, readInRequest } from "./case/stores";
 export { useNow } from "./case/useNow";
@@ -31,4 +32,4 @@ export { countLinkLabel, countTitle, romanCount, romanNumeral } from "./chrome/n
 export { NewWindowButton, type NewWindowButtonProps } from "./areas/NewWindowButton";
 export { ActivityRecorder, IdleLock } from "./idle/IdleLock";
 export { idleMinutes } from "./idle/idleModel";
-export { announceUpdate, autoCheckForUpdate, checkForUpdate, installUpdate, type FoundUpdate } from "./updates/updates";
+export { announceUpdate, autoCheckForUpdate, checkForUpdate, installUpdate, updateFailureText, type FoundUpdate } from "./updates/updates";

@@ -9,6 +9,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { errorMessage, installDragRegions } from "../bridge";
 import { noWindowParts, WindowPartsProvider, type WindowParts } from "./areas/parts";
 import { installContextMenuGuard } from "./contextMenu";
+import { keepQueriesFresh } from "./freshness";
 import { queryClient as windowQueryClient } from "./queryClient";
 import { rootView } from "./routing";
 import { initTheme } from "./theme";
@@ -78,6 +79,7 @@ export function startPage(parts: WindowPartsSource = noWindowParts, container: E
   if (typeof parts !== "function") parts.start?.();
   installContextMenuGuard(window);
   installDragRegions(document);
+  keepQueriesFresh(windowQueryClient);
   if (!container) throw new Error("The page has no #root element.");
   const search = window.location.search;
   if (typeof parts !== "function") return renderRoot(container, search, windowQueryClient, parts);

@@ -5,40 +5,37 @@
   "use strict";
   if (window.__QJ__) return;
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qj;
-  // Taken before any of the page's own scripts run.
-  var fetchAnswer = typeof window.fetch === "function" ? window.fetch.bind(window) : null;
+  // The program's web process module puts this function on the window of
+  // its own pages; taken off again before any of the page's own scripts run.
+  var takeAnswer = typeof window.__qjTakeAnswer === "function" ? window.__qjTakeAnswer : null;
+  delete window.__qjTakeAnswer;
+  var decoder = typeof TextDecoder === "function" ? new TextDecoder("utf-8", { fatal: true }) : null;
   var listeners = new Map();
   var nextListener = 1;
 
-  // A large answer waits in the shell, fetched once from the address the
-  // reply names; if it cannot be read whole (cut off, too large for this
-  // page's memory), the call rejects with the command's own error.
-  function parked(envelope) {
-    return Promise.resolve()
-      .then(function () {
-        return fetchAnswer(envelope.parked, { cache: "no-store" });
-      })
-      .then(function (response) {
-        if (!response.ok) throw new Error("answer " + response.status);
-        return response.text();
-      })
-      .then(function (text) {
-        return JSON.parse(text);
-      })
-      .catch(function () {
-        throw envelope.lost;
-      })
-      .then(function (value) {
-        if (envelope.ok) return value;
-        throw value;
-      });
+  // A large answer comes in shared memory, taken once under the token the
+  // reply names, as bytes this page owns: a text result as it is, anything
+  // else JSON. If it cannot be had whole (gone, too large for this page's
+  // memory), the call rejects with the command's own error.
+  function shared(envelope) {
+    var value;
+    try {
+      var bytes = takeAnswer ? takeAnswer(String(envelope.shared)) : null;
+      if (!bytes) throw new Error("no answer");
+      var text = decoder.decode(bytes);
+      bytes = null;
+      value = envelope.text ? text : JSON.parse(text);
+    } catch (error) {
+      return Promise.reject(envelope.lost);
+    }
+    return envelope.ok ? value : Promise.reject(value);
   }
 
   function post(message) {
     message.key = runKey;
     return handler.postMessage(message).then(function (text) {
       var envelope = JSON.parse(text);
-      if (envelope.parked !== undefined) return parked(envelope);
+      if (envelope.shared !== undefined) return shared(envelope);
       if (envelope.ok) return envelope.value;
       throw envelope.error;
     });

@@ -2,6 +2,8 @@
 
 #include "framework/assets.hpp"
 #include "framework/json_input.hpp"
+#include "framework/large_answers.hpp"
+#include "framework/shared_answer.hpp"
 #include "app/updater.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/drops.hpp"
@@ -11,6 +13,7 @@
 #include "platform/gtk/schemes.hpp"
 #include "platform/gtk/updater_operations.hpp"
 
+#include <gio/gunixfdlist.h>
 #include <openssl/crypto.h>
 #include <unistd.h>
 
@@ -152,60 +155,95 @@ std::string hex(std::span<uint8_t const> bytes)
 
 // Answers one bridge message on the UI thread, exactly once. A responder that
 // is dropped unanswered still rejects, so no page promise hangs forever. A
-// large answer waits in the parked answers and the reply carries only where
-// the page fetches it, with the command's own error for an answer lost on
-// its way; one too large for the page is refused with that command's error.
+// large answer goes to the page in shared memory: a sealed memfd sent to the
+// asking page's web process module, and a reply naming it, with the command's
+// own error for an answer lost on its way; one too large for the page, or for
+// this machine's memory, is refused with that command's error.
 class BridgeResponder final : public Responder {
 public:
-    BridgeResponder(UiThread& ui, ParkedAnswers& parked, WebKitWebView* view, std::string command,
-                    WebKitScriptMessageReply* reply, JSCContext* context)
+    BridgeResponder(UiThread& ui, WebKitWebView* view, std::string command, WebKitScriptMessageReply* reply,
+                    JSCContext* context)
         : m_ui(ui)
-        , m_parked(parked)
-        , m_page(reinterpret_cast<uintptr_t>(view))
         , m_command(std::move(command))
         , m_reply(webkit_script_message_reply_ref(reply))
         , m_context(JSC_CONTEXT(g_object_ref(context)))
     {
+        g_weak_ref_init(&m_view, view);
     }
     ~BridgeResponder() override
     {
         if (!m_answered.load())
             reject_text("The command ended without an answer.");
+        g_weak_ref_clear(&m_view);
     }
 
-    void resolve_json(std::string json_text) override { answer(true, std::move(json_text)); }
-    void reject_json(std::string json_text) override { answer(false, std::move(json_text)); }
+    void resolve_json(std::string json_text) override { answer(true, false, std::move(json_text)); }
+    void reject_json(std::string json_text) override { answer(false, false, std::move(json_text)); }
+    void resolve_text(std::string text) override
+    {
+        if (text.size() > shared_answer_threshold)
+            answer(true, true, std::move(text));
+        else
+            answer(true, false, dump_json(text));
+    }
 
 private:
-    void answer(bool ok, std::string json_text)
+    // `bytes` is JSON, or for a text result the text itself.
+    void answer(bool ok, bool is_text, std::string bytes)
     {
         if (m_answered.exchange(true))
             return;
         std::string envelope;
-        if (json_text.size() > largest_answer_bytes) {
+        std::shared_ptr<SharedAnswer> shared;
+        std::string token;
+        if (bytes.size() > largest_answer_bytes) {
             envelope = "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, true) + "}";
-        } else if (json_text.size() > parked_answer_threshold) {
-            auto token = m_parked.park(m_page, std::move(json_text));
-            envelope = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"parked\":\"" + app_origin_prefix +
-                       std::string(parked_answer_prefix.substr(1)) + token +
-                       "\",\"lost\":" + undeliverable_answer_json(m_command, false) + "}";
+        } else if (bytes.size() > shared_answer_threshold) {
+            auto made = share_answer(bytes);
+            std::string().swap(bytes);
+            if (!made) {
+                bool out_of_room = made.error() == std::errc::not_enough_memory ||
+                                   made.error() == std::errc::no_space_on_device ||
+                                   made.error() == std::errc::file_too_large;
+                envelope = "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, out_of_room) + "}";
+            } else {
+                shared = std::make_shared<SharedAnswer>(std::move(made).value());
+                uint8_t random[24];
+                system_random().fill(random);
+                token = hex(random);
+                envelope = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"shared\":\"" + token + "\"" +
+                           (is_text ? ",\"text\":true" : "") +
+                           ",\"lost\":" + undeliverable_answer_json(m_command, false) + "}";
+            }
         } else {
-            envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json_text + "}";
+            envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + bytes + "}";
         }
+        auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&m_view));
         auto* reply = m_reply;
         auto* context = m_context;
-        m_ui.post([reply, context, envelope = std::move(envelope)] {
+        m_ui.post([view, reply, context, shared, token = std::move(token), envelope = std::move(envelope)] {
+            // The answer goes to this view's page alone, before the reply that
+            // names it, on the same channel to the web process.
+            if (view && shared) {
+                GUnixFDList* descriptors = g_unix_fd_list_new();
+                if (g_unix_fd_list_append(descriptors, shared->get(), nullptr) >= 0)
+                    webkit_web_view_send_message_to_page(
+                        view, webkit_user_message_new_with_fd_list("qj-answer", g_variant_new_string(token.c_str()), descriptors),
+                        nullptr, nullptr, nullptr);
+                g_object_unref(descriptors);
+            }
             JSCValue* value = jsc_value_new_string(context, envelope.c_str());
             webkit_script_message_reply_return_value(reply, value);
             g_object_unref(value);
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
+            if (view)
+                g_object_unref(view);
         });
     }
 
     UiThread& m_ui;
-    ParkedAnswers& m_parked;
-    uintptr_t m_page;
+    GWeakRef m_view;
     std::string m_command;
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
@@ -249,7 +287,6 @@ void on_destroy(GtkWidget* widget, gpointer data)
     if (!window)
         return;
     std::string label = window->label;
-    framework->parked_answers().forget_page(reinterpret_cast<uintptr_t>(window->view));
     framework->gtk_windows().forget(widget);
     WindowEvent event {WindowEventKind::Destroyed, label};
     framework->dispatch_window_event(event);
@@ -556,6 +593,42 @@ void GtkWindows::emit(std::string const& event, nlohmann::json const& payload,
     }
 }
 
+void GtkWindows::emit_text(std::string const& event, std::string const& payload_json, std::string const& target_label,
+                           std::function<void()> handled)
+{
+    auto* window = find(target_label);
+    if (!window || window->closing) {
+        handled();
+        return;
+    }
+    // The payload goes as one string argument of a function whose text never
+    // changes: the page parses it with JSON.parse, and has no new script to
+    // compile and keep for every batch. The page's listeners run within the
+    // call, so its answer means they ran; WebKit answers every call, with an
+    // error when the page has gone.
+    static constexpr char body[] = "window.__QJ__&&window.__QJ__.__receive(event,JSON.parse(payload))";
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event.c_str()));
+    g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload_json.c_str()));
+    // Held here whether or not WebKit takes the floating reference.
+    GVariant* values = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    auto* done = new std::function<void()>(std::move(handled));
+    webkit_web_view_call_async_javascript_function(
+        window->view, body, -1, values, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> handled(static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+                g_object_unref(value);
+            if (error)
+                g_error_free(error);
+            (*handled)();
+        },
+        done);
+    g_variant_unref(values);
+}
+
 // ---- the framework ----
 
 GtkFramework::GtkFramework() : m_updater(std::make_unique<UpdaterOperations>()) {}
@@ -631,6 +704,15 @@ void GtkFramework::start()
     // the disk at once: a browser's memory cache of them, and of pages gone
     // back from, would only hold a second copy.
     webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The web process modules (the one that hands large answers to pages,
+    // and in test builds the one that collects a page's script heap) come
+    // from the folder the build or installer wrote beside the executable,
+    // found from /proc/self/exe and never from the environment or the
+    // current folder.
+    if (!m_program_path.empty()) {
+        auto modules = std::filesystem::path(m_program_path).parent_path() / "web-extensions";
+        webkit_web_context_set_web_extensions_directory(m_context, modules.c_str());
+    }
     register_schemes();
 #ifdef QJ_TEST_HOOKS
     enable_automation();
@@ -657,7 +739,7 @@ void GtkFramework::register_schemes()
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
     webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "asset");
-    register_app_scheme(m_context, embedded_assets(), m_index_policy, m_parked_answers, m_scope);
+    register_app_scheme(m_context, embedded_assets(), m_index_policy, m_scope);
     register_asset_scheme(m_context, m_scope);
 }
 
@@ -670,12 +752,6 @@ void GtkFramework::enable_automation()
         return;
     m_automation_allowed = true;
     webkit_web_context_set_automation_allowed(m_context, TRUE);
-    // The module that lets a benchmark collect the page's script heap, built
-    // beside the test build's executable.
-    if (!m_program_path.empty()) {
-        auto modules = std::filesystem::path(m_program_path).parent_path() / "web-extensions";
-        webkit_web_context_set_web_extensions_directory(m_context, modules.c_str());
-    }
     g_signal_connect(m_context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                          auto* info = webkit_application_info_new();
@@ -839,7 +915,7 @@ bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, 
     std::string command_name = kind == "invoke" && command != message.end() && command->is_string()
                                    ? command->get<std::string>()
                                    : std::string();
-    auto responder = std::make_unique<BridgeResponder>(m_ui, m_parked_answers, view, command_name, reply, context);
+    auto responder = std::make_unique<BridgeResponder>(m_ui, view, command_name, reply, context);
     if (kind == "invoke") {
         if (command == message.end() || !command->is_string()) {
             responder->reject_text("A command needs a name.");

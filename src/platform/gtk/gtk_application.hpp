@@ -11,7 +11,6 @@
 // WebKit. Tests: tests/e2e/ (the real program under Xvfb).
 
 #include "framework/application.hpp"
-#include "framework/large_answers.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -67,6 +66,8 @@ public:
     Expected<void, std::string> print(std::string const& label) override;
     void emit(std::string const& event, nlohmann::json const& payload,
               std::optional<std::string> const& target_label) override;
+    void emit_text(std::string const& event, std::string const& payload_json, std::string const& target_label,
+                   std::function<void()> handled) override;
 
     NativeWindow* find(std::string const& label) const;
     NativeWindow* find_by_view(WebKitWebView* view) const;
@@ -119,7 +120,6 @@ public:
     std::string const& bridge_script() const { return m_bridge_script; }
     std::string const& run_key() const { return m_run_key; }
     bool automation_allowed() const { return m_automation_allowed; }
-    ParkedAnswers& parked_answers() { return m_parked_answers; }
 
     void dispatch_window_event(WindowEvent& event);
     // Whether the message came from one of our pages and will be answered.
@@ -139,7 +139,6 @@ private:
     GtkUiThread m_ui;
     GtkWindows m_windows {*this};
     FileAccessScope m_scope;
-    ParkedAnswers m_parked_answers {system_clock(), system_random()};
     std::unique_ptr<Runtime> m_runtime;
     std::vector<Extension> m_extensions;
     SetupHook m_setup;

@@ -302,6 +302,25 @@ void run_operation(GtkFramework& framework, NativeWindow& window, std::string co
                               GINT_TO_POINTER(count.is_number_integer() ? count.get<int>() : 0));
             return responder->resolve(nullptr);
         }
+        if (operation == "set_theme") {
+            // The native menu bar and dialogs follow GTK's dark preference; the
+            // page's choice of "light" or "dark" sets it for the whole program,
+            // and "system" (null) gives back what the system had.
+            GtkSettings* settings = gtk_widget_get_settings(window.window);
+            constexpr char const* system_key = "qj-system-prefers-dark";
+            if (!g_object_get_data(G_OBJECT(settings), system_key)) {
+                gboolean system_dark = FALSE;
+                g_object_get(settings, "gtk-application-prefer-dark-theme", &system_dark, nullptr);
+                g_object_set_data(G_OBJECT(settings), system_key, GINT_TO_POINTER(system_dark ? 2 : 1));
+            }
+            auto theme = args.value("theme", nlohmann::json());
+            gboolean dark = theme == "dark" ? TRUE
+                            : theme == "light"
+                                ? FALSE
+                                : GPOINTER_TO_INT(g_object_get_data(G_OBJECT(settings), system_key)) == 2;
+            g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+            return responder->resolve(nullptr);
+        }
         if (operation == "start_dragging") {
             GdkDisplay* display = gtk_widget_get_display(window.window);
             GdkSeat* seat = gdk_display_get_default_seat(display);

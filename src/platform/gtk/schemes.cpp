@@ -14,13 +14,12 @@ namespace {
 struct AppScheme {
     EmbeddedAssets const& assets;
     std::string index_policy;
-    ParkedAnswers& parked;
     FileAccessScope const& scope;
 };
 
 #ifdef QJ_TEST_HOOKS
 // Test builds also serve files of the scope below this path of the app scheme,
-// so a benchmark can fetch a file the way the page fetches a large answer.
+// so a benchmark can time a fetch() of a file beside other ways of reading it.
 constexpr std::string_view test_file_prefix = "/.test-files/";
 #endif
 
@@ -70,38 +69,10 @@ bool has_host(WebKitURISchemeRequest* request, char const* host)
 
 void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path);
 
-// A parked answer goes out once, to the view whose page made the call, straight
-// from the memory it waits in.
-void serve_parked_answer(WebKitURISchemeRequest* request, ParkedAnswers& parked, std::string_view token)
-{
-    auto* view = webkit_uri_scheme_request_get_web_view(request);
-    auto body = parked.take(token, reinterpret_cast<uintptr_t>(view));
-    if (!body) {
-        not_found(request);
-        return;
-    }
-    auto* held = new ParkedAnswers::Body(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func((*held)->data(), (*held)->size(),
-                                               [](gpointer data) { delete static_cast<ParkedAnswers::Body*>(data); }, held);
-    auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    finish(request, 200, "OK", "application/json; charset=utf-8", stream, size,
-           {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
-    g_object_unref(stream);
-}
-
 void serve_app(WebKitURISchemeRequest* request, gpointer data)
 {
     auto const& scheme = *static_cast<AppScheme*>(data);
     std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
-    if (path.starts_with(parked_answer_prefix)) {
-        if (has_host(request, "localhost"))
-            serve_parked_answer(request, scheme.parked, std::string_view(path).substr(parked_answer_prefix.size()));
-        else
-            not_found(request);
-        return;
-    }
 #ifdef QJ_TEST_HOOKS
     if (path.starts_with(test_file_prefix)) {
         char const* raw = webkit_uri_scheme_request_get_path(request);
@@ -187,9 +158,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 }
 
 void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy,
-                         ParkedAnswers& parked, FileAccessScope const& scope)
+                         FileAccessScope const& scope)
 {
-    auto* scheme = new AppScheme {assets, index_policy, parked, scope};
+    auto* scheme = new AppScheme {assets, index_policy, scope};
     webkit_web_context_register_uri_scheme(context, "app", serve_app, scheme,
                                            [](gpointer data) { delete static_cast<AppScheme*>(data); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "framework/assets.hpp"
-#include "framework/large_answers.hpp"
 #include "framework/scope.hpp"
 
 #include <webkit2/webkit2.h>
@@ -10,11 +9,10 @@
 
 namespace qj::gtk {
 
-// app://localhost/<path>: the embedded files, and below /.answers/ the large
-// answers parked for the view that asks; anything else is a 404 that never
-// reads the disk.
+// app://localhost/<path>: the embedded files; anything else is a 404 that
+// never reads the disk.
 void register_app_scheme(WebKitWebContext* context, EmbeddedAssets const& assets, std::string const& index_policy,
-                         ParkedAnswers& parked, FileAccessScope const& scope);
+                         FileAccessScope const& scope);
 // asset://localhost/<percent-encoded absolute path>: local files inside the file-access scope, with ranges.
 void register_asset_scheme(WebKitWebContext* context, FileAccessScope const& scope);
 

@@ -35,6 +35,8 @@ const schemas: Record<string, AnySchema> = {
   assistantStream: strict({
     events: list(tuple2, { max: 100_000 }),
     intervalMs: withDefault(integer({ min: 0, max: 60_000 }), 0),
+    // The events sent this many times over: a flood of a million from a short script.
+    repeat: withDefault(integer({ min: 1, max: 1000 }), 1),
   }),
   readingStream: strict({
     events: optional(list(tuple2, { max: 100_000 })),
@@ -150,7 +152,7 @@ export async function controlRequest(control: Control, method: string, pathname:
       if (isReply(body)) return body;
       const events = body.events as unknown[][];
       if (events.some(([name]) => typeof name !== "string" || !/^[a-z]+$/.test(name))) return errorReply(400, "bad_request", "Event names must be lower-case words.");
-      control.scriptAssistant({ events: events as [string, unknown][], intervalMs: body.intervalMs as number });
+      control.scriptAssistant({ events: events as [string, unknown][], intervalMs: body.intervalMs as number, repeat: body.repeat as number });
       return json(200, { ok: true });
     }
     case "POST /__control/reading-stream": {

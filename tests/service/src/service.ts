@@ -110,6 +110,8 @@ export const unhandledRoutes: readonly string[] = built.unhandled;
 
 type BodyRead = { body: Buffer } | { tooLarge: true };
 
+const controlBodyLimit = 256 * 1024 * 1024;
+
 function readBody(req: IncomingMessage, limit: number): Promise<BodyRead> {
   return new Promise((resolve, reject) => {
     const pieces: Buffer[] = [];
@@ -261,7 +263,8 @@ export class Core {
     const query = new URLSearchParams(queryAt < 0 ? "" : url.slice(queryAt + 1));
 
     if (pathname === "/__control" || pathname.startsWith("/__control/")) {
-      const read = await readBody(req, jsonBodyLimit);
+      // A fault may carry a reply far larger than any request of the API (the benchmarks' large answers).
+      const read = await readBody(req, controlBodyLimit);
       const reply = "body" in read ? await controlRequest(this.control, method, pathname, query, read.body) : errorReply(413, "payload_too_large", "The body is too large.");
       await this.deliver(res, reply, undefined, undefined);
       return;

@@ -146,6 +146,7 @@ export interface ReadingScript {
 export interface AssistantScript {
   events: [string, unknown][];
   intervalMs: number;
+  repeat?: number;
 }
 
 export class World {

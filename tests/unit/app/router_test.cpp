@@ -105,8 +105,9 @@ TEST_F(Router, EveryCommandAnswersOnceAndMainThreadOnesBeforeReturning)
         auto routed = route(application, command.name, command.good_args);
         EXPECT_TRUE(routed.handled) << command.name;
         EXPECT_TRUE(routed.answer.has_value()) << command.name;
-        if (command.main_thread)
+        if (command.main_thread) {
             EXPECT_TRUE(routed.answered_before_return) << command.name;
+        }
     }
 }
 

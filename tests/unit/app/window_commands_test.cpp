@@ -11,6 +11,23 @@ namespace {
 using testing::FakeApplication;
 using testing::RecordingResponder;
 
+TEST(WindowNames, MainWindowCarriesTheServerSettingAsOneQueryValue)
+{
+    struct Case {
+        char const* server;
+        char const* url;
+    };
+    for (auto const& check : std::initializer_list<Case> {
+             {nullptr, "index.html"},
+             {"", "index.html"},
+             {"http://127.0.0.1:8435", "index.html?server=http%3A%2F%2F127.0.0.1%3A8435"},
+             // Whatever the variable holds arrives whole, for the launcher to judge.
+             {" a&view=case#x+", "index.html?server=+a%26view%3Dcase%23x%2B"},
+         }) {
+        EXPECT_EQ(main_window_url("index.html", check.server), check.url) << (check.server ? check.server : "unset");
+    }
+}
+
 TEST(WindowNames, LabelPartsAndQueryValues)
 {
     struct Case {

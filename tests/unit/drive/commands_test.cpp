@@ -500,7 +500,23 @@ TEST_F(DriveCommands, FullDiskChild)
                                    {"file", (temp / "Downloads" / "big-exhibit.bin").string()}});
     EXPECT_EQ(added.code(), "drive");
     EXPECT_EQ(names_in(case_root / "Drafts"), (std::set<std::string> {"motion.json"}));
-    EXPECT_EQ(names_in(case_root / "Exhibits"), (std::set<std::string> {})) << "no torn or partial file";
+    EXPECT_EQ(names_in(case_root), (std::set<std::string> {"Drafts"})) << "no torn or partial file, no folder made for it";
+
+    // The folders a failed write or add made on its way are gone again; those that were there stay.
+    std::filesystem::create_directories(case_root / "Exhibits");
+    auto deep_write = run("drive_write", {{"root", case_root.string()}, {"relativePath", "Notes/2026/motion.json"},
+                                          {"text", std::string(2 * 1024 * 1024, 'd')}});
+    EXPECT_EQ(deep_write.code(), "drive");
+    auto deep_add = run("drive_add", {{"root", case_root.string()}, {"subfolder", "Exhibits/New/Scans"},
+                                      {"file", (temp / "Downloads" / "big-exhibit.bin").string()}});
+    EXPECT_EQ(deep_add.code(), "drive");
+    EXPECT_EQ(names_in(case_root), (std::set<std::string> {"Drafts", "Exhibits"}));
+    EXPECT_EQ(names_in(case_root / "Exhibits"), (std::set<std::string> {}));
+
+    // A write that succeeds keeps the folders it made.
+    auto small = run("drive_write", {{"root", case_root.string()}, {"relativePath", "Notes/2026/short.json"}, {"text", "{}"}});
+    ASSERT_TRUE(small.ok) << small.json_text;
+    EXPECT_EQ(read_file(case_root / "Notes" / "2026" / "short.json"), "{}");
 }
 
 TEST(DriveOnAFullDisk, FailedWritesAndAddsLeaveTheFolderAsItWas)

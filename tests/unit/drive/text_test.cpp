@@ -61,8 +61,9 @@ void make_zip(fs::path const& path, std::vector<std::pair<std::string, std::stri
         zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
         zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0);
-        if (password)
+        if (password) {
             ASSERT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password), 0);
+        }
     }
     ASSERT_EQ(zip_close(archive), 0);
 }

@@ -30,7 +30,7 @@ TEST(PermissionSet, GrantsTheListedOperationsToTheFiveWindowKinds)
     size_t total = 0;
     for (auto const& [module, operations] : permissions.operations)
         total += operations.size();
-    EXPECT_EQ(total, 129u);
+    EXPECT_EQ(total, 130u);
 
     struct Case {
         char const* label;
@@ -81,8 +81,9 @@ TEST(ByteRange, ReadsOneSatisfiableRange)
          }) {
         auto range = parse_byte_range(check.header, check.size);
         ASSERT_EQ(range.has_value(), check.range.has_value()) << check.header;
-        if (range)
+        if (range) {
             EXPECT_EQ(std::make_pair(range->first, range->last), *check.range) << check.header;
+        }
     }
 }
 

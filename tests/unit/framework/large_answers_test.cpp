@@ -1,64 +1,114 @@
 #include "framework/large_answers.hpp"
+#include "framework/shared_answer.hpp"
 
-#include "fakes/fake_application.hpp"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace qj {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uintptr_t page = 1;
-constexpr uintptr_t other_page = 2;
+constexpr uint64_t page = 1;
+constexpr uint64_t other_page = 2;
 
-class Parked : public ::testing::Test {
+std::string content_of(SharedAnswer const& answer)
+{
+    auto size = sealed_answer_size(answer.get());
+    EXPECT_TRUE(size) << "not sealed";
+    std::string bytes(size.value_or(0), '\0');
+    EXPECT_TRUE(read_shared_answer(answer.get(), std::as_writable_bytes(std::span(bytes))));
+    return bytes;
+}
+
+TEST(SharedAnswer, HoldsThePiecesSealedAndReadOnly)
+{
+    // Larger than any pipe or socket buffer, with characters of every UTF-8
+    // length cut across the pieces.
+    std::string text;
+    for (int i = 0; i < 200'000; ++i)
+        text += "a \xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E\n";
+    std::vector<std::string_view> pieces {std::string_view(text).substr(0, 3), std::string_view(text).substr(3, 1'000'001),
+                                          std::string_view(text).substr(1'000'004), std::string_view()};
+    auto answer = share_answer(pieces);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(content_of(*answer), text);
+
+    EXPECT_EQ(::fcntl(answer->get(), F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_LT(::write(answer->get(), "x", 1), 0);
+    EXPECT_EQ(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, answer->get(), 0), MAP_FAILED);
+    // Not even through a writable descriptor of the same memory.
+    auto path = "/proc/self/fd/" + std::to_string(answer->get());
+    SharedAnswer writable(::open(path.c_str(), O_RDWR));
+    ASSERT_TRUE(writable);
+    EXPECT_LT(::pwrite(writable.get(), "x", 1, 0), 0);
+    EXPECT_NE(::ftruncate(writable.get(), 1), 0);
+    EXPECT_NE(::fcntl(writable.get(), F_ADD_SEALS, 0), 0) << "sealed for good";
+}
+
+TEST(SharedAnswer, EmptyAnswerAndUnsealedFilesAreToldApart)
+{
+    auto empty = share_answer(std::string_view());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(sealed_answer_size(empty->get()), 0u);
+    EXPECT_EQ(content_of(*empty), "");
+    // A file whose content could still change is not taken for an answer.
+    SharedAnswer plain(::memfd_create("plain", MFD_CLOEXEC));
+    ASSERT_EQ(::write(plain.get(), "abc", 3), 3);
+    EXPECT_EQ(sealed_answer_size(plain.get()), std::nullopt);
+    EXPECT_EQ(sealed_answer_size(-1), std::nullopt);
+    // A buffer larger than what is left is not filled.
+    auto small = share_answer(std::string_view("abc"));
+    std::string into(4, '\0');
+    EXPECT_FALSE(read_shared_answer(small->get(), std::as_writable_bytes(std::span(into))));
+}
+
+class Held : public ::testing::Test {
 protected:
-    testing::FakeClock clock;
-    testing::FakeRandom random;
-    ParkedAnswers parked {clock, random, 30s};
+    using Clock = HeldAnswers::Clock;
+    HeldAnswers held {30s};
+    Clock::time_point now = Clock::now();
+
+    SharedAnswer answer(std::string_view text) { return share_answer(text).value(); }
 };
 
-TEST_F(Parked, GoesOnceToThePageThatAskedAndToNoOther)
+TEST_F(Held, GoesOnceToThePageThatAskedAndToNoOther)
 {
-    auto token = parked.park(page, "\"a large answer\"");
-    EXPECT_EQ(parked.take(token, other_page), nullptr);
-    auto body = parked.take(token, page);
-    ASSERT_NE(body, nullptr) << "another page's try leaves the answer for its own";
-    EXPECT_EQ(*body, "\"a large answer\"");
-    EXPECT_EQ(parked.take(token, page), nullptr) << "a second read finds nothing";
-    EXPECT_EQ(parked.waiting(), 0u);
+    held.hold(page, "t1", answer("\"a large answer\""), now);
+    EXPECT_EQ(held.take(other_page, "t1", now), std::nullopt);
+    auto taken = held.take(page, "t1", now);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(content_of(*taken), "\"a large answer\"");
+    EXPECT_EQ(held.take(page, "t1", now), std::nullopt) << "a second take finds nothing";
+    EXPECT_EQ(held.take(page, "", now), std::nullopt);
+    EXPECT_EQ(held.waiting(), 0u);
 }
 
-TEST_F(Parked, TokensAreLongAndDistinct)
+TEST_F(Held, ReleasesWhatIsNeverTaken)
 {
-    std::set<std::string> tokens;
-    for (int each = 0; each < 30; each++)
-        tokens.insert(parked.park(page, "1"));
-    EXPECT_EQ(tokens.size(), 30u);
-    for (auto const& token : tokens) {
-        EXPECT_EQ(token.size(), 48u);
-        EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
-    }
-    EXPECT_EQ(parked.take("", page), nullptr);
-    EXPECT_EQ(parked.take(tokens.begin()->substr(1), page), nullptr) << "no prefix matching";
-}
+    held.hold(page, "late", answer("1"), now);
+    now += 20s;
+    held.hold(page, "kept", answer("2"), now);
+    held.hold(other_page, "gone page", answer("3"), now);
+    now += 15s;
+    EXPECT_EQ(held.take(page, "late", now), std::nullopt);
+    EXPECT_TRUE(held.take(page, "kept", now));
+    held.forget_page(other_page);
+    EXPECT_EQ(held.take(other_page, "gone page", now), std::nullopt);
+    EXPECT_EQ(held.waiting(), 0u);
 
-TEST_F(Parked, AnUnreadAnswerIsDroppedAfterItsLifetimeOrWithItsPage)
-{
-    auto late = parked.park(page, "1");
-    clock.advance(29s);
-    auto kept = parked.park(page, "2");
-    auto gone_page = parked.park(other_page, "3");
-    clock.advance(2s);
-    EXPECT_EQ(parked.take(late, page), nullptr);
-    EXPECT_NE(parked.take(kept, page), nullptr);
-    parked.forget_page(other_page);
-    EXPECT_EQ(parked.take(gone_page, other_page), nullptr);
-    EXPECT_EQ(parked.waiting(), 0u);
+    // Dropped without anyone asking once the lifetime is over, and with it the memory.
+    held.hold(page, "idle", answer("4"), now);
+    held.drop_expired(now + 30s);
+    EXPECT_EQ(held.waiting(), 0u);
 }
 
 TEST(UndeliverableAnswer, IsTheCommandsOwnKindOfError)

@@ -70,8 +70,8 @@ TEST_F(Permissions, TheSetListsTheGrantedOperationsOfEachModule)
                                                       {"image", 5},   {"menu", 22},   {"notification", 17},
                                                       {"path", 8},    {"process", 1}, {"resources", 1},
                                                       {"tray", 12},   {"updater", 4}, {"webview", 5},
-                                                      {"window", 39}}));
-    EXPECT_EQ(total, 129u);
+                                                      {"window", 40}}));
+    EXPECT_EQ(total, 130u);
     EXPECT_EQ(config.permissions.windows,
               (std::vector<std::string> {"main", "case-*", "item-*", "newcase", "prefs"}));
 }

@@ -8,14 +8,19 @@
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"
 #include "transfer/relay.hpp"
+#include "transfer/batch_recorder.hpp"
 #include "loopback.hpp"
 #include "support.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace qj::testing {
 namespace {
@@ -295,6 +300,9 @@ public:
         if (request.body)
             plain.body = *request.body;
         plain.on_success_chunk = receiver;
+        plain.cancellation = request.cancellation;
+        if (request.time_limit)
+            plain.timeout = *request.time_limit;
         auto response = co_await http_client(m_application).send(std::move(plain));
         if (!response)
             co_return unexpected(SendFailure {SendFailure::Kind::NoReply, network_error(response.error())});
@@ -317,16 +325,227 @@ TEST_F(HttpReplyLimits, AnEventLineWithoutEndEndsTheStreamAtTheEventLimit)
     LoopbackServer server(endless_body("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n",
                                        std::string(64 * 1024, 'd'), "event: token\r\ndata: \"before\"\n\ndata: "));
     PlainTransferClient client(app, origin(server));
-    std::vector<StreamEvent> events;
-    auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream", nlohmann::json::object(),
-                                                     [&](StreamEvent const& event) { events.push_back(event); }));
+    BatchRecorder recorder;
+    auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream",
+                                                     nlohmann::json::object(), "s1", recorder.sink()));
     ASSERT_FALSE(relayed);
     EXPECT_EQ(relayed.error(), app_error("bad_response", "The server sent an event too large to pass on."));
-    ASSERT_EQ(events.size(), 1u) << "the event before the endless one still went out";
-    EXPECT_EQ(events[0].data, "before");
+    EXPECT_EQ(recorder.events(), std::vector<std::string> {R"({"id":"s1","event":"token","data":"before"})"})
+        << "the event before the endless one still went out";
     ASSERT_TRUE(server.wait_for_connections(1));
     EXPECT_LT(server.bytes_sent(), EventStreamParser::default_pending_limit + socket_buffers);
 }
 
+
+// A page that takes each batch after `work`, on a thread of its own, as a web
+// view runs its listeners: the events it saw, in order, and how large the
+// batches were.
+class SlowPage {
+public:
+    explicit SlowPage(std::chrono::milliseconds work) : m_work(work), m_thread([this] { run(); }) {}
+    ~SlowPage()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    StreamBatchSink sink()
+    {
+        return [this](std::string batch, std::function<void()> taken) {
+            std::lock_guard lock(m_mutex);
+            m_waiting.emplace_back(std::move(batch), std::move(taken));
+            m_most_waiting = std::max(m_most_waiting, m_waiting.size());
+            m_changed.notify_all();
+        };
+    }
+    std::vector<nlohmann::json> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    // The most batches handed over and not yet taken at one time.
+    size_t most_waiting() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_most_waiting;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_waiting.empty())
+                return;
+            auto [batch, taken] = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_for(m_work);
+            auto parsed = nlohmann::json::parse(batch);
+            lock.lock();
+            for (auto& event : parsed)
+                m_events.push_back(std::move(event));
+            lock.unlock();
+            taken();
+            lock.lock();
+        }
+    }
+
+    std::chrono::milliseconds m_work;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<std::string, std::function<void()>>> m_waiting;
+    std::vector<nlohmann::json> m_events;
+    size_t m_most_waiting = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// Reads the head and the body "{}" of the relay's request: a connection
+// closed with a byte unread is reset, and the reply's last bytes lost.
+void read_stream_request(Peer& peer)
+{
+    peer.read_head();
+    for (int byte = 0; byte < 2; ++byte)
+        (void)peer.wait_for_close(std::chrono::seconds(5));
+}
+
+std::string const event_stream_head =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+// A stream of `count` events "data: <n>", sent as fast as the socket takes them.
+LoopbackServer::Script flood(int count)
+{
+    return [count](Peer& peer) {
+        read_stream_request(peer);
+        if (!peer.send(event_stream_head))
+            return;
+        std::string piece;
+        for (int n = 0; n < count; ++n) {
+            piece += "data: " + std::to_string(n) + "\n\n";
+            if (piece.size() > 16 * 1024 || n == count - 1) {
+                if (!peer.send(chunk_of(piece)))
+                    return;
+                piece.clear();
+            }
+        }
+        peer.send("0\r\n\r\n");
+    };
+}
+
+// The events' data, which must count up from 0 without a gap.
+void expect_counting(std::vector<nlohmann::json> const& events, size_t count)
+{
+    ASSERT_GE(events.size(), count);
+    for (size_t n = 0; n < count; ++n) {
+        ASSERT_EQ(events[n]["id"], "flood");
+        ASSERT_EQ(events[n]["event"], "message");
+        ASSERT_EQ(events[n]["data"], n) << "event " << n << " out of order or missing";
+    }
+}
+
+TEST_F(HttpReplyLimits, AFloodOfEventsReachesThePageWholeInBatchesOneAtATime)
+{
+    constexpr int count = 200'000;
+    LoopbackServer server(flood(count));
+    PlainTransferClient client(app, origin(server));
+    StreamDelivery delivery;
+    StreamRelayStats stats;
+    std::vector<nlohmann::json> events;
+    size_t most_waiting = 0;
+    {
+        SlowPage page(std::chrono::milliseconds(2));
+        auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream",
+                                                         nlohmann::json::object(), "flood", page.sink(), delivery, &stats));
+        events = page.events();
+        ASSERT_TRUE(relayed) << relayed.error().message << "; events " << events.size() << ", sent " << server.bytes_sent();
+        most_waiting = page.most_waiting();
+    }
+    ASSERT_EQ(events.size(), count + 1u) << "every event, then the end";
+    expect_counting(events, count);
+    EXPECT_EQ(events.back()["event"], "end");
+    EXPECT_EQ(most_waiting, 1u) << "never a second batch before the page took the first";
+    EXPECT_EQ(stats.events, count + 1u);
+    EXPECT_LT(stats.batches * 20, stats.events) << "events go in batches, not one by one";
+    EXPECT_LE(stats.largest_batch_bytes, delivery.batch_bytes);
+    EXPECT_LE(stats.peak_backlog_bytes, delivery.backlog_limit);
+}
+
+TEST_F(HttpReplyLimits, AFloodThatOutrunsThePageEndsWithItsErrorAfterTheEventsBefore)
+{
+    constexpr int count = 200'000;
+    LoopbackServer server(flood(count));
+    PlainTransferClient client(app, origin(server));
+    StreamDelivery delivery;
+    delivery.backlog_limit = 64 * 1024;
+    StreamRelayStats stats;
+    std::vector<nlohmann::json> events;
+    {
+        SlowPage page(std::chrono::milliseconds(200));
+        auto relayed = run_task(app, relay_event_stream(client, TransferTiming {}, "/api/v1/assistant/stream",
+                                                         nlohmann::json::object(), "flood", page.sink(), delivery, &stats));
+        ASSERT_FALSE(relayed);
+        EXPECT_EQ(relayed.error(), stream_overflow_error());
+        events = page.events();
+    }
+    ASSERT_FALSE(events.empty());
+    ASSERT_LT(events.size(), static_cast<size_t>(count));
+    expect_counting(events, events.size());
+    EXPECT_EQ(events.size(), stats.events) << "what was read went to the page, nothing more";
+    EXPECT_LE(stats.peak_backlog_bytes, delivery.backlog_limit);
+    ASSERT_TRUE(server.wait_for_connections(1)) << "the relay stopped reading";
+    EXPECT_LT(server.bytes_sent(), delivery.backlog_limit + socket_buffers);
+}
+
+TEST_F(HttpReplyLimits, AStreamThatFallsSilentEndsWithItsErrorAndHeartbeatsKeepItGoing)
+{
+    TransferTiming timing;
+    timing.stream_idle_limit = std::chrono::milliseconds(400);
+    struct Case {
+        char const* name;
+        bool sends_head;
+        std::vector<std::string> pieces;   // one every 150 ms, then silence or the end
+        bool falls_silent;
+        size_t events;
+    };
+    Case const cases[] = {
+        {"accepted, then nothing at all", false, {}, true, 0},
+        {"silent after an event", true, {"data: 1\n\n"}, true, 1},
+        {"heartbeats, then an event and the end", true, {":\n\n", ":\n\n", ":\n\n", ":\n\n", "data: 2\n\n"}, false, 6},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&c](Peer& peer) {
+            read_stream_request(peer);
+            if (c.sends_head)
+                peer.send(event_stream_head);
+            for (auto const& piece : c.pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                peer.send(chunk_of(piece));
+            }
+            if (!c.falls_silent) {
+                peer.send("0\r\n\r\n");
+                return;
+            }
+            peer.wait_for_close(std::chrono::seconds(20));
+        });
+        PlainTransferClient client(app, origin(server));
+        BatchRecorder recorder;
+        auto relayed = run_task(app, relay_event_stream(client, timing, "/api/v1/assistant/stream",
+                                                         nlohmann::json::object(), "s1", recorder.sink()));
+        if (c.falls_silent) {
+            ASSERT_FALSE(relayed);
+            EXPECT_EQ(relayed.error(), stream_idle_error(timing.stream_idle_limit)) << relayed.error().message;
+        } else {
+            EXPECT_TRUE(relayed) << relayed.error().code << " " << relayed.error().message;
+        }
+        EXPECT_EQ(recorder.events().size(), c.events);
+    }
+}
 }
 }

@@ -201,7 +201,7 @@ TEST(CredentialEntry, EnforcesTheLimitsBeforeTheStoreIsCalled)
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), app_error("keychain", "Attribute 'user' is longer than platform limit of 513 chars"));
     EXPECT_FALSE(credential_set(app, long_origin, "t"));
-    credential_delete(app, long_origin);   // silent
+    EXPECT_TRUE(credential_delete(app, long_origin));   // silent
     EXPECT_EQ(app.credentials->reads() + app.credentials->writes() + app.credentials->removals(), 0);
 
     std::string origin = "https://a.example";
@@ -216,10 +216,10 @@ TEST(CredentialEntry, EnforcesTheLimitsBeforeTheStoreIsCalled)
     EXPECT_EQ(*credential_get(app, origin).value(), fits) << "nothing written";
 
     ASSERT_TRUE(credential_set(app, "https://b.example", "other"));
-    credential_delete(app, origin);
+    EXPECT_TRUE(credential_delete(app, origin));
     EXPECT_FALSE(credential_get(app, origin).value());
     EXPECT_EQ(*credential_get(app, "https://b.example").value(), "other");
-    credential_delete(app, origin);   // absent: silent
+    EXPECT_TRUE(credential_delete(app, origin));   // absent: silent
 }
 
 }

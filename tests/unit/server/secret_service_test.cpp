@@ -131,6 +131,48 @@ TEST(SecretServiceChild, WorksAgainOnceTheDaemonComesBack)
     EXPECT_EQ(store->get(service, "https://again.example").value(), "after");
 }
 
+// Ends the keyring daemon of this session by its process id, as a crash
+// would; the bus starts a new one, its keyring locked, on the next call.
+bool kill_keyring_daemon()
+{
+    return std::system("pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus"
+                       " org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets"
+                       " | sed -n 's/.*uint32 //p'); [ -n \"$pid\" ] && kill $pid &&"
+                       " while kill -0 $pid 2> /dev/null; do sleep 0.05; done") == 0;
+}
+
+TEST(SecretServiceChild, ADaemonStartedAgainLockedTellsLockedFromAbsent)
+{
+    if (!in_child("keyring"))
+        GTEST_SKIP() << "runs inside SecretService.WorksOnAPrivateKeyring";
+    auto store = secret_service_store();
+    ASSERT_TRUE(start_keyring_daemon());
+    (void)store->get(service, "https://kept.example");   // may still meet the connection to the old daemon
+    ASSERT_TRUE(store->set(service, "https://kept.example", "kept-token"));
+    ASSERT_TRUE(kill_keyring_daemon());
+
+    // Whether an entry is stored or not, a locked keyring can't tell: every
+    // call says locked, none says absent, and nothing is removed.
+    auto locked = app_error("keychain", "Platform secure storage is locked. Unlock your keyring, then try again.");
+    (void)store->get(service, "https://kept.example");
+    for (auto const* account : {"https://kept.example", "https://never.example"}) {
+        SCOPED_TRACE(account);
+        auto read = store->get(service, account);
+        ASSERT_FALSE(read) << "read as " << (read.value() ? "present" : "absent");
+        EXPECT_EQ(read.error(), locked) << read.error().message;
+        auto removed = store->remove(service, account);
+        ASSERT_FALSE(removed);
+        EXPECT_EQ(removed.error(), locked) << removed.error().message;
+    }
+
+    ASSERT_TRUE(start_keyring_daemon()) << "unlocked again, as after a log-in";
+    (void)store->get(service, "https://kept.example");
+    EXPECT_EQ(store->get(service, "https://kept.example").value(), "kept-token");
+    EXPECT_FALSE(store->get(service, "https://never.example").value());
+    ASSERT_TRUE(store->remove(service, "https://kept.example"));
+    EXPECT_FALSE(store->get(service, "https://kept.example").value());
+}
+
 TEST(SecretServiceChild, WithoutASecretServiceEveryCallFails)
 {
     if (!in_child("no-service"))
@@ -152,14 +194,18 @@ int run_child(std::string const& kind, std::string const& filter, std::string co
     std::filesystem::create_directories(folder / "run");
     std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
     auto self = std::filesystem::read_symlink("/proc/self/exe");
-    std::string script = "export HOME='" + (folder / "home").string() + "' XDG_DATA_HOME='" +
-                         (folder / "home" / "data").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() +
-                         "' QJ_KEYRING_CHILD=" + kind + "; unset DISPLAY WAYLAND_DISPLAY; " + session_setup + " exec '" +
-                         self.string() + "' --gtest_filter='" + filter + "'";
-    std::ofstream(folder / "child.sh") << script;
+    // The private folders are set before the bus starts: a daemon the bus
+    // starts on demand takes the bus's environment, and must find this
+    // keyring, not the user's.
+    std::ofstream(folder / "inner.sh") << session_setup << " exec '" << self.string() << "' --gtest_filter='" << filter
+                                       << "'";
+    std::ofstream(folder / "child.sh") << "export HOME='" << (folder / "home").string() << "' XDG_DATA_HOME='"
+                                       << (folder / "home" / "data").string() << "' XDG_RUNTIME_DIR='"
+                                       << (folder / "run").string() << "' QJ_KEYRING_CHILD=" << kind
+                                       << "; unset DISPLAY WAYLAND_DISPLAY; exec "
+                                       << (kind == "keyring" ? "dbus-run-session -- " : "") << "sh '"
+                                       << (folder / "inner.sh").string() << "'";
     std::string command = "sh '" + (folder / "child.sh").string() + "' > '" + (folder / "child.log").string() + "' 2>&1";
-    if (kind == "keyring")
-        command = "dbus-run-session -- " + command;
     int status = std::system(command.c_str());
     std::ifstream log(folder / "child.log");
     output.assign(std::istreambuf_iterator<char>(log), {});
@@ -172,10 +218,11 @@ TEST(SecretService, WorksOnAPrivateKeyring)
     if (std::system("command -v dbus-run-session > /dev/null && command -v gnome-keyring-daemon > /dev/null") != 0)
         GTEST_SKIP() << "needs dbus-run-session and gnome-keyring";
     std::string output;
-    int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*:SecretServiceChild.ALocked*:SecretServiceChild.WorksAgain*",
+    int status = run_child("keyring", "SecretServiceChild.KeepsOne*:SecretServiceChild.Reports*:SecretServiceChild.ALocked*:SecretServiceChild.WorksAgain*:"
+                           "SecretServiceChild.ADaemon*",
                            keyring_start_script, output);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 5 tests"), std::string::npos) << output;
 }
 
 TEST(SecretService, FailsWithoutOne)

@@ -141,6 +141,8 @@ TEST_F(SessionTest, FailedRefreshesAnswerByTheirKind)
          app_error("bad_response", "error decoding response body"), true},
         {"a key twice", {{"status", 200}, {"body", R"({"accessToken":"a","accessToken":"b","expiresIn":60,"refreshToken":"r"})"}},
          app_error("bad_response", "error decoding response body"), true},
+        {"an access token too long to send", {{"status", 200}, {"body", {{"accessToken", std::string(8001, 'a')}, {"expiresIn", 60}, {"refreshToken", "r"}}}},
+         app_error("bad_response", "The server's access token is too long to be sent (over 8000 bytes)."), true},
         {"no reply", {{"cutBeforeHeaders", true}},
          app_error("network", "Can't reach Quorva Jyx: error sending request for url (" + service->origin() +
                                   "/api/v1/auth/refresh)"),
@@ -172,6 +174,19 @@ TEST_F(SessionTest, FailedRefreshesAnswerByTheirKind)
             EXPECT_EQ(service->log().size(), before);
         }
     }
+}
+
+TEST_F(SessionTest, AnAccessTokenOfTheLongestSendableLengthIsTakenAndSent)
+{
+    sign_in(0s);
+    std::string longest(access_token_limit, 'a');
+    service->fault({{"path", "/api/v1/auth/refresh"},
+                    {"status", 200},
+                    {"body", {{"accessToken", longest}, {"expiresIn", 3600}, {"refreshToken", "r2"}}}});
+    auto answer = access();
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(answer->access_token, longest);
+    EXPECT_EQ(app.credentials->peek(service->origin()), "r2");
 }
 
 TEST_F(SessionTest, ACredentialStoreFailureIsAnsweredAsItIs)
@@ -234,8 +249,9 @@ TEST_F(SessionTest, A401IsSentOnceMoreWithAFreshToken)
     EXPECT_EQ(calls[1]["bodyText"], R"({"a":2,"b":1})");
     EXPECT_EQ(refreshes(), 1u);
     // Whatever the route answers the second time is final.
-    if (!answer)
+    if (!answer) {
         EXPECT_NE(answer.error().status, 401);
+    }
 }
 
 TEST_F(SessionTest, AStormOf401sOnConcurrentCallsRunsOneRefresh)
@@ -290,14 +306,24 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
     duplicate.duplicate_of = nlohmann::json {{"code", "E-7"}, {"id", "e7"}};
     auto hidden = app_error("duplicate", "Already in evidence.", 409);
     hidden.duplicate_of = nlohmann::json(nullptr);
+    // A text body of the stand-in goes out as text/plain unless the fault says otherwise.
+    nlohmann::json const json_type = {{"content-type", "application/json"}};
     ReplyCase const cases[] = {
         {"no content", {{"status", 204}, {"body", ""}}, "null", std::nullopt},
         {"empty 200", {{"status", 200}, {"body", ""}}, std::nullopt, app_error("bad_response", "error decoding response body")},
         {"not JSON", {{"status", 200}, {"body", "<html>"}}, std::nullopt, app_error("bad_response", "error decoding response body")},
-        {"a string", {{"status", 200}, {"body", " \"hello\" \n"}}, "\"hello\"", std::nullopt},
-        {"an array", {{"status", 200}, {"body", R"([3,{"b":1,"a":2}])"}}, R"([3,{"a":2,"b":1}])", std::nullopt},
-        {"keys in byte order", {{"status", 200}, {"body", R"({"b":1,"B":2,"a":{"z":0,"_":1},"\u00e9":3})"}},
+        {"a string", {{"status", 200}, {"body", " \"hello\" \n"}, {"headers", json_type}}, "\"hello\"", std::nullopt},
+        {"an array", {{"status", 200}, {"body", R"([3,{"b":1,"a":2}])"}, {"headers", json_type}}, R"([3,{"a":2,"b":1}])", std::nullopt},
+        {"keys in byte order", {{"status", 200}, {"body", R"({"b":1,"B":2,"a":{"z":0,"_":1},"\u00e9":3})"}, {"headers", json_type}},
          "{\"B\":2,\"a\":{\"_\":1,\"z\":0},\"b\":1,\"\xC3\xA9\":3}", std::nullopt},
+        {"JSON of the JSON family", {{"status", 200}, {"body", R"({"b":1})"}, {"headers", {{"content-type", "Application/Problem+JSON"}}}},
+         R"({"b":1})", std::nullopt},
+        {"JSON sent as HTML", {{"status", 200}, {"body", R"({"a":1})"}, {"headers", {{"content-type", "text/html; charset=utf-8"}}}},
+         std::nullopt, app_error("bad_response", "The server's reply is not JSON but text/html.")},
+        {"JSON sent as text", {{"status", 200}, {"body", "[1]"}}, std::nullopt,
+         app_error("bad_response", "The server's reply is not JSON but text/plain.")},
+        {"JSON of no type", {{"status", 200}, {"body", "[1]"}, {"headers", {{"content-type", ""}}}}, std::nullopt,
+         app_error("bad_response", "The server's reply is not marked as JSON.")},
         {"duplicate", {{"status", 409}, {"body", {{"error", {{"code", "duplicate"}, {"message", "Already in evidence."}}}, {"duplicateOf", {{"id", "e7"}, {"code", "E-7"}}}}}},
          std::nullopt, duplicate},
         {"duplicate kept from the user", {{"status", 409}, {"body", {{"error", {{"code", "duplicate"}, {"message", "Already in evidence."}}}}}},

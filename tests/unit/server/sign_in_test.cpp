@@ -198,6 +198,21 @@ TEST_F(SignInTest, ChecksTheCallbackInOrder)
     }
 }
 
+TEST_F(SignInTest, AnAccessTokenTooLongToSendIsRefusedAndNothingStored)
+{
+    service->settings({{"authorize", "approve"}});
+    service->fault({{"path", "/api/v1/auth/token"},
+                    {"status", 200},
+                    {"body", {{"accessToken", std::string(access_token_limit + 1, 'a')}, {"expiresIn", 3600},
+                              {"refreshToken", "r"}}}});
+    auto result = sign_in_with([&](std::string const& url) { browser.follow(url); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              app_error("bad_response", "The server's access token is too long to be sent (over 8000 bytes)."));
+    EXPECT_FALSE(app.credentials->peek(service->origin()).has_value());
+    EXPECT_EQ(run_task(app, copy_server_origin(app)), "") << "still signed out";
+}
+
 TEST_F(SignInTest, ARefusedExchangeKeepsTheSecretsOutOfTheAnswer)
 {
     std::string state;

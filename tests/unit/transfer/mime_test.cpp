@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MimeCase {"page.html", "application/octet-stream"},
                       MimeCase {"data.json", "application/octet-stream"},
                       MimeCase {"/folder.pdf/notes", "application/octet-stream"},
-                      MimeCase {"odd.p\xC3\xA4f", "application/octet-stream"},
+                      MimeCase {"odd.p\xC3\xA4" "f", "application/octet-stream"},
                       MimeCase {"bad.\xFF\xFE", "application/octet-stream"}),
     [](auto const& info) { return "row" + std::to_string(info.index); });
 

@@ -18,12 +18,11 @@ class Relay : public ::testing::Test {
 protected:
     Result<void> relay(std::string path = "/api/v1/matters/m1/assistant", json body = {{"question", "Who signed?"}})
     {
-        auto sink = [this](StreamEvent const& event) {
-            std::lock_guard lock(m_mutex);
-            events.push_back(stream_event_json("ask-1", event).dump());
-        };
-        return testing::run_to_end(application.runtime(),
-                                   relay_event_stream(client, timing, std::move(path), std::move(body), sink));
+        recorder.clear();
+        auto result = testing::run_to_end(application.runtime(), relay_event_stream(client, timing, std::move(path),
+                                                                                    std::move(body), "ask-1", recorder.sink()));
+        events = recorder.events();
+        return result;
     }
 
     void answer_with(StreamScript script)
@@ -34,10 +33,8 @@ protected:
     FakeApplication application;
     ScriptedClient client;
     TransferTiming timing;
+    testing::BatchRecorder recorder;
     std::vector<std::string> events;
-
-private:
-    std::mutex m_mutex;
 };
 
 TEST_F(Relay, PostsTheBodyAndHandsOnEachEventThenTheEnd)

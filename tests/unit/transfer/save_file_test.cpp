@@ -21,10 +21,11 @@ class SaveServerFile : public ::testing::Test {
 protected:
     void SetUp() override { application.asset_scope().allow_directory(folder.path()); }
 
-    Result<void> save(std::string dest, std::string path = "/api/v1/matters/m1/reports/chronology?format=csv")
+    Result<void> save(std::string dest, std::string path = "/api/v1/matters/m1/reports/chronology?format=csv",
+                      SaveRun* run = nullptr)
     {
-        return testing::run_to_end(application.runtime(),
-                                   save_server_file(application.runtime(), application.asset_scope(), client, std::move(path), std::move(dest)));
+        return testing::run_to_end(application.runtime(), save_server_file(application.runtime(), application.asset_scope(),
+                                                                           client, std::move(path), std::move(dest), run));
     }
 
     void answer(SendResult result)
@@ -170,5 +171,42 @@ TEST(SaveServerFileOnAFullDisk, StopsWithTheFileErrorAndLeavesNoPartialFile)
     QJ_RUN_ON_FULL_DISK("SaveServerFile.FullDiskChild");
 }
 
+
+TEST_F(SaveServerFile, CancellingARunStopsItsDownloadAndTakesBackWhatItSaved)
+{
+    auto earlier = folder.file("notes.txt");
+    testing::write_file(earlier, "kept");
+    SaveRuns runs;
+    auto run = runs.ensure("export-1");
+    answer(reply(200, "part one"));
+    ASSERT_TRUE(save(folder.file("Acme - part 1 of 3.zip"), "/api/v1/matters/m1/export/parts/1", run.get()));
+
+    // The cancel arrives while part 2 streams in.
+    client.stream = [&](TransferRequest const&) -> Expected<testing::StreamScript, SendFailure> {
+        runs.cancel("export-1");
+        return testing::StreamScript {200, {"part ", "two"}, std::nullopt};
+    };
+    auto stopped = save(folder.file("Acme - part 2 of 3.zip"), "/api/v1/matters/m1/export/parts/2", run.get());
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code, "cancelled");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string> {"notes.txt"}) << "no part, saved or partial, is left";
+    EXPECT_EQ(testing::read_file(earlier), "kept");
+
+    auto refused = save(folder.file("Acme - part 3 of 3.zip"), "/api/v1/matters/m1/export/parts/3", run.get());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), save_cancelled_error());
+    EXPECT_EQ(client.requests().size(), 2u) << "a cancelled run asks for nothing more";
+    EXPECT_EQ(names_in_folder(), std::vector<std::string> {"notes.txt"});
+}
+
+TEST_F(SaveServerFile, ARunCancelledBeforeItStartsSavesNothing)
+{
+    SaveRuns runs;
+    runs.cancel("export-2");
+    answer(reply(200, "part one"));
+    EXPECT_FALSE(save(folder.file("part 1.zip"), "/api/v1/matters/m1/export/parts/1", runs.ensure("export-2").get()));
+    EXPECT_TRUE(names_in_folder().empty());
+    EXPECT_TRUE(client.requests().empty());
+}
 }
 }

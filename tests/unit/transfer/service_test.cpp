@@ -236,26 +236,34 @@ TEST_F(TransfersOverHttp, AStreamIsRelayedToTheWindowThatAskedForIt)
                             {"body", {{"question", "Who inspected the bearings?"}}}},
                            "case-mat_harrow_calder", std::make_unique<testing::RecordingResponder>(shared)};
     ASSERT_TRUE(route_with_table(transfer_commands(), application, invocation));
-    {
+    // The relay answers once the page has taken every batch: the UI thread runs meanwhile.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (bool answered = false; !answered;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no answer";
+        application.fake.fake_ui.drain();
         std::unique_lock lock(shared->mutex);
-        ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(30), [&] { return !shared->answers.empty(); }));
-        EXPECT_TRUE(shared->answers[0].ok) << shared->answers[0].json_text;
-        EXPECT_EQ(shared->answers[0].json_text, "null");
+        answered = shared->changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return !shared->answers.empty(); });
     }
+    EXPECT_TRUE(shared->answers[0].ok) << shared->answers[0].json_text;
+    EXPECT_EQ(shared->answers[0].json_text, "null");
     application.fake.fake_ui.drain();
     std::vector<std::string> names;
+    std::vector<json> relayed;
     for (auto const& emitted : application.fake.fake_windows.emitted) {
-        EXPECT_EQ(emitted.event, "stream");
+        EXPECT_EQ(emitted.event, "stream-batch");
         EXPECT_EQ(emitted.target, "case-mat_harrow_calder");
-        EXPECT_EQ(emitted.payload["id"], "ask-3");
-        names.push_back(emitted.payload["event"]);
+        for (auto const& event : emitted.payload) {
+            EXPECT_EQ(event["id"], "ask-3");
+            names.push_back(event["event"]);
+            relayed.push_back(event);
+        }
     }
     // The stand-in's script: statuses and drafts as it thinks, then the answer and the end, in order.
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names.front(), "status");
     EXPECT_NE(std::find(names.begin(), names.end(), "draft"), names.end());
     EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string> {"answer", "end"}));
-    auto answer = application.fake.fake_windows.emitted[names.size() - 2].payload["data"];
+    auto answer = relayed[names.size() - 2]["data"];
     EXPECT_TRUE(answer["segments"].is_array()) << answer.dump();
     auto logged = service->requests_to(std::string("/api/v1/matters/") + matter + "/assistant");
     ASSERT_EQ(logged.size(), 1u);
@@ -266,17 +274,16 @@ TEST_F(TransfersOverHttp, AStreamCutMidwayEndsWithNetworkAfterWhatArrived)
 {
     service->settings({{"streamDelayMs", 0}});
     service->fault({{"path", std::string("/api/v1/matters/") + matter + "/assistant"}, {"cutAfterBytes", 60}});
-    std::vector<std::string> names;
-    std::mutex mutex;
-    auto sink = [&](StreamEvent const& event) {
-        std::lock_guard lock(mutex);
-        names.push_back(event.event);
-    };
+    testing::BatchRecorder recorder;
     auto result = testing::run_task(application, relay_event_stream(client, quick_timing(),
                                                                      std::string("/api/v1/matters/") + matter + "/assistant",
-                                                                     {{"question", "Who inspected the bearings?"}}, sink));
+                                                                     {{"question", "Who inspected the bearings?"}}, "ask-4",
+                                                                     recorder.sink()));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, "network");
+    std::vector<std::string> names;
+    for (auto const& event : recorder.events())
+        names.push_back(json::parse(event)["event"]);
     EXPECT_EQ(names, std::vector<std::string> {"status"});
 }
 

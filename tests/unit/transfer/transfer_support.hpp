@@ -5,6 +5,7 @@
 // running a transfer coroutine to its end on the fake application's runtime.
 
 #include "fakes/fake_application.hpp"
+#include "transfer/batch_recorder.hpp"
 #include "transfer/client.hpp"
 
 #include <gtest/gtest.h>

@@ -592,8 +592,9 @@ TEST_F(UploadEngine, AFileThatShrinksAfterHashingFailsAtItsLastChunk)
 {
     auto file = make_file("a.bin", 9 * MiB);
     service.fault = [file](UploadService::Kind kind, TransferRequest const&, UploadService&) -> std::optional<SendResult> {
-        if (kind == UploadService::Kind::Open)
+        if (kind == UploadService::Kind::Open) {
             EXPECT_EQ(::truncate(file.c_str(), 8 * MiB + 10), 0);
+        }
         return std::nullopt;
     };
     auto result = upload(file);

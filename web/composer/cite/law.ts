@@ -219,6 +219,8 @@ export function formatCaseCitation(snapshot: AuthoritySnapshot, options: CaseCit
     if (snapshot.docketNumber === null) addMissing(missing, "docket number");
     const date = decisionDate(snapshot.decidedAt);
     if (date === null) addMissing(missing, "date");
+    // "[court]" is printed here as it is in a reporter's year parenthetical, so
+    // the filing check must name it too, or the paper goes out with it unsaid.
     if (snapshot.courtCitation === null) addMissing(missing, "court");
     const court = snapshot.courtCitation ?? "[court]";
     const text = `${fullName}, No. ${snapshot.docketNumber ?? "[docket number]"}, slip op.${atPin} (${court} ${date ?? "[date]"})${parenthetical}`;

@@ -31,6 +31,27 @@ function runs(target: Editor) {
   return trackedChangeList(target.state.doc).map(({ kind, authorId, text: runText }) => ({ kind, authorId, text: runText }));
 }
 
+describe("listing", () => {
+  it("lists the runs of blocks an edit left alone at their new places", () => {
+    const target = tracked([
+      { type: "paragraph", attrs: { blockId: "b1" }, content: [text("Theirs", [insertedBy(bo)]), text(" plain")] } as DocNode,
+      { type: "paragraph", attrs: { blockId: "b2" }, content: [text("Before "), text("added", [insertedBy(bo)]), text(" after")] } as DocNode,
+    ]);
+    const fresh = () => trackedChangeList(target.state.schema.nodeFromJSON(target.state.doc.toJSON()));
+    expect(trackedChangeList(target.state.doc)).toEqual(fresh());
+    // Typing in the first block moves the second block's run, read from what was kept of it.
+    target.commands.setTextSelection(1);
+    typeText(target, "New ");
+    const listed = trackedChangeList(target.state.doc);
+    expect(listed).toEqual(fresh());
+    expect(listed.map((run) => [run.text, run.blockId, target.state.doc.textBetween(run.ranges[0].from, run.ranges[0].to)])).toEqual([
+      ["New ", "b1", "New "],
+      ["Theirs", "b1", "Theirs"],
+      ["added", "b2", "added"],
+    ]);
+  });
+});
+
 describe("recording", () => {
   it("marks typed text as one insertion by the user", () => {
     const target = tracked([paragraph("Held", { blockId: "b1" })]);

@@ -292,41 +292,74 @@ const placeholderText: Record<string, string> = { evidenceCite: "[citation]", fo
 /** The runs of tracked changes in document order: one per kind, author and unbroken stretch. */
 export function trackedChangeList(doc: ProseMirrorNode): TrackedChange[] {
   const changes: TrackedChange[] = [];
-  const last: Partial<Record<ChangeKind, TrackedChange>> = {};
+  // Runs meet only within one text block; consecutive inline nodes at the top
+  // level, which have no block between them, may still join.
+  let last: RunEnds = {};
   doc.forEach((block, offset) => {
-    const blockId = typeof block.attrs.blockId === "string" && block.attrs.blockId !== "" ? block.attrs.blockId : null;
-    const visit = (node: ProseMirrorNode, pos: number) => {
-      if (!node.isInline) return;
-      for (const kind of ["insertion", "deletion"] as const) {
-        const mark = node.marks.find((candidate) => candidate.type.name === kind);
-        if (!mark) continue;
-        const text = node.isText ? (node.text ?? "") : (placeholderText[node.type.name] ?? " ");
-        const authorId = typeof mark.attrs.authorId === "string" ? mark.attrs.authorId : "";
-        const run = last[kind];
-        const range = run?.ranges[run.ranges.length - 1];
-        if (run && range && run.authorId === authorId && range.to === pos) {
-          run.text += text;
-          range.to = pos + node.nodeSize;
-          continue;
-        }
-        const change: TrackedChange = {
-          kind,
-          authorId,
-          author: typeof mark.attrs.author === "string" && mark.attrs.author !== "" ? mark.attrs.author : "Someone",
-          at: typeof mark.attrs.at === "string" ? mark.attrs.at : null,
-          origin: typeof mark.attrs.origin === "string" && mark.attrs.origin !== "" ? mark.attrs.origin : "HUMAN",
-          text,
-          ranges: [{ from: pos, to: pos + node.nodeSize }],
-          blockId,
-        };
-        changes.push(change);
-        last[kind] = change;
-      }
-    };
-    if (block.isInline) visit(block, offset);
-    else block.descendants((node, pos) => visit(node, offset + 1 + pos));
+    if (block.isInline) {
+      collectRuns(block, offset, blockIdOf(block), changes, last);
+      return;
+    }
+    last = {};
+    for (const change of blockRuns(block)) {
+      changes.push({ ...change, ranges: change.ranges.map((range) => ({ from: range.from + offset, to: range.to + offset })) });
+    }
   });
   return changes;
+}
+
+type RunEnds = Partial<Record<ChangeKind, TrackedChange>>;
+
+// A block's runs with positions from its own start, kept for as long as the
+// block itself: an edit makes a new node of the block it touches only, so the
+// panel that lists the runs after every keystroke walks that block alone.
+const runsOfBlock = new WeakMap<ProseMirrorNode, TrackedChange[]>();
+
+function blockRuns(block: ProseMirrorNode): TrackedChange[] {
+  let runs = runsOfBlock.get(block);
+  if (!runs) {
+    runs = [];
+    const ends: RunEnds = {};
+    const blockId = blockIdOf(block);
+    block.descendants((node, pos) => {
+      collectRuns(node, 1 + pos, blockId, runs!, ends);
+    });
+    runsOfBlock.set(block, runs);
+  }
+  return runs;
+}
+
+function blockIdOf(block: ProseMirrorNode): string | null {
+  return typeof block.attrs.blockId === "string" && block.attrs.blockId !== "" ? block.attrs.blockId : null;
+}
+
+function collectRuns(node: ProseMirrorNode, pos: number, blockId: string | null, changes: TrackedChange[], last: RunEnds): void {
+  if (!node.isInline) return;
+  for (const kind of ["insertion", "deletion"] as const) {
+    const mark = node.marks.find((candidate) => candidate.type.name === kind);
+    if (!mark) continue;
+    const text = node.isText ? (node.text ?? "") : (placeholderText[node.type.name] ?? " ");
+    const authorId = typeof mark.attrs.authorId === "string" ? mark.attrs.authorId : "";
+    const run = last[kind];
+    const range = run?.ranges[run.ranges.length - 1];
+    if (run && range && run.authorId === authorId && range.to === pos) {
+      run.text += text;
+      range.to = pos + node.nodeSize;
+      continue;
+    }
+    const change: TrackedChange = {
+      kind,
+      authorId,
+      author: typeof mark.attrs.author === "string" && mark.attrs.author !== "" ? mark.attrs.author : "Someone",
+      at: typeof mark.attrs.at === "string" ? mark.attrs.at : null,
+      origin: typeof mark.attrs.origin === "string" && mark.attrs.origin !== "" ? mark.attrs.origin : "HUMAN",
+      text,
+      ranges: [{ from: pos, to: pos + node.nodeSize }],
+      blockId,
+    };
+    changes.push(change);
+    last[kind] = change;
+  }
 }
 
 /**

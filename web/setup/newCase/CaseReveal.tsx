@@ -6,7 +6,7 @@ import { AlertTriangle, Check } from "lucide-react";
 import type { ReadInSide } from "../../model/newMatter";
 import type { CaseFields } from "./calls";
 import { readingClock } from "./reading";
-import { NeedsReview } from "./ReadingView";
+import { Hint, NeedsReview } from "./ReadingView";
 
 type Data = Record<string, unknown>;
 const asData = (value: unknown): Data => (typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Data) : {});
@@ -50,6 +50,7 @@ export function CaseReveal({ fields, side, look, took }: { fields: CaseFields; s
         <section className="reveal-panel">
           <h3>
             {plaintiff ? "What You Must Prove" : "What They Must Prove"} <NeedsReview />
+            <Hint text="Each claim's elements as the reading found them, with the paragraphs that plead them. Backed by evidence: 0 until documents are added and read." />
           </h3>
           {claims.length === 0 ? <p className="muted">No claims found</p> : null}
           {claims.map((claim, index) => {
@@ -76,6 +77,7 @@ export function CaseReveal({ fields, side, look, took }: { fields: CaseFields; s
           <section className="reveal-panel">
             <h3>
               {plaintiff ? "Gaps in the Pleading" : "Where It’s Thin"} <span className="pill slate">By rule</span>
+              <Hint text="Found by rule from the pleading's own text: elements no paragraph pleads, allegations on information and belief, damages elements with no figure. Whether any of it matters is for the attorney." />
             </h3>
             {gaps.length === 0 ? (
               <p className="muted">
@@ -83,9 +85,11 @@ export function CaseReveal({ fields, side, look, took }: { fields: CaseFields; s
               </p>
             ) : null}
             {gaps.map((gap, index) => (
-              <div key={index} className="reveal-gap" title={asText(gap.detail)}>
+              <div key={index} className="reveal-gap">
                 <AlertTriangle size={14} className={gap.tone === "red" ? "reveal-red" : "reveal-amber"} aria-hidden />
-                <span>{asText(gap.title)}</span>
+                <span>
+                  {asText(gap.title)} {asText(gap.detail) !== "" ? <Hint text={asText(gap.detail)} /> : null}
+                </span>
                 <span className="muted">{asText(gap.where)}</span>
               </div>
             ))}

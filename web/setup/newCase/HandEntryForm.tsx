@@ -1,16 +1,17 @@
 // Opening a case by hand: the short form for a firm, its evidence prefix
 // taken from the client unless typed, and the case opened once created.
 
-import { useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
 import { errorMessage } from "../../bridge";
 import type { PracticeArea } from "../../model/common";
 import type { FirmChoice } from "../../model/newMatter";
 import type { MatterSummary } from "../../model/matters";
-import { DateInput, FormField, FormGrid, SelectInput, TextInput } from "../../shell/kit";
+import { DateInput, FormField, FormGrid, runOnce, SelectInput, TextInput } from "../../shell/kit";
 import { createMatter } from "./calls";
 import { canOpenHandEntry, effectiveEvidencePrefix, evidencePrefixFrom, handEntryBody, practiceAreaLabels, type HandEntry } from "./model";
 
 export const openCaseFailure = "The case couldn’t be opened.";
+export const caseCreatedSentence = "The case was created: Open Case opens it.";
 
 /** A stage's problem in its red box, or nothing. */
 export function ProblemBox({ problem }: { problem: string | null }) {
@@ -54,26 +55,33 @@ export function HandEntryForm({ firm, onBack, onCreated }: HandEntryFormProps) {
   });
   const [opening, setOpening] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  // The case once the service made it: pressing Open Case again only opens it again, never
+  // creates a second one. A ref, so a second press in the same frame sees it too.
+  const created = useRef<MatterSummary | null>(null);
   const change = (key: keyof HandEntry) => (value: string) => setEntry((current) => ({ ...current, [key]: value }));
-  const possible = canOpenHandEntry(entry, opening);
+  const possible = created.current !== null ? !opening : canOpenHandEntry(entry, opening);
   const clientPrefix = entry.client.trim() === "" ? "" : evidencePrefixFrom(entry.client);
   const prefix = effectiveEvidencePrefix(entry.prefix, entry.client) || "ACME";
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!possible) return;
-    setOpening(true);
-    setFailure(null);
-    try {
-      await onCreated(await createMatter(firm, handEntryBody(entry)));
-    } catch (error) {
-      setFailure(errorMessage(error, openCaseFailure));
-      setOpening(false);
-    }
+    void runOnce("new-case:hand-entry", async () => {
+      setOpening(true);
+      setFailure(null);
+      try {
+        created.current ??= await createMatter(firm, handEntryBody(entry));
+        await onCreated(created.current);
+      } catch (error) {
+        const reason = errorMessage(error, openCaseFailure);
+        setFailure(created.current === null ? reason : `${reason} ${caseCreatedSentence}`);
+        setOpening(false);
+      }
+    });
   };
 
   return (
-    <form className="newcase-form" onSubmit={(event) => void submit(event)} aria-label="Case Details">
+    <form className="newcase-form" onSubmit={submit} aria-label="Case Details">
       <div className="newcase-page">
         <h1 className="newcase-heading">Case Details</h1>
         <FormGrid>

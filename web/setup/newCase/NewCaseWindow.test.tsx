@@ -1,9 +1,10 @@
-import { act, cleanup, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { giveElementsAViewport } from "../../shell/testing/layout";
 import { deferred, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
+import { caseCreatedSentence } from "./HandEntryForm";
 import { NewCaseWindow } from "./NewCaseWindow";
 
 const firm = (id: string, name: string, canOpenCases = true) => ({ id, name, role: "OWNER", canOpenCases, empty: false, practiceAreas: [] });
@@ -168,6 +169,23 @@ describe("reading the pleading", () => {
     await waitFor(() => expect(shell!.invocations("open_case")).toHaveLength(1));
   });
 
+  it("creates one case when Read the Pleading is pressed twice in one frame, and gives the button back when creating fails", async () => {
+    const creating = deferred();
+    start({ "POST /api/v1/firms/f1/matters": () => creating.promise });
+    await toSide();
+    const read = screen.getByRole("button", { name: "Read the Pleading" });
+    act(() => {
+      read.click();
+      read.click();
+    });
+    expect(screen.getByRole("button", { name: "Opening…" })).toBeDisabled();
+    await act(async () => creating.reject({ status: 503, code: "unavailable", message: "The service is busy." }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("The service is busy.");
+    expect(screen.getByRole("button", { name: "Read the Pleading" })).toBeEnabled();
+    expect(screen.getByRole("radio", { name: /Defendant/ })).toBeChecked();
+    expect(shell!.invocations("api_request").filter((args) => args.method === "POST")).toHaveLength(1);
+  });
+
   it("stays on the side step with the reason when the matter can't be created", async () => {
     start({ "POST /api/v1/firms/f1/matters": () => { throw { status: 403, code: "forbidden", message: "Not in this firm." }; } });
     await toSide();
@@ -195,6 +213,22 @@ describe("hand entry and the window's commands", () => {
       newClient: "O'Neil Freight",
       evidencePrefix: "ONEIL",
     });
+  });
+
+  it("creates a hand-entered case once, however often Open Case is pressed after opening it failed", async () => {
+    let opens = 0;
+    start({}, { open_case: () => (++opens === 1 ? Promise.reject({ status: 0, code: "window", message: "No window." }) : null) });
+    await userEvent.click(await screen.findByRole("button", { name: "Fill In by Hand" }));
+    const [name, client] = screen.getAllByRole("textbox");
+    await userEvent.type(name, "Harlow v. Brennick");
+    await userEvent.type(client, "O'Neil Freight");
+    const open = screen.getByRole("button", { name: "Open Case" });
+    fireEvent.click(open);
+    fireEvent.click(open);
+    expect(await screen.findByText(`No window. ${caseCreatedSentence}`)).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Open Case" }));
+    await waitFor(() => expect(shell!.invocations("open_case")).toHaveLength(2));
+    expect(shell!.invocations("api_request").filter((args) => args.method === "POST")).toHaveLength(1);
   });
 
   it("closes for the close commands and hands undo to the focused field", async () => {

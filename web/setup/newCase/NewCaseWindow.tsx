@@ -19,7 +19,7 @@ import {
 import type { MatterSummary } from "../../model/matters";
 import type { CaptionReading, ReadInSide } from "../../model/newMatter";
 import { ActivityRecorder, firmsQuery, Notices, setTheme } from "../../shell";
-import { Checkbox, FormField, FormGrid, redoLast, TextInput, undoLast } from "../../shell/kit";
+import { Checkbox, FormField, FormGrid, redoLast, runOnce, TextInput, undoLast } from "../../shell/kit";
 import { useFileDrop } from "../../workspace/evidence";
 import { createMatter, emptyCaseFields, readCaption, streamReading, uploadPleading, type CaseFields } from "./calls";
 import { CaseReveal } from "./CaseReveal";
@@ -41,6 +41,11 @@ import {
 export const captionReadFailure = "That file couldn’t be read.";
 
 type CaptionSummary = Pick<CaptionReading, "title" | "paragraphs" | "counts" | "scanned">;
+
+// A press of "Read the Pleading" or "Open Case" while the last one still runs does nothing:
+// two in one frame would create two cases, or open the case twice.
+const createKey = "new-case:pleading";
+const openKey = "new-case:open";
 
 /** "Your Case" follows this long after the reading is done and shown. */
 export const revealDelayMs = 900;
@@ -143,19 +148,20 @@ export function NewCaseWindow() {
     setReadingCaption(false);
   };
 
-  const openCreated = async (created: MatterSummary) => {
-    setOpening(true);
-    setProblem(null);
-    try {
-      await openCase(created);
-      await closeWindow();
-    } catch (failure) {
-      setProblem(errorMessage(failure, openCaseFailure));
-      setOpening(false);
-    }
-  };
+  const openCreated = (created: MatterSummary) =>
+    runOnce(openKey, async () => {
+      setOpening(true);
+      setProblem(null);
+      try {
+        await openCase(created);
+        await closeWindow();
+      } catch (failure) {
+        setProblem(errorMessage(failure, openCaseFailure));
+        setOpening(false);
+      }
+    });
 
-  const readPleading = async () => {
+  const createAndRead = async () => {
     if (!side || !firm || !path) return;
     reading.reset();
     setOpening(true);
@@ -186,6 +192,8 @@ export function NewCaseWindow() {
     await streamReading(created.id, evidenceId, "apply", reading.push);
     reading.ended();
   };
+
+  const readPleading = () => runOnce(createKey, createAndRead);
 
   const marks = stepMarks(stage);
   const drag = { [dragRegionAttribute]: "" };

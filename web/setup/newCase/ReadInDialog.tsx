@@ -5,11 +5,11 @@
 
 import { FileText, X } from "lucide-react";
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { errorMessage, loadDialog, type DialogFilter } from "../../bridge";
 import type { IngestionPicks } from "../../model/newMatter";
 import { showToast, type ReadInDialogProps } from "../../shell";
-import { performOnce } from "../../shell/kit";
+import { performOnce, runOnce, useWriteRunning } from "../../shell/kit";
 import { pushKeyLayer } from "../../shell/kit/keyLayers";
 import { applyIngestion, streamReading, uploadPleading } from "./calls";
 import { fileNameOf } from "./model";
@@ -35,6 +35,13 @@ export function ReadInDialog({ ctx, document: initial, evidence, canUpload, onCl
   const [title, setTitle] = useState<string | null>(initial?.title ?? null);
   const [busy, setBusy] = useState(false);
   const queries = useQueryClient();
+  // A second pick, file or "Add to Case" while the first still runs does nothing: two readings
+  // would mix in one view, and two applies would add every finding twice. The keys are this
+  // dialog's own: a reading left by closing it runs on without holding up the next dialog.
+  const dialogId = useId();
+  const startKey = `read-in:${dialogId}`;
+  const applyKey = `read-in-apply:${dialogId}`;
+  const choosing = useWriteRunning(startKey);
   const reading = useReading();
   const readingDone = reading.done && reading.drained;
   // Closing stops following the reading: events that arrive later are dropped.
@@ -98,12 +105,13 @@ export function ReadInDialog({ ctx, document: initial, evidence, canUpload, onCl
     return () => clearTimeout(timer);
   }, [stage, readingDone]);
 
-  const pick = (row: PleadingRow) => {
-    setTitle(`${row.code} · ${row.title}`);
-    void start({ evidenceId: row.id });
-  };
+  const pick = (row: PleadingRow) =>
+    void runOnce(startKey, async () => {
+      setTitle(`${row.code} · ${row.title}`);
+      await start({ evidenceId: row.id });
+    });
 
-  const chooseFile = async () => {
+  const chooseAndStart = async () => {
     let chosen: string | string[] | null;
     try {
       chosen = await (await loadDialog()).open({ multiple: false, directory: false, filters: readInFileTypes });
@@ -114,20 +122,23 @@ export function ReadInDialog({ ctx, document: initial, evidence, canUpload, onCl
     const path = typeof chosen === "string" ? chosen : Array.isArray(chosen) ? (chosen[0] ?? null) : null;
     if (!path) return;
     setTitle(fileNameOf(path));
-    void start({ path });
+    await start({ path });
   };
 
-  const apply = async (picks: IngestionPicks, count: number) => {
-    const { ingestionId } = reviewOffer(reading.payload, reading.parts);
-    setBusy(true);
-    const applied = await performOnce(
-      addedLabel(count, title),
-      () => applyIngestion(matterId, ingestionId, picks),
-      () => queries.invalidateQueries(),
-    );
-    if (applied) onClose();
-    else setBusy(false);
-  };
+  const chooseFile = () => void runOnce(startKey, chooseAndStart);
+
+  const apply = (picks: IngestionPicks, count: number) =>
+    void runOnce(applyKey, async () => {
+      const { ingestionId } = reviewOffer(reading.payload, reading.parts);
+      setBusy(true);
+      const applied = await performOnce(
+        addedLabel(count, title),
+        () => applyIngestion(matterId, ingestionId, picks),
+        () => queries.invalidateQueries(),
+      );
+      if (applied) onClose();
+      else setBusy(false);
+    });
 
   return (
     <div
@@ -151,7 +162,7 @@ export function ReadInDialog({ ctx, document: initial, evidence, canUpload, onCl
             <PleadingPicker rows={pleadingRows(evidence)} onPick={pick} />
             <footer className="modal-foot">
               {canUpload ? (
-                <button type="button" className="btn secondary chrome-foot-left" onClick={() => void chooseFile()}>
+                <button type="button" className="btn secondary chrome-foot-left" disabled={choosing} onClick={chooseFile}>
                   Choose File…
                 </button>
               ) : null}

@@ -6,7 +6,7 @@ import { AlertCircle, Building2, Info, Sparkles, User } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { CaseFields } from "./calls";
-import { readingClock, readingDate, type ReadingParagraph } from "./reading";
+import { normalizedName, readingClock, readingDate, type ReadingParagraph } from "./reading";
 import type { Reading } from "./useReading";
 
 export function Hint({ text }: { text: string }) {
@@ -176,7 +176,7 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
             <div className="reading-pair">
               <Section title="Parties and People" count={String(view.cast.length)} tags={view.cast.length > 0 ? <NeedsReview /> : null}>
                 {view.cast.map((entry) => (
-                  <div key={entry.name} className="reading-row">
+                  <div key={entry.name} data-key={`w:${normalizedName(entry.name)}`} className="reading-row">
                     {entry.org ? <Building2 size={14} aria-label="Organisation" /> : <User size={14} aria-label="Person" />}
                     <span>{entry.name}</span>
                     <span className="muted">{entry.role}</span>

@@ -1,6 +1,7 @@
 // The reading machine on the window's one 60 ms ticker, for the views.
 
 import { useCallback, useEffect, useRef, useState } from "react";
+import { oncePerFrame } from "../../shell/kit";
 import { ReadingMachine, type ReadingOutcome } from "./reading";
 
 export const readingTickMs = 60;
@@ -39,23 +40,15 @@ export function useReading(): Reading {
   }, []);
   useEffect(() => stopTicker, []);
 
-  // Events come in bursts, one message each: the view is drawn once a frame, not once an event.
-  const frame = useRef<number | null>(null);
-  useEffect(
-    () => () => {
-      if (frame.current !== null) cancelAnimationFrame(frame.current);
-    },
-    [],
-  );
   const reading = machine.current;
-  const publishSoon = () => {
-    if (frame.current !== null) return;
-    frame.current = requestAnimationFrame(() => {
-      frame.current = null;
-      setOutcome(reading.outcome);
-    });
+  // Events come in bursts, one message each: the view is drawn once a frame, not once an event.
+  const [soon] = useState(() => oncePerFrame<ReadingMachine>((machine) => setOutcome(machine.outcome)));
+  useEffect(() => soon.cancel, [soon]);
+  const publishSoon = () => soon.push(reading);
+  const publish = () => {
+    soon.cancel();
+    setOutcome(reading.outcome);
   };
-  const publish = () => setOutcome(reading.outcome);
   return {
     ...outcome,
     done: outcome.payload !== null,

@@ -4,13 +4,16 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState, type FormEvent } from "react";
 import { openWebPage } from "../../bridge";
-import { performUndoable, TextInput } from "../../shell/kit";
+import { performUndoable, runOnce, TextInput, useWriteRunning } from "../../shell/kit";
 import { fieldValue, signatureChange, signatureLines, type SignatureFields } from "./accountModel";
 import { accountKey, accountQuery, firmWrites, type AccountReading } from "./calls";
 import { PrefRow } from "./controls";
 import { PaneFailure } from "./PaneState";
 
 const firmHint = "Set by whoever manages the firm.";
+
+/** Save and its Enter key send one change of the account at a time. */
+const accountWriteKey = "account";
 
 export function SignaturePreview({ account, barNumber, phone }: { account: AccountReading; barNumber: string | null; phone: string | null }) {
   return (
@@ -30,6 +33,7 @@ export function AccountPane() {
   const client = useQueryClient();
   const account = useQuery(accountQuery);
   const [fields, setFields] = useState<SignatureFields>(() => fieldsOf(account.data));
+  const saving = useWriteRunning(accountWriteKey);
 
   // Filled when the account's values change, not on every read: a refetch
   // bringing the same values must not wipe what is being typed.
@@ -48,12 +52,15 @@ export function AccountPane() {
     event?.preventDefault();
     if (!pending) return;
     const { change, inverse } = pending;
-    void performUndoable({
-      label: "Saved signature details",
-      run: async () => void (await firmWrites.saveAccount(change)),
-      undo: async () => void (await firmWrites.saveAccount(inverse)),
-      refresh: () => void client.invalidateQueries({ queryKey: accountKey }),
-    });
+    void runOnce(accountWriteKey, () =>
+      performUndoable({
+        label: "Saved signature details",
+        // What the service kept is shown at once, so Save is not offered again for the same change.
+        run: async () => void client.setQueryData(accountKey, await firmWrites.saveAccount(change)),
+        undo: async () => void client.setQueryData(accountKey, await firmWrites.saveAccount(inverse)),
+        refresh: () => void client.invalidateQueries({ queryKey: accountKey }),
+      }),
+    );
   };
 
   const firm = current.firm;
@@ -93,7 +100,7 @@ export function AccountPane() {
         <button type="button" className="btn secondary" onClick={() => void openWebPage("/admin").catch(() => {})}>
           Open on the Web
         </button>
-        <button type="submit" className="btn" disabled={!pending}>
+        <button type="submit" className="btn" disabled={!pending || saving}>
           Save
         </button>
       </div>

@@ -5,16 +5,20 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Laptop, Monitor } from "lucide-react";
 import { useState } from "react";
-import { isMac } from "../../bridge";
+import { isMac, systemName } from "../../bridge";
 import { formatDateTime } from "../../shell";
-import { ConfirmSheet, performOnce } from "../../shell/kit";
-import { orderDevices, platformLabel, signOutOthersTitle } from "./accountModel";
+import { ConfirmSheet, useWriteRunning } from "../../shell/kit";
+import { devicePlatformLabel, orderDevices, signOutOthersTitle } from "./accountModel";
 import { devicesKey, devicesQuery, firmWrites, type DeviceReading } from "./calls";
 import { PaneFailure } from "./PaneState";
+import { performOnceAtATime } from "./finalChange";
 
 type SignOut = { kind: "one"; device: DeviceReading } | { kind: "others"; count: number };
 
-function DeviceCard({ device, onSignOut }: { device: DeviceReading; onSignOut: () => void }) {
+/** One sign-out at a time: its buttons are disabled until the service has answered. */
+const signOutKey = "devices";
+
+function DeviceCard({ device, signingOut, onSignOut }: { device: DeviceReading; signingOut: boolean; onSignOut: () => void }) {
   const Icon = device.platform === "windows" ? Monitor : Laptop;
   return (
     <div className="prefs-case" data-testid="device" data-device-id={device.id} data-icon={device.platform === "windows" ? "monitor" : "laptop"}>
@@ -25,7 +29,7 @@ function DeviceCard({ device, onSignOut }: { device: DeviceReading; onSignOut: (
           {device.current ? <span className="pill brand">{isMac ? "This Mac" : "This computer"}</span> : null}
         </div>
         <div className="muted">
-          {platformLabel(device.platform)}
+          {devicePlatformLabel(device, systemName())}
           {device.ip ? (
             <>
               {" · "}
@@ -39,7 +43,7 @@ function DeviceCard({ device, onSignOut }: { device: DeviceReading; onSignOut: (
         <div>Signed in {formatDateTime(device.createdAt)}</div>
       </div>
       {device.current ? null : (
-        <button type="button" className="btn secondary" onClick={onSignOut}>
+        <button type="button" className="btn secondary" disabled={signingOut} onClick={onSignOut}>
           Sign Out
         </button>
       )}
@@ -51,16 +55,17 @@ export function DevicesPane() {
   const client = useQueryClient();
   const devices = useQuery(devicesQuery);
   const [asking, setAsking] = useState<SignOut | null>(null);
+  const signingOut = useWriteRunning(signOutKey);
   if (devices.isPending) return null;
   if (devices.isError) return <PaneFailure title="Couldn’t load your devices" />;
 
   const rows = orderDevices(devices.data);
   const others = rows.filter((device) => !device.current).length;
-  const refresh = () => void client.invalidateQueries({ queryKey: devicesKey });
+  const reread = () => client.invalidateQueries({ queryKey: devicesKey });
   const confirm = (request: SignOut) => {
     setAsking(null);
-    if (request.kind === "one") void performOnce(`Signed out ${request.device.deviceName}`, () => firmWrites.signOutDevice(request.device.id), refresh);
-    else void performOnce("Signed out other devices", () => firmWrites.signOutOtherDevices(), refresh);
+    if (request.kind === "one") void performOnceAtATime(signOutKey, `Signed out ${request.device.deviceName}`, () => firmWrites.signOutDevice(request.device.id), reread);
+    else void performOnceAtATime(signOutKey, "Signed out other devices", () => firmWrites.signOutOtherDevices(), reread);
   };
 
   return (
@@ -70,13 +75,13 @@ export function DevicesPane() {
           Signed-in devices <span className="muted prefs-count">{rows.length}</span>
         </span>
         {others > 0 ? (
-          <button type="button" className="btn danger" onClick={() => setAsking({ kind: "others", count: others })}>
+          <button type="button" className="btn danger" disabled={signingOut} onClick={() => setAsking({ kind: "others", count: others })}>
             Sign Out All Other Devices
           </button>
         ) : null}
       </div>
       {rows.map((device) => (
-        <DeviceCard key={device.id} device={device} onSignOut={() => setAsking({ kind: "one", device })} />
+        <DeviceCard key={device.id} device={device} signingOut={signingOut} onSignOut={() => setAsking({ kind: "one", device })} />
       ))}
       {asking ? (
         <ConfirmSheet

@@ -6,10 +6,11 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ShieldOff } from "lucide-react";
 import { useState } from "react";
 import { emptyValue, formatDate, formatDateTime } from "../../shell";
-import { ConfirmSheet, DataGrid, FormField, FormGrid, performOnce, performUndoable, SelectInput, SheetDialog, TextInput, useSheetSubmit, type GridColumn, type MenuItem } from "../../shell/kit";
+import { ConfirmSheet, DataGrid, FormField, FormGrid, performUndoable, SelectInput, SheetDialog, TextInput, useSheetSubmit, useWriteRunning, type GridColumn, type MenuItem } from "../../shell/kit";
 import { firmPeopleQuery, firmWrites, screenDocsQuery, screensQuery, type ScreenReading } from "./calls";
 import { GridBox, PrefRow, SectionBar } from "./controls";
 import { confidentialityLabel, confidentialityLabels, roleLabel, screenBody, screenedFrom, type ScreenFields } from "./firmModel";
+import { performOnceAtATime } from "./finalChange";
 
 function From({ screen }: { screen: ScreenReading }) {
   if (screen.documentCode) {
@@ -123,15 +124,18 @@ export function EthicalWalls({ matterId, caseName, manageable }: { matterId: str
   const [selection, setSelection] = useState<string[]>([]);
   const [adding, setAdding] = useState(false);
   const [lifting, setLifting] = useState<ScreenReading | null>(null);
+  const liftKey = `screens:${matterId}`;
+  const liftRunning = useWriteRunning(liftKey);
   const rows = screens.data ?? [];
   const selected = rows.find((screen) => screen.id === selection[0]);
 
   const menu = (chosen: ScreenReading[]): MenuItem[] =>
-    chosen.length === 1 ? [{ label: "Lift Screen…", danger: true, onSelect: () => setLifting(chosen[0]) }] : [];
+    chosen.length === 1 ? [{ label: "Lift Screen…", danger: true, disabled: liftRunning, onSelect: () => setLifting(chosen[0]) }] : [];
   const lift = (screen: ScreenReading) => {
     setLifting(null);
     setSelection([]);
-    void performOnce(
+    void performOnceAtATime(
+      liftKey,
       "Lifted an ethical wall",
       () => firmWrites.liftScreen(matterId, screen.id),
       () => client.invalidateQueries({ queryKey: ["firm", "screens"] }),
@@ -144,7 +148,7 @@ export function EthicalWalls({ matterId, caseName, manageable }: { matterId: str
         {manageable ? (
           <>
             {selected ? (
-              <button type="button" className="btn danger" onClick={() => setLifting(selected)}>
+              <button type="button" className="btn danger" disabled={liftRunning} onClick={() => setLifting(selected)}>
                 <ShieldOff size={13} aria-hidden />
                 Lift…
               </button>

@@ -6,7 +6,7 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { errorMessage } from "../../bridge";
 import type { FilesSettings, FilesSettingsPatch } from "../../model/firm";
 import { formatBytes, mattersQuery, showToast, useStore } from "../../shell";
-import { SelectInput } from "../../shell/kit";
+import { runOnce, SelectInput, useWriteRunning } from "../../shell/kit";
 import { caseFolderVersion, chooseCaseFolder, filesSettingsQuery, getCaseFolder, getDriveStatus, setCaseFolder, updateFilesSettings } from "../../workspace/caseFolder";
 import { PrefRow, Radios, SectionBar, SwitchButton } from "./controls";
 import type { PaneProps } from "./panes";
@@ -22,6 +22,9 @@ export interface CaseFolderRowProps {
 }
 
 export function CaseFolderRow({ matterId, name, highlight }: CaseFolderRowProps) {
+  // One folder dialog per case at a time: a second press while it is open does nothing.
+  const choosingKey = `case-folder:${matterId}`;
+  const choosing = useWriteRunning(choosingKey);
   // Subscribed so that the path is read again whenever any view of this window sets or clears a folder.
   useStore(caseFolderVersion);
   const path = getCaseFolder(matterId);
@@ -56,11 +59,11 @@ export function CaseFolderRow({ matterId, name, highlight }: CaseFolderRowProps)
         )}
       </div>
       {shown ? <span className={shown.online ? "pill green" : "pill red"}>{shown.online ? `Online · ${formatBytes(shown.bytes)}` : "Offline"}</span> : null}
-      <button type="button" className="btn secondary" onClick={() => void choose()}>
+      <button type="button" className="btn secondary" disabled={choosing} onClick={() => void runOnce(choosingKey, choose)}>
         Choose…
       </button>
       {path !== null ? (
-        <button type="button" className="btn secondary" onClick={() => setCaseFolder(matterId, null)}>
+        <button type="button" className="btn secondary" disabled={choosing} onClick={() => setCaseFolder(matterId, null)}>
           Clear
         </button>
       ) : null}
@@ -81,26 +84,35 @@ const fingerprintChoices = [
 
 type Location = (typeof locationChoices)[number]["value"];
 
-/** Which firm settings can't be changed now: all without "firm.manage", the firm-drive ones while it is off. */
-export function filesRowsDisabled(settings: Pick<FilesSettings, "allowFirmDrive">, canManage: boolean) {
-  const drive = !canManage || !settings.allowFirmDrive;
-  return { allowFirmDrive: !canManage, defaultFileLocation: drive, composerDraftLocation: drive, aiOnLocalFiles: drive };
+/**
+ * Which firm settings can't be changed now: all without "firm.manage" or while
+ * a change is being saved, the firm-drive ones while it is off.
+ */
+export function filesRowsDisabled(settings: Pick<FilesSettings, "allowFirmDrive">, canManage: boolean, saving = false) {
+  const firm = !canManage || saving;
+  const drive = firm || !settings.allowFirmDrive;
+  return { allowFirmDrive: firm, defaultFileLocation: drive, composerDraftLocation: drive, aiOnLocalFiles: drive };
 }
 
 function FirmFilesSettings({ matterId, settings, canManage }: { matterId: string; settings: FilesSettings; canManage: boolean }) {
   const client = useQueryClient();
-  const disabled = filesRowsDisabled(settings, canManage);
-  const change = async (patch: FilesSettingsPatch) => {
-    if (!canManage) return;
-    try {
-      const kept = await updateFilesSettings(matterId, patch);
-      client.setQueryData(filesSettingsQuery(matterId).queryKey, kept);
-      void client.invalidateQueries({ queryKey: ["files-settings"] });
-      showToast("Saved for the firm");
-    } catch (failure) {
-      showToast(errorMessage(failure), { tone: "error" });
-    }
-  };
+  // One change of the firm's settings at a time: each is sent from the stored values, and a
+  // second press while one is saved would send a switch's old value again.
+  const writeKey = `files-settings:${matterId}`;
+  const saving = useWriteRunning(writeKey);
+  const disabled = filesRowsDisabled(settings, canManage, saving);
+  const change = (patch: FilesSettingsPatch) =>
+    runOnce(writeKey, async () => {
+      if (!canManage) return;
+      try {
+        const kept = await updateFilesSettings(matterId, patch);
+        client.setQueryData(filesSettingsQuery(matterId).queryKey, kept);
+        void client.invalidateQueries({ queryKey: ["files-settings"] });
+        showToast("Saved for the firm");
+      } catch (failure) {
+        showToast(errorMessage(failure), { tone: "error" });
+      }
+    });
   const switchRow = (key: "allowFirmDrive" | "aiOnLocalFiles", label: string, hint: string) => (
     <PrefRow label={label} hint={hint}>
       <SwitchButton label={label} on={settings[key]} disabled={disabled[key]} onChange={(on) => void change({ [key]: on })} />
@@ -123,7 +135,7 @@ function FirmFilesSettings({ matterId, settings, canManage }: { matterId: string
         "When someone asks AI about a file on the firm drive, its text goes to Quorva Jyx's servers with that one question and is not stored.",
       )}
       <PrefRow label="Check fingerprints">
-        {/* Never drawn disabled; without "firm.manage" a choice sends nothing and the stored value shows again. */}
+        {/* Never drawn disabled; without "firm.manage", or while another change is saved, a choice sends nothing and the stored value shows again. */}
         <div className="prefs-narrow" role="group" aria-label="Check fingerprints">
           <SelectInput
             value={settings.fingerprintCheck}

@@ -5,7 +5,6 @@ import { useEffect, useState } from "react";
 import {
   aiNotificationsOn,
   appVersion,
-  errorMessage,
   getOpenAtLaunch,
   serverOrigin,
   setAiNotifications,
@@ -14,7 +13,7 @@ import {
   uploadNotificationsOn,
   type OpenAtLaunch,
 } from "../../bridge";
-import { announceUpdate, checkForUpdate, showToast, useStore, type Theme } from "../../shell";
+import { announceUpdate, checkForUpdate, showToast, updateFailureText, useStore, type Theme } from "../../shell";
 import { PrefRow, Radios, SwitchButton } from "./controls";
 import { chooseTheme, rereadTheme, shownTheme } from "./theme";
 
@@ -61,7 +60,7 @@ function CheckForUpdatesButton() {
       if (found) announceUpdate(found.version);
       else showToast(upToDateText);
     } catch (failure) {
-      showToast(errorMessage(failure, checkFailedText), { tone: "error" });
+      showToast(updateFailureText(failure, checkFailedText), { tone: "error" });
     } finally {
       setChecking(false);
     }

@@ -6,10 +6,11 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { UserPlus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDateTime, meQuery } from "../../shell";
-import { ConfirmSheet, DataGrid, FormField, FormGrid, performOnce, SelectInput, SheetDialog, TextInput, useSheetSubmit, type GridColumn, type MenuItem } from "../../shell/kit";
+import { ConfirmSheet, DataGrid, FormField, FormGrid, performOnce, SelectInput, SheetDialog, TextInput, useSheetSubmit, useWriteRunning, type GridColumn, type MenuItem } from "../../shell/kit";
 import { firmKey, firmPeopleQuery, firmWrites, type FirmPersonReading } from "./calls";
 import { GridBox, PrefRow, SectionBar } from "./controls";
 import { changedRoleLabel, desktopRoles, isChangeableRole, isInvitableEmail, roleLabel } from "./firmModel";
+import { performOnceAtATime } from "./finalChange";
 
 const roleOptions = desktopRoles.map((role) => ({ value: role, label: roleLabel(role) }));
 
@@ -107,6 +108,8 @@ export function PeopleAndRoles({ matterId, manageable }: { matterId: string; man
   const me = useQuery(meQuery);
   const [selection, setSelection] = useState<string[]>([]);
   const [sheet, setSheet] = useState<Sheet | null>(null);
+  const deactivateKey = `firm-people:${matterId}`;
+  const deactivating = useWriteRunning(deactivateKey);
   const rows = useMemo(() => people.data ?? [], [people.data]);
   const selected = rows.find((person) => person.id === selection[0]);
   const ownId = me.data?.id;
@@ -119,16 +122,18 @@ export function PeopleAndRoles({ matterId, manageable }: { matterId: string; man
     const person = chosen[0];
     const items: MenuItem[] = [];
     if (isChangeableRole(person.role)) items.push({ label: "Change Role on This Case…", onSelect: () => openRole(person) });
-    if (person.id !== ownId) {
+    // Until the signed-in user is known any row may be their own: offer no deactivation yet.
+    if (ownId !== undefined && person.id !== ownId) {
       if (items.length > 0) items.push("sep");
-      items.push({ label: "Deactivate Account…", danger: true, onSelect: () => setSheet({ kind: "deactivate", person }) });
+      items.push({ label: "Deactivate Account…", danger: true, disabled: deactivating, onSelect: () => setSheet({ kind: "deactivate", person }) });
     }
     return items;
   };
   const deactivate = (person: FirmPersonReading) => {
     setSheet(null);
     setSelection([]);
-    void performOnce(
+    void performOnceAtATime(
+      deactivateKey,
       `Deactivated ${person.name}`,
       () => firmWrites.deactivatePerson(matterId, person.id),
       () => client.invalidateQueries({ queryKey: firmKey }),

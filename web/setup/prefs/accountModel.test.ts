@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { orderDevices, platformLabel, signatureChange, signatureLines, signOutOthersTitle } from "./accountModel";
+import { systemName } from "../../bridge";
+import { devicePlatformLabel, orderDevices, platformLabel, signatureChange, signatureLines, signOutOthersTitle } from "./accountModel";
 import type { AccountReading, DeviceReading } from "./calls";
 
 const account: AccountReading = {
@@ -66,6 +67,12 @@ describe("the device list", () => {
     ["beos", "Desktop"],
   ])("labels the platform %s as %s", (platform, label) => {
     expect(platformLabel(platform)).toBe(label);
+  });
+
+  it("names this computer by the system it runs, whatever word the service filed it under", () => {
+    expect(devicePlatformLabel({ platform: "windows", current: true }, systemName("Linux x86_64"))).toBe("Linux");
+    expect(devicePlatformLabel({ platform: "windows", current: false }, "Linux")).toBe("Windows");
+    expect(["MacIntel", "Win32", "X11; Linux", "FreeBSD"].map((text) => systemName(text))).toEqual(["Mac", "Windows", "Linux", "Desktop"]);
   });
 
   it("names one other device in the singular", () => {

@@ -45,6 +45,15 @@ export function platformLabel(platform: string): string {
   return platform === "mac" ? "Mac" : platform === "windows" ? "Windows" : "Desktop";
 }
 
+/**
+ * What a device card names as its platform. The service files every desktop
+ * sign-in under one platform word, whatever the system, so this computer is
+ * named by the system it runs, and the others by the service's word.
+ */
+export function devicePlatformLabel(device: { platform: string; current: boolean }, here: string): string {
+  return device.current ? here : platformLabel(device.platform);
+}
+
 export function signOutOthersTitle(count: number): string {
   return `Sign out ${count} other ${count === 1 ? "device" : "devices"}?`;
 }

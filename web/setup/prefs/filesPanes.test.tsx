@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { rejectWith, type FakeBridge } from "../../bridge/testing";
 import { toastStore } from "../../shell";
 import { giveElementsAViewport } from "../../shell/testing/layout";
-import { closedMatter, demoRoutes, harrow, installDemoShell, renderWindow, summary } from "../../shell/testing/windowFixtures";
+import { closedMatter, deferred, demoRoutes, harrow, installDemoShell, renderWindow, summary } from "../../shell/testing/windowFixtures";
 import { caseFolderKey } from "../../workspace/caseFolder";
 import { AiUsagePane } from "./AiUsagePane";
 import { ConnectionsPane, integrationsPollMs } from "./ConnectionsPane";
@@ -94,6 +94,25 @@ describe("the Files pane", () => {
     fireEvent.click(screen.getByRole("switch", { name: "AI can read firm-drive files" }));
     await waitFor(() => expect(toastTexts()).toContain("error:Only the firm's administrators change this."));
     expect(screen.getByRole("switch", { name: "AI can read firm-drive files" })).toHaveAttribute("aria-checked", "false");
+  });
+
+  it("sends one change for a switch pressed twice while it is saved, with every row disabled until the service answers", async () => {
+    const saving = deferred<unknown>();
+    install(manager, { [`PATCH ${settingsPath}`]: ({ body }: Record<string, unknown>) => saving.promise.then(() => (settings = { ...settings, ...(body as object) })) });
+    renderWindow(<FilesPane focusMatter={null} />);
+    const ai = await screen.findByRole("switch", { name: "AI can read firm-drive files" });
+    act(() => {
+      ai.click();
+      ai.click();
+    });
+    expect(ai).toBeDisabled();
+    expect(screen.getByRole("switch", { name: "Keep files on the firm drive" })).toBeDisabled();
+    expect(within(screen.getByRole("radiogroup", { name: "New files go to" })).getByRole("radio", { name: "Firm drive" })).toBeDisabled();
+    await act(async () => saving.resolve(undefined));
+    await waitFor(() => expect(ai).toHaveAttribute("aria-checked", "true"));
+    expect(ai).toBeEnabled();
+    expect(sent("PATCH").map((call) => call.body)).toEqual([{ aiOnLocalFiles: true }]);
+    expect(toastTexts()).toEqual(["info:Saved for the firm"]);
   });
 
   it("with the firm drive off leaves its three settings disabled but showing what is stored", async () => {

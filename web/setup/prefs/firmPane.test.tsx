@@ -5,7 +5,7 @@ import type { FakeBridge } from "../../bridge/testing";
 import { toastStore } from "../../shell";
 import { redoLast, redoStack, undoLast, undoStack } from "../../shell/kit";
 import { giveElementsAViewport } from "../../shell/testing/layout";
-import { closedMatter, demoRoutes, harrow, installDemoShell, renderWindow, summary } from "../../shell/testing/windowFixtures";
+import { closedMatter, deferred, demoRoutes, harrow, installDemoShell, me, renderWindow, summary } from "../../shell/testing/windowFixtures";
 import { FirmPane } from "./FirmPane";
 
 giveElementsAViewport();
@@ -142,12 +142,18 @@ describe("people and roles", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
-  it("offers no deactivation on one's own row and no role change for an expert, and deactivates after asking", async () => {
-    install();
+  it("offers no deactivation on one's own row, nor on any row until the user is known, no role change for an expert, and deactivates after asking", async () => {
+    const signedIn = deferred();
+    install(manager, { "GET /api/v1/me": () => signedIn.promise });
     const user = userEvent.setup();
     renderWindow(<FirmPane focusMatter={harrow.id} />);
     await screen.findByText("Ezra Quill");
     const menuLabels = () => within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.querySelector(".label")?.textContent);
+
+    await user.pointer({ keys: "[MouseRight]", target: row("Dana Okafor") });
+    expect(menuLabels()).toEqual(["Open", "Change Role on This Case…"]);
+    await user.keyboard("{Escape}");
+    await act(async () => signedIn.resolve(me));
 
     await user.pointer({ keys: "[MouseRight]", target: row("Dana Okafor") });
     expect(menuLabels()).toEqual(["Open", "Change Role on This Case…"]);

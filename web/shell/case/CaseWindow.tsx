@@ -6,8 +6,8 @@
 // the window parts and leave their place empty while absent.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { FileQuestionMark, Lock, Sparkles, X } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { ChevronLeft, ChevronRight, FileQuestionMark, Lock, Sparkles, X } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import {
   backendMode,
   closeWindow,
@@ -419,51 +419,102 @@ function TabStrip({
   onClose: (key: string) => void;
   onOpenWindow: (tab: Extract<Tab, { kind: "item" }>) => void;
 }) {
+  const strip = useRef<HTMLDivElement>(null);
+  const overflow = useStripOverflow(strip, tabs.tabs.length);
+  // The active tab is always brought into view, however many tabs are open.
+  useEffect(() => {
+    strip.current?.querySelector<HTMLElement>(".tab.on")?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
+  }, [tabs.active, tabs.tabs.length]);
+  const scrollBy = (direction: 1 | -1) => strip.current?.scrollBy({ left: direction * strip.current.clientWidth * 0.8, behavior: "smooth" });
   return (
-    <div className="tabstrip" role="tablist" aria-label="Tabs">
-      {tabs.tabs.map((tab) => {
-        const on = tab.key === tabs.active;
-        return (
-          <div
-            key={tab.key}
-            role="tab"
-            tabIndex={on ? 0 : -1}
-            aria-selected={on}
-            className={on ? "tab on" : "tab"}
-            title={tab.title}
-            data-tab-key={tab.key}
-            onMouseDown={(event) => {
-              if (event.button === 1) {
-                // The middle button closes; no autoscroll either.
-                event.preventDefault();
-                onClose(tab.key);
-              } else onActivate(tab.key);
-            }}
-            onKeyDown={(event) => {
-              if (event.key === "Enter" || event.key === " ") onActivate(tab.key);
-            }}
-            onDoubleClick={() => {
-              if (tab.kind === "item") onOpenWindow(tab);
-            }}
-          >
-            <span className="label">{tab.title}</span>
-            <button
-              type="button"
-              className="close"
-              aria-label={`Close ${tab.title}`}
+    <div className="tabstrip-frame">
+      {overflow.before ? (
+        <button type="button" className="icon-btn tabstrip-scroll" aria-label="Scroll tabs left" title="Scroll tabs left" onClick={() => scrollBy(-1)}>
+          <ChevronLeft className="i" aria-hidden />
+        </button>
+      ) : null}
+      <div
+        ref={strip}
+        className="tabstrip"
+        role="tablist"
+        aria-label="Tabs"
+        onWheel={(event) => {
+          // A mouse wheel turns the strip sideways; a sideways scroll goes through as it is.
+          if (event.deltaY !== 0 && event.deltaX === 0 && strip.current) strip.current.scrollLeft += event.deltaY;
+        }}
+      >
+        {tabs.tabs.map((tab) => {
+          const on = tab.key === tabs.active;
+          return (
+            <div
+              key={tab.key}
+              role="tab"
+              tabIndex={on ? 0 : -1}
+              aria-selected={on}
+              className={on ? "tab on" : "tab"}
+              title={tab.title}
+              data-tab-key={tab.key}
               onMouseDown={(event) => {
-                event.stopPropagation();
-                if (event.button === 0) onClose(tab.key);
+                if (event.button === 1) {
+                  // The middle button closes; no autoscroll either.
+                  event.preventDefault();
+                  onClose(tab.key);
+                } else onActivate(tab.key);
               }}
-              onClick={() => onClose(tab.key)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter" || event.key === " ") onActivate(tab.key);
+              }}
+              onDoubleClick={() => {
+                if (tab.kind === "item") onOpenWindow(tab);
+              }}
             >
-              <X width={13} height={13} aria-hidden />
-            </button>
-          </div>
-        );
-      })}
+              <span className="label">{tab.title}</span>
+              <button
+                type="button"
+                className="close"
+                aria-label={`Close ${tab.title}`}
+                onMouseDown={(event) => {
+                  event.stopPropagation();
+                  if (event.button === 0) onClose(tab.key);
+                }}
+                onClick={() => onClose(tab.key)}
+              >
+                <X width={13} height={13} aria-hidden />
+              </button>
+            </div>
+          );
+        })}
+      </div>
+      {overflow.after ? (
+        <button type="button" className="icon-btn tabstrip-scroll" aria-label="Scroll tabs right" title="Scroll tabs right" onClick={() => scrollBy(1)}>
+          <ChevronRight className="i" aria-hidden />
+        </button>
+      ) : null}
     </div>
   );
+}
+
+/** Whether tabs are hidden before or after the strip's visible part; follows scrolling and resizing. */
+function useStripOverflow(strip: RefObject<HTMLDivElement | null>, count: number): { before: boolean; after: boolean } {
+  const [overflow, setOverflow] = useState({ before: false, after: false });
+  useEffect(() => {
+    const element = strip.current;
+    if (!element) return;
+    const update = () => {
+      const before = element.scrollLeft > 1;
+      const after = element.scrollLeft + element.clientWidth < element.scrollWidth - 1;
+      setOverflow((current) => (current.before === before && current.after === after ? current : { before, after }));
+    };
+    update();
+    element.addEventListener("scroll", update, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
+    observer?.observe(element);
+    return () => {
+      element.removeEventListener("scroll", update);
+      observer?.disconnect();
+    };
+  }, [strip, count]);
+  return overflow;
 }
 
 function TabView({ tab, ctx }: { tab: Tab; ctx: AreaContext }) {

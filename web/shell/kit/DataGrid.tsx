@@ -2,6 +2,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowDown, ArrowUp } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { modKeyLabel } from "../../bridge";
+import { useContentWidths } from "./columnSizing";
 import { ContextMenu } from "./ContextMenu";
 import { fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
 import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
@@ -76,7 +77,8 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     return () => observer.disconnect();
   }, []);
 
-  const shown = useMemo(() => fitGridColumns(columns, fitWidth), [columns, fitWidth]);
+  const sized = useContentWidths(columns, scrollRef, rows, fitWidth);
+  const shown = useMemo(() => fitGridColumns(sized, fitWidth), [sized, fitWidth]);
   // Fitting makes a new column list on every measurement; the rows are sorted
   // again only when the sorted column itself comes or goes.
   const sortColumn = sort === null ? undefined : shown.find((column) => column.key === sort.key);
@@ -185,6 +187,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
             return (
               <div
                 key={column.key}
+                data-column={column.key}
                 role="columnheader"
                 aria-sort={dir === 1 ? "ascending" : dir === -1 ? "descending" : undefined}
                 className={classes(column.sort && "sortable", column.align === "right" && "right")}

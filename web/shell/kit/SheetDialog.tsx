@@ -13,6 +13,8 @@ export interface SheetDialogProps {
   onSubmit: () => void;
   submitLabel?: string;
   busy?: boolean;
+  /** What the submit button reads while busy, such as the step of a long save; "Saving…" by default. */
+  busyLabel?: string;
   danger?: boolean;
   /** Width of the sheet in pixels. */
   width?: number;
@@ -35,6 +37,7 @@ export function SheetDialog({
   onSubmit,
   submitLabel = "Save",
   busy = false,
+  busyLabel = "Saving…",
   danger = false,
   width = 520,
   canSubmit = true,
@@ -114,7 +117,7 @@ export function SheetDialog({
             Cancel
           </button>
           <button type="submit" className={danger ? "btn danger" : "btn"} disabled={busy || !canSubmit}>
-            {busy ? "Saving…" : submitLabel}
+            {busy ? busyLabel : submitLabel}
           </button>
         </div>
       </form>

@@ -13,12 +13,15 @@ const needsQuotes = /["\n\r,]/;
 // narratives come from other people, so such text gets a leading "'".
 const formulaLead = /^[=+\-@\t\r]/;
 const plainNumber = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
+// A signed amount of money ("-$500.00", "-€1,000.00"): digits only, so no formula can hide in it,
+// and a spreadsheet reads it as the amount it is.
+const plainMoney = /^[+-][$€£¥]?(\d{1,3}(,\d{3})+|\d+)(\.\d+)?$/;
 
 /** One cell as it goes into the file: empty for null, guarded, quoted when needed. */
 export function csvCell(value: CsvCell): string {
   if (value == null) return "";
   let text = String(value);
-  if (typeof value === "string" && formulaLead.test(text) && !plainNumber.test(text)) text = `'${text}`;
+  if (typeof value === "string" && formulaLead.test(text) && !plainNumber.test(text) && !plainMoney.test(text)) text = `'${text}`;
   return needsQuotes.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 

@@ -95,6 +95,22 @@ describe("sorting", () => {
     }
   });
 
+  it("gives rows already in order, ties and missing values included, as they are and a new list", () => {
+    const rows = [
+      { id: "a", v: "item 2" },
+      { id: "b", v: "item 2" },
+      { id: "c", v: "item 10" },
+      { id: "d", v: null },
+      { id: "e", v: undefined },
+    ];
+    const ascending = sortRows(rows, (row) => row.v, 1);
+    expect(ascending).not.toBe(rows);
+    expect(ascending.map((row) => row.id)).toEqual(["a", "b", "c", "d", "e"]);
+    // Descending, the same rows are out of order and the ties keep their order.
+    expect(sortRows(rows, (row) => row.v, -1).map((row) => row.id)).toEqual(["c", "a", "b", "d", "e"]);
+    expect(sortRows([{ id: "x", v: 3 }, { id: "y", v: 3 }, { id: "z", v: 1 }], (row) => row.v, -1).map((row) => row.id)).toEqual(["x", "y", "z"]);
+  });
+
   it("compares null with null as equal", () => {
     expect(compareSortValues(null, null)).toBe(0);
     expect(compareSortValues(null, 1, -1)).toBeGreaterThan(0);

@@ -91,6 +91,11 @@ export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortVal
     );
     order = keys.map((key) => (typeof key === "string" ? rank.get(key)! : key));
   }
+  // Lists often arrive in the order asked for (the service sorts too): one
+  // pass tells, where the engine's merge sort would compare n log n times.
+  let inOrder = true;
+  for (let index = 1; index < order.length && inOrder; index++) inOrder = compareSortValues(order[index - 1], order[index], dir) <= 0;
+  if (inOrder) return [...rows];
   const indices = rows.map((_, index) => index);
   indices.sort((a, b) => compareSortValues(order[a], order[b], dir) || a - b);
   return indices.map((index) => rows[index]);

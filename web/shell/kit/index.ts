@@ -17,6 +17,7 @@
 export { AreaToolbar, SubTabs, type AreaToolbarProps, type SubTab, type SubTabsProps } from "./AreaToolbar";
 export { ContextMenu, type ContextMenuProps } from "./ContextMenu";
 export { DataGrid, type DataGridProps } from "./DataGrid";
+export { oncePerFrame, type FrameLatest } from "./oncePerFrame";
 export {
   Checkbox,
   DateInput,
@@ -58,7 +59,9 @@ export {
 } from "./Inspector";
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { xmlText } from "./xmlText";
-export { matchesFilter } from "./matchesFilter";
+export { filterRows, matchesFilter, useFilteredRows, type RowFilter } from "./matchesFilter";
+export { readFailedSentence, refreshNotice, viewState, type Reading, type ViewState } from "./viewState";
+export { gridReading, ItemReading, QueryNotice, ReadFailure, RefreshNotice, useRecordState, useViewState, type ItemReadingProps, type ReadFailureProps, type RetryableReading } from "./ViewState";
 export type { MenuAction, MenuItem } from "./menuModel";
 export { ConfirmSheet, SheetDialog, useSheetSubmit, type ConfirmSheetProps, type SheetDialogProps } from "./SheetDialog";
 export {
@@ -72,3 +75,4 @@ export {
   UNDO_LIMIT,
   type UndoableAction,
 } from "./undo";
+export { isWriteRunning, onceAtATime, onceEach, runOnce, useWriteRunning, type Guarded } from "./writeOnce";

@@ -160,6 +160,90 @@ describe("signing in and out", () => {
   });
 });
 
+describe("the server", () => {
+  const notAnAddress = { status: 0, code: "bad_server", message: "That server address isn't valid." };
+  const refused = { status: 0, code: "network", message: "Can't reach Quorva Jyx: Couldn't connect to server" };
+  // The shell's check of an address, as far as these tests need it.
+  const metaOf = ({ server }: Record<string, unknown>) => {
+    if (!/^https?:\/\//.test(String(server))) throw notAnAddress;
+    return { apiVersion: 1 };
+  };
+  afterEach(() => window.history.replaceState(null, "", "/"));
+
+  it("is asked before the browser opens, and named while the sign-in waits", async () => {
+    const meta = deferred();
+    const browser = deferred();
+    start({ api_meta: () => meta.promise, auth_sign_in: () => browser.promise });
+    await userEvent.click(await screen.findByRole("button", { name: "Sign in with your browser" }));
+    expect(screen.getByRole("status")).toHaveTextContent("Contacting https://app.quorvajyx.com…");
+    expect(shell.invocations("auth_sign_in")).toHaveLength(0);
+    await act(async () => meta.resolve({ apiVersion: 1 }));
+    expect(screen.getByText("Finish signing in in your browser.")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Signing in to https://app.quorvajyx.com");
+    expect(shell.invocations("auth_sign_in")).toEqual([{ server: "https://app.quorvajyx.com" }]);
+  });
+
+  it("that can't be reached says so at once and opens no browser", async () => {
+    start({ api_meta: rejectWith(refused) });
+    await userEvent.click(await screen.findByRole("button", { name: "Sign in with your browser" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent(refused.message);
+    expect(screenOf()).toBe("signin");
+    expect(shell.invocations("auth_sign_in")).toHaveLength(0);
+  });
+
+  it("answering with an error of its own still gets the sign-in", async () => {
+    start({ api_meta: rejectWith({ status: 404, code: "http", message: "The server answered 404." }) });
+    await userEvent.click(await screen.findByRole("button", { name: "Sign in with your browser" }));
+    await waitFor(() => expect(screenOf()).toBe("cases"));
+  });
+
+  it("is not asked any further after Cancel, and no browser opens", async () => {
+    const meta = deferred();
+    start({ api_meta: () => meta.promise });
+    await userEvent.click(await screen.findByRole("button", { name: "Sign in with your browser" }));
+    await userEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await act(async () => meta.resolve({ apiVersion: 1 }));
+    expect(screenOf()).toBe("signin");
+    expect(shell.invocations("auth_sign_in")).toHaveLength(0);
+  });
+
+  it("typed without a scheme is sent with Enter and told how to write it", async () => {
+    start({ api_meta: metaOf });
+    await userEvent.click(await screen.findByRole("button", { name: "Use a different server" }));
+    const field = screen.getByRole("textbox", { name: "Server" });
+    await userEvent.clear(field);
+    await userEvent.type(field, "127.0.0.1:8435{Enter}");
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "That server address isn't valid. Write it with its scheme, as in http://127.0.0.1:8435",
+    );
+    expect(shell.invocations("api_meta")).toEqual([{ server: "127.0.0.1:8435" }]);
+    await userEvent.type(field, "{Home}http://{Enter}");
+    await waitFor(() => expect(screenOf()).toBe("cases"));
+    expect(shell.invocations("auth_sign_in")).toEqual([{ server: "http://127.0.0.1:8435" }]);
+  });
+
+  it("named for the run is stored as typed, and one press signs in there", async () => {
+    window.history.replaceState(null, "", "/?server=http%3A%2F%2F127.0.0.1%3A8435");
+    localStorage.setItem("tb.server", "https://old.example");
+    start({ api_meta: metaOf });
+    expect(await screen.findByRole("textbox", { name: "Server" })).toHaveValue("http://127.0.0.1:8435");
+    expect(localStorage.getItem("tb.server")).toBe("http://127.0.0.1:8435");
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(screenOf()).toBe("cases"));
+    expect(shell.invocations("auth_sign_in")).toEqual([{ server: "http://127.0.0.1:8435" }]);
+  });
+
+  it("named for the run that is not an address shows at start, as a typed one would", async () => {
+    window.history.replaceState(null, "", "/?server=localhost%3A8435");
+    start({ api_meta: metaOf });
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "That server address isn't valid. Write it with its scheme, as in http://localhost:8435",
+    );
+    expect(screen.getByRole("textbox", { name: "Server" })).toHaveValue("localhost:8435");
+    expect(shell.invocations("auth_restore")).toHaveLength(0);
+  });
+});
+
 describe("the cases list", () => {
   async function listed(routes = demoRoutes()) {
     localStorage.setItem("tb.backend", "live");

@@ -6,12 +6,16 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef } from "react";
 import {
+  apiMeta,
   authCommands,
   backendMode,
   dragRegionAttribute,
   listen,
   runMenuCommand,
+  serverOrigin,
+  serverSetting,
   setBackendMode,
+  setServerOrigin,
   storageKeys,
   useMenuCommand,
   watchSetting,
@@ -23,9 +27,20 @@ import { autoCheckForUpdate, installUpdate } from "../updates/updates";
 import { CasesList } from "./CasesList";
 import { LaunchLayout } from "./LaunchLayout";
 import { launcherMenuCommands } from "./launcherCommands";
-import { initialLauncherState, launcherReducer } from "./launcherModel";
+import { initialLauncherState, launcherReducer, serverUnreached } from "./launcherModel";
 import { SignInView } from "./SignInView";
 import { updateRequired } from "./versions";
+
+// Asks the saved server for its metadata: the failure that stops a sign-in
+// there (an address the shell refuses, a server it cannot reach), or null.
+async function serverProblem(): Promise<unknown> {
+  try {
+    await apiMeta();
+    return null;
+  } catch (failure) {
+    return serverUnreached(failure) ? failure : null;
+  }
+}
 
 export function Launcher() {
   const queryClient = useQueryClient();
@@ -49,6 +64,11 @@ export function Launcher() {
     dispatch({ type: "check" });
     if (backendMode() !== "live") {
       dispatch({ type: "not-signed-in" });
+      // A server named for this run is checked at once, as a typed one is
+      // before the browser opens, so a wrong one shows before anyone presses.
+      if (serverSetting() === null) return;
+      const problem = await serverProblem();
+      if (problem !== null && current()) dispatch({ type: "server-refused", failure: problem, server: serverOrigin() });
       return;
     }
     const required = await updateRequired();
@@ -66,6 +86,9 @@ export function Launcher() {
   }, []);
 
   useEffect(() => {
+    // The server named for this run counts as typed: stored before the check.
+    const setting = serverSetting();
+    if (setting !== null) setServerOrigin(setting);
     void autoCheckForUpdate();
     void runCheck();
     const stopWatching = watchSetting(storageKeys.backend, () => {
@@ -85,8 +108,17 @@ export function Launcher() {
   }, [queryClient, runCheck]);
 
   const signIn = async () => {
-    generation.current += 1;
+    const mine = ++generation.current;
     dispatch({ type: "sign-in" });
+    // The browser opens only for a server that answers; Cancel while it is
+    // asked opens nothing.
+    const problem = await serverProblem();
+    if (generation.current !== mine) return;
+    if (problem !== null) {
+      dispatch({ type: "server-refused", failure: problem, server: serverOrigin() });
+      return;
+    }
+    dispatch({ type: "server-reached" });
     try {
       await authCommands.signIn();
       setBackendMode("live");
@@ -105,11 +137,17 @@ export function Launcher() {
     dispatch({ type: "signed-out" });
   };
 
+  const cancel = () => {
+    // A check still running is dropped; a browser already open goes on waiting.
+    if (state.screen === "connecting") generation.current += 1;
+    dispatch({ type: "cancel" });
+  };
+
   useMenuCommand((id) => runMenuCommand(launcherMenuCommands, id, { signOut: () => void signOut() }));
 
   return (
     <div className="window" data-testid="launcher" data-state={state.screen}>
-      <LauncherScreen state={state} onSignIn={() => void signIn()} onCancel={() => dispatch({ type: "cancel" })} onSignOut={() => void signOut()} />
+      <LauncherScreen state={state} onSignIn={() => void signIn()} onCancel={cancel} onSignOut={() => void signOut()} />
     </div>
   );
 }
@@ -143,8 +181,16 @@ function LauncherScreen({
         </>
       );
     case "signin":
+    case "connecting":
     case "waiting":
-      return <SignInView waiting={state.screen === "waiting"} error={state.error} onSignIn={onSignIn} onCancel={onCancel} />;
+      return (
+        <SignInView
+          waiting={state.screen === "signin" ? null : state.screen === "connecting" ? "server" : "browser"}
+          error={state.error}
+          onSignIn={onSignIn}
+          onCancel={onCancel}
+        />
+      );
     case "cases":
       return (
         <>

@@ -1,13 +1,15 @@
 // The sign-in screen: one button that signs in through the system browser,
-// the waiting line while the browser is open, the last failure, and the
-// server field when the user signs in anywhere but the default service.
+// the waiting line (naming the server) while the server is asked and the
+// browser is open, the last failure, and the server field when the user signs
+// in anywhere but the default service.
 
 import { useState } from "react";
 import { defaultServer, serverOrigin, setServerOrigin } from "../../bridge";
 import { LaunchLayout } from "./LaunchLayout";
 
 export interface SignInViewProps {
-  waiting: boolean;
+  /** What a sign-in under way waits for: the server's answer, then the browser. */
+  waiting: "server" | "browser" | null;
   error: string | null;
   onSignIn: () => void;
   onCancel: () => void;
@@ -29,14 +31,22 @@ export function SignInView({ waiting, error, onSignIn, onCancel }: SignInViewPro
       {waiting ? (
         <div className="chrome-waiting row" data-testid="signin-waiting">
           <span className="spin" aria-hidden />
-          <span role="status">Finish signing in in your browser.</span>
+          {waiting === "server" ? (
+            <span role="status">Contacting {serverOrigin()}…</span>
+          ) : (
+            <span role="status" className="chrome-waiting-text">
+              <span>Finish signing in in your browser.</span>
+              <small>Signing in to {serverOrigin()}</small>
+            </span>
+          )}
           <button type="button" className="btn secondary" onClick={onCancel}>
             Cancel
           </button>
         </div>
       ) : (
         <div className="row">
-          <button type="button" className="btn lg" onClick={signIn} data-testid="signin-button">
+          {/* Focused, so Enter signs in from the keyboard alone. */}
+          <button type="button" className="btn lg" onClick={signIn} data-testid="signin-button" autoFocus>
             Sign in with your browser
           </button>
         </div>
@@ -55,14 +65,19 @@ export function SignInView({ waiting, error, onSignIn, onCancel }: SignInViewPro
             value={server}
             spellCheck={false}
             autoComplete="off"
-            disabled={waiting}
+            disabled={waiting !== null}
             onChange={(event) => setServer(event.target.value)}
             onBlur={() => setServerOrigin(server)}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
+              event.preventDefault();
+              signIn();
+            }}
           />
         </label>
       ) : (
         // Without it a firm running its own service could never be reached.
-        <button type="button" className="chrome-link server" onClick={() => setServerShown(true)} disabled={waiting}>
+        <button type="button" className="chrome-link server" onClick={() => setServerShown(true)} disabled={waiting !== null}>
           Use a different server
         </button>
       )}

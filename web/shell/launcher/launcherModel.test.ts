@@ -4,6 +4,8 @@ import {
   idleSignedOutSentence,
   initialLauncherState,
   launcherReducer,
+  serverFailureText,
+  serverUnreached,
   signInFailedSentence,
   unreachableSentence,
   type LauncherEvent,
@@ -65,7 +67,13 @@ describe("the launcher's screens", () => {
     ["no stored sign-in", at("checking"), { type: "restored", signedIn: false }, at("signin")],
     ["a restore failing with the error value", at("checking"), { type: "restore-failed", failure: appError }, at("signin", appError.message)],
     ["a restore failing with a text", at("checking"), { type: "restore-failed", failure: "boom" }, at("signin", unreachableSentence)],
-    ["the sign-in button", at("signin", "old"), { type: "sign-in" }, at("waiting")],
+    ["the sign-in button", at("signin", "old"), { type: "sign-in" }, at("connecting")],
+    ["the server answering", at("connecting"), { type: "server-reached" }, at("waiting")],
+    ["the server answering after Cancel", at("signin"), { type: "server-reached" }, at("signin")],
+    ["the server refused", at("connecting"), { type: "server-refused", failure: appError, server: "https://a.example" }, at("signin", appError.message)],
+    ["the server refused after Cancel", at("signin"), { type: "server-refused", failure: appError, server: "https://a.example" }, at("signin", appError.message)],
+    ["the server refused once signed in", at("cases"), { type: "server-refused", failure: appError, server: "https://a.example" }, at("cases")],
+    ["Cancel while the server is checked", at("connecting"), { type: "cancel" }, at("signin")],
     ["Cancel while waiting", at("waiting"), { type: "cancel" }, at("signin")],
     ["a browser sign-in finishing", at("waiting"), { type: "signed-in" }, at("cases")],
     ["a browser sign-in finishing after Cancel", at("signin"), { type: "signed-in" }, at("cases")],
@@ -81,5 +89,31 @@ describe("the launcher's screens", () => {
   it("starts by checking and names the idle limit in its message", () => {
     expect(initialLauncherState).toEqual(at("checking"));
     expect(idleSignedOutSentence).toBe("Signed out after 15 minutes without activity. Sign in again to carry on.");
+  });
+});
+
+describe("a server that can't be signed in to", () => {
+  const invalid = { status: 0, code: "bad_server", message: "That server address isn't valid." };
+  const https = { status: 0, code: "bad_server", message: "The server must use https." };
+
+  it.each([
+    ["no scheme, local", invalid, "127.0.0.1:8435", `${invalid.message} Write it with its scheme, as in http://127.0.0.1:8435`],
+    ["a host read as the scheme", https, " localhost:8080 ", `${https.message} Write it with its scheme, as in http://localhost:8080`],
+    ["no scheme, a firm's host", invalid, "firm.example/app", `${invalid.message} Write it with its scheme, as in https://firm.example/app`],
+    ["a look-alike of a local host", invalid, "localhost.firm.example", `${invalid.message} Write it with its scheme, as in https://localhost.firm.example`],
+    ["a scheme the shell refuses", https, "http://firm.example", https.message],
+    ["blank", invalid, "  ", invalid.message],
+    ["unreachable", { status: 0, code: "network", message: "Can’t reach Quorva Jyx: refused" }, "firm.example", "Can’t reach Quorva Jyx: refused"],
+  ])("%s", (_, failure, server, text) => {
+    expect(serverFailureText(failure, server)).toBe(text);
+  });
+
+  it.each([
+    [{ status: 0, code: "network", message: "refused" }, true],
+    [{ status: 0, code: "bad_server", message: "x" }, true],
+    [{ status: 404, code: "http", message: "The server answered 404." }, false],
+    ["the shell's text", false],
+  ])("%j stops the sign-in: %s", (failure, stops) => {
+    expect(serverUnreached(failure)).toBe(stops);
   });
 });

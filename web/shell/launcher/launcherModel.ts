@@ -4,7 +4,8 @@
 import { isAppError } from "../../bridge";
 import { idleMinutes } from "../idle/idleModel";
 
-export type LauncherScreen = "checking" | "update" | "signin" | "waiting" | "cases";
+// "connecting": the server is being checked before the browser opens.
+export type LauncherScreen = "checking" | "update" | "signin" | "connecting" | "waiting" | "cases";
 
 export interface LauncherState {
   screen: LauncherScreen;
@@ -15,10 +16,12 @@ export interface LauncherState {
 export type LauncherEvent =
   | { type: "check" }
   | { type: "not-signed-in" }
+  | { type: "server-refused"; failure: unknown; server: string }
   | { type: "update-required" }
   | { type: "restored"; signedIn: boolean }
   | { type: "restore-failed"; failure: unknown }
   | { type: "sign-in" }
+  | { type: "server-reached" }
   | { type: "cancel" }
   | { type: "signed-in" }
   | { type: "sign-in-failed"; failure: unknown }
@@ -35,12 +38,35 @@ function messageOf(failure: unknown, fallback: string): string {
   return isAppError(failure) && typeof failure.message === "string" ? failure.message : fallback;
 }
 
+/**
+ * Whether checking the server failed before any answer came back (an address
+ * the shell refuses, a server it cannot reach): signing in there cannot work.
+ * A server that answers, even with an error, is left to the sign-in itself.
+ */
+export function serverUnreached(failure: unknown): boolean {
+  return isAppError(failure) && failure.status === 0;
+}
+
+/** The shell's reason, and for an address written without a scheme, how to write it. */
+export function serverFailureText(failure: unknown, server: string): string {
+  const message = messageOf(failure, unreachableSentence);
+  const text = server.trim();
+  if (!isAppError(failure) || failure.code !== "bad_server" || text === "" || /^[a-z][a-z0-9+.-]*:\/\//i.test(text)) return message;
+  const scheme = /^(localhost|127\.0\.0\.1)(?![^:/])/i.test(text) ? "http" : "https";
+  return `${message} Write it with its scheme, as in ${scheme}://${text}`;
+}
+
 export function launcherReducer(state: LauncherState, event: LauncherEvent): LauncherState {
   switch (event.type) {
     case "check":
       return { screen: "checking", error: null };
     case "not-signed-in":
       return { screen: "signin", error: state.error };
+    case "server-refused":
+      // A check abandoned with Cancel, or overtaken by a sign-in, says nothing.
+      return state.screen === "signin" || state.screen === "connecting"
+        ? { screen: "signin", error: serverFailureText(event.failure, event.server) }
+        : state;
     case "update-required":
       return { screen: "update", error: state.error };
     case "restored":
@@ -48,9 +74,11 @@ export function launcherReducer(state: LauncherState, event: LauncherEvent): Lau
     case "restore-failed":
       return { screen: "signin", error: messageOf(event.failure, unreachableSentence) };
     case "sign-in":
-      return { screen: "waiting", error: null };
+      return { screen: "connecting", error: null };
+    case "server-reached":
+      return state.screen === "connecting" ? { screen: "waiting", error: null } : state;
     case "cancel":
-      return state.screen === "waiting" ? { screen: "signin", error: state.error } : state;
+      return state.screen === "waiting" || state.screen === "connecting" ? { screen: "signin", error: state.error } : state;
     case "signed-in":
       // A browser sign-in still completes after Cancel; only the update screen stays.
       return state.screen === "update" ? state : { screen: "cases", error: null };

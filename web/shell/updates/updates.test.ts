@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
+import { updateFailureText } from "./updates";
 
 const day = 86_400_000;
 let shell: FakeBridge;
@@ -97,5 +98,20 @@ describe("installUpdate", () => {
     await installUpdate();
     expect(texts().at(-1)).toBe(toast);
     expect(shell.operations("process.restart")).toHaveLength(0);
+  });
+});
+
+describe("updateFailureText", () => {
+  it.each([
+    ["no update feed is configured", "Couldn’t check for updates. This copy of Quorva Jyx isn’t set up to look for updates."],
+    ["the update feed cannot be reached: Couldn't connect to server", "Couldn’t check for updates. The update server can’t be reached. Check the connection and try again."],
+    ["the update feed answered with status: 503", "Couldn’t check for updates. The update server’s answer couldn’t be used. Try again later."],
+    ["the release file does not match its signature", "Couldn’t check for updates. The download couldn’t be verified, so nothing was changed."],
+    ["the update feed is not valid JSON", "Couldn’t check for updates. The update server’s answer couldn’t be used. Try again later."],
+    ["something new", "Couldn’t check for updates. Try again later."],
+    [{ status: 0, code: "network", message: "The feed can’t be reached." }, "The feed can’t be reached."],
+    [null, "Couldn’t check for updates."],
+  ])("%j", (failure, text) => {
+    expect(updateFailureText(failure, "Couldn’t check for updates.")).toBe(text);
   });
 });

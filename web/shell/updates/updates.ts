@@ -11,6 +11,28 @@ export const updateCheckIntervalMs = 86_400_000;
 export const announceUpdateMs = 20_000;
 export const updateFailedSentence = "The update didn’t install.";
 
+// The updater's failures are written for the program's log ("no update feed is
+// configured"); people are told what happened in their words and what to do.
+const updateFailureCauses: readonly [RegExp, string][] = [
+  [/no update feed is configured|feed must use https/i, "This copy of Quorva Jyx isn’t set up to look for updates."],
+  [/cannot be reached|request failed:/i, "The update server can’t be reached. Check the connection and try again."],
+  [/signature|signed with key|does not match|release key/i, "The download couldn’t be verified, so nothing was changed."],
+  [/program file/i, "Quorva Jyx couldn’t replace its own program file. Nothing was changed."],
+  [/status|update feed/i, "The update server’s answer couldn’t be used. Try again later."],
+];
+
+/**
+ * The sentence for an update's failure: an error value's message as it is;
+ * for the updater's own text, `lead` ("Couldn’t check for updates.") and what
+ * it means; `lead` alone for anything else.
+ */
+export function updateFailureText(failure: unknown, lead: string): string {
+  if (typeof failure !== "string") return errorMessage(failure, lead);
+  if (failure.trim() === "") return lead;
+  const cause = updateFailureCauses.find(([pattern]) => pattern.test(failure));
+  return `${lead} ${cause ? cause[1] : "Try again later."}`;
+}
+
 export interface FoundUpdate {
   version: string;
   notes: string | null;
@@ -73,7 +95,7 @@ async function runInstall(): Promise<void> {
       await checkForUpdate();
     } catch (failure) {
       // Someone who pressed "Restart to Update" is owed a word when the feed cannot be read.
-      showToast(errorMessage(failure, updateFailedSentence), { tone: "error" });
+      showToast(updateFailureText(failure, updateFailedSentence), { tone: "error" });
       return;
     }
   }
@@ -88,6 +110,6 @@ async function runInstall(): Promise<void> {
     const process = await loadProcess();
     await process.relaunch();
   } catch (failure) {
-    showToast(errorMessage(failure, updateFailedSentence), { tone: "error" });
+    showToast(updateFailureText(failure, updateFailedSentence), { tone: "error" });
   }
 }

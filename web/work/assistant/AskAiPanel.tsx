@@ -7,7 +7,7 @@ import { AlertTriangle, ArrowUp, Bot, CheckCircle2, Copy, HardDrive, Loader2, Pr
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage, notifyIfUnfocused, printWindow, saveBytesFile } from "../../bridge";
 import { showToast, type AreaContext, type AskAiPanelProps } from "../../shell";
-import { SubTabs } from "../../shell/kit";
+import { oncePerFrame, SubTabs } from "../../shell/kit";
 import { agentCatalogue, agentEntry, askAssistant, pollAgentJob, runAgent, type Job } from "./client";
 import {
   aiProgressText,
@@ -63,6 +63,8 @@ export function AskAiPanel({ ctx, focus, pendingQuestion, onPendingUsed, onClose
   const [input, setInput] = useState("");
   const [busy, setBusy] = useState(false);
   const [progress, setProgress] = useState<Progress | null>(null);
+  // Drafts stream in faster than frames: the panel draws the latest once a frame.
+  const [progressLater] = useState(() => oncePerFrame<Progress | null>((report) => alive.current && setProgress(report)));
   const [runs, setRuns] = useState<Job[]>([]);
   const conversation = useRef<string | null>(null);
   const busyRef = useRef(false);
@@ -91,7 +93,7 @@ export function AskAiPanel({ ctx, focus, pendingQuestion, onPendingUsed, onClose
       if (context.blocked) setTurns((current) => [...current, { type: "note", text: "AI is off for firm-drive files" }]);
       try {
         const reply = await askAssistant(ctx.matterId, question, focus, conversation.current, (report) => {
-          if (alive.current) setProgress((report ?? null) as Progress | null);
+          progressLater.push((report ?? null) as Progress | null);
         }, context.entries);
         const answer = readAnswer(reply);
         if (answer.conversationId) conversation.current = answer.conversationId;
@@ -100,13 +102,14 @@ export function AskAiPanel({ ctx, focus, pendingQuestion, onPendingUsed, onClose
         if (alive.current) setTurns((current) => [...current, { type: "error", text: errorMessage(failure, "The assistant could not answer.") }]);
       } finally {
         busyRef.current = false;
+        progressLater.cancel();
         if (alive.current) {
           setBusy(false);
           setProgress(null);
         }
       }
     },
-    [ctx.matterId, focus],
+    [ctx.matterId, focus, progressLater],
   );
 
   // A question handed over while another is in flight waits until the panel is free.

@@ -9,16 +9,18 @@ import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
 import {
   AreaToolbar,
   DataGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
-  matchesFilter,
   Prose,
+  RefreshNotice,
+  useViewState,
   type GridColumn,
   type MenuItem,
 } from "../../shell/kit";
-import { agentLabel, citationItemKinds, kindLabel, sourceDocument, useDecideSuggestions, useReviewQueue, type Decision } from "./review";
+import { agentLabel, citationItemKinds, kindLabel, sourceDocument, suggestionMatches, useDecideSuggestions, useReviewQueue, type Decision } from "./review";
 
 const columns: readonly GridColumn<Suggestion>[] = [
   { key: "title", label: "Suggestion", width: "minmax(0,1fr)", render: (s) => s.title, sort: (s) => s.title },
@@ -45,15 +47,13 @@ export function reviewMenu(selected: readonly Suggestion[], decide: (targets: Su
 
 export function ReviewQueue({ ctx }: ListViewProps) {
   const queue = useReviewQueue(ctx.matterId);
+  const queueReading = useViewState(queue);
   const decideMany = useDecideSuggestions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const mayDecide = ctx.can("suggestion.review") && !ctx.readOnly;
   const items = queue.data?.items ?? [];
-  const rows = useMemo(
-    () => items.filter((s) => matchesFilter(filter, [s.title, s.kind, agentLabel(s.agent), s.rationale])),
-    [items, filter],
-  );
+  const rows = useMemo(() => items.filter((s) => suggestionMatches(filter, s)), [items, filter]);
   const visible = useMemo(() => new Set(rows.map((s) => s.id)), [rows]);
   const kept = selection.filter((id) => visible.has(id));
   useEffect(() => {
@@ -93,6 +93,7 @@ export function ReviewQueue({ ctx }: ListViewProps) {
           </>
         )}
       </AreaToolbar>
+      <RefreshNotice state={queueReading.state} onRetry={queueReading.retry} />
       <div className="split">
         <DataGrid<Suggestion>
           rows={rows}
@@ -102,8 +103,7 @@ export function ReviewQueue({ ctx }: ListViewProps) {
           onSelection={setSelection}
           defaultSort={{ key: "createdAt", dir: -1 }}
           label="Review queue"
-          loading={queue.isPending}
-          empty={queue.isError ? <span className="red">The review queue could not be read.</span> : "Nothing waiting for review"}
+          {...gridReading(queueReading.state, "Nothing waiting for review", queueReading.retry, "The review queue could not be read.")}
           onOpen={(s) => {
             const document = sourceDocument(s);
             if (document) ctx.openItem("evidence", document.id, document.label);

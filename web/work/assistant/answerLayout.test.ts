@@ -72,6 +72,9 @@ describe("sentences and paragraphs", () => {
     ["He said “Stop. Now.” Then left.", ["He said “Stop. Now.” Then left."]],
     ["See ¶12. Then more.", ["See ¶12. Then more."]],
     ["Is it? yes it is.", ["Is it? yes it is."]],
+    ["The total was 5. Then it rose.", ["The total was 5.", "Then it rose."]],
+    ["Signed by J. Smith. Then filed.", ["Signed by J. Smith.", "Then filed."]],
+    ["Under rule 4.2. Both sides agree.", ["Under rule 4.2. Both sides agree."]],
   ])("%s", (text, sentences) => {
     expect(splitSentences(text)).toEqual(sentences);
   });

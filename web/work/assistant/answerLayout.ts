@@ -178,7 +178,8 @@ function endsAtAbbreviation(sentence: string): boolean {
   if (raw.includes("¶")) return true;
   const word = raw.replace(/^[(“"‘]+/, "").toLowerCase();
   if (sentenceAbbreviations.has(word)) return true;
-  if ([...word].length === 1) return true;
+  // An initial ("J. Smith") does not end a sentence; a lone figure ("was 5.") does.
+  if (/^\p{L}$/u.test(word)) return true;
   return /^[\p{L}\p{N}](\.[\p{L}\p{N}])+$/u.test(word);
 }
 

@@ -8,7 +8,7 @@ import { testAreaContext } from "../../shell/testing/areaContext";
 import { giveElementsAViewport } from "../../shell/testing/layout";
 import { harrow, installDemoShell, renderWindow, testQueryClient, demoRoutes } from "../../shell/testing/windowFixtures";
 import { applyPolls, AskAiPanel } from "./AskAiPanel";
-import { refreshesAfterDecision } from "./review";
+import { refreshesAfterDecision, suggestionMatches } from "./review";
 import { decisionTargets, ReviewQueue, reviewMenu } from "./ReviewQueue";
 
 giveElementsAViewport();
@@ -44,6 +44,17 @@ describe("deciding suggestions", () => {
     reject.onSelect();
     expect(decide.mock.calls[0][0]).toHaveLength(3);
     expect((reviewMenu([suggestion("a", true)], decide)[0] as { disabled?: boolean }).disabled).toBe(true);
+  });
+
+  it.each([
+    ["timeline event", true],
+    ["Timeline", true],
+    ["landlord", true],
+    ["a,timeline", false],
+    ["deposition", false],
+  ])("the filter %j matches the fields as shown, each on its own: %s", (filter, kept) => {
+    const row = { ...suggestion("a", false), rationale: "The landlord wrote first." };
+    expect(suggestionMatches(filter, row)).toBe(kept);
   });
 
   it("refreshes every query after a decision but the user and the list of cases", () => {

@@ -5,7 +5,7 @@ import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-quer
 import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { SuggestionPage, type Suggestion } from "../../model/assistant";
-import { performUndoable } from "../../shell/kit";
+import { matchesFilter, performUndoable, runOnce } from "../../shell/kit";
 import { agentEntry } from "./client";
 
 export function useReviewQueue(matterId: string) {
@@ -47,16 +47,18 @@ export function decisionLabel(suggestions: readonly { title: string }[], decisio
   return suggestions.length === 1 ? `${verb} “${suggestions[0].title}”` : `${verb} ${suggestions.length} suggestions`;
 }
 
-/** One undoable action over several suggestions, all sent at once. */
+/** One undoable action over several suggestions, all sent at once; one decision at a time, a second press does nothing. */
 export function useDecideSuggestions(matterId: string) {
   const client = useQueryClient();
   return (suggestions: readonly Suggestion[], decision: Decision) =>
-    performUndoable({
-      label: decisionLabel(suggestions, decision),
-      run: () => settleAll(client, matterId, suggestions.map((s) => () => decideSuggestion(matterId, s, decision))),
-      undo: () => settleAll(client, matterId, suggestions.map((s) => () => reopenSuggestion(matterId, s))),
-      refresh: () => refreshAfterDecision(client, matterId),
-    });
+    runOnce(`review:${matterId}`, () =>
+      performUndoable({
+        label: decisionLabel(suggestions, decision),
+        run: () => settleAll(client, matterId, suggestions.map((s) => () => decideSuggestion(matterId, s, decision))),
+        undo: () => settleAll(client, matterId, suggestions.map((s) => () => reopenSuggestion(matterId, s))),
+        refresh: () => refreshAfterDecision(client, matterId),
+      }),
+    );
 }
 
 /**
@@ -80,6 +82,11 @@ export function kindLabel(kind: string): string {
 export function agentLabel(agent: string): string {
   const entry = agentEntry(agent);
   return entry ? entry.label.replace(/ agent$/, "") : kindLabel(agent);
+}
+
+/** The filter looks at what the row shows: the title, the kind and agent labels, the rationale. */
+export function suggestionMatches(filter: string, suggestion: Suggestion): boolean {
+  return matchesFilter(filter, suggestion.title, kindLabel(suggestion.kind), agentLabel(suggestion.agent), suggestion.rationale);
 }
 
 /** The document a suggestion is about: its evidence item, else its first cited evidence. */

@@ -5,7 +5,7 @@ import { Folder, Plus, Search, Sparkles, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ListViewProps } from "../../shell";
 import { formatDate } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, matchesFilter, SubTabs, type GridColumn, type MenuItem } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn, type MenuItem } from "../../shell/kit";
 import { AuthorityInspector, FolderInspector } from "./AuthorityDetails";
 import { CitationMap } from "./CitationMap";
 import { useAuthorities, useAuthorityPropositions, useAuthoritySearch, useCitationMap, useResearchFolders, type AuthorityRow, type FolderSummary } from "./data";
@@ -75,10 +75,12 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
   const authorities = useAuthorities(ctx.matterId);
   const search = useAuthoritySearch(ctx.matterId, query);
   const folders = useResearchFolders(ctx.matterId);
+  const foldersReading = useViewState(folders);
   const propositions = useAuthorityPropositions(ctx.matterId);
   const map = useCitationMap(ctx.matterId);
 
   const searching = query !== "";
+  const listReading = useViewState(searching ? search : authorities);
   const rows: AuthorityRow[] = searching ? (search.data?.items ?? []) : (authorities.data?.items ?? []);
   const folderRows = (folders.data?.items ?? []).filter((folder) => matchesFilter(filter, folder.name, folder.createdBy, visibilityLabel(folder.visibility)));
   const counts: Record<Tab, number> = {
@@ -197,8 +199,7 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
         defaultSort={{ key: "updated", dir: -1 }}
         label="Research folders"
         minWidth={640}
-        loading={folders.isPending}
-        empty={filter.trim() !== "" ? "No matches" : "No folders yet"}
+        {...gridReading(foldersReading.state, filter.trim() !== "" ? "No matches" : "No folders yet", foldersReading.retry)}
         onOpen={(folder) => ctx.openItem("folder", folder.id, folder.name)}
         onOpenWindow={(folder) => ctx.openWindow("folder", folder.id, folder.name)}
         onQuickLook={(folder) => ctx.quickLook("folder", folder.id, folder.name)}
@@ -222,8 +223,7 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
         defaultSort={searching ? { key: "relevance", dir: -1 } : { key: "decided", dir: -1 }}
         label="Authority"
         minWidth={900}
-        loading={searching ? search.isPending : authorities.isPending}
-        empty={searching ? "No matches" : "No authority yet"}
+        {...gridReading(listReading.state, searching ? "No matches" : "No authority yet", listReading.retry)}
         onOpen={openAuthority}
         onOpenWindow={(row) => ctx.openWindow("authority", row.id, row.title)}
         onQuickLook={(row) => ctx.quickLook("authority", row.id, row.title)}
@@ -282,6 +282,7 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={listReading.state} onRetry={listReading.retry} />
       <SubTabs
         tabs={[
           { key: "search", label: "Research" },

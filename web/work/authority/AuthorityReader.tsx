@@ -4,9 +4,8 @@
 
 import { ChevronDown, ChevronUp, FolderPlus } from "lucide-react";
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { isAppError } from "../../bridge";
 import { formatDate, NewWindowButton, type ItemViewProps } from "../../shell";
-import { Inspector } from "../../shell/kit";
+import { Inspector, ItemReading, viewState } from "../../shell/kit";
 import { AuthorityButtons, AuthorityDetails } from "./AuthorityDetails";
 import { useAuthority, type AuthorityDetail, type Opinion, type Paragraph } from "./data";
 import { SaveToFolderDialog, type Passage } from "./dialogs";
@@ -162,11 +161,7 @@ export default function AuthorityReader({ ctx, id, mode }: ItemViewProps) {
 
   useLayoutEffect(() => setOffer(null), [opinion]);
 
-  if (read.isError && !decision) {
-    const missing = isAppError(read.error) && read.error.status === 404;
-    return <div className="empty">{missing ? "Not found" : "Can’t open this decision"}</div>;
-  }
-  if (!decision) return <div className="empty">Opening…</div>;
+  if (!decision) return <ItemReading state={viewState({ data: undefined, error: read.error, isFetching: read.isFetching })} onRetry={() => void read.refetch()} failure="Can’t open this decision" />;
 
   const onFindKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter") return;

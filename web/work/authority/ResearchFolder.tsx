@@ -2,9 +2,8 @@
 
 import { Pencil, StickyNote, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import { isAppError } from "../../bridge";
 import { formatDate, NewWindowButton, type ItemViewProps } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, matchesFilter, type GridColumn, type MenuItem } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, ItemReading, matchesFilter, viewState, type GridColumn, type MenuItem } from "../../shell/kit";
 import { useAuthorityActions } from "./actions";
 import { folderItemKinds, FolderItemInspector } from "./AuthorityDetails";
 import { useResearchFolder, type FolderItem } from "./data";
@@ -34,11 +33,7 @@ export default function ResearchFolder({ ctx, id, mode }: ItemViewProps) {
     if (!compact && folder) ctx.setStatus(status);
   }, [ctx, status, compact, folder]);
 
-  if (read.isError) {
-    const missing = isAppError(read.error) && read.error.status === 404;
-    return <div className="empty">{missing ? "Not found" : "Can’t open this folder"}</div>;
-  }
-  if (!folder) return <div className="empty">Opening…</div>;
+  if (!folder) return <ItemReading state={viewState({ data: undefined, error: read.error, isFetching: read.isFetching })} onRetry={() => void read.refetch()} failure="Can’t open this folder" />;
 
   const remove = (chosen: FolderItem[]) => {
     setSelection([]);

@@ -13,7 +13,7 @@ import { read } from "../../model";
 import { IdReply } from "../../model/common";
 import * as model from "../../model/authority";
 import { showToast } from "../../shell";
-import { performOnce, performUndoable } from "../../shell/kit";
+import { onceEach, performOnce, performUndoable } from "../../shell/kit";
 import { authorityKeys, authorityPaths, type AuthorityRelation, type FolderItem, type FolderSummary, type FolderVisibility, type PropositionLink } from "./data";
 import { quoted, relationLabel, visibilityLabel } from "./labels";
 import { recordRedirect, resolveId } from "./redirects";
@@ -287,7 +287,21 @@ export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
     });
   }
 
-  return { createFolder, editFolder, deleteFolder, save, addNote, removeItems, createProposition, editProposition, deleteProposition, link, editLink, unlink };
+  // One authority write at a time: a second press while one runs does nothing.
+  return onceEach(`authority:${matterId}`, {
+    createFolder,
+    editFolder,
+    deleteFolder,
+    save,
+    addNote,
+    removeItems,
+    createProposition,
+    editProposition,
+    deleteProposition,
+    link,
+    editLink,
+    unlink,
+  });
 }
 
 export type AuthorityActions = ReturnType<typeof authorityActions>;

@@ -6,7 +6,7 @@ import { Bot, FileDown, Globe, Laptop, Puzzle, Smartphone } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { errorMessage, saveTextFile } from "../../bridge";
 import { formatDateTime, matterQuery, showToast, type ItemViewProps } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
 import {
   auditChoices,
   auditCsv,
@@ -19,7 +19,7 @@ import {
   type AuditRow,
 } from "./audit";
 import { fileNameOf } from "./catalog";
-import { useAuditLog } from "./data";
+import { auditCutText, auditEventCap, useAuditLog } from "./data";
 
 function ChannelPill({ channel }: { channel: string }) {
   const { label, tone } = channelOf(channel);
@@ -109,11 +109,12 @@ export function AuditLog({ ctx }: ItemViewProps) {
   const [text, setText] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const log = useAuditLog(ctx.matterId, filter, allowed);
+  const logReading = useViewState(log);
   const everything = useAuditLog(ctx.matterId, emptyAuditFilter, allowed);
-  const choices = useMemo(() => auditChoices(everything.data ?? []), [everything.data]);
+  const choices = useMemo(() => auditChoices(everything.data?.events ?? []), [everything.data]);
   const rows = useMemo(
     () =>
-      (log.data ?? []).filter((row) => matchesFilter(text, row.actorLabel, row.action, row.entityType, recordText(row), row.ip, row.channel, channelOf(row.channel).label)),
+      (log.data?.events ?? []).filter((row) => matchesFilter(text, row.actorLabel, row.action, row.entityType, recordText(row), row.ip, row.channel, channelOf(row.channel).label)),
     [log.data, text],
   );
   const kept = selection.filter((id) => rows.some((row) => row.id === id));
@@ -131,7 +132,8 @@ export function AuditLog({ ctx }: ItemViewProps) {
   const exportCsv = async () => {
     try {
       const path = await saveTextFile(auditCsv(rows), `${ctx.matterId}-audit-log.csv`, "csv");
-      if (path !== null) showToast(`Saved ${fileNameOf(path)}`);
+      // A file cut at the read's limit says so where the user sees it.
+      if (path !== null) showToast(log.data?.cut ? `Saved ${fileNameOf(path)} with the first ${auditEventCap.toLocaleString("en-US")} events only` : `Saved ${fileNameOf(path)}`);
     } catch (failure) {
       showToast(errorMessage(failure, "Couldn’t save the CSV."), { tone: "error" });
     }
@@ -145,6 +147,7 @@ export function AuditLog({ ctx }: ItemViewProps) {
           <FileDown className="i" aria-hidden /> Export CSV
         </button>
       </AreaToolbar>
+      <RefreshNotice state={logReading.state} onRetry={logReading.retry} />
       <div className="reports-filters">
         <select className="field" aria-label="Person" value={filter.user} onChange={(event) => set({ user: event.target.value })}>
           {choices.people.map(([value, label]) => (
@@ -175,6 +178,11 @@ export function AuditLog({ ctx }: ItemViewProps) {
           </button>
         )}
       </div>
+      {log.data?.cut ? (
+        <div className="reports-cut" role="note">
+          {auditCutText}
+        </div>
+      ) : null}
       <div className="split">
         <DataGrid<AuditRow>
           rows={rows}
@@ -185,8 +193,7 @@ export function AuditLog({ ctx }: ItemViewProps) {
           defaultSort={{ key: "at", dir: -1 }}
           label="Audit log"
           minWidth={900}
-          loading={log.isPending}
-          empty={log.isError ? <span className="red">{errorMessage(log.error, "The audit log could not be read.")}</span> : "No events match"}
+          {...gridReading(logReading.state, "No events match", logReading.retry, "The audit log could not be read.")}
         />
         {ctx.inspector && (single ? <AuditEventInspector row={single} /> : <EmptyInspector />)}
       </div>

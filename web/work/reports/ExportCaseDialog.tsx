@@ -2,14 +2,29 @@
 // folder the parts are saved into, one after the other.
 
 import { useQuery } from "@tanstack/react-query";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { chooseFolder, errorMessage } from "../../bridge";
-import { formatBytes, matterQuery, showToast, type SheetPartProps } from "../../shell";
+import { createStore, formatBytes, matterQuery, showToast, useStore, type SheetPartProps } from "../../shell";
 import { SheetDialog } from "../../shell/kit";
 import { useExportManifest } from "./data";
-import { exportParts } from "./exportCase";
+import { cancelExportRun, exportParts, isCancelled, newExportRun } from "./exportCase";
 
 const formatCount = (n: number) => n.toLocaleString();
+
+// The folders this window is exporting into, until each run has ended: a
+// second export into one of them would write the same part files.
+const exportingInto = createStore<ReadonlySet<string>>(new Set());
+
+function markExporting(folder: string, on: boolean) {
+  exportingInto.set((folders) => {
+    const next = new Set(folders);
+    if (on) next.add(folder);
+    else next.delete(folder);
+    return next;
+  });
+}
+
+export const folderBusyText = "An export into this folder is still running or stopping.";
 
 export function ExportCaseDialog({ ctx, onClose }: SheetPartProps) {
   const allowed = ctx.can("evidence.download");
@@ -17,20 +32,45 @@ export function ExportCaseDialog({ ctx, onClose }: SheetPartProps) {
   const plan = useExportManifest(ctx.matterId, allowed);
   const [folder, setFolder] = useState<string | null>(null);
   const [progress, setProgress] = useState<{ part: number; total: number } | null>(null);
+  const [cancelling, setCancelling] = useState(false);
+  const running = useRef<string | null>(null);
+  const busyFolders = useStore(exportingInto);
   const parts = plan.data?.parts ?? [];
-  const canExport = allowed && folder !== null && parts.length > 0 && progress === null;
+  const folderBusy = folder !== null && busyFolders.has(folder) && progress === null;
+  const canExport = allowed && folder !== null && parts.length > 0 && progress === null && !folderBusy;
 
   const run = async () => {
     if (!canExport || folder === null) return;
+    const runId = newExportRun(ctx.matterId);
+    running.current = runId;
+    markExporting(folder, true);
     try {
-      const total = await exportParts(ctx.matterId, matter.data?.name ?? ctx.matterId, folder, parts, (part, count) => setProgress({ part, total: count }));
+      const total = await exportParts(ctx.matterId, matter.data?.name ?? ctx.matterId, folder, parts, (part, count) => setProgress({ part, total: count }), runId);
       showToast(total === 1 ? "Exported 1 part" : `Exported ${total} parts`);
       onClose();
     } catch (failure) {
+      // A cancelled export has already said so and closed the sheet.
+      if (isCancelled(failure)) return;
       // The parts saved so far stay in the folder; the sheet stays for another try.
       showToast(errorMessage(failure, "The export stopped."), { tone: "error" });
       setProgress(null);
+    } finally {
+      running.current = null;
+      markExporting(folder, false);
     }
+  };
+
+  // Cancel, Escape, the close button and the backdrop stop a running export:
+  // the part on its way and the parts already saved are removed.
+  const cancel = () => {
+    const runId = running.current;
+    if (runId === null) return onClose();
+    if (cancelling) return;
+    setCancelling(true);
+    void cancelExportRun(runId).then(
+      () => showToast("Export cancelled"),
+      (failure: unknown) => showToast(errorMessage(failure, "The export couldn’t be cancelled."), { tone: "error" }),
+    ).finally(onClose);
   };
 
   let body;
@@ -91,10 +131,11 @@ export function ExportCaseDialog({ ctx, onClose }: SheetPartProps) {
     <SheetDialog
       title="Export Case"
       width={560}
-      submitLabel={progress ? `Part ${progress.part} of ${progress.total}…` : "Export"}
+      submitLabel="Export"
       busy={progress !== null}
+      busyLabel={cancelling ? "Cancelling…" : progress ? `Part ${progress.part} of ${progress.total}…` : undefined}
       canSubmit={canExport}
-      onCancel={onClose}
+      onCancel={cancel}
       onSubmit={() => void run()}
     >
       {body}
@@ -114,6 +155,7 @@ export function ExportCaseDialog({ ctx, onClose }: SheetPartProps) {
           Choose Folder…
         </button>
       </div>
+      {folderBusy ? <div className="muted reports-folder-note">{folderBusyText}</div> : null}
     </SheetDialog>
   );
 }

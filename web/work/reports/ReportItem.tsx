@@ -1,6 +1,7 @@
 // One report in a tab, its own window or the quick look: the toolbar with
 // zoom, print and the service's Word, Excel and CSV files, above the pages.
 
+import { ItemReading, viewState } from "../../shell/kit";
 import { useQuery } from "@tanstack/react-query";
 import { FileDown, Minus, Plus, Printer } from "lucide-react";
 import { useState } from "react";
@@ -30,11 +31,10 @@ export function ReportItem({ ctx, id, mode }: ItemViewProps) {
 
   if (!entry) return <div className="empty">No such report</div>;
   if (matter.data && !matter.data.capabilities.includes(entry.capability)) return <div className="empty">Your role can’t run this report</div>;
-  if (report.isError) {
-    const missing = isAppError(report.error) && report.error.status === 404;
-    return <div className="empty">{missing ? "Not available for this case" : "Can’t open this report"}</div>;
+  if (!report.data && isAppError(report.error) && report.error.status === 404 && !report.isFetching) return <div className="empty">Not available for this case</div>;
+  if (!report.data || !matter.data) {
+    return <ItemReading state={viewState(report)} onRetry={() => void report.refetch()} failure="Can’t open this report" loading={<div className="empty muted">Assembling…</div>} />;
   }
-  if (!report.data || !matter.data) return <div className="empty muted">Assembling…</div>;
 
   const save = async (format: ReportFileFormat) => {
     setSaving(format);

@@ -6,7 +6,7 @@
 import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { Report, ReportTable } from "../../model/reports";
-import { isWideReport, reportColumnWidths } from "./catalog";
+import { isWideReport, reportCharPx, reportColumnWidths } from "./catalog";
 import { marginPx, pageSize, paginate, type Block, type Measured } from "./paginate";
 
 export const emptyTableText = "No records in this category.";
@@ -135,7 +135,7 @@ export function ReportPages({ report, caption, zoom, print }: ReportPagesProps) 
   const measurer = useRef<HTMLDivElement>(null);
   const [measured, setMeasured] = useState<Measured | null>(null);
   // Once per report: each page's tables take their widths from the whole table.
-  const widths = useMemo(() => report.tables.map(reportColumnWidths), [report]);
+  const widths = useMemo(() => report.tables.map((table) => reportColumnWidths(table, contentWidth / reportCharPx)), [report, contentWidth]);
 
   useLayoutEffect(() => {
     let live = true;

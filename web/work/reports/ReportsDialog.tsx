@@ -5,13 +5,15 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { matterQuery, type SheetPartProps } from "../../shell";
 import { SheetDialog } from "../../shell/kit";
-import { offeredReports, reportGroups, type CatalogEntry } from "./catalog";
+import { groupedReports, offeredReports, type CatalogEntry } from "./catalog";
 
 export function ReportsDialog({ ctx, onClose }: SheetPartProps) {
   const matter = useQuery(matterQuery(ctx.matterId));
-  const offered = offeredReports(ctx.can, matter.data?.practiceArea);
+  const groups = groupedReports(offeredReports(ctx.can, matter.data?.practiceArea));
+  // The keys walk the reports in the order they stand on screen, group by group.
+  const shown = groups.flatMap((group) => group.members);
   const [selected, setSelected] = useState<string | null>(null);
-  const chosen = offered.find((report) => report.slug === selected) ?? offered[0] ?? null;
+  const chosen = shown.find((report) => report.slug === selected) ?? shown[0] ?? null;
   const list = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -24,14 +26,14 @@ export function ReportsDialog({ ctx, onClose }: SheetPartProps) {
     onClose();
   };
   const move = (by: 1 | -1) => {
-    const at = chosen ? offered.indexOf(chosen) : -1;
-    const next = offered[Math.min(offered.length - 1, Math.max(0, at + by))];
+    const at = chosen ? shown.indexOf(chosen) : -1;
+    const next = shown[Math.min(shown.length - 1, Math.max(0, at + by))];
     if (next) setSelected(next.slug);
   };
 
   return (
     <SheetDialog title="Reports" width={520} submitLabel="Open" onCancel={onClose} onSubmit={() => open(chosen)} canSubmit={chosen !== null}>
-      {offered.length === 0 ? (
+      {shown.length === 0 ? (
         <div className="empty muted">No reports for your role</div>
       ) : (
         <div
@@ -52,12 +54,10 @@ export function ReportsDialog({ ctx, onClose }: SheetPartProps) {
             }
           }}
         >
-          {reportGroups.map((group) => {
-            const members = offered.filter((report) => report.workProduct === group.workProduct);
-            if (members.length === 0) return null;
+          {groups.map(({ label, members }) => {
             return (
-              <div key={group.label} role="group" aria-label={group.label}>
-                <div className="reports-group">{group.label}</div>
+              <div key={label} role="group" aria-label={label}>
+                <div className="reports-group">{label}</div>
                 {members.map((report) => (
                   <div
                     key={report.slug}

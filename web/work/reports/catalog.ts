@@ -44,6 +44,13 @@ export const reportGroups: readonly { label: string; workProduct: boolean }[] = 
   { label: "Work product", workProduct: true },
 ];
 
+/** The offered reports by group, in the order the sheet shows them; groups without a report are left out. */
+export function groupedReports(offered: readonly CatalogEntry[]): { label: string; members: CatalogEntry[] }[] {
+  return reportGroups
+    .map((group) => ({ label: group.label, members: offered.filter((report) => report.workProduct === group.workProduct) }))
+    .filter((group) => group.members.length > 0);
+}
+
 export function reportBySlug(slug: string): CatalogEntry | undefined {
   return reportCatalog.find((report) => report.slug === slug);
 }
@@ -86,15 +93,45 @@ const cellText = (cell: string | number | null | undefined): string => (cell == 
 const lengthOf = (text: string) => [...text].length;
 const longestWord = (text: string) => text.split(/\s+/).reduce((longest, word) => Math.max(longest, lengthOf(word)), 0);
 
-/** Each column's share of the table's width, in per cent with two decimals. */
-export function reportColumnWidths(table: Pick<ReportTable, "columns" | "rows">): string[] {
+/** Report text is 12 px; a character is taken as this wide when a line's room is counted. */
+export const reportCharPx = 7;
+
+/**
+ * Each column's share of the table's width, in per cent with two decimals.
+ * With the line's room in characters, no column gets less than its longest
+ * word (up to 14 characters) and its header's, so words and amounts are not
+ * broken inside; the others give up what that takes, in proportion.
+ */
+export function reportColumnWidths(table: Pick<ReportTable, "columns" | "rows">, lineChars?: number): string[] {
+  const leasts: number[] = [];
   const widths = table.columns.map((header, column) => {
     const cells = table.rows.map((row) => cellText(row[column]));
     const longest = Math.max(lengthOf(header), ...cells.map(lengthOf));
     const word = Math.max(0, ...cells.map(longestWord));
     const least = Math.max(longestWord(header), Math.min(word, 14)) + 2;
+    leasts.push(least);
     return Math.max(least, 5, Math.min(longest, 46));
   });
   const total = widths.reduce((sum, width) => sum + width, 0);
-  return widths.map((width) => `${((width / total) * 100).toFixed(2)}%`);
+  let shares = widths.map((width) => width / total);
+  if (lineChars !== undefined && lineChars > 0) shares = keepLeastShares(shares, leasts.map((least) => least / lineChars));
+  return shares.map((share) => `${(share * 100).toFixed(2)}%`);
+}
+
+// Raises every share below its least to that least, taking the room from the
+// columns still above theirs, in proportion to their shares, until none is
+// below; when the leasts alone fill the line, the shares follow the leasts.
+function keepLeastShares(shares: number[], leasts: number[]): number[] {
+  const leastTotal = leasts.reduce((sum, least) => sum + least, 0);
+  if (leastTotal >= 1) return leasts.map((least) => least / leastTotal);
+  const pinned = new Set<number>();
+  let result = shares;
+  for (;;) {
+    const low = result.findIndex((share, index) => !pinned.has(index) && share < leasts[index] - 1e-9);
+    if (low < 0) return result;
+    for (const [index, share] of result.entries()) if (share < leasts[index] - 1e-9) pinned.add(index);
+    const pinnedTotal = [...pinned].reduce((sum, index) => sum + leasts[index], 0);
+    const freeTotal = shares.reduce((sum, share, index) => (pinned.has(index) ? sum : sum + share), 0);
+    result = shares.map((share, index) => (pinned.has(index) ? leasts[index] : (share / freeTotal) * (1 - pinnedTotal)));
+  }
 }

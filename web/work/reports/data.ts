@@ -34,11 +34,20 @@ export function useExportManifest(matterId: string, enabled = true) {
 export const auditPageSize = 200;
 export const auditEventCap = 5000;
 
+/** The events read, and whether the log went on past the cap. */
+export interface AuditReading {
+  events: AuditRow[];
+  cut: boolean;
+}
+
+/** What the audit log and its CSV say when the read stopped at the cap. */
+export const auditCutText = `Only the first ${auditEventCap.toLocaleString("en-US")} events are shown. Narrow the dates, person or action to see the rest.`;
+
 /**
  * Every page of the log up to the cap, in the order received. A failed page
  * fails the read; an empty page ends it even when it names a further cursor.
  */
-export async function readAuditLog(matterId: string, filter: AuditFilter, get: (path: string) => Promise<unknown> = apiGet): Promise<AuditRow[]> {
+export async function readAuditLog(matterId: string, filter: AuditFilter, get: (path: string) => Promise<unknown> = apiGet): Promise<AuditReading> {
   const params = new URLSearchParams({ limit: String(auditPageSize) });
   if (filter.from) params.set("from", filter.from);
   if (filter.to) params.set("to", filter.to);
@@ -53,7 +62,7 @@ export async function readAuditLog(matterId: string, filter: AuditFilter, get: (
     for (const event of page.items) events.push(decodeAuditEvent(event));
     cursor = page.items.length > 0 ? page.nextCursor : null;
   } while (cursor !== null && events.length < auditEventCap);
-  return events;
+  return { events, cut: cursor !== null };
 }
 
 export function useAuditLog(matterId: string, filter: AuditFilter, enabled = true) {

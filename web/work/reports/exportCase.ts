@@ -22,9 +22,28 @@ export function joinPath(folder: string, name: string): string {
   return folder.endsWith(separator) ? `${folder}${name}` : `${folder}${separator}${name}`;
 }
 
-export type SavePart = (path: string, dest: string) => Promise<void>;
+export type SavePart = (path: string, dest: string, run: string) => Promise<void>;
 
-export const savePartFile: SavePart = (path, dest) => invoke<void>("api_save_file", { path, dest });
+// The shell saves the parts of one run; cancelling the run stops the part on
+// its way and removes the parts already saved.
+export const savePartFile: SavePart = (path, dest, run) => invoke<void>("api_save_file", { path, dest, run });
+
+/** Stops the export run: the folder is left as it was before the export. */
+export function cancelExportRun(run: string): Promise<void> {
+  return invoke<void>("api_save_file", { run, cancel: true });
+}
+
+let runCounter = 0;
+
+export function newExportRun(matterId: string): string {
+  runCounter += 1;
+  return `export-${matterId}-${Date.now()}-${runCounter}`;
+}
+
+/** What a part's save fails with once its run was cancelled. */
+export function isCancelled(failure: unknown): boolean {
+  return typeof failure === "object" && failure !== null && (failure as { code?: unknown }).code === "cancelled";
+}
 
 /** Saves the parts strictly one after another; the first failure stops the rest and is thrown. */
 export async function exportParts(
@@ -33,12 +52,13 @@ export async function exportParts(
   folder: string,
   parts: readonly Pick<ExportPart, "part">[],
   onPart: (part: number, total: number) => void,
+  run: string,
   save: SavePart = savePartFile,
 ): Promise<number> {
   const total = parts.length;
   for (const { part } of parts) {
     onPart(part, total);
-    await save(exportPartPath(matterId, part), joinPath(folder, exportPartName(matterName, part, total)));
+    await save(exportPartPath(matterId, part), joinPath(folder, exportPartName(matterName, part, total)), run);
   }
   return total;
 }

@@ -17,6 +17,20 @@ describe("column widths", () => {
     const total = widths.reduce((a, b) => a + b, 0);
     expect(reportColumnWidths({ columns, rows })).toEqual(widths.map((w) => `${((w / total) * 100).toFixed(2)}%`));
   });
+  it("gives every column room for its longest word and amount on the line, taking it from the wide ones", () => {
+    const columns = ["Item", "Description", "Amount", "Basis"];
+    const rows = [["DMG-0003", `${"lost profits from the supply contract ".repeat(3)}`, "$291,600.00", `${"per the expert report ".repeat(4)}`]];
+    const plain = share(reportColumnWidths({ columns, rows }));
+    const kept = share(reportColumnWidths({ columns, rows }, 600 / 7));
+    // "$291,600.00" and two characters of padding on a line of 85.7 characters: 15.17 %.
+    expect(plain[2]).toBeLessThan(13);
+    expect(kept[2]).toBeGreaterThanOrEqual(15.16);
+    expect(kept[0]).toBeGreaterThanOrEqual(11.66);
+    expect(kept[1]).toBeLessThan(plain[1]);
+    expect(kept.reduce((a, b) => a + b, 0)).toBeCloseTo(100, 1);
+    // On a line too short for every least, the leasts share it.
+    expect(share(reportColumnWidths({ columns, rows }, 20))).toEqual([10, 13, 13, 8].map((least) => Number(((least / 44) * 100).toFixed(2))));
+  });
   it("shares add up to 100 %", () => {
     const widths = share(reportColumnWidths({ columns: ["Code", "Title", "Custodian", "Date", "Privilege", "Basis", "Bates", "Notes"], rows: [["HFS-0001", "Master supply agreement", null, 3, "None", "—", "HFS000001", "Signed copy"]] }));
     expect(widths.reduce((a, b) => a + b, 0)).toBeCloseTo(100, 1);
@@ -178,15 +192,16 @@ describe("reading the audit log", () => {
       const n = cursor === null ? 0 : Number(cursor);
       return page(n, 200, String(n + 1));
     });
-    const rows = await readAuditLog("m1", { from: "2026-12-01", to: "", user: "ai", action: "fact" }, get);
-    expect(rows).toHaveLength(5000);
+    const { events, cut } = await readAuditLog("m1", { from: "2026-12-01", to: "", user: "ai", action: "fact" }, get);
+    expect(events).toHaveLength(5000);
+    expect(cut).toBe(true);
     expect(get).toHaveBeenCalledTimes(25);
     const first = new URLSearchParams(get.mock.calls[0][0].split("?")[1]);
     expect(Object.fromEntries(first)).toEqual({ limit: "200", from: "2026-12-01", user: "none", action: "fact" });
   });
   it("ends on an empty page that still names a cursor, and fails whole when a page fails", async () => {
     const endless = vi.fn(async (path: string) => (path.includes("cursor") ? page(1, 0, "again") : page(0, 3, "more")));
-    expect(await readAuditLog("m1", { from: "", to: "", user: "", action: "" }, endless)).toHaveLength(3);
+    expect(await readAuditLog("m1", { from: "", to: "", user: "", action: "" }, endless)).toEqual({ events: expect.any(Array), cut: false });
     expect(endless).toHaveBeenCalledTimes(2);
     const failing = vi.fn(async (path: string) => {
       if (path.includes("cursor")) throw { status: 500, code: "internal", message: "boom" };
@@ -210,7 +225,7 @@ describe("the case export", () => {
     });
     const parts = [{ part: 1 }, { part: 2 }, { part: 3 }];
     const seen: string[] = [];
-    await expect(exportParts("m1", "Acme/Beta: Trial", "/tmp/out", parts, (n, total) => seen.push(`${n}/${total}`), save)).rejects.toMatchObject({ code: "network" });
+    await expect(exportParts("m1", "Acme/Beta: Trial", "/tmp/out", parts, (n, total) => seen.push(`${n}/${total}`), "run-1", save)).rejects.toMatchObject({ code: "network" });
     expect(seen).toEqual(["1/3", "2/3"]);
     expect(log).toEqual(["/api/v1/matters/m1/export/parts/1 → /tmp/out/Acme_Beta_ Trial - part 1 of 3.zip"]);
   });

@@ -1,8 +1,8 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useNow, type AreaContext } from "../../shell";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, Inspector, matchesFilter, SubTabs, type GridColumn, type MenuItem } from "../../shell/kit";
-import type { TimeActions } from "./actions";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, matchesFilter, type MenuItem, RefreshNotice, SubTabs, useViewState, useWriteRunning } from "../../shell/kit";
+import { timeWriteKey, type TimeActions } from "./actions";
 import { useTimeEntries, useTimePeople, type TimeEntry } from "./data";
 import { TimeEntryDialog } from "./dialogs";
 import { activityCodeLabel } from "./labels";
@@ -44,7 +44,9 @@ function liveMinutes(entry: TimeEntry, now: number): number {
 
 export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDayProps) {
   const entries = useTimeEntries(ctx.matterId, day, day);
+  const entriesReading = useViewState(entries);
   const people = useTimePeople(ctx.matterId).data?.items ?? [];
+  const writing = useWriteRunning(timeWriteKey(ctx.matterId));
   const permissions = timePermissions(ctx, actions.me?.id ?? null);
   const [person, setPerson] = useState("");
   const [filter, setFilter] = useState("");
@@ -140,13 +142,14 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
     {
       key: "billable",
       label: "Billable",
+      // At 60 px the kit's cell padding cuts the head to "Billa…".
       width: "72px",
       render: (entry) => (
         <input
           type="checkbox"
           aria-label="Billable"
           checked={entry.billable}
-          disabled={!permissions.edit(entry) || !actions.ready}
+          disabled={!permissions.edit(entry) || !actions.ready || writing}
           onClick={(event) => event.stopPropagation()}
           onChange={(event) => {
             const billable = event.target.checked;
@@ -197,6 +200,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={entriesReading.state} onRetry={entriesReading.retry} />
       <SubTabs {...tabs} />
       <div className="split">
         <div className="time-column">
@@ -209,8 +213,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
             defaultSort={{ key: "time", dir: 1 }}
             label={`Time for ${formatDayLong(day)}`}
             minWidth={880}
-            loading={entries.isPending}
-            empty={filter.trim() !== "" ? "No matches" : entries.isError ? "Couldn’t load this day’s time." : "No time for this day"}
+            {...gridReading(entriesReading.state, filter.trim() !== "" ? "No matches" : "No time for this day", entriesReading.retry, "Couldn’t load this day’s time.")}
             onOpen={(entry) => open(entry, "tab")}
             onOpenWindow={(entry) => open(entry, "window")}
             onQuickLook={(entry) => open(entry, "look")}
@@ -225,7 +228,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
             <span className="time-total">{formatDollars(totalCents)}</span>
             <span className="grow" />
             {permissions.record ? (
-              <button type="button" className="btn" disabled={approvable.length === 0} onClick={() => void actions.approve(day, approvable)}>
+              <button type="button" className="btn" disabled={approvable.length === 0 || writing} onClick={() => void actions.approve(day, approvable)}>
                 {approvable.length > 0 ? `Approve day (${approvable.length})` : "Approve day"}
               </button>
             ) : null}

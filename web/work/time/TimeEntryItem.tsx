@@ -1,7 +1,6 @@
 import { useState } from "react";
-import { isAppError } from "../../bridge";
 import { NewWindowButton, type ItemViewProps } from "../../shell";
-import { ConfirmSheet, KeyValueList } from "../../shell/kit";
+import { ConfirmSheet, ItemReading, KeyValueList, viewState } from "../../shell/kit";
 import { useTimeActions } from "./actions";
 import { useTimeEntry, useTimePeople } from "./data";
 import { TimeEntryDialog } from "./dialogs";
@@ -19,12 +18,8 @@ export default function TimeEntryItem({ ctx, id, mode }: ItemViewProps) {
   const [editing, setEditing] = useState(false);
   const [deleting, setDeleting] = useState(false);
 
-  if (read.isError) {
-    const missing = isAppError(read.error) && read.error.status === 404;
-    return <div className="empty">{missing ? "Not found" : "Can’t open this entry"}</div>;
-  }
   const entry = read.data;
-  if (!entry) return <div className="empty">Opening…</div>;
+  if (!entry) return <ItemReading state={viewState(read)} onRetry={() => void read.refetch()} failure="Can’t open this entry" />;
   const permissions = timePermissions(ctx, actions.me?.id ?? null);
 
   if (mode === "compact") {

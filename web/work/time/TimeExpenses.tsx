@@ -1,6 +1,6 @@
 import { Plus, Receipt } from "lucide-react";
 import { useEffect, useState } from "react";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, Inspector, InspectorHead, KeyValueList, matchesFilter, SubTabs, type GridColumn, type MenuItem } from "../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, KeyValueList, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn, type MenuItem } from "../../shell/kit";
 import { useExpenses, type Expense } from "./data";
 import { ExpenseDialog } from "./dialogs";
 import { codeWithLabel, expenseCodeLabel, expenseCodes } from "./labels";
@@ -15,6 +15,7 @@ export interface RangeTabProps extends TimeTabProps {
 
 export function TimeExpenses({ ctx, actions, tabs, timer, range, onRange }: RangeTabProps) {
   const expenses = useExpenses(ctx.matterId, range.from, range.to);
+  const expensesReading = useViewState(expenses);
   const myId = actions.me?.id ?? null;
   const record = ctx.can("time.record") && !ctx.readOnly && myId !== null;
   const mayChange = (expense: Expense) => record && expense.userId === myId && expense.status !== "EXPORTED";
@@ -79,7 +80,7 @@ export function TimeExpenses({ ctx, actions, tabs, timer, range, onRange }: Rang
 
   return (
     <div className="main time-tab">
-      <AreaToolbar title="Expenses" count={rows.length} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+      <AreaToolbar title="Expenses" count={expenses.data?.total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
         <RangeFields range={range} onRange={onRange} />
         {timer}
         {record ? (
@@ -89,6 +90,7 @@ export function TimeExpenses({ ctx, actions, tabs, timer, range, onRange }: Rang
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={expensesReading.state} onRetry={expensesReading.retry} />
       <SubTabs {...tabs} />
       <div className="split">
         <div className="time-column">
@@ -101,8 +103,7 @@ export function TimeExpenses({ ctx, actions, tabs, timer, range, onRange }: Rang
             defaultSort={{ key: "date", dir: -1 }}
             label="Expenses"
             minWidth={760}
-            loading={expenses.isPending}
-            empty={filter.trim() !== "" ? "No matches" : expenses.isError ? "Couldn’t load the expenses." : "No expenses in this range"}
+            {...gridReading(expensesReading.state, filter.trim() !== "" ? "No matches" : "No expenses in this range", expensesReading.retry, "Couldn’t load the expenses.")}
             onOpen={(expense) => mayChange(expense) && setDialog({ expense })}
             menu={menu}
           />

@@ -1,6 +1,6 @@
 import { BadgeDollarSign, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, KeyValueList, matchesFilter, SubTabs, type GridColumn, type MenuItem } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, KeyValueList, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn, type MenuItem } from "../../shell/kit";
 import { useTimePeople, useTimeRates, type Rate } from "./data";
 import { RateDialog } from "./dialogs";
 import { formatDayLong, formatDayMedium, formatDollars } from "./rules";
@@ -10,6 +10,7 @@ const everyone = "Everyone in the firm";
 
 export function TimeRates({ ctx, actions, tabs, timer }: TimeTabProps) {
   const rates = useTimeRates(ctx.matterId);
+  const ratesReading = useViewState(rates);
   const people = useTimePeople(ctx.matterId).data?.items ?? [];
   const manage = ctx.can("time.manage") && !ctx.readOnly && actions.ready;
   const [filter, setFilter] = useState("");
@@ -51,6 +52,7 @@ export function TimeRates({ ctx, actions, tabs, timer }: TimeTabProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={ratesReading.state} onRetry={ratesReading.retry} />
       <SubTabs {...tabs} />
       <div className="split">
         <div className="time-column">
@@ -62,8 +64,7 @@ export function TimeRates({ ctx, actions, tabs, timer }: TimeTabProps) {
             onSelection={setSelection}
             defaultSort={{ key: "rate", dir: -1 }}
             label="Rates"
-            loading={rates.isPending}
-            empty={filter.trim() !== "" ? "No matches" : rates.isError ? "Couldn’t load the rates." : "No rates set"}
+            {...gridReading(ratesReading.state, filter.trim() !== "" ? "No matches" : "No rates set", ratesReading.retry, "Couldn’t load the rates.")}
             onOpen={(rate) => manage && setDialog({ rate })}
             menu={menu}
           />

@@ -66,6 +66,28 @@ describe("approving a day", () => {
     expect(saved).toBe(2);
   });
 
+  it("ignores a second press while the first approval, and the reading of its result, still run", async () => {
+    serve({
+      "POST /time/entries": (request: Request) => wireEntry({ ...(request.body as object), id: "te-new" }),
+      "POST /time/days/2026-03-02/approve": [],
+      "PATCH /time/entries/te-1": wireEntry({ billable: false }),
+    });
+    let reread: () => void = () => undefined;
+    const refresh = vi.fn(() => new Promise<void>((resolve) => (reread = resolve)));
+    const actions = timeActions({ matterId, myUserId: "u1", refresh });
+    const first = actions.approve("2026-03-02", [captured(1)]);
+    const second = actions.approve("2026-03-02", [captured(1)]);
+    const billable = actions.updateEntry(decodeTimeEntry(wireEntry()), { billable: false });
+    expect(await second).toBe(false);
+    expect(await billable).toBe(false);
+    await vi.waitFor(() => expect(refresh).toHaveBeenCalled());
+    // The list has not shown the saved entry yet: a press now would save the captured one again.
+    expect(await actions.approve("2026-03-02", [captured(1)])).toBe(false);
+    reread();
+    expect(await first).toBe(true);
+    expect(writes().map(([method, path]) => `${method} ${path}`)).toEqual(["POST /time/entries", "POST /time/days/2026-03-02/approve"]);
+  });
+
   it("refreshes after an approval that failed once a captured entry was saved", async () => {
     serve({
       "POST /time/entries": (request: Request) => wireEntry({ ...(request.body as object), id: "te-new" }),

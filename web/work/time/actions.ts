@@ -9,7 +9,7 @@ import { useMemo } from "react";
 import { apiSend } from "../../bridge";
 import type * as model from "../../model/time";
 import { meQuery } from "../../shell";
-import { performOnce, performUndoable } from "../../shell/kit";
+import { onceAtATime, performOnce, performUndoable } from "../../shell/kit";
 import { decodeTimeEntry, runningTimer, timeDecoders, timePaths, type Expense, type Rate, type TimeEntry } from "./data";
 import { formatDayShort, formatDecimalHours } from "./rules";
 
@@ -86,8 +86,14 @@ export interface TimeActionDeps {
 }
 
 /** The actions without React, for the hook and for tests. */
-export function timeActions({ matterId, myUserId, refresh }: TimeActionDeps) {
+export function timeActions({ matterId, myUserId, refresh: refreshQueries }: TimeActionDeps) {
   const paths = timePaths;
+  // The reading again that the last write started: a write holds its key until the list shows
+  // its result, so a press on the list it leaves behind can't act on entries already saved.
+  let refreshing: Promise<unknown> = Promise.resolve();
+  const refresh = () => {
+    refreshing = Promise.resolve(refreshQueries()).catch(() => undefined);
+  };
   const send = (method: string, path: string, body: unknown) => apiSend(method, path, body);
 
   async function saveCapturedEntry(entry: TimeEntry, changes: EntryChanges = {}): Promise<TimeEntry> {
@@ -269,22 +275,36 @@ export function timeActions({ matterId, myUserId, refresh }: TimeActionDeps) {
     });
   }
 
+  // One write of the matter's time at a time: a second press while one runs is ignored, so a
+  // captured entry is never saved twice by a double-click or by two controls at once.
+  const key = timeWriteKey(matterId);
+  const once = <A extends unknown[]>(write: (...args: A) => Promise<boolean>) =>
+    onceAtATime(key, async (...args: A) => {
+      const done = await write(...args);
+      await refreshing;
+      return done;
+    });
   return {
     saveCapturedEntry,
-    addEntry,
-    updateEntry,
-    deleteEntry,
-    approve,
-    unapprove,
-    startTimer,
-    stopTimer,
-    addExpense,
-    updateExpense,
-    deleteExpense,
-    addRate,
-    updateRate,
-    deleteRate,
+    addEntry: once(addEntry),
+    updateEntry: once(updateEntry),
+    deleteEntry: once(deleteEntry),
+    approve: once(approve),
+    unapprove: once(unapprove),
+    startTimer: once(startTimer),
+    stopTimer: once(stopTimer),
+    addExpense: once(addExpense),
+    updateExpense: once(updateExpense),
+    deleteExpense: once(deleteExpense),
+    addRate: once(addRate),
+    updateRate: once(updateRate),
+    deleteRate: once(deleteRate),
   };
+}
+
+/** The key under which the matter's time writes run once at a time. */
+export function timeWriteKey(matterId: string): string {
+  return `time:${matterId}`;
 }
 
 export type TimeActions = ReturnType<typeof timeActions> & {

@@ -5,30 +5,21 @@ import { useState } from "react";
 import { Checkbox, FormField, FormGrid, SelectInput, SheetDialog, TextInput, useSheetSubmit } from "../../shell/kit";
 import type { TimeActions } from "./actions";
 import type { Expense, Rate, TimeEntry, TimePerson } from "./data";
+import { entryFields, entryForm, type EntryForm } from "./entryForm";
 import { activityCodes, codeOptions, expenseCodes, taskCodes } from "./labels";
 import {
   centsText,
-  clockText,
-  formatDecimalHours,
   isCalendarDay,
   localDay,
-  localIsoDateTime,
-  localStart,
   maxExpenseDollars,
   maxRateDollars,
   parseDollars,
-  parseHours,
   utcDay,
 } from "./rules";
 
 /** A day field that keeps whatever is typed, so a bad day stays to be mended. */
 function FreeDayField({ value, onChange }: { value: string; onChange: (day: string) => void }) {
   return <input className="input" type="date" value={value} onChange={(event) => onChange(event.target.value)} />;
-}
-
-/** Keeps the entry's own text of a moment when the new one names the same instant. */
-function sameMoment(before: string | null, after: string): string {
-  return before !== null && Date.parse(before) === Date.parse(after) ? before : after;
 }
 
 export interface TimeEntryDialogProps {
@@ -42,34 +33,19 @@ export interface TimeEntryDialogProps {
 
 export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions, onClose }: TimeEntryDialogProps) {
   const editing = entry !== undefined;
-  const [narrative, setNarrative] = useState(entry?.narrative ?? "");
-  const [day, setDay] = useState(entry?.day ?? shownDay);
+  const [form, setForm] = useState(() => entryForm(entry, shownDay));
+  const set =
+    <K extends keyof EntryForm>(key: K) =>
+    (value: EntryForm[K]) =>
+      setForm((current) => ({ ...current, [key]: value }));
+  const { narrative, day, start, hours, taskCode, activityCode, billable } = form;
   const [person, setPerson] = useState(actions.me?.id ?? "");
-  const [start, setStart] = useState(entry ? clockText(entry.startedAt) || "09:00" : "09:00");
-  const [hours, setHours] = useState(entry ? formatDecimalHours(entry.minutes) : "");
-  const [taskCode, setTaskCode] = useState(entry?.taskCode ?? "");
-  const [activityCode, setActivityCode] = useState(entry?.activityCode ?? "");
-  const [billable, setBillable] = useState(entry?.billable ?? true);
   const { busy, submit } = useSheetSubmit(onClose);
-
-  const minutes = parseHours(hours);
-  const startAt = isCalendarDay(day) ? localStart(day, start) : null;
-  const canSubmit = narrative.trim() !== "" && minutes !== null && startAt !== null && actions.ready;
+  const fields = entryFields(entry, form);
+  const canSubmit = fields !== null && actions.ready;
 
   const onSubmit = () => {
-    if (minutes === null || startAt === null) return;
-    const startedAt = localIsoDateTime(startAt);
-    const endedAt = localIsoDateTime(new Date(startAt.getTime() + minutes * 60_000));
-    const fields = {
-      day,
-      startedAt: sameMoment(entry?.startedAt ?? null, startedAt),
-      endedAt: sameMoment(entry?.endedAt ?? null, endedAt),
-      minutes,
-      narrative: narrative.trim(),
-      billable,
-      taskCode: taskCode || null,
-      activityCode: activityCode || null,
-    };
+    if (fields === null) return;
     void submit(() => (entry ? actions.updateEntry(entry, fields) : actions.addEntry(manage && person ? { ...fields, userId: person } : fields)));
   };
 
@@ -85,10 +61,10 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
     >
       <FormGrid>
         <FormField label="Activity" wide>
-          <TextInput value={narrative} onChange={setNarrative} />
+          <TextInput value={narrative} onChange={set("narrative")} />
         </FormField>
         <FormField label="Date">
-          <FreeDayField value={day} onChange={setDay} />
+          <FreeDayField value={day} onChange={set("day")} />
         </FormField>
         {!editing && manage && people.length > 0 ? (
           <FormField label="Person">
@@ -96,19 +72,19 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
           </FormField>
         ) : null}
         <FormField label="Start">
-          <TextInput type="time" value={start} onChange={setStart} />
+          <TextInput type="time" value={start} onChange={set("start")} />
         </FormField>
         <FormField label="Hours" hint="Rounded up to six-minute units.">
-          <TextInput value={hours} onChange={setHours} placeholder="1.5" />
+          <TextInput value={hours} onChange={set("hours")} placeholder="1.5" />
         </FormField>
         <FormField label="Task code">
-          <SelectInput value={taskCode} onChange={setTaskCode} options={codeOptions(taskCodes)} />
+          <SelectInput value={taskCode} onChange={set("taskCode")} options={codeOptions(taskCodes)} />
         </FormField>
         <FormField label="Activity code">
-          <SelectInput value={activityCode} onChange={setActivityCode} options={codeOptions(activityCodes)} />
+          <SelectInput value={activityCode} onChange={set("activityCode")} options={codeOptions(activityCodes)} />
         </FormField>
         <FormField label="Billing">
-          <Checkbox checked={billable} onChange={setBillable} label="Billable" />
+          <Checkbox checked={billable} onChange={set("billable")} label="Billable" />
         </FormField>
       </FormGrid>
     </SheetDialog>

@@ -4,7 +4,7 @@
 // title is known. Replies and failures are of no interest.
 
 import { useEffect, useRef } from "react";
-import { apiSend } from "../../bridge";
+import { apiSendUnseen } from "../../bridge";
 import { timePaths } from "./data";
 
 export const pingEveryMs = 120_000;
@@ -42,7 +42,7 @@ export function useActivityPing(matterId: string | null, screen: string | null):
       if (!title || document.visibilityState !== "visible" || !document.hasFocus()) return;
       if (Date.now() - lastActivity > idleAfterMs) return;
       const zone = zoneName();
-      apiSend("POST", timePaths.ping(matterId), zone ? { screen: screenText(title), zone } : { screen: screenText(title) }).catch(() => undefined);
+      apiSendUnseen("POST", timePaths.ping(matterId), zone ? { screen: screenText(title), zone } : { screen: screenText(title) }).catch(() => undefined);
     };
     ping();
     const timer = setInterval(ping, pingEveryMs);

@@ -1,5 +1,5 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
@@ -66,5 +66,29 @@ describe("the case graph", () => {
     client.setQueryData(["evidence", harrow.id], { items: [] });
     void client.invalidateQueries({ queryKey: ["evidence"] });
     await waitFor(() => expect(reads).toBe(before + 1));
+  });
+
+  it("draws only the part of a large graph near the viewport", async () => {
+    const people = Array.from({ length: 1000 }, (_, i) => node(`p${i}`, "PERSON", `Person ${i}`, "witness"));
+    const large = { nodes: [...people, node("c1", "COUNT", "Count 1", "count")], edges: people.map((p) => ({ from: p.id, to: "c1", relation: "SUPPORTS", label: null })) };
+    shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => large }));
+    const sizes = [vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(800), vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600)];
+    try {
+      const ctx = testAreaContext({ matterId: harrow.id });
+      renderWindow(<CaseGraphArea ctx={ctx} />);
+      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("1001 nodes · 1000 links"));
+      const region = await screen.findByRole("region", { name: "Case graph" });
+      // Fitted at 30 %, the middle of the tall column shows: a hundred rows or so, and the count beside them.
+      const drawn = () => [...region.querySelectorAll("[data-node]")].map((each) => each.getAttribute("data-node"));
+      await waitFor(() => expect(drawn()).toContain("c1"));
+      expect(drawn().length).toBeGreaterThan(50);
+      expect(drawn().length).toBeLessThan(200);
+      expect(drawn()).toEqual(expect.arrayContaining(["p500", "c1"]));
+      expect(drawn()).not.toContain("p0");
+      // Every link ends at the count on screen, so every curve crosses the view.
+      expect(region.querySelectorAll("path").length).toBe(1000);
+    } finally {
+      sizes.forEach((each) => each.mockRestore());
+    }
   });
 });

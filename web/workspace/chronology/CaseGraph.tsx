@@ -11,6 +11,9 @@ import {
   brightNodes,
   columnOf,
   cutText,
+  drawnBox,
+  DRAW_ALL_UP_TO,
+  edgeInBox,
   edgeOpacity,
   edgePath,
   filterSet,
@@ -19,6 +22,7 @@ import {
   graphStatus,
   layoutCaseGraph,
   neighbourhood,
+  nodeInBox,
   nodeOpacity,
   NODE_HEIGHT,
   NODE_WIDTH,
@@ -46,7 +50,9 @@ export function GraphEdgePath({ edge, from, to, selected, opacity }: { edge: Gra
   const against = edge.kind === "CONTRADICTS";
   const stroke = against ? "var(--red)" : selected ? "var(--brand)" : "var(--line-strong)";
   const width = selected ? (against ? 2.4 : 2) : against ? 1.8 : 1.4;
-  return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} opacity={opacity} />;
+  // The stroke's own opacity, not the element's: an element's opacity makes WebKit paint each of thousands of
+  // links into a layer of its own, for the same look.
+  return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} strokeOpacity={opacity} />;
 }
 
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
@@ -100,14 +106,18 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const byId = useMemo(() => new Map((data?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [data, layout]);
   const edges = useMemo(() => (data?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [data, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
-  const matches = useMemo(() => filterSet(filter, [...byId.values()]), [filter, byId]);
+  const placed = useMemo(() => [...byId.values()], [byId]);
+  const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
   const bright = brightNodes(near, matches);
   const selectedNode = selected ? (byId.get(selected) ?? null) : null;
 
   useLayoutEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas) return;
-    const measure = () => setSize({ w: canvas.clientWidth, h: canvas.clientHeight });
+    // A hidden tab measures 0: the drawing keeps the last shown size rather than starting over.
+    const measure = () => {
+      if (canvas.clientWidth > 0 && canvas.clientHeight > 0) setSize({ w: canvas.clientWidth, h: canvas.clientHeight });
+    };
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(canvas);
@@ -123,8 +133,17 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
 
   useEffect(() => {
     if (!data) return;
-    ctx.setStatus(graphStatus({ nodes: [...byId.values()], edges }, layout, selectedNode, near));
-  }, [ctx, data, byId, edges, layout, selectedNode, near]);
+    ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
+  }, [ctx, data, placed, edges, layout, selectedNode, near]);
+
+  // A large graph draws what lies near the viewport (nothing before it is measured).
+  const culled = placed.length > DRAW_ALL_UP_TO;
+  const box = culled && size.w > 0 ? drawnBox(transform, size.w, size.h) : null;
+  const drawnNodes = useMemo(() => (!culled ? placed : box ? placed.filter((n) => nodeInBox(layout.pos.get(n.id)!, box)) : []), [culled, placed, layout, box?.left, box?.top, box?.right, box?.bottom]);
+  const drawnEdges = useMemo(
+    () => edges.flatMap((edge, index) => (!culled || (box && edgeInBox(layout.pos.get(edge.from)!, layout.pos.get(edge.to)!, box)) ? [{ edge, index }] : [])),
+    [culled, edges, layout, box?.left, box?.top, box?.right, box?.bottom],
+  );
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -214,7 +233,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
                     {column.head}
                   </text>
                 ))}
-                {edges.map((edge, index) => (
+                {drawnEdges.map(({ edge, index }) => (
                   <GraphEdgePath
                     key={index}
                     edge={edge}
@@ -224,7 +243,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
                     opacity={edgeOpacity(bright, edge)}
                   />
                 ))}
-                {[...byId.values()].map((node) => {
+                {drawnNodes.map((node) => {
                   const at = layout.pos.get(node.id)!;
                   const tone = graphColumns[columnOf(node.kind)].tone;
                   return (

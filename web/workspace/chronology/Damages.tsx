@@ -5,7 +5,7 @@
 import { CircleDollarSign, Pencil, Plus, Sparkles } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
-import { AreaToolbar, Checkbox, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, Checkbox, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, QueryNotice, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
 import { copyText } from "./clipboard";
 import { romanCount, truncateLabel, useCountNumbers, useDamage, useDamages, type DamageLine } from "./data";
 import { useDamageActions } from "./damageActions";
@@ -161,6 +161,7 @@ function damageColumns(ctx: ListViewProps["ctx"]): GridColumn<DamageLine>[] {
 
 export function DamagesArea({ ctx }: ListViewProps) {
   const list = useDamages(ctx.matterId);
+  const reading = useViewState(list);
   const actions = useDamageActions(ctx.matterId);
   const rights = damagePermissions(ctx);
   const countNumbers = useCountNumbers(ctx.matterId);
@@ -194,6 +195,7 @@ export function DamagesArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <div className="chronology-column">
           <DataGrid<DamageLine>
@@ -205,8 +207,7 @@ export function DamagesArea({ ctx }: ListViewProps) {
             defaultSort={{ key: "code", dir: 1 }}
             label="Damages"
             minWidth={820}
-            loading={list.isPending}
-            empty={filter.trim() !== "" ? "No matches" : "No damages yet"}
+            {...gridReading(reading.state, filter.trim() !== "" ? "No matches" : "No damages yet", reading.retry)}
             onOpen={(l) => ctx.openItem("damage", l.id, l.code)}
             onOpenWindow={(l) => ctx.openWindow("damage", l.id, title(l))}
             onQuickLook={(l) => ctx.quickLook("damage", l.id, title(l))}
@@ -249,11 +250,12 @@ export function DamageItem({ ctx, id, mode }: ItemViewProps) {
   const countNumbers = useCountNumbers(ctx.matterId);
   const [sheet, setSheet] = useState<DamageSheetState>(null);
   const line = query.data && query.data.id === id ? query.data : null;
-  if (!line) return <ItemState icon={<CircleDollarSign className="i" />} error={query.isError && !query.isFetching ? query.error : null} />;
+  if (!line) return <ItemState icon={<CircleDollarSign className="i" />} query={query} />;
   const rights = damagePermissions(ctx);
   const compact = mode === "compact";
   return (
     <div className="chronology-item">
+      <QueryNotice query={query} />
       <div className="item-head">
         <div className="chronology-item-title">
           <CircleDollarSign className="i" aria-hidden />

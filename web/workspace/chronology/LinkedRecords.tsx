@@ -3,7 +3,7 @@
 
 import { ArrowLeftRight, FileText, Gavel, ListChecks, User } from "lucide-react";
 import type { MouseEvent } from "react";
-import { type AreaContext } from "../../shell";
+import { itemTarget, openTarget, type AreaContext } from "../../shell";
 import { InspectorSection, LinkRow } from "../../shell/kit";
 import { romanCount, type CountRef, type Ref } from "./data";
 
@@ -24,7 +24,7 @@ export function EvidenceChips({ ctx, references }: { ctx: AreaContext; reference
           onDoubleClick={stop}
           onClick={(event) => {
             event.stopPropagation();
-            ctx.openItem("evidence", reference.id, reference.label);
+            openTarget(ctx, itemTarget("evidence", reference), reference.label);
           }}
         >
           {reference.label}
@@ -56,28 +56,28 @@ export function LinkedRecords({ ctx, evidence = [], facts = [], counts = [], peo
       {evidence.length > 0 ? (
         <InspectorSection title="Evidence" count={evidence.length}>
           {evidence.map((item) => (
-            <LinkRow key={item.id} icon={<FileText className="i" />} label={<span className="mono">{item.label}</span>} onClick={() => ctx.openItem("evidence", item.id, item.label)} />
+            <LinkRow key={item.id} icon={<FileText className="i" />} label={<span className="mono">{item.label}</span>} onClick={() => openTarget(ctx, itemTarget("evidence", item), item.label)} />
           ))}
         </InspectorSection>
       ) : null}
       {facts.length > 0 ? (
         <InspectorSection title="Facts" count={facts.length}>
           {facts.map((fact) => (
-            <LinkRow key={fact.id} icon={<ListChecks className="i" />} label={fact.label} onClick={() => ctx.openItem("fact", fact.id, fact.label)} />
+            <LinkRow key={fact.id} icon={<ListChecks className="i" />} label={fact.label} onClick={() => openTarget(ctx, itemTarget("fact", fact), fact.label)} />
           ))}
         </InspectorSection>
       ) : null}
       {counts.length > 0 ? (
         <InspectorSection title="Counts" count={counts.length}>
           {counts.map((count) => (
-            <LinkRow key={count.id} icon={<Gavel className="i" />} label={countLabel(count.number)} onClick={() => ctx.openItem("count", count.id, countLabel(count.number))} />
+            <LinkRow key={count.id} icon={<Gavel className="i" />} label={countLabel(count.number)} onClick={() => openTarget(ctx, itemTarget("count", count), countLabel(count.number))} />
           ))}
         </InspectorSection>
       ) : null}
       {people.length > 0 ? (
         <InspectorSection title={peopleTitle} count={people.length}>
           {people.map((person) => (
-            <LinkRow key={person.id} icon={<User className="i" />} label={person.label} onClick={() => ctx.openItem("witness", person.id, person.label)} />
+            <LinkRow key={person.id} icon={<User className="i" />} label={person.label} onClick={() => openTarget(ctx, itemTarget("witness", person), person.label)} />
           ))}
         </InspectorSection>
       ) : null}
@@ -88,7 +88,7 @@ export function LinkedRecords({ ctx, evidence = [], facts = [], counts = [], peo
               key={transaction.id}
               icon={<ArrowLeftRight className="i" />}
               label={transaction.label}
-              onClick={() => ctx.openItem("transaction", transaction.id, transaction.label)}
+              onClick={() => openTarget(ctx, itemTarget("transaction", transaction), transaction.label)}
             />
           ))}
         </InspectorSection>

@@ -4,7 +4,7 @@
 
 import { CalendarClock, Clock, LayoutList, Plus, Sparkles, Table2, TriangleAlert } from "lucide-react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import type { ListViewProps } from "../../shell";
 import {
   Checkbox,
@@ -15,15 +15,18 @@ import {
   EmptyInspector,
   FormField,
   FormGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
+  RefreshNotice,
   SelectInput,
   SheetDialog,
   TextArea,
   TextInput,
   AreaToolbar,
+  useViewState,
   type GridColumn,
   type MenuItem,
 } from "../../shell/kit";
@@ -171,7 +174,8 @@ export function EventDetails({ ctx, entry, canEdit, onEdit }: ListViewProps & { 
 export interface TimelineViewProps extends ListViewProps {
   entries: readonly TimelineEntry[];
   loading: boolean;
-  empty: string;
+  /** The empty text, or what stands in for the entries when they couldn't be read. */
+  empty: ReactNode;
   selected: string | null;
   onSelect: (id: string | null) => void;
   onOpen: (entry: TimelineEntry) => void;
@@ -252,6 +256,7 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
 
   if (loading) return <div className="chronology-timeline empty">Loading…</div>;
   if (sorted.length === 0) {
+    if (typeof empty !== "string") return <div className="chronology-timeline empty">{empty}</div>;
     return (
       <div className="chronology-timeline empty">
         <Clock className="i" aria-hidden />
@@ -484,6 +489,7 @@ type TimelineSheet = { kind: "add" } | { kind: "edit"; entry: TimelineEntry } | 
 
 export function TimelineArea({ ctx }: ListViewProps) {
   const timeline = useTimeline(ctx.matterId);
+  const reading = useViewState(timeline);
   const people = useChronologyPeople(ctx.matterId);
   const actions = useTimelineActions(ctx.matterId);
   const [mode, setMode] = useState<TimelineMode>(getTimelineMode);
@@ -578,6 +584,7 @@ export function TimelineArea({ ctx }: ListViewProps) {
           <TriangleAlert className="i" aria-hidden />
         </button>
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         {mode === "table" ? (
           <DataGrid<TimelineEntry>
@@ -589,8 +596,7 @@ export function TimelineArea({ ctx }: ListViewProps) {
             defaultSort={{ key: "date", dir: 1 }}
             label="Timeline"
             minWidth={820}
-            loading={timeline.isPending}
-            empty={empty}
+            {...gridReading(reading.state, empty, reading.retry)}
             onOpen={open}
             menu={menu}
           />
@@ -598,8 +604,7 @@ export function TimelineArea({ ctx }: ListViewProps) {
           <TimelineView
             ctx={ctx}
             entries={rows}
-            loading={timeline.isPending}
-            empty={empty}
+            {...gridReading(reading.state, empty, reading.retry)}
             selected={selection[0] ?? null}
             onSelect={(id) => setSelection(id ? [id] : [])}
             onOpen={open}

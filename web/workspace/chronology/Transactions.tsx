@@ -3,25 +3,8 @@
 
 import { ArrowDownLeft, ArrowRight, ArrowUpRight, Plus, Receipt } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { isAppError } from "../../bridge";
 import { NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
-import {
-  AreaToolbar,
-  ConfirmSheet,
-  DataGrid,
-  DateInput,
-  EmptyInspector,
-  FormField,
-  FormGrid,
-  Inspector,
-  InspectorHead,
-  KeyValueList,
-  SelectInput,
-  SheetDialog,
-  TextArea,
-  TextInput,
-  type GridColumn,
-} from "../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, DateInput, EmptyInspector, FormField, FormGrid, gridReading, Inspector, InspectorHead, KeyValueList, ItemReading, QueryNotice, RefreshNotice, SelectInput, SheetDialog, TextArea, TextInput, useRecordState, useViewState, type GridColumn, type RetryableReading } from "../../shell/kit";
 import { copyText } from "./clipboard";
 import { parseCodeList, useTransaction, useTransactions, type TransactionRecord } from "./data";
 import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
@@ -225,6 +208,7 @@ type TransactionSheet = { kind: "add" } | { kind: "edit"; row: TransactionRecord
 
 export function TransactionsArea({ ctx }: ListViewProps) {
   const list = useTransactions(ctx.matterId);
+  const reading = useViewState(list);
   const actions = useTransactionActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [sheet, setSheet] = useState<TransactionSheet>(null);
@@ -253,6 +237,7 @@ export function TransactionsArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<TransactionRecord>
           rows={rows}
@@ -263,8 +248,7 @@ export function TransactionsArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "date", dir: 1 }}
           label="Transactions"
           minWidth={860}
-          loading={list.isPending}
-          empty={filter.trim() !== "" ? "No matches" : "No transactions yet"}
+          {...gridReading(reading.state, filter.trim() !== "" ? "No matches" : "No transactions yet", reading.retry)}
           onOpen={open}
           onOpenWindow={(t) => ctx.openWindow("transaction", t.id, transactionTitle(t))}
           onQuickLook={(t) => ctx.quickLook("transaction", t.id, transactionTitle(t))}
@@ -315,14 +299,9 @@ export function TransactionsArea({ ctx }: ListViewProps) {
 }
 
 /** Shown while the item's own record is not yet the one asked for, or when it cannot be read. */
-export function ItemState({ icon, error }: { icon: React.ReactNode; error: unknown }) {
-  if (!error) return <div className="chronology-item-state">Opening…</div>;
-  return (
-    <div className="chronology-item-state">
-      {icon}
-      <span>{isAppError(error) && error.status === 404 ? "Not found" : "Can’t open this item"}</span>
-    </div>
-  );
+export function ItemState({ icon, query }: { icon: React.ReactNode; query: Omit<RetryableReading<unknown>, "data"> }) {
+  const { state, retry } = useRecordState(query, null);
+  return <ItemReading state={state} onRetry={retry} failure="Can’t open this item" icon={icon} loading={<div className="chronology-item-state">Opening…</div>} className="chronology-item-state" />;
 }
 
 export function TransactionItem({ ctx, id, mode }: ItemViewProps) {
@@ -330,11 +309,12 @@ export function TransactionItem({ ctx, id, mode }: ItemViewProps) {
   const [editing, setEditing] = useState(false);
   const actions = useTransactionActions(ctx.matterId);
   const t = query.data && query.data.id === id ? query.data : null;
-  if (!t) return <ItemState icon={<Receipt className="i" />} error={query.isError && !query.isFetching ? query.error : null} />;
+  if (!t) return <ItemState icon={<Receipt className="i" />} query={query} />;
   const canEdit = ctx.can("transaction.edit") && !ctx.readOnly && mode !== "compact";
   const compact = mode === "compact";
   return (
     <div className="chronology-item">
+      <QueryNotice query={query} />
       <div className="item-head">
         <div className="chronology-item-title">
           <Receipt className="i" aria-hidden />

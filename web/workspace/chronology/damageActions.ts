@@ -3,7 +3,7 @@
 // a time, and its undo walks back in the opposite order.
 
 import { matterPath } from "../../bridge";
-import { performOnce, performUndoable } from "../../shell/kit";
+import { onceEach, performOnce, performUndoable } from "../../shell/kit";
 import { chronologyMutate, damageView, fieldChanges, pickDefined, useChronologyRefresh, withChronologyConflictMessage, type DamageLine } from "./data";
 import { approvalLabel, damageCurrentFields, damagePatchKeys, planInputs, runInputRequests, type DamageFields, type InputRequest, type InputRow, type NewDamage } from "./damageModel";
 import { evaluateDamageFormula } from "./formula";
@@ -115,7 +115,8 @@ export function useDamageActions(matterId: string) {
       refresh,
     );
 
-  return { add, update, saveInputs, useCalculated, approve, remove };
+  // One damages write at a time: a second press while one runs does nothing.
+  return onceEach(`damages:${matterId}`, { add, update, saveInputs, useCalculated, approve, remove });
 }
 
 export type DamageActions = ReturnType<typeof useDamageActions>;

@@ -3,12 +3,15 @@ import type { GraphEdge, GraphNode } from "./data";
 import {
   brightNodes,
   cutText,
+  drawnBox,
+  edgeInBox,
   edgeOpacity,
   filterSet,
   fitTransform,
   graphStatus,
   layoutCaseGraph,
   neighbourhood,
+  nodeInBox,
   nodeOpacity,
   pointerReducer,
   zoomAbout,
@@ -47,6 +50,31 @@ describe("layout", () => {
     expect((400 - zoomed.x) / zoomed.k).toBeCloseTo((400 - t.x) / t.k);
     expect(zoomAbout({ x: 0, y: 0, k: 0.3 }, 0, 0, 1 / 1.2).k).toBe(0.3);
     expect(zoomAbout({ x: 0, y: 0, k: 2.9 }, 0, 0, 1.2).k).toBe(3);
+  });
+});
+
+describe("what a large graph draws", () => {
+  // A viewport of 1000 × 600 at half size, showing the graph from (200, 100) to (2200, 1300).
+  const box = drawnBox({ x: -100, y: -50, k: 0.5 }, 1000, 600);
+
+  it("widens the shown part by one viewport on each side", () => {
+    expect(box).toEqual({ left: -1800, top: -1100, right: 4200, bottom: 2500 });
+  });
+
+  it.each([
+    ["inside", { x: 0, y: 0 }, true],
+    ["overlapping the top edge", { x: 0, y: -1100 - 47 }, true],
+    ["just above", { x: 0, y: -1100 - 49 }, false],
+    ["just below", { x: 0, y: 2501 }, false],
+    ["just right", { x: 4201, y: 0 }, false],
+  ])("a node %s", (_, at, drawn) => {
+    expect(nodeInBox(at, box)).toBe(drawn);
+  });
+
+  it("draws an edge whose ends both lie off screen when its curve crosses it", () => {
+    expect(edgeInBox({ x: 0, y: -5000 }, { x: 290, y: 9000 }, box)).toBe(true);
+    expect(edgeInBox({ x: 0, y: 3000 }, { x: 290, y: 9000 }, box)).toBe(false);
+    expect(edgeInBox({ x: 4300, y: 0 }, { x: 4590, y: 0 }, box)).toBe(false);
   });
 });
 

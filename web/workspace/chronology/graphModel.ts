@@ -75,6 +75,45 @@ export function wheelTransform(t: Transform, wheel: { dx: number; dy: number; ct
 }
 
 // ---------------------------------------------------------------------------
+// What is drawn
+
+/** A graph of more nodes than this draws only what lies near the viewport: thousands of SVG boxes take seconds to draw. */
+export const DRAW_ALL_UP_TO = 400;
+
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/**
+ * The part of the graph, in its own coordinates, that the viewport of w × h
+ * shows under `t`, widened by one viewport on every side so that a pan of up
+ * to a screen stays drawn until the drawing catches up.
+ */
+export function drawnBox(t: Transform, w: number, h: number): Box {
+  const left = -t.x / t.k;
+  const top = -t.y / t.k;
+  const width = w / t.k;
+  const height = h / t.k;
+  return { left: left - width, top: top - height, right: left + 2 * width, bottom: top + 2 * height };
+}
+
+export function nodeInBox(at: { x: number; y: number }, box: Box): boolean {
+  return at.x + NODE_WIDTH >= box.left && at.x <= box.right && at.y + NODE_HEIGHT >= box.top && at.y <= box.bottom;
+}
+
+/** Whether an edge's curve may cross the box: it stays within the rectangle between its two ends. */
+export function edgeInBox(a: { x: number; y: number }, b: { x: number; y: number }, box: Box): boolean {
+  const x1 = Math.min(a.x, b.x);
+  const x2 = Math.max(a.x, b.x) + NODE_WIDTH;
+  const y1 = Math.min(a.y, b.y);
+  const y2 = Math.max(a.y, b.y) + NODE_HEIGHT;
+  return x2 >= box.left && x1 <= box.right && y2 >= box.top && y1 <= box.bottom;
+}
+
+// ---------------------------------------------------------------------------
 // The pointer gesture
 
 export interface Gesture {

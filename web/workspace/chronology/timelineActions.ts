@@ -2,7 +2,7 @@
 // reworded on a conflict; every action refreshes the chronology queries.
 
 import { matterPath } from "../../bridge";
-import { performOnce, performUndoable } from "../../shell/kit";
+import { onceEach, performOnce, performUndoable } from "../../shell/kit";
 import { chronologyMutate, fieldChanges, pickDefined, timelineEntryView, truncateLabel, useChronologyRefresh, type TimelineEntry } from "./data";
 import { addedLabel, entryFields, eventFieldKeys, type EventFields } from "./timelineModel";
 
@@ -41,5 +41,6 @@ export function useTimelineActions(matterId: string) {
     return performOnce(label, () => Promise.all(entries.map((entry) => chronologyMutate("DELETE", path(entry.id), {}, () => undefined))), refresh);
   };
 
-  return { add, update, remove };
+  // One timeline write at a time: a second press while one runs does nothing.
+  return onceEach(`timeline:${matterId}`, { add, update, remove });
 }

@@ -2,7 +2,7 @@
 // reply's version replaces it, and a stale one is reworded after a refresh.
 
 import { matterPath } from "../../bridge";
-import { performOnce, performUndoable } from "../../shell/kit";
+import { onceEach, performOnce, performUndoable } from "../../shell/kit";
 import { chronologyMutate, fieldChanges, pickDefined, transactionView, useChronologyRefresh, withChronologyConflictMessage, type TransactionRecord } from "./data";
 import { transactionCurrentFields, transactionFields, type TransactionFields } from "./transactionModel";
 
@@ -42,5 +42,6 @@ export function useTransactionActions(matterId: string) {
     return performOnce(label, () => Promise.all(rows.map((t) => chronologyMutate("DELETE", path(t.id), {}, () => undefined))), refresh);
   };
 
-  return { add, update, remove };
+  // One transaction write at a time: a second press while one runs does nothing.
+  return onceEach(`transactions:${matterId}`, { add, update, remove });
 }

@@ -6,7 +6,7 @@ import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { errorMessage, isAppError } from "../../bridge";
 import { showToast } from "../../shell";
-import { performOnce, performUndoable } from "../../shell/kit";
+import { onceEach, performOnce, performUndoable, type Guarded } from "../../shell/kit";
 import {
   claimsMutate,
   type EvidenceLinkFields,
@@ -279,15 +279,21 @@ export function claimsActions(m: string, refresh: () => Promise<unknown>) {
 }
 
 export type ClaimsActions = ReturnType<typeof claimsActions>;
+/** The actions as views get them: each write runs once at a time. */
+export type GuardedClaimsActions = { refresh: ClaimsActions["refresh"] } & Guarded<Omit<ClaimsActions, "refresh">>;
 
 /** Marks every claims query of the matter stale, the sidebar's counts too, and refetches those in use. */
 export function refreshClaims(client: QueryClient, m: string): Promise<void> {
   return client.invalidateQueries({ predicate: (query) => isClaimsKeyOf(m, query.queryKey) });
 }
 
-export function useClaimsActions(m: string): ClaimsActions {
+export function useClaimsActions(m: string): GuardedClaimsActions {
   const client = useQueryClient();
-  return useMemo(() => claimsActions(m, () => refreshClaims(client, m)), [client, m]);
+  return useMemo(() => {
+    // One claims write at a time: a second press while one runs does nothing.
+    const { refresh, ...writes } = claimsActions(m, () => refreshClaims(client, m));
+    return { refresh, ...onceEach(`claims:${m}`, writes) };
+  }, [client, m]);
 }
 
 export type { FactView, IssueView };

@@ -2,10 +2,9 @@
 // read with the data model before it is mapped, so the views only ever see
 // the shapes of mappers.ts.
 
-import { apiGet, apiSend, backend, matterPath } from "../../bridge";
+import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { CountDetail, CountList, ElementDetail, ElementList, Gap } from "../../model/claims";
-import { EvidenceSummary } from "../../model/evidence";
 import { ContradictionDetail, ContradictionList, FactDetail, FactEvidenceLink, FactPage, FactWitnessLink, IssueDetail, IssueList } from "../../model/facts";
 import {
   toContradictionDetail,
@@ -94,11 +93,6 @@ export const claimsLiveApi = {
   async contradiction(m: string, contradictionId: string) {
     const raw = await apiGet(matterPath(m, `/contradictions/${id(contradictionId)}`));
     return toContradictionDetail(read(ContradictionDetail, raw), raw);
-  },
-  /** Every evidence row of the matter, for pickers. */
-  async evidencePick(m: string) {
-    const page = await backend().evidence(m);
-    return page.items.map((row) => read(EvidenceSummary, row));
   },
   /** The raw reply of the people list, for pickers. */
   peoplePick(m: string): Promise<unknown> {

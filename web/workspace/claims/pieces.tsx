@@ -4,7 +4,7 @@
 import { ListChecks, Target, Users, type LucideIcon } from "lucide-react";
 import type { MouseEvent, ReactNode } from "react";
 import { formatDate, romanNumeral, type AreaContext, type Pill } from "../../shell";
-import { InspectorHead, InspectorSection, KeyValueList, LinkRow } from "../../shell/kit";
+import { InspectorHead, InspectorSection, ItemReading, KeyValueList, LinkRow, useRecordState, type RetryableReading } from "../../shell/kit";
 import { claimsSeverityLabels, elementStatusLabels, elementStatusOptions, labelOf, relationLabels, wordOf } from "./labels";
 import type { ElementView, GapView } from "./mappers";
 
@@ -74,6 +74,12 @@ export function ClaimsEmpty({ icon: Icon = ListChecks, title }: { icon?: LucideI
       <div className="t">{title}</div>
     </div>
   );
+}
+
+/** A claims item until its record is there: "Opening…", or "Not found" or the failure with Try Again. */
+export function ClaimsPending({ query, icon: Icon = ListChecks, failure }: { query: Omit<RetryableReading<unknown>, "data">; icon?: LucideIcon; failure: string }) {
+  const { state, retry } = useRecordState(query, null);
+  return <ItemReading state={state} onRetry={retry} failure={failure} icon={<Icon className="i" aria-hidden />} loading={<ClaimsEmpty icon={Icon} title="Opening…" />} className="claims-empty" />;
 }
 
 export interface WitnessLinkRowProps {

@@ -2,7 +2,7 @@
 // third, so that one invalidation refreshes every claims view of the matter.
 
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { countsQuery } from "../../shell";
+import { countsQuery, evidenceListQuery } from "../../shell";
 import { claimsLiveApi } from "./api";
 import { toCountSummary } from "./mappers";
 
@@ -16,7 +16,6 @@ export const claimsKeys = {
   issue: (m: string, id: string) => ["claims", "issue", m, id] as const,
   contradictions: (m: string) => ["claims", "contradictions", m] as const,
   contradiction: (m: string, id: string) => ["claims", "contradiction", m, id] as const,
-  evidencePick: (m: string) => ["claims", "evidence-pick", m] as const,
   peoplePick: (m: string) => ["claims", "people-pick", m] as const,
 };
 
@@ -89,8 +88,13 @@ export function useContradiction(m: string, id: string) {
   });
 }
 
+/**
+ * The case's evidence for pickers: the window's one read of the list, not a
+ * second one of its own. Opening a picker does not read the 100 pages again;
+ * the window's own views keep the list fresh.
+ */
 export function useEvidencePick(m: string, enabled = true) {
-  return useQuery({ queryKey: claimsKeys.evidencePick(m), queryFn: () => claimsLiveApi.evidencePick(m), enabled });
+  return useQuery({ ...evidenceListQuery(m), select: (page) => page.items, enabled, refetchOnMount: false });
 }
 
 export function usePeoplePick(m: string, enabled = true) {

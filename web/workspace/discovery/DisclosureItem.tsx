@@ -4,16 +4,16 @@
 import { FileText } from "lucide-react";
 import { useState } from "react";
 import type { ItemViewProps } from "../../shell";
-import { DataGrid, Inspector, SubTabs, type GridColumn } from "../../shell/kit";
+import { DataGrid, Inspector, QueryNotice, SubTabs, type GridColumn } from "../../shell/kit";
 import { documentColumns, personColumns, DisclosureDetails } from "./DisclosuresArea";
 import { exportDisclosure } from "./disclosureExport";
-import { formatUsd, insuranceStatusTable, type DisclosedDamage, type DisclosedInsurance } from "./disclosures";
+import { damageAmountText, insuranceStatusTable, type DisclosedDamage, type DisclosedInsurance } from "./disclosures";
 import { useDisclosure } from "./hooks";
 import { DiscoveryPill, ItemState, ItemToolbar } from "./pieces";
 
 const damageColumns: GridColumn<DisclosedDamage>[] = [
   { key: "category", label: "Category", width: "minmax(200px,1fr)", render: (row) => row.category, sort: (row) => row.category },
-  { key: "amount", label: "Amount", width: "130px", className: "num", align: "right", render: (row) => formatUsd(row.amount), sort: (row) => row.amount },
+  { key: "amount", label: "Amount", width: "130px", className: "num", align: "right", render: (row) => damageAmountText(row) || "—", sort: (row) => row.amount },
   { key: "computation", label: "Computation", width: "280px", className: "muted", render: (row) => row.computation },
   { key: "evidence", label: "Evidence", width: "140px", render: (row) => (row.evidence.length === 0 ? "—" : row.evidence.join(" ")) },
 ];
@@ -36,7 +36,7 @@ export function DisclosureItem({ ctx, id, mode }: ItemViewProps) {
   const [selection, setSelection] = useState<string[]>([]);
   const disclosure = query.data && query.data.id === id ? query.data : null;
   if (!disclosure) {
-    return <ItemState error={query.isFetching ? null : query.error} icon={<FileText className="i" aria-hidden />} failure="Can’t open these disclosures" />;
+    return <ItemState query={query} icon={<FileText className="i" aria-hidden />} failure="Can’t open these disclosures" />;
   }
   const changeTab = (next: string) => {
     setTab(next);
@@ -45,6 +45,7 @@ export function DisclosureItem({ ctx, id, mode }: ItemViewProps) {
   const common = { selection, onSelection: setSelection, minWidth: 820 };
   return (
     <div className="main discovery-area">
+      <QueryNotice query={query} />
       <ItemToolbar ctx={ctx} mode={mode} kind="disclosure" id={disclosure.id} title={disclosure.title}>
         {mode !== "compact" && ctx.can("disclosure.export") ? (
           <button type="button" className="btn secondary" onClick={() => void exportDisclosure(ctx.matterId, disclosure.id)}>

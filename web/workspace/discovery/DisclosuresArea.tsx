@@ -12,9 +12,14 @@ import {
   InspectorSection,
   KeyValueList,
   LinkRow,
+  RefreshNotice,
   SubTabs,
+  gridReading,
   matchesFilter,
+  useViewState,
+  viewState,
   type GridColumn,
+  type ViewState,
 } from "../../shell/kit";
 import { exportDisclosure } from "./disclosureExport";
 import { disclosureKindText, formatUsd, type DisclosedDocument, type DisclosedPerson, type DisclosureSummary } from "./disclosures";
@@ -167,6 +172,15 @@ export function DisclosuresArea({ ctx }: ListViewProps) {
   const wantsDetails = tab !== "disclosures";
   const details = useDisclosureDetails(ctx.matterId, wantsDetails ? disclosures.map((row) => row.id) : []);
   const detailsLoading = details.some((query) => query.isPending);
+  const reading = useViewState(list);
+  // The people and documents come from every disclosure's details: one that can't be read fails the tab.
+  const failedDetail = details.find((query) => query.data === undefined && query.isError && !query.isFetching);
+  const detailsState: ViewState<unknown> =
+    reading.state.kind === "failed" ? reading.state : failedDetail ? viewState({ data: undefined, error: failedDetail.error, isFetching: false }) : detailsLoading ? { kind: "loading" } : reading.state;
+  const retryDetails = () => {
+    reading.retry();
+    for (const query of details) if (query.isError) void query.refetch();
+  };
   const people = useMemo<PersonRow[]>(
     () =>
       details.flatMap((query, index) =>
@@ -204,8 +218,7 @@ export function DisclosuresArea({ ctx }: ListViewProps) {
         defaultSort={{ key: "name", dir: 1 }}
         label="People disclosed"
         minWidth={960}
-        loading={list.isPending || detailsLoading}
-        empty={filtering ? "No matches" : "No people disclosed"}
+        {...gridReading(detailsState, filtering ? "No matches" : "No people disclosed", retryDetails)}
         onOpen={(row) => (row.witnessId ? ctx.openItem("witness", row.witnessId, row.name) : undefined)}
       />
     );
@@ -222,8 +235,7 @@ export function DisclosuresArea({ ctx }: ListViewProps) {
         onSelection={setSelection}
         label="Documents disclosed"
         minWidth={1100}
-        loading={list.isPending || detailsLoading}
-        empty={filtering ? "No matches" : "No documents disclosed"}
+        {...gridReading(detailsState, filtering ? "No matches" : "No documents disclosed", retryDetails)}
       />
     );
     const row = documents.find((entry) => entry.key === single);
@@ -240,8 +252,7 @@ export function DisclosuresArea({ ctx }: ListViewProps) {
         defaultSort={{ key: "served", dir: 1 }}
         label="Disclosures"
         minWidth={860}
-        loading={list.isPending}
-        empty={filtering ? "No matches" : "No disclosures"}
+        {...gridReading(reading.state, filtering ? "No matches" : "No disclosures", reading.retry)}
         onOpen={(row) => ctx.openItem("disclosure", row.id, row.title)}
         onOpenWindow={(row) => ctx.openWindow("disclosure", row.id, row.title)}
         onQuickLook={(row) => ctx.quickLook("disclosure", row.id, row.title)}
@@ -255,6 +266,7 @@ export function DisclosuresArea({ ctx }: ListViewProps) {
   return (
     <div className="main discovery-area">
       <AreaToolbar title="Disclosures" count={list.data?.total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector} />
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <SubTabs
         tabs={[
           { key: "disclosures", label: "Disclosures", count: disclosures.length },

@@ -4,24 +4,27 @@
 import { Plus, Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { errorMessage } from "../../bridge";
-import { formatDate, showToast, type AreaContext, type ListViewProps } from "../../shell";
+import { formatDate, itemTarget, openTarget, showToast, type AreaContext, type ListViewProps } from "../../shell";
 import {
   AreaToolbar,
   ConfirmSheet,
   DataGrid,
   FormField,
   FormGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
   LinkRow,
   Prose,
+  RefreshNotice,
   SelectInput,
   SheetDialog,
   TextArea,
   TextInput,
   matchesFilter,
+  useViewState,
   type GridColumn,
 } from "../../shell/kit";
 import {
@@ -78,6 +81,7 @@ type Dialog = { kind: "add" } | { kind: "edit"; gap: GapView } | { kind: "remove
 
 export function GapsArea({ ctx }: ListViewProps) {
   const query = useGaps(ctx.matterId);
+  const reading = useViewState(query);
   const actions = useGapActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -120,6 +124,7 @@ export function GapsArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<GapView>
           rows={rows}
@@ -130,13 +135,14 @@ export function GapsArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "severity", dir: 1 }}
           label="Gaps"
           minWidth={860}
-          loading={query.isPending}
-          empty={
+          {...gridReading(
+            reading.state,
             <div className="empty">
               <Search className="i" aria-hidden />
               {filter.trim() !== "" ? "No matches" : "No gaps"}
-            </div>
-          }
+            </div>,
+            reading.retry,
+          )}
           menu={menu}
         />
         {ctx.inspector && single ? (
@@ -167,14 +173,14 @@ export function GapsArea({ ctx }: ListViewProps) {
 
 export function GapInspector({ ctx, gap, actions, onEdit }: { ctx: AreaContext; gap: GapView; actions: GapActions; onEdit: () => void }) {
   const editing = canEdit(ctx, "gap.edit");
-  const countNumber = gap.count ? String(labelNumber(gap.count.label) ?? gap.count.id) : null;
+  // A count's view reads its number, which the gap names only in its label: without one there is no link.
+  const countNumber = gap.count ? labelNumber(gap.count.label) : null;
+  const count = gap.count && countNumber !== null ? { target: itemTarget("count", { number: countNumber }), label: gap.count.label } : null;
   const links: { key: string; label: string; detail: string; open: () => void }[] = [];
-  if (gap.count && countNumber) links.push({ key: "count", label: gap.count.label, detail: "Count", open: () => ctx.openItem("count", countNumber, gap.count!.label) });
-  if (gap.element && gap.count && countNumber) {
-    links.push({ key: "element", label: gap.element.label, detail: "Element", open: () => ctx.openItem("count", countNumber, gap.count!.label) });
-  }
-  if (gap.fact) links.push({ key: "fact", label: gap.fact.label, detail: "Fact", open: () => ctx.openItem("fact", gap.fact!.id, gap.fact!.label) });
-  if (gap.person) links.push({ key: "person", label: gap.person.label, detail: "Witness", open: () => ctx.openItem("witness", gap.person!.id, gap.person!.label) });
+  if (count) links.push({ key: "count", label: count.label, detail: "Count", open: () => openTarget(ctx, count.target, count.label) });
+  if (gap.element && count) links.push({ key: "element", label: gap.element.label, detail: "Element", open: () => openTarget(ctx, count.target, count.label) });
+  if (gap.fact) links.push({ key: "fact", label: gap.fact.label, detail: "Fact", open: () => openTarget(ctx, itemTarget("fact", gap.fact!), gap.fact!.label) });
+  if (gap.person) links.push({ key: "person", label: gap.person.label, detail: "Witness", open: () => openTarget(ctx, itemTarget("witness", gap.person!), gap.person!.label) });
   return (
     <Inspector>
       <InspectorHead icon={<Search className="i" />} title={gap.title} sub={gapKindLabel(gap.kind)} />

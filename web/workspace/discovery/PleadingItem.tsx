@@ -6,7 +6,7 @@ import { Link2Off, ScrollText } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { errorMessage } from "../../bridge";
 import { formatDate, showToast, type AreaContext, type ItemViewProps } from "../../shell";
-import { FormField, FormGrid, Inspector, InspectorHead, InspectorSection, LinkRow, Prose, SelectInput, SheetDialog, TextArea, TextInput, matchesFilter } from "../../shell/kit";
+import { FormField, FormGrid, Inspector, InspectorHead, InspectorSection, LinkRow, Prose, QueryNotice, SelectInput, SheetDialog, TextArea, TextInput, matchesFilter } from "../../shell/kit";
 import { useCountOptions, usePleading, usePleadingActions, usePleadings, type CountOption } from "./hooks";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, orNull, useBusy } from "./pieces";
 import {
@@ -349,9 +349,14 @@ export function PleadingItem({ ctx, id, mode }: ItemViewProps) {
   const query = usePleading(ctx.matterId, id);
   // The query keeps the previous pleading while the next loads: show only this one.
   const pleading = query.data && query.data.id === id ? query.data : null;
-  if (!pleading) return <ItemState error={query.isFetching ? null : query.error} icon={<ScrollText className="i" aria-hidden />} failure="Can’t open this pleading" />;
+  if (!pleading) return <ItemState query={query} icon={<ScrollText className="i" aria-hidden />} failure="Can’t open this pleading" />;
   // Keyed by the pleading, so its filter and selection start afresh.
-  return <PleadingDocument key={pleading.id} ctx={ctx} pleading={pleading} mode={mode} />;
+  return (
+    <>
+      <QueryNotice query={query} />
+      <PleadingDocument key={pleading.id} ctx={ctx} pleading={pleading} mode={mode} />
+    </>
+  );
 }
 
 export default PleadingItem;

@@ -5,7 +5,7 @@
 import { ScrollText } from "lucide-react";
 import { useMemo, useState, type ReactNode } from "react";
 import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
-import { AreaToolbar, DataGrid, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, DataGrid, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, RefreshNotice, SubTabs, matchesFilter, useViewState, type GridColumn } from "../../shell/kit";
 import { usePleading, usePleadingActions, usePleadingMatrix, usePleadingResponses, usePleadings } from "./hooks";
 import { matrixMenu } from "./menus";
 import { DiscoveryPill, useAreaStatus } from "./pieces";
@@ -205,8 +205,11 @@ type Tab = "pleadings" | "matrix" | "responses";
 
 export function PleadingsArea({ ctx }: ListViewProps) {
   const pleadings = usePleadings(ctx.matterId);
+  const pleadingsReading = useViewState(pleadings);
   const matrix = usePleadingMatrix(ctx.matterId);
+  const matrixReading = useViewState(matrix);
   const responses = usePleadingResponses(ctx.matterId);
+  const responsesReading = useViewState(responses);
   const actions = usePleadingActions(ctx.matterId);
   const [tab, setTab] = useState<Tab>("pleadings");
   const [filter, setFilter] = useState("");
@@ -279,6 +282,7 @@ export function PleadingsArea({ ctx }: ListViewProps) {
           </select>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={pleadingsReading.state} onRetry={pleadingsReading.retry} />
       <SubTabs
         tabs={[
           { key: "pleadings", label: "Pleadings", count: totals.pleadings },
@@ -299,8 +303,7 @@ export function PleadingsArea({ ctx }: ListViewProps) {
             defaultSort={{ key: "filed", dir: 1 }}
             label="Pleadings"
             minWidth={880}
-            loading={pleadings.isPending}
-            empty={filter.trim() !== "" ? "No matches" : "No pleadings"}
+            {...gridReading(pleadingsReading.state, filter.trim() !== "" ? "No matches" : "No pleadings", pleadingsReading.retry)}
             onOpen={(row) => ctx.openItem("pleading", row.id, row.title)}
             onOpenWindow={(row) => ctx.openWindow("pleading", row.id, row.title)}
             onQuickLook={(row) => ctx.quickLook("pleading", row.id, row.title)}
@@ -315,8 +318,7 @@ export function PleadingsArea({ ctx }: ListViewProps) {
             defaultSort={{ key: "number", dir: 1 }}
             label="Pleading matrix"
             minWidth={900}
-            loading={matrix.isPending}
-            empty={narrowed ? "No matches" : "No allegations"}
+            {...gridReading(matrixReading.state, narrowed ? "No matches" : "No allegations", matrixReading.retry)}
             onOpen={() => openComplaint("tab")}
             onOpenWindow={() => openComplaint("window")}
             onQuickLook={() => openComplaint("look")}
@@ -331,8 +333,7 @@ export function PleadingsArea({ ctx }: ListViewProps) {
             onSelection={setSelection}
             label="Responses"
             minWidth={900}
-            loading={responses.isPending}
-            empty={narrowed ? "No matches" : "No responses"}
+            {...gridReading(responsesReading.state, narrowed ? "No matches" : "No responses", responsesReading.retry)}
             onOpen={(row) => ctx.openItem("pleading", row.pleading.id, row.pleading.label)}
             onOpenWindow={(row) => ctx.openWindow("pleading", row.pleading.id, row.pleading.label)}
             onQuickLook={(row) => ctx.quickLook("pleading", row.pleading.id, row.pleading.label)}

@@ -5,7 +5,7 @@
 import { FileText, Package } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDate, type ItemViewProps } from "../../shell";
-import { DataGrid, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
+import { DataGrid, type GridColumn, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, Prose, QueryNotice, runOnce, SubTabs, useWriteRunning } from "../../shell/kit";
 import { useProduction, useProductionActions, useProductions } from "./hooks";
 import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
@@ -18,8 +18,10 @@ import {
   documentsToStamp,
   isOpenProduction,
   isStamped,
+  logEntryName,
   logPrivilegeLabels,
   nextBatesLive,
+  productionWriteKey,
   type LogEntry,
   type ProductionActions,
   type ProductionDetail,
@@ -53,11 +55,19 @@ const documentColumns: GridColumn<ProductionItemView>[] = [
   { key: "status", label: "Status", width: "104px", render: documentStatus, sort: statusRank },
 ];
 
+// A withheld document is never stamped: it is named by its evidence code, muted as in the
+// documents grid. The privilege comes before the author and recipients, which the grid drops
+// first when the window is narrow (the service's log carries neither).
 const logColumns: GridColumn<LogEntry>[] = [
-  { key: "bates", label: "Bates", width: "112px", className: "mono", render: (entry) => entry.bates || "—", sort: (entry) => entry.bates },
+  {
+    key: "bates",
+    label: "Bates",
+    width: "112px",
+    className: "mono",
+    render: (entry) => entry.bates || <span className="muted">{entry.code || "—"}</span>,
+    sort: logEntryName,
+  },
   { key: "date", label: "Date", width: "108px", className: "num", render: (entry) => formatDate(entry.date || null), sort: (entry) => entry.date },
-  { key: "author", label: "Author", width: "150px", render: (entry) => entry.author || "—", sort: (entry) => entry.author },
-  { key: "recipients", label: "Recipients", width: "200px", className: "muted", render: (entry) => entry.recipients || "—", sort: (entry) => entry.recipients },
   {
     key: "privilege",
     label: "Privilege",
@@ -65,6 +75,8 @@ const logColumns: GridColumn<LogEntry>[] = [
     render: (entry) => <DiscoveryPill label={logPrivilegeLabels[entry.privilege]} tone="red" />,
     sort: (entry) => logPrivilegeLabels[entry.privilege],
   },
+  { key: "author", label: "Author", width: "150px", render: (entry) => entry.author || "—", sort: (entry) => entry.author },
+  { key: "recipients", label: "Recipients", width: "200px", className: "muted", render: (entry) => entry.recipients || "—", sort: (entry) => entry.recipients },
   { key: "description", label: "Description", width: "minmax(200px,1fr)", render: (entry) => entry.description },
 ];
 
@@ -112,7 +124,7 @@ function DocumentInspector({ ctx, item, rights, set, actions, onWithhold }: Pick
 function LogEntryInspector({ ctx, entry }: Pick<ItemViewProps, "ctx"> & { entry: LogEntry }) {
   return (
     <>
-      <InspectorHead icon={<FileText className="i" />} title={entry.bates || entry.code || "—"} sub={logPrivilegeLabels[entry.privilege]} />
+      <InspectorHead icon={<FileText className="i" />} title={logEntryName(entry) || "—"} sub={logPrivilegeLabels[entry.privilege]} />
       <KeyValueList
         rows={[
           ["Date", formatDate(entry.date || null)],
@@ -125,7 +137,7 @@ function LogEntryInspector({ ctx, entry }: Pick<ItemViewProps, "ctx"> & { entry:
       </InspectorSection>
       {entry.evidenceId ? (
         <InspectorSection title="Evidence">
-          <LinkRow icon={<FileText className="i" />} label={<span className="mono">{entry.code}</span>} detail="Open" onClick={() => ctx.openItem("evidence", entry.evidenceId, entry.bates || entry.code)} />
+          <LinkRow icon={<FileText className="i" />} label={<span className="mono">{entry.code}</span>} detail="Open" onClick={() => ctx.openItem("evidence", entry.evidenceId, logEntryName(entry))} />
         </InspectorSection>
       ) : null}
     </>
@@ -140,6 +152,9 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const [dialog, setDialog] = useState<Dialog>(null);
+  const writeKey = productionWriteKey(ctx.matterId);
+  const writing = useWriteRunning(writeKey);
+  const [exporting, setExporting] = useState(false);
   // The query keeps the previous set while the next loads: show only this one.
   const set = query.data && query.data.id === id ? query.data : null;
   const compact = mode === "compact";
@@ -160,7 +175,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
     [set],
   );
   useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "documents" : "entries");
-  if (!set || !blockers) return <ItemState error={query.isFetching ? null : query.error} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
+  if (!set || !blockers) return <ItemState query={query} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
 
   const rights = productionRights(ctx, set, mode);
   const open = isOpenProduction(set);
@@ -170,6 +185,13 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
     setSelection([]);
   };
   const single = selection.length === 1 ? selection[0] : null;
+  // A final act's sheet opens on the set as the service holds it now (another window may have
+  // marked a document privileged), and Assign Bates on the numbers stamped across the matter.
+  const openFinal = (kind: "bates" | "produce") => {
+    setDialog({ kind });
+    void actions.readFresh(set.id).catch(() => undefined);
+    if (kind === "bates") void all.refetch();
+  };
   const openEvidence = (item: { evidenceId: string }, title: string, how: "tab" | "window" | "look", description: string) => {
     if (!item.evidenceId) return;
     if (how === "tab") ctx.openItem("evidence", item.evidenceId, title);
@@ -203,6 +225,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
 
   return (
     <div className="main discovery-area">
+      <QueryNotice query={query} />
       <ItemToolbar ctx={ctx} mode={mode} kind="production" id={set.id} title={set.name} code={set.batesBegin ? batesRangeText(set) : null}>
         {rights.change ? (
           <button type="button" className="btn secondary" onClick={() => setDialog({ kind: "add" })}>
@@ -211,22 +234,28 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
         ) : null}
         {rights.approve && open ? (
           <>
-            <button type="button" className="btn secondary" disabled={stampBlocker !== null} title={stampBlocker ?? undefined} onClick={() => setDialog({ kind: "bates" })}>
+            <button type="button" className="btn secondary" disabled={stampBlocker !== null || writing} title={stampBlocker ?? undefined} onClick={() => openFinal("bates")}>
               Assign Bates
             </button>
-            <button type="button" className="btn secondary" disabled={produceBlocker !== null} title={produceBlocker ?? undefined} onClick={() => setDialog({ kind: "produce" })}>
+            <button type="button" className="btn secondary" disabled={produceBlocker !== null || writing} title={produceBlocker ?? undefined} onClick={() => openFinal("produce")}>
               Mark produced
             </button>
           </>
         ) : null}
         {rights.exportLog ? (
-          <button type="button" className="btn secondary" onClick={() => void exportPrivilegeLog(set)}>
+          <button type="button" className="btn secondary" disabled={writing} onClick={() => void runOnce(writeKey, () => exportPrivilegeLog(() => actions.readFresh(set.id)))}>
             Export log
           </button>
         ) : null}
         {rights.approve && !open ? (
-          <button type="button" className="btn secondary" onClick={() => void exportProduction(ctx.matterId, set)}>
-            Export production
+          <button
+            type="button"
+            className="btn secondary"
+            disabled={writing || exporting}
+            onClick={() => void runOnce(writeKey, () => exportProduction(ctx.matterId, set, () => setExporting(true)).finally(() => setExporting(false)))}
+          >
+            {exporting ? <span className="spin" aria-hidden /> : null}
+            {exporting ? "Exporting production…" : "Export production"}
           </button>
         ) : null}
         {!compact ? (
@@ -284,9 +313,9 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
             label="Privilege log"
             minWidth={960}
             empty={filter.trim() !== "" ? "No matches" : "Nothing withheld"}
-            onOpen={(entry) => openEvidence(entry, entry.bates || entry.code, "tab", entry.description)}
-            onOpenWindow={(entry) => openEvidence(entry, entry.bates || entry.code, "window", entry.description)}
-            onQuickLook={(entry) => openEvidence(entry, entry.bates || entry.code, "look", entry.description)}
+            onOpen={(entry) => openEvidence(entry, logEntryName(entry), "tab", entry.description)}
+            onOpenWindow={(entry) => openEvidence(entry, logEntryName(entry), "window", entry.description)}
+            onQuickLook={(entry) => openEvidence(entry, logEntryName(entry), "look", entry.description)}
           />
         )}
         {inspector}
@@ -296,7 +325,13 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
         <WithholdDialog item={dialog.item} onWithhold={(reason) => actions.withhold(set, dialog.item, reason)} onClose={() => setDialog(null)} />
       ) : null}
       {dialog?.kind === "bates" ? (
-        <AssignBatesDialog set={set} proposal={nextBatesLive(all.data?.items ?? [])} blocker={stampBlocker} actions={actions} onClose={() => setDialog(null)} />
+        <AssignBatesDialog
+          set={set}
+          proposal={all.isFetching ? "loading" : all.isError || !all.data ? "failed" : nextBatesLive(all.data.items)}
+          blocker={stampBlocker}
+          actions={actions}
+          onClose={() => setDialog(null)}
+        />
       ) : null}
       {dialog?.kind === "produce" ? <RecordProducedDialog set={set} blocker={produceBlocker} actions={actions} onClose={() => setDialog(null)} /> : null}
     </div>

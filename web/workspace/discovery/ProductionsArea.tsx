@@ -4,7 +4,7 @@
 import { Package, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDate, type ListViewProps } from "../../shell";
-import { AreaToolbar, DataGrid, FormField, FormGrid, InspectorHead, Inspector, KeyValueList, SheetDialog, TextArea, TextInput, matchesFilter, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, DataGrid, FormField, FormGrid, gridReading, Inspector, InspectorHead, KeyValueList, matchesFilter, RefreshNotice, SheetDialog, TextArea, TextInput, useViewState, type GridColumn } from "../../shell/kit";
 import { useProductionActions, useProductions } from "./hooks";
 import { DiscoveryPill, orNull, useAreaStatus, useBusy } from "./pieces";
 import { batesRangeText, type ProductionActions, type ProductionRow } from "./productions";
@@ -91,6 +91,7 @@ export function NewProductionDialog({ actions, onClose }: { actions: ProductionA
 
 export function ProductionsArea({ ctx }: ListViewProps) {
   const query = useProductions(ctx.matterId);
+  const reading = useViewState(query);
   const actions = useProductionActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -110,6 +111,7 @@ export function ProductionsArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<ProductionRow>
           rows={rows}
@@ -120,8 +122,7 @@ export function ProductionsArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "date", dir: 1 }}
           label="Productions"
           minWidth={900}
-          loading={query.isPending}
-          empty={filter.trim() !== "" ? "No matches" : "No productions"}
+          {...gridReading(reading.state, filter.trim() !== "" ? "No matches" : "No productions", reading.retry)}
           onOpen={(set) => ctx.openItem("production", set.id, set.name)}
           onOpenWindow={(set) => ctx.openWindow("production", set.id, set.name)}
           onQuickLook={(set) => ctx.quickLook("production", set.id, set.name)}

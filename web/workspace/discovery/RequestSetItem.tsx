@@ -4,7 +4,7 @@
 import { Inbox, MessageSquareReply, Plus, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { ItemViewProps } from "../../shell";
-import { Inspector, InspectorSection, Prose, matchesFilter } from "../../shell/kit";
+import { Inspector, InspectorSection, Prose, matchesFilter, QueryNotice } from "../../shell/kit";
 import { useRequestActions, useRequestSet } from "./hooks";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar } from "./pieces";
 import { AddRequestsDialog, DeleteRequestDialog, RequestItemDialog, RequestSetDialog } from "./requestDialogs";
@@ -69,10 +69,11 @@ export function RequestSetItem({ ctx, id, mode }: ItemViewProps) {
       (set?.items ?? []).filter((item) => compact || matchesFilter(filter, String(item.number), item.text, item.objections, item.response)),
     [set, filter, compact],
   );
-  if (!set) return <ItemState error={query.isFetching ? null : query.error} icon={<Inbox className="i" aria-hidden />} failure="Can’t open this set" />;
+  if (!set) return <ItemState query={query} icon={<Inbox className="i" aria-hidden />} failure="Can’t open this set" />;
 
   return (
     <div className="main discovery-area">
+      <QueryNotice query={query} />
       <ItemToolbar ctx={ctx} mode={mode} kind="request" id={set.id} title={set.title}>
         {editing ? (
           <button type="button" className="btn" onClick={() => setDialog({ kind: "add" })}>

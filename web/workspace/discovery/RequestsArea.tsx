@@ -4,7 +4,7 @@
 import { Inbox, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
-import { AreaToolbar, DataGrid, Inspector, InspectorHead, KeyValueList, SubTabs, matchesFilter, type GridColumn } from "../../shell/kit";
+import { AreaToolbar, DataGrid, gridReading, Inspector, InspectorHead, KeyValueList, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn } from "../../shell/kit";
 import { useRequestActions, useRequestSets } from "./hooks";
 import { requestSetMenu } from "./menus";
 import { DiscoveryPill, useAreaStatus } from "./pieces";
@@ -81,6 +81,7 @@ export function RequestSetInspector({ ctx, set, actions, onEdit }: { ctx: AreaCo
 
 export function RequestsArea({ ctx }: ListViewProps) {
   const query = useRequestSets(ctx.matterId);
+  const reading = useViewState(query);
   const actions = useRequestActions(ctx.matterId);
   const [tab, setTab] = useState("all");
   const [filter, setFilter] = useState("");
@@ -110,6 +111,7 @@ export function RequestsArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <SubTabs
         tabs={[
           { key: "all", label: "All", count: sets.length },
@@ -129,8 +131,7 @@ export function RequestsArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "served", dir: 1 }}
           label="Discovery requests"
           minWidth={880}
-          loading={query.isPending}
-          empty={filter.trim() !== "" ? "No matches" : "No requests"}
+          {...gridReading(reading.state, filter.trim() !== "" ? "No matches" : "No requests", reading.retry)}
           onOpen={(set) => ctx.openItem("request", set.id, set.title)}
           onOpenWindow={(set) => ctx.openWindow("request", set.id, set.title)}
           onQuickLook={(set) => ctx.quickLook("request", set.id, set.title)}

@@ -34,6 +34,8 @@ export interface DisclosedDamage {
   category: string;
   /** Whole cents, or null when the text is not a dollar amount. */
   amount: number | null;
+  /** The amount as the service wrote it: shown and exported as it stands when it is not in dollars. */
+  amountText: string;
   computation: string;
   evidence: string[];
 }
@@ -68,17 +70,23 @@ export interface Disclosure extends DisclosureSummary {
   insuranceList: DisclosedInsurance[];
 }
 
-const dollarAmount = /^\$(\d[\d,]*)(?:\.(\d+))?$/;
+const dollarAmount = /^(-)?\$(\d[\d,]*)(?:\.(\d+))?$/;
 
-/** "$12,500.00" as 1250000 cents; null for words, another currency or a range. */
+/** "$12,500.00" as 1250000 cents, "-$500.00" as -50000; null for words, another currency or a range. */
 export function parseDollars(text: string): number | null {
   const match = dollarAmount.exec(text.trim());
   if (!match) return null;
-  const whole = Number(match[1].replace(/,/g, ""));
-  const fraction = match[2] ?? "";
+  const whole = Number(match[2].replace(/,/g, ""));
+  const fraction = match[3] ?? "";
   const cents = Number((fraction + "00").slice(0, 2)) + (fraction.length > 2 && Number(fraction[2]) >= 5 ? 1 : 0);
   const total = whole * 100 + cents;
-  return Number.isSafeInteger(total) ? total : null;
+  if (!Number.isSafeInteger(total)) return null;
+  return match[1] === "-" && total !== 0 ? -total : total;
+}
+
+/** A damage's amount as shown and exported: dollars when it reads as dollars, else the service's own text. */
+export function damageAmountText(damage: Pick<DisclosedDamage, "amount" | "amountText">): string {
+  return damage.amount === null ? damage.amountText.trim() : formatUsd(damage.amount);
 }
 
 const insuranceStatuses: Readonly<Record<string, InsuranceStatus>> = {
@@ -101,6 +109,7 @@ export function draftDisclosure(reply: discovery.DisclosureDraft): Disclosure {
     id: `damage-${i}`,
     category: damage.category,
     amount: parseDollars(damage.amount),
+    amountText: damage.amount,
     computation: damage.computation,
     evidence: [],
   }));
@@ -185,7 +194,7 @@ export function disclosureCsv(disclosure: Disclosure): string {
     ["Category", "Amount", "Computation", "Evidence"],
     ...disclosure.damages.map((damage) => [
       damage.category,
-      damage.amount === null ? "" : formatUsd(damage.amount),
+      damageAmountText(damage),
       damage.computation,
       damage.evidence.join(" "),
     ]),

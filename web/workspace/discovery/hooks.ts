@@ -144,9 +144,15 @@ export function useRequestActions(matterId: string) {
   return useMemo(() => requestActions(matterId, performer), [matterId, performer]);
 }
 
+/** Final acts on a set check it as the service holds it at that moment; the read also updates what the views show. */
 export function useProductionActions(matterId: string) {
   const performer = useDiscoveryPerform();
-  return useMemo(() => productionActions(matterId, performer), [matterId, performer]);
+  const client = useQueryClient();
+  return useMemo(() => {
+    const readFresh = (id: string) =>
+      client.fetchQuery({ queryKey: discoveryKeys.production(matterId, id), queryFn: () => discoveryLiveReader.production(matterId, id), staleTime: 0 });
+    return productionActions(matterId, performer, readFresh);
+  }, [matterId, performer, client]);
 }
 
 export function usePleadingActions(matterId: string) {

@@ -96,6 +96,7 @@ const draftReply = (damages: { amount: string }[], insurance: { status: string }
 describe("draftDisclosure", () => {
   it.each([
     ["sums amounts in cents", ["$12,500.00", "$0.25"], 1250025],
+    ["a credit", ["$1,000.00", "-$500.00"], 50000],
     ["no damage is no total", [], null],
     ["an amount in words", ["$1,000.00", "ten thousand dollars"], null],
     ["another currency", ["€1,000.00"], null],
@@ -116,12 +117,15 @@ describe("draftDisclosure", () => {
   it("reads dollars to cents and shows them", () => {
     expect(parseDollars("$1,234,567.891")).toBe(123456789);
     expect(parseDollars("$7")).toBe(700);
+    expect(parseDollars("-$500.005")).toBe(-50001);
     expect(formatUsd(1250000)).toBe("$12,500.00");
     expect(formatUsd(null)).toBe("—");
   });
 
-  it("writes the CSV file", () => {
-    const disclosure = draftDisclosure(draftReply([{ amount: "$12,500.00" }, { amount: "$40.00" }], [{ status: "DOES_NOT_EXIST" }]));
+  it("writes the CSV file, keeping an amount that is not in dollars as the service wrote it", () => {
+    const disclosure = draftDisclosure(
+      draftReply([{ amount: "$12,500.00" }, { amount: "$40.00" }, { amount: "-$500.00" }, { amount: "€1,000.00" }], [{ status: "DOES_NOT_EXIST" }]),
+    );
     expect(disclosureCsv(disclosure)).toBe(
       [
         "Initial disclosures",
@@ -140,6 +144,8 @@ describe("draftDisclosure", () => {
         "Category,Amount,Computation,Evidence",
         'Loss 0,"$12,500.00",Lost parcels × rate,',
         "Loss 1,$40.00,Lost parcels × rate,",
+        "Loss 2,-$500.00,Lost parcels × rate,",
+        'Loss 3,"€1,000.00",Lost parcels × rate,',
         "",
         "D. Insurance agreements",
         "Agreement,Party,Status",

@@ -3,8 +3,8 @@
 
 import { ExternalLink } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
-import { isAppError } from "../../bridge";
 import type { AreaContext, ItemMode, Tone } from "../../shell";
+import { ItemReading, useRecordState, type RetryableReading } from "../../shell/kit";
 
 export function DiscoveryPill({ label, tone }: { label?: string | null; tone?: Tone | null }) {
   if (!label || !tone) return null;
@@ -59,21 +59,10 @@ export function ItemFilter({ value, onChange }: { value: string; onChange: (text
   );
 }
 
-/** What an item view shows before its own data is there: "Opening…", "Not found" or its failure text. */
-export function ItemState({ error, icon, failure }: { error: unknown; icon: ReactNode; failure: string }) {
-  if (error === null || error === undefined) {
-    return (
-      <div className="empty discovery-fill" role="status">
-        Opening…
-      </div>
-    );
-  }
-  return (
-    <div className="empty discovery-fill" role="status">
-      {icon}
-      <div className="t">{isAppError(error) && error.status === 404 ? "Not found" : failure}</div>
-    </div>
-  );
+/** What an item view shows before its own data is there: "Opening…", or "Not found" or its failure text with Try Again. */
+export function ItemState({ query, icon, failure }: { query: Omit<RetryableReading<unknown>, "data">; icon: ReactNode; failure: string }) {
+  const { state, retry } = useRecordState(query, null);
+  return <ItemReading state={state} onRetry={retry} failure={failure} icon={icon} className="discovery-fill" />;
 }
 
 /** A trimmed entry, null when nothing is left. */

@@ -2,7 +2,7 @@
 // one with the log's reason, assigning Bates numbers and recording the set as
 // produced.
 
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { DateInput, FormField, FormGrid, SheetDialog, TextArea, TextInput } from "../../shell/kit";
 import { useVault } from "./hooks";
 import { DiscoveryPill, useBusy } from "./pieces";
@@ -94,6 +94,18 @@ function wholeNumber(text: string): number {
   return /^\s*\d+\s*$/.test(text) ? Number(text) : Number.NaN;
 }
 
+/** The numbering the dialog starts from, once the matter's sets have been read afresh. */
+export type BatesProposal = BatesNumbering | "loading" | "failed";
+
+interface BatesEntries {
+  prefix: string;
+  digits: string;
+  start: string;
+}
+
+export const batesLoadingSentence = "Reading the numbers already stamped in this matter…";
+export const batesFailedSentence = "Couldn’t read the numbers already stamped in this matter, so none can be proposed. Close this and try again.";
+
 export function AssignBatesDialog({
   set,
   proposal,
@@ -102,17 +114,24 @@ export function AssignBatesDialog({
   onClose,
 }: {
   set: ProductionDetail;
-  proposal: BatesNumbering;
+  /** Nothing is proposed until the sets it continues from have loaded. */
+  proposal: BatesProposal;
   /** Why numbering would commit a privileged document, or null. */
   blocker: string | null;
   actions: ProductionActions;
   onClose: () => void;
 }) {
-  const [prefix, setPrefix] = useState(proposal.prefix);
-  const [digits, setDigits] = useState(String(proposal.width));
-  const [start, setStart] = useState(String(proposal.start));
-  const numbering: BatesNumbering = { prefix, width: wholeNumber(digits), start: wholeNumber(start) };
-  const preview = batesPreview(set, numbering);
+  // Taken from the first proposal that arrives and kept: a later reading of the sets never
+  // overwrites what the user typed.
+  const [entries, setEntries] = useState<BatesEntries | null>(null);
+  useEffect(() => {
+    if (entries === null && typeof proposal !== "string") {
+      setEntries({ prefix: proposal.prefix, digits: String(proposal.width), start: String(proposal.start) });
+    }
+  }, [entries, proposal]);
+  const change = (key: keyof BatesEntries) => (value: string) => setEntries((current) => (current === null ? current : { ...current, [key]: value }));
+  const numbering: BatesNumbering | null = entries === null ? null : { prefix: entries.prefix, width: wholeNumber(entries.digits), start: wholeNumber(entries.start) };
+  const preview = numbering === null ? null : batesPreview(set, numbering);
   const { busy, run } = useBusy();
   return (
     <SheetDialog
@@ -121,29 +140,39 @@ export function AssignBatesDialog({
       danger
       width={480}
       busy={busy}
-      canSubmit={preview.valid && blocker === null}
+      canSubmit={preview !== null && preview.valid && blocker === null}
       onCancel={onClose}
-      onSubmit={() => void run(() => actions.stamp(set, numbering), onClose)}
+      onSubmit={() => {
+        if (numbering !== null) void run(() => actions.stamp(set, numbering), onClose);
+      }}
     >
-      <FormGrid>
-        <FormField label="Prefix">
-          <TextInput value={prefix} onChange={setPrefix} mono />
-        </FormField>
-        <FormField label="Digits">
-          <TextInput value={digits} onChange={setDigits} type="number" />
-        </FormField>
-        <FormField label="Start at" hint="Numbering runs across the matter; a number already stamped is refused.">
-          <TextInput value={start} onChange={setStart} type="number" />
-        </FormField>
-      </FormGrid>
-      <div className="discovery-summary">
-        <div>
-          {documentsText(preview.documents)} · {pagesText(preview.pages)}
+      {entries === null || preview === null ? (
+        <div className={proposal === "failed" ? "discovery-blocker" : "muted"} role={proposal === "failed" ? "alert" : "status"}>
+          {proposal === "failed" ? batesFailedSentence : batesLoadingSentence}
         </div>
-        {preview.range !== null ? <div className="mono">{preview.range}</div> : null}
-        {blocker !== null ? <div className="discovery-blocker">{blocker}</div> : null}
-        <div className="muted">Can’t be undone</div>
-      </div>
+      ) : (
+        <>
+          <FormGrid>
+            <FormField label="Prefix">
+              <TextInput value={entries.prefix} onChange={change("prefix")} mono />
+            </FormField>
+            <FormField label="Digits">
+              <TextInput value={entries.digits} onChange={change("digits")} type="number" />
+            </FormField>
+            <FormField label="Start at" hint="Numbering runs across the matter; a number already stamped is refused.">
+              <TextInput value={entries.start} onChange={change("start")} type="number" />
+            </FormField>
+          </FormGrid>
+          <div className="discovery-summary">
+            <div>
+              {documentsText(preview.documents)} · {pagesText(preview.pages)}
+            </div>
+            {preview.range !== null ? <div className="mono">{preview.range}</div> : null}
+            {blocker !== null ? <div className="discovery-blocker">{blocker}</div> : null}
+            <div className="muted">Can’t be undone</div>
+          </div>
+        </>
+      )}
     </SheetDialog>
   );
 }

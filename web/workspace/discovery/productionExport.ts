@@ -9,8 +9,18 @@ import { discoveryFileStem } from "./shared";
 export const logFailedSentence = "Couldn’t save the log.";
 export const productionFailedSentence = "Couldn’t export the production.";
 
-/** A blocked log is not saved: the blocker is the error; a cancelled dialog shows nothing. */
-export async function exportPrivilegeLog(set: ProductionDetail): Promise<void> {
+/**
+ * The log goes out as the service holds the set now, never as a view cached it: read afresh, a
+ * blocked log is not saved (the blocker is the error); a cancelled dialog shows nothing.
+ */
+export async function exportPrivilegeLog(readFresh: () => Promise<ProductionDetail>): Promise<void> {
+  let set: ProductionDetail;
+  try {
+    set = await readFresh();
+  } catch {
+    showToast(logFailedSentence, { tone: "error" });
+    return;
+  }
   const blocker = privilegeBlocker(set);
   if (blocker !== null) {
     showToast(blocker, { tone: "error" });
@@ -24,9 +34,10 @@ export async function exportPrivilegeLog(set: ProductionDetail): Promise<void> {
   }
 }
 
-export async function exportProduction(matterId: string, set: Pick<ProductionRow, "id" | "name">): Promise<void> {
+/** `onSaving` is told when the archive starts downloading, after the save dialog. */
+export async function exportProduction(matterId: string, set: Pick<ProductionRow, "id" | "name">, onSaving?: () => void): Promise<void> {
   try {
-    const saved = await saveServerFile(productionDownloadPath(matterId, set.id), `${discoveryFileStem(set.name)}.zip`);
+    const saved = await saveServerFile(productionDownloadPath(matterId, set.id), `${discoveryFileStem(set.name)}.zip`, onSaving);
     if (saved !== null) showToast(`Exported ${set.name}`);
   } catch (failure) {
     const message = isAppError(failure) && failure.message.trim() !== "" ? failure.message : productionFailedSentence;

@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
 import type { AreaContext, ItemMode } from "../../shell";
@@ -10,6 +10,7 @@ import type { MatrixRowView } from "./pleadings";
 import { paragraphRights, PleadingItem } from "./PleadingItem";
 import { PleadingsArea } from "./PleadingsArea";
 import { ProductionItem } from "./ProductionItem";
+import { batesFailedSentence, batesLoadingSentence } from "./productionDialogs";
 import type { ProductionItemView } from "./productions";
 
 const context = (over: Partial<AreaContext> = {}): AreaContext => testAreaContext({ matterId: "m", can: () => true, ...over });
@@ -123,6 +124,35 @@ describe("the production item", () => {
     expect(assign).toBeDisabled();
     expect(screen.getByRole("button", { name: "Mark produced" })).toBeDisabled();
     expect(screen.getByRole("note")).toHaveTextContent("Not determined non-privileged: HFS-2.");
+  });
+
+  it("proposes no numbering until the matter's sets have loaded, and says so when they can't be read", async () => {
+    const first = { ...detail([]), id: "p0", name: "First", batesBegin: "HFS000001", batesEnd: "HFS000040", producedAt: "2026-01-05T00:00:00Z" };
+    const cases: [string, () => unknown, (dialog: HTMLElement) => void][] = [
+      [
+        "failed",
+        () => {
+          throw { status: 503, code: "unavailable", message: "Down." };
+        },
+        (dialog) => expect(within(dialog).getByRole("alert")).toHaveTextContent(batesFailedSentence)],
+      ["loaded", () => ({ items: [first], total: 1 }), (dialog) => expect(within(dialog).getByDisplayValue("41")).toBeInTheDocument()],
+    ];
+    for (const [, list, check] of cases) {
+      let release: (answer: () => unknown) => void = () => undefined;
+      const listed = new Promise<() => unknown>((resolve) => (release = resolve));
+      shell = installFakeBridge({
+        commands: { api_request: (args) => (String((args as { path: string }).path).endsWith("/productions") ? listed.then((answer) => answer()) : detail([item("1")])) },
+      });
+      const { unmount } = mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
+      fireEvent.click(await screen.findByRole("button", { name: "Assign Bates" }));
+      const dialog = await screen.findByRole("dialog");
+      expect(within(dialog).getByRole("status")).toHaveTextContent(batesLoadingSentence);
+      expect(within(dialog).getByRole("button", { name: "Assign" })).toBeDisabled();
+      release(list);
+      await waitFor(() => check(screen.getByRole("dialog")));
+      unmount();
+      shell.uninstall();
+    }
   });
 
   it("shows no buttons in compact mode", async () => {

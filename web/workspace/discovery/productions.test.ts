@@ -118,14 +118,18 @@ describe("the privilege log", () => {
     expect([logPrivilege("ATTORNEY_WORK_PRODUCT"), logPrivilege("SOMETHING_NEW")]).toEqual(["WORK_PRODUCT", "ATTORNEY_REVIEW_REQUIRED"]);
   });
 
-  it("writes the log sorted by Bates in numeric order, with the formula guard", () => {
-    const log = [entry("a", "ABC-10", "Advice on the claim"), entry("b", "ABC-2", "=HYPERLINK(\"x\")"), { ...entry("c", "", "Draft, with notes"), privilege: "WORK_PRODUCT" as const, date: "" }];
+  it("writes the log sorted by Bates in numeric order, names a withheld document by its code, with the formula guard", () => {
+    const log = [
+      entry("a", "ABC-10", "Advice on the claim"),
+      { ...entry("hfs-0003", "", "Draft, with notes"), privilege: "WORK_PRODUCT" as const, date: "" },
+      entry("b", "ABC-2", "=HYPERLINK(\"x\")"),
+    ];
     expect(privilegeLogCsv(production([], log))).toBe(
       [
-        "Bates,Date,Author,Recipients,Privilege,Description",
-        ",,,,Work product,\"Draft, with notes\"",
-        "ABC-2,2023-02-01,,,Attorney–client,\"'=HYPERLINK(\"\"x\"\")\"",
-        "ABC-10,2023-02-01,,,Attorney–client,Advice on the claim",
+        "Bates,Evidence code,Date,Author,Recipients,Privilege,Description",
+        "ABC-2,B,2023-02-01,,,Attorney–client,\"'=HYPERLINK(\"\"x\"\")\"",
+        "ABC-10,A,2023-02-01,,,Attorney–client,Advice on the claim",
+        ",HFS-0003,,,,Work product,\"Draft, with notes\"",
         "",
       ].join("\n"),
     );
@@ -158,13 +162,16 @@ describe("production actions", () => {
     redoStack.set([]);
     toastStore.set([]);
     answer = () => ({ ok: true });
+    fresh = production([]);
     shell = installFakeBridge({ commands: { api_request: (args) => answer(args as never) }, ops: { "dialog.save": null } });
   });
   afterEach(() => shell.uninstall());
 
   const sent = () => shell.invocations("api_request").map(({ method, path, body }) => [method, String(path).replace("/api/v1/matters/m/productions/p1", ""), body]);
   const toasts = () => toastStore.get().map((toast) => toast.text);
-  const actions = () => productionActions("m", makeDiscoveryPerformer(vi.fn()));
+  // The set as the service holds it when a final act checks it.
+  let fresh = production([]);
+  const actions = () => productionActions("m", makeDiscoveryPerformer(vi.fn()), async () => fresh);
   const reply = (items: { id: string; evidenceId: string }[]) => ({ items });
 
   it("adds documents against a whole-set reply; undo deletes only the new ones, redo its own", async () => {
@@ -235,12 +242,37 @@ describe("production actions", () => {
     expect(undoStack.get()).toEqual([]);
   });
 
+  it("refuses to stamp or record a set that, read afresh, holds a privileged document or was produced, and sends nothing", async () => {
+    const cached = production([item("1")]);
+    const cases: [ProductionDetail, "stamp" | "produce", string][] = [
+      [
+        production([item("1"), item("19", { privilege: "ATTORNEY_CLIENT" })]),
+        "stamp",
+        "Not determined non-privileged: HFS-19. Record the determination, or withhold with a reason. Nothing was stamped.",
+      ],
+      [
+        production([item("1"), item("19", { privilege: "ATTORNEY_CLIENT" })]),
+        "produce",
+        "Not determined non-privileged: HFS-19. Record the determination, or withhold with a reason. Nothing was recorded.",
+      ],
+      [{ ...production([item("1")]), producedAt: "2026-03-01" }, "stamp", "Second production was recorded as produced meanwhile."],
+    ];
+    for (const [set, act, refusal] of cases) {
+      fresh = set;
+      toastStore.set([]);
+      const done = act === "stamp" ? actions().stamp(cached, { prefix: "HFS", width: 6, start: 42 }) : actions().produce(cached, "2026-03-02");
+      expect(await done).toBe(false);
+      expect(toastStore.get()).toMatchObject([{ text: refusal, tone: "error" }]);
+    }
+    expect(sent()).toEqual([]);
+  });
+
   it("exports: a blocked log saves nothing; a cancelled dialog is silent; a failed archive shows its message", async () => {
-    await exportPrivilegeLog(production([item("1", { privilege: "POTENTIALLY_PRIVILEGED" })]));
+    await exportPrivilegeLog(async () => production([item("1", { privilege: "POTENTIALLY_PRIVILEGED" })]));
     expect(toasts()).toEqual(["Not determined non-privileged: HFS-1. Record the determination, or withhold with a reason."]);
     expect(shell.operations("dialog.save")).toEqual([]);
     toastStore.set([]);
-    await exportPrivilegeLog(production([item("1")]));
+    await exportPrivilegeLog(async () => production([item("1")]));
     await exportProduction("m", production([]));
     expect(shell.operations("dialog.save").map((call) => call.defaultPath)).toEqual(["Second production privilege log.csv", "Second production.zip"]);
     expect(toasts()).toEqual([]);
@@ -253,7 +285,7 @@ describe("production actions", () => {
       ops: { "dialog.save": "/tmp/out" },
     });
     await exportProduction("m", production([]));
-    await exportPrivilegeLog(production([item("1")]));
+    await exportPrivilegeLog(async () => production([item("1")]));
     expect(toasts()).toEqual(["Record the production first.", "Couldn’t save the log."]);
   });
 });

@@ -5,7 +5,7 @@
 
 import { matterPath } from "../../bridge";
 import type { productions } from "../../model";
-import type { UndoableAction } from "../../shell/kit";
+import { onceAtATime, type UndoableAction } from "../../shell/kit";
 import type { DiscoveryPerformer } from "./perform";
 import { discoveryMutate, toCsv } from "./shared";
 
@@ -255,11 +255,17 @@ export function firstSentence(text: string): string {
 
 const batesCollator = new Intl.Collator("en", { numeric: true });
 
+/** How a log entry names its document: its Bates number, else (withheld, so never stamped) its evidence code. */
+export function logEntryName(entry: Pick<LogEntry, "bates" | "code">): string {
+  return entry.bates || entry.code;
+}
+
+/** Bates first, as a log's reader expects; the evidence code names the withheld documents, which have no Bates number. */
 export function privilegeLogCsv(set: Pick<ProductionDetail, "privilegeLog">): string {
-  const rows = [...set.privilegeLog].sort((a, b) => batesCollator.compare(a.bates, b.bates));
+  const rows = [...set.privilegeLog].sort((a, b) => batesCollator.compare(logEntryName(a), logEntryName(b)));
   return toCsv([
-    ["Bates", "Date", "Author", "Recipients", "Privilege", "Description"],
-    ...rows.map((entry) => [entry.bates, entry.date.slice(0, 10), entry.author, entry.recipients, logPrivilegeLabels[entry.privilege], entry.description]),
+    ["Bates", "Evidence code", "Date", "Author", "Recipients", "Privilege", "Description"],
+    ...rows.map((entry) => [entry.bates, entry.code, entry.date.slice(0, 10), entry.author, entry.recipients, logPrivilegeLabels[entry.privilege], entry.description]),
   ]);
 }
 
@@ -371,7 +377,38 @@ export function productionDownloadPath(matterId: string, setId: string): string 
 /** Thrown by an undo that would bring documents back unwithheld. */
 export const noReasonSentence = "Can’t withhold these documents again: their log entry has no reason.";
 
-export function productionActions(matterId: string, performer: DiscoveryPerformer) {
+/** Reads a set afresh from the service, for a check that must not run on a cached copy. */
+export type FreshProduction = (setId: string) => Promise<ProductionDetail>;
+
+/** An error value for a final act the fresh set refuses: shown as the action's error toast. */
+function refusal(message: string) {
+  return { status: 0, code: "refused", message };
+}
+
+/** Why the fresh set may not be numbered or recorded as produced, or null. */
+export function commitRefusal(fresh: ProductionDetail, act: "stamp" | "produce"): string | null {
+  if (!isOpenProduction(fresh)) return `${fresh.name} was recorded as produced meanwhile.`;
+  const items = act === "stamp" ? documentsToStamp(fresh) : fresh.items.filter((item) => !item.withheld);
+  if (undeterminedDocuments(items).length === 0) return null;
+  const nothing = act === "stamp" ? "Nothing was stamped." : "Nothing was recorded.";
+  return `${privilegeBlocker({ items, privilegeLog: [] })} ${nothing}`;
+}
+
+/** The key under which the matter's production writes run once at a time. */
+export function productionWriteKey(matterId: string): string {
+  return `productions:${matterId}`;
+}
+
+export function productionActions(matterId: string, performer: DiscoveryPerformer, readFresh: FreshProduction) {
+  const once = <A extends unknown[]>(write: (...args: A) => Promise<boolean>) => onceAtATime(productionWriteKey(matterId), write);
+  /** The act runs only when the set as the service holds it now allows it; otherwise nothing is sent. */
+  const checked = (set: Pick<ProductionRow, "id">, act: "stamp" | "produce", send: () => Promise<unknown>) => async () => {
+    const fresh = await readFresh(set.id);
+    const refused = commitRefusal(fresh, act);
+    if (refused !== null) throw refusal(refused);
+    return send();
+  };
+
   const add = async (set: Pick<ProductionRow, "id">, evidenceIds: readonly string[], held: ReadonlySet<string>) => {
     const sent = new Set(evidenceIds);
     const items = await addProductionDocuments(matterId, set.id, evidenceIds);
@@ -379,7 +416,7 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
   };
 
   return {
-    create(fields: NewProduction): Promise<boolean> {
+    create: once((fields: NewProduction): Promise<boolean> => {
       let createdId: string | null = null;
       return performer.perform({
         label: `Opened ${fields.name}`,
@@ -390,10 +427,10 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
           if (createdId) await deleteProduction(matterId, createdId);
         },
       });
-    },
+    }),
 
     /** The added items are the reply's with a sent evidence id that the set did not hold; undo deletes only those. */
-    addDocuments(set: ProductionDetail, evidenceIds: readonly string[]): Promise<boolean> {
+    addDocuments: once((set: ProductionDetail, evidenceIds: readonly string[]): Promise<boolean> => {
       const held = new Set(set.items.map((item) => item.id));
       let added: string[] = [];
       const action: UndoableAction = {
@@ -408,10 +445,10 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
         },
       };
       return performer.perform(action);
-    },
+    }),
 
     /** Undo adds the documents again and withholds again those that were, with the log's reason. */
-    removeDocuments(set: ProductionDetail, items: readonly ProductionItemView[]): Promise<boolean> {
+    removeDocuments: once((set: ProductionDetail, items: readonly ProductionItemView[]): Promise<boolean> => {
       const remembered = items.map((item) => ({
         itemId: item.id,
         evidenceId: item.evidenceId,
@@ -440,32 +477,37 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
           );
         },
       });
-    },
+    }),
 
-    withhold(set: Pick<ProductionRow, "id">, item: ProductionItemView, reason: string): Promise<boolean> {
+    withhold: once((set: Pick<ProductionRow, "id">, item: ProductionItemView, reason: string): Promise<boolean> => {
       return performer.perform({
         label: `Withheld ${itemName(item)}`,
         run: () => setWithheld(matterId, set.id, item.id, reason),
         undo: () => setWithheld(matterId, set.id, item.id, null),
       });
-    },
+    }),
 
-    release(set: ProductionDetail, item: ProductionItemView): Promise<boolean> {
+    release: once((set: ProductionDetail, item: ProductionItemView): Promise<boolean> => {
       const entry = set.privilegeLog.find((one) => one.evidenceId === item.evidenceId) ?? null;
       return performer.perform({
         label: `No longer withholding ${itemName(item)}`,
         run: () => setWithheld(matterId, set.id, item.id, null),
         undo: () => setWithheld(matterId, set.id, item.id, entry?.description ?? ""),
       });
-    },
+    }),
 
-    stamp(set: Pick<ProductionRow, "id" | "name">, numbering: BatesNumbering): Promise<boolean> {
-      return performer.performOnce(`Stamped ${set.name} from ${batesNumber(numbering, numbering.start)}`, () => stampProduction(matterId, set.id, numbering));
-    },
+    stamp: once((set: Pick<ProductionRow, "id" | "name">, numbering: BatesNumbering): Promise<boolean> => {
+      return performer.performOnce(
+        `Stamped ${set.name} from ${batesNumber(numbering, numbering.start)}`,
+        checked(set, "stamp", () => stampProduction(matterId, set.id, numbering)),
+      );
+    }),
 
-    produce(set: Pick<ProductionRow, "id" | "name">, date: string): Promise<boolean> {
-      return performer.performOnce(`Recorded ${set.name} as produced`, () => produceProduction(matterId, set.id, date));
-    },
+    produce: once((set: Pick<ProductionRow, "id" | "name">, date: string): Promise<boolean> => {
+      return performer.performOnce(`Recorded ${set.name} as produced`, checked(set, "produce", () => produceProduction(matterId, set.id, date)));
+    }),
+
+    readFresh,
   };
 }
 

@@ -1,12 +1,13 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../bridge/testing";
 import type { AreaContext } from "../../shell";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import type { MenuAction, MenuItem } from "../../shell/kit";
 import { DisclosureItem } from "./DisclosureItem";
-import type { GapView } from "./gaps";
+import { GapInspector } from "./GapsArea";
+import type { GapActions, GapView } from "./gaps";
 import { disclosureMenu, gapMenu, requestSetMenu } from "./menus";
 import { RequestSetItem } from "./RequestSetItem";
 import type { RequestSetRow } from "./requests";
@@ -57,5 +58,33 @@ describe("item views", () => {
     mount(<DisclosureItem ctx={context()} id="other" mode="tab" />);
     expect(await screen.findByText("Not found")).toBeInTheDocument();
     expect(shell.invocations("api_request")).toEqual([]);
+  });
+});
+
+describe("the gap inspector's links", () => {
+  afterEach(() => cleanup());
+  const full = (count: GapView["count"]): GapView => ({
+    ...gap("g1", "OPEN"),
+    kind: "MISSING_EVIDENCE",
+    description: "",
+    suggestedAction: null,
+    severity: "HIGH",
+    aiGenerated: false,
+    assignee: null,
+    createdAt: "2026-03-01T00:00:00Z",
+    count,
+    element: null,
+    fact: null,
+    person: null,
+  });
+  it("opens a count by its number, the sidebar's tab, and offers no link when the label names none", () => {
+    const ctx = context();
+    const actions = {} as GapActions;
+    const { unmount } = render(<GapInspector ctx={ctx} gap={full({ id: "cnt_hfs_02", label: "Count 2 · Fraud" })} actions={actions} onEdit={vi.fn()} />);
+    fireEvent.click(screen.getByText("Count 2 · Fraud"));
+    expect(ctx.openItem).toHaveBeenCalledWith("count", "2", "Count 2 · Fraud");
+    unmount();
+    render(<GapInspector ctx={ctx} gap={full({ id: "cnt_hfs_02", label: "Fraud" })} actions={actions} onEdit={vi.fn()} />);
+    expect(screen.queryByText("Fraud")).toBeNull();
   });
 });

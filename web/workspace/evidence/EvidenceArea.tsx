@@ -2,11 +2,11 @@
 // matter, its row menu, the inspector, and the sheets they open.
 
 import { FileText, Plus } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { chooseFiles, errorMessage } from "../../bridge";
 import type { EvidenceSummary } from "../../model/evidence";
 import { evidenceTypeLabel, readInAllowed, showToast, useStore, type AreaContext } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, matchesFilter } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, RefreshNotice, useFilteredRows, useViewState } from "../../shell/kit";
 import { drivePath, revealInCaseFolder } from "../caseFolder";
 import { useEvidenceActions } from "./actions";
 import { AddEvidenceDialog } from "./addEvidence";
@@ -35,8 +35,12 @@ function copyText(text: string): void {
   void navigator.clipboard?.writeText(text).catch(() => undefined);
 }
 
+const noEvidence: EvidenceSummary[] = [];
+const evidenceFilterFields = (r: EvidenceSummary) => [r.code, r.title, r.custodian, evidenceTypeLabel(r.evidenceType)];
+
 export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
   const list = useEvidenceList(ctx.matterId);
+  const reading = useViewState(list);
   const actions = useEvidenceActions(ctx.matterId);
   const readIn = useStore(readInAllowed);
   const [filter, setFilter] = useState("");
@@ -45,10 +49,7 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
   const [adding, setAdding] = useState<string[] | null>(null);
   const may = (capability: string) => ctx.can(capability) && !ctx.readOnly;
 
-  const rows = useMemo(
-    () => (list.data?.items ?? []).filter((r) => matchesFilter(filter, r.code, r.title, r.custodian, evidenceTypeLabel(r.evidenceType))),
-    [list.data, filter],
-  );
+  const rows = useFilteredRows(list.data?.items ?? noEvidence, filter, evidenceFilterFields);
 
   // Items that left the list on a reload leave the selection too.
   useEffect(() => {
@@ -103,6 +104,7 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<EvidenceSummary>
           rows={rows}
@@ -113,13 +115,14 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
           defaultSort={{ key: "date", dir: 1 }}
           label="Evidence"
           minWidth={760}
-          loading={list.isPending}
-          empty={
+          {...gridReading(
+            reading.state,
             <div className="empty">
               <FileText className="i" aria-hidden />
               <div className="t">{filter.trim() !== "" ? "No matches" : "No evidence yet"}</div>
-            </div>
-          }
+            </div>,
+            reading.retry,
+          )}
           onOpen={(r) => ctx.openItem("evidence", r.id, r.code)}
           onOpenWindow={(r) => ctx.openWindow("evidence", r.id, evidenceTitle(r))}
           onQuickLook={(r) => ctx.quickLook("evidence", r.id, evidenceTitle(r))}

@@ -6,11 +6,11 @@ import { ChevronLeft, ChevronRight, FileText, ZoomIn, ZoomOut } from "lucide-rea
 import { useState } from "react";
 import type { EvidenceDetail } from "../../model/evidence";
 import { NewWindowButton, type AreaContext, type ItemMode } from "../../shell";
-import { Inspector } from "../../shell/kit";
+import { Inspector, ItemReading, QueryNotice, viewState } from "../../shell/kit";
 import { EvidenceDetails } from "./details";
 import { EvidencePreview } from "./EvidencePreview";
 import { evidenceTitle } from "./menu";
-import { failureStatus, useEvidenceItem } from "./queries";
+import { useEvidenceItem } from "./queries";
 
 export const zoomRange = { least: 50, most: 200, step: 10 } as const;
 
@@ -23,22 +23,15 @@ export function stepZoom(zoom: number, direction: 1 | -1): number {
 
 export function EvidenceItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mode: ItemMode }) {
   const query = useEvidenceItem(ctx.matterId, id);
-  if (query.isError) {
-    return (
-      <div className="empty evidence-message">
-        <FileText className="i" aria-hidden />
-        <div className="t">{failureStatus(query.error) === 404 ? "Not found" : "Can’t open this item"}</div>
-      </div>
-    );
-  }
   if (!query.data || query.data.id !== id) {
-    return (
-      <div className="empty evidence-message" role="status">
-        Opening…
-      </div>
-    );
+    return <ItemReading state={viewState({ data: undefined, error: query.error, isFetching: query.isFetching })} onRetry={() => void query.refetch()} failure="Can’t open this item" icon={<FileText className="i" aria-hidden />} className="evidence-message" />;
   }
-  return <EvidenceView ctx={ctx} d={query.data} mode={mode} />;
+  return (
+    <>
+      <QueryNotice query={query} />
+      <EvidenceView ctx={ctx} d={query.data} mode={mode} />
+    </>
+  );
 }
 
 function EvidenceView({ ctx, d, mode }: { ctx: AreaContext; d: EvidenceDetail; mode: ItemMode }) {

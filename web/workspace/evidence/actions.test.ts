@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../bridge/testing";
-import { toastStore } from "../../shell";
+import { queryClient, toastStore } from "../../shell";
 import { redoLast, redoStack, undoLast, undoStack } from "../../shell/kit";
 import { evidenceActions, type EditableEvidence } from "./actions";
 
@@ -103,6 +103,17 @@ describe("privilege, flags and notes", () => {
       ["e2", { privilege: "POTENTIALLY_PRIVILEGED" }],
     ]);
     expect(toasts()[0]).toBe("Marked 2 items attorney–client");
+  });
+
+  it("marks the production sets stale after a privilege call, so their final acts read it again", async () => {
+    serve();
+    const set = ["discovery", "production", "m1", "p2"];
+    queryClient.setQueryData(set, { id: "p2" });
+    queryClient.setQueryData(["discovery", "gaps", "m1"], []);
+    await evidenceActions("m1").setPrivilege([{ id: "e1", code: "HFS-0001", privilege: "NON_PRIVILEGED" }], "ATTORNEY_CLIENT");
+    expect(queryClient.getQueryState(set)?.isInvalidated).toBe(true);
+    expect(queryClient.getQueryState(["discovery", "gaps", "m1"])?.isInvalidated).toBe(false);
+    queryClient.clear();
   });
 
   it.each([

@@ -7,8 +7,8 @@ import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { AnnotationCreated, EvidenceDetail } from "../../model/evidence";
 import { privilegeLabels } from "../../shell";
-import { performUndoable } from "../../shell/kit";
-import { patchEvidenceLive, refreshEvidence, type EvidenceChanges, type VersionRef } from "./saves";
+import { onceEach, performUndoable } from "../../shell/kit";
+import { patchEvidenceLive, refreshAfterPrivilege, refreshEvidence, type EvidenceChanges, type VersionRef } from "./saves";
 
 export const editableFields = [
   "title",
@@ -64,11 +64,16 @@ export interface EvidenceActions {
   addNote(row: EvidenceRowRef, text: string, page: number | null): Promise<boolean>;
 }
 
+/** The key under which the matter's evidence writes run once at a time. */
+export function evidenceWriteKey(matterId: string): string {
+  return `evidence:${matterId}`;
+}
+
 export function evidenceActions(matterId: string): EvidenceActions {
   const refresh = () => refreshEvidence(matterId);
   const itemPath = (id: string, suffix = "") => matterPath(matterId, `/evidence/${encodeURIComponent(id)}${suffix}`);
 
-  return {
+  const actions: EvidenceActions = {
     update(row, changes, label = `Updated ${row.code}`) {
       const edit = evidenceEdit(row, changes);
       if (edit === null) return Promise.resolve(true);
@@ -77,7 +82,7 @@ export function evidenceActions(matterId: string): EvidenceActions {
         label,
         run: () => patchEvidenceLive(matterId, row.id, version, edit.next),
         undo: () => patchEvidenceLive(matterId, row.id, version, edit.previous),
-        refresh,
+        refresh: "privilege" in edit.next ? () => refreshAfterPrivilege(matterId) : refresh,
       });
     },
 
@@ -89,7 +94,7 @@ export function evidenceActions(matterId: string): EvidenceActions {
         label,
         run: () => Promise.all(before.map((row) => patchEvidenceLive(matterId, row.id, null, { privilege }))),
         undo: () => Promise.all(before.map((row) => patchEvidenceLive(matterId, row.id, null, { privilege: row.privilege }))),
-        refresh,
+        refresh: () => refreshAfterPrivilege(matterId),
       });
     },
 
@@ -130,6 +135,8 @@ export function evidenceActions(matterId: string): EvidenceActions {
       });
     },
   };
+  // One evidence write at a time: a second press while one runs does nothing.
+  return onceEach(evidenceWriteKey(matterId), actions);
 }
 
 export function useEvidenceActions(matterId: string): EvidenceActions {

@@ -4,7 +4,7 @@
 import { Check, FileText, Flag, Gavel, ListChecks, Mail, Sparkles, User } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { EvidenceDetail } from "../../model/evidence";
-import { evidenceTypeLabel, formatBytes, formatDate, privilegeLabels, productionStatusLabels, type AreaContext } from "../../shell";
+import { evidenceTypeLabel, formatBytes, formatDate, itemTarget, openTarget, privilegeLabels, productionStatusLabels, type AreaContext } from "../../shell";
 import { Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose } from "../../shell/kit";
 import { useEvidenceActions } from "./actions";
 import { PillLabel } from "./columns";
@@ -120,7 +120,7 @@ export function EvidenceDetails({ d, ctx, onEdit }: { d: EvidenceDetail; ctx: Ar
             icon={<ListChecks className="i" />}
             label={fact.code}
             detail={fact.confirmed ? fact.relation.toLowerCase() : "unconfirmed"}
-            onClick={() => ctx.openItem("fact", fact.id, fact.code)}
+            onClick={() => openTarget(ctx, itemTarget("fact", fact), fact.code)}
           />
         ))}
         {d.links.counts.map((count) => (
@@ -129,11 +129,11 @@ export function EvidenceDetails({ d, ctx, onEdit }: { d: EvidenceDetail; ctx: Ar
             icon={<Gavel className="i" />}
             label={`Count ${count.number}`}
             detail={count.title}
-            onClick={() => ctx.openItem("count", count.id, `Count ${count.number} · ${count.title}`)}
+            onClick={() => openTarget(ctx, itemTarget("count", count), `Count ${count.number} · ${count.title}`)}
           />
         ))}
         {d.links.people.map((person) => (
-          <LinkRow key={`p-${person.id}`} icon={<User className="i" />} label={person.fullName} onClick={() => ctx.openItem("person", person.id, person.fullName)} />
+          <LinkRow key={`p-${person.id}`} icon={<User className="i" />} label={person.fullName} onClick={() => openTarget(ctx, itemTarget("person", person), person.fullName)} />
         ))}
       </InspectorSection>
       {d.family.members.length > 0 ? (
@@ -144,7 +144,7 @@ export function EvidenceDetails({ d, ctx, onEdit }: { d: EvidenceDetail; ctx: Ar
               icon={<FileText className="i" />}
               label={<span className="mono">{member.code}</span>}
               detail={member.title}
-              onClick={() => ctx.openItem("evidence", member.id, member.code)}
+              onClick={() => openTarget(ctx, itemTarget("evidence", member), member.code)}
             />
           ))}
         </InspectorSection>

@@ -32,6 +32,19 @@ export function refreshEvidence(matterId: string): Promise<void> {
   ]).then(() => undefined);
 }
 
+/**
+ * After a privilege call: the evidence queries and the production sets, whose documents carry
+ * the privilege and whose final acts (numbering, producing) depend on it.
+ */
+export function refreshAfterPrivilege(matterId: string): Promise<void> {
+  return Promise.all([
+    refreshEvidence(matterId),
+    // The discovery area's keys, named here so that this area need not import it.
+    queryClient.invalidateQueries({ queryKey: ["discovery", "production"] }),
+    queryClient.invalidateQueries({ queryKey: ["discovery", "productions"] }),
+  ]).then(() => undefined);
+}
+
 function versionOf(reply: unknown): string | null {
   const version = (reply as { version?: unknown } | null)?.version;
   return typeof version === "string" ? version : null;

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { notifyIfUnfocused } from "../../bridge/notify";
 import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
 import { canAdd, initialLocation } from "./addEvidence";
-import { enqueueUploads, resetUploadsForTest, retryUpload, uploadQueue } from "./uploadQueue";
+import { enqueueUploadLater, enqueueUploads, resetUploadsForTest, retryUpload, uploadQueue } from "./uploadQueue";
 import { uploadSummary } from "./uploads";
 
 vi.mock("../../bridge/notify", async (importOriginal) => ({
@@ -85,6 +85,20 @@ describe("the upload queue", () => {
 
     enqueueUploads("m1", ["/in/new.pdf"], fields);
     expect(uploadQueue.get().map((item) => item.name)).toEqual(["gone.pdf", "new.pdf"]);
+  });
+
+  it("uploads a firm-drive item into the service once while it is on its way, and again once it failed", async () => {
+    enqueueUploadLater("m1", "ev-39", "HFS-0039", "/srv/case/Evidence/scan.pdf");
+    enqueueUploadLater("m1", "ev-39", "HFS-0039", "/srv/case/Evidence/scan.pdf");
+    await settle();
+    expect(shell.invocations("api_upload")).toEqual([
+      { id: uploadQueue.get()[0].id, matterId: "m1", file: "/srv/case/Evidence/scan.pdf", fields: { custodian: null, source: null } },
+    ]);
+    pending.get("/srv/case/Evidence/scan.pdf")!.reject({ status: 0, code: "network", message: "Dropped." });
+    await settle();
+    enqueueUploadLater("m1", "ev-39", "HFS-0039", "/srv/case/Evidence/scan.pdf");
+    await settle();
+    expect(shell.invocations("api_upload")).toHaveLength(2);
   });
 
   it("adds into the case folder without the shell's upload", async () => {

@@ -8,7 +8,7 @@
 // every window shows at its next read of the list); a queued item that never
 // started is dropped, and nothing of it reaches the service.
 
-import { errorMessage, invoke, listen, notifyIfUnfocused, type UploadProgress } from "../../bridge";
+import { errorMessage, invoke, listen, matterPath, noteApiWrite, notifyIfUnfocused, type UploadProgress } from "../../bridge";
 import { createStore, queryClient } from "../../shell";
 import { addToCaseFolder, screenedDuplicate, type AddResult, type EvidenceFields } from "../caseFolder";
 
@@ -88,7 +88,9 @@ export function enqueueUploads(matterId: string, files: readonly string[], field
 }
 
 /** Uploads a firm-drive item's file into the service; `name` is the item's code. */
+/** A firm-drive item already on its way into the service is not queued a second time. */
 export function enqueueUploadLater(matterId: string, evidenceId: string, name: string, file: string): void {
+  if (uploadQueue.get().some((queued) => queued.mode === "upload-later" && queued.evidenceId === evidenceId && isUploadActive(queued))) return;
   const item: UploadItem = {
     id: nextId(),
     mode: "upload-later",
@@ -170,6 +172,8 @@ export async function runUpload(item: UploadItem): Promise<void> {
     patchUpload(item.id, { state: result.duplicateOf ? "duplicate" : "done", code: result.code ?? undefined });
     void queryClient.invalidateQueries({ queryKey: ["evidence", item.matterId] });
     void queryClient.invalidateQueries({ queryKey: ["matter", item.matterId] });
+    // The upload went through its own command; the other views of the case and its other windows learn of it here.
+    if (item.mode !== "drive") noteApiWrite({ method: "POST", path: matterPath(item.matterId, "/evidence"), at: Date.now() });
     const items = uploadQueue.get();
     if (!items.some(isUploadActive)) {
       const done = items.filter((entry) => entry.state === "done").length;

@@ -194,7 +194,7 @@ describe("the details pane", () => {
     expect(screen.getByText("unconfirmed")).toBeInTheDocument();
     expect(screen.getByText(/^paralegal · .* · p\. 2$/)).toBeInTheDocument();
     fireEvent.click(screen.getByText("Count 2"));
-    expect(ctx.openItem).toHaveBeenCalledWith("count", "c1", "Count 2 · Fraud");
+    expect(ctx.openItem).toHaveBeenCalledWith("count", "2", "Count 2 · Fraud");
 
     const note = screen.getByPlaceholderText("Add a note");
     expect(screen.getByRole("button", { name: "Add" })).toBeDisabled();

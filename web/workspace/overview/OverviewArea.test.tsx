@@ -43,12 +43,12 @@ describe("the overview", () => {
     expect(screen.getByText("Harrow Freight Systems, Inc.")).toBeInTheDocument();
     expect(screen.getByText("Demanded")).toBeInTheDocument();
     expect(screen.getByText("Count 12")).toBeInTheDocument();
-    expect(screen.getByText("$1,250,000")).toBeInTheDocument();
+    expect(screen.getByText("$1,250,001")).toBeInTheDocument();
     expect(screen.getByText("Nothing drafted")).toBeInTheDocument();
     expect(screen.queryByText("Partial")).not.toBeInTheDocument();
 
     fireEvent.click(screen.getByText("Count 12"));
-    expect(ctx.openItem).toHaveBeenCalledWith("count", "c12", "Count 12 · Unjust enrichment");
+    expect(ctx.openItem).toHaveBeenCalledWith("count", "12", "Count 12 · Unjust enrichment");
     fireEvent.click(screen.getByText("Answer to counterclaim"));
     expect(ctx.openItem).toHaveBeenCalledWith("pleading", "p1", "Counterclaim");
     fireEvent.click(screen.getByText("For counsel"));

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { CalendarDays, ChevronRight, Info, ListChecks } from "lucide-react";
 import { useRef, type ReactNode } from "react";
 import type { AreaContext, ListViewProps } from "../../shell";
-import { formatDate, formatDateTime, matterQuery, readInAllowed, readInRequest, roleLabels, romanCount, useStore } from "../../shell";
+import { formatDate, formatDateTime, formatWholeMoney, itemTarget, matterQuery, openTarget, readInAllowed, readInRequest, roleLabels, romanCount, useStore } from "../../shell";
 import type { MatterDetail } from "../../model/matters";
 import { bandForRatio, completenessBand, type Band, type DashboardView } from "./dashboard";
 import { useDashboard } from "./useDashboard";
@@ -39,19 +39,6 @@ export function percentText(ratio: number | null | undefined): string {
 export function readableAction(action: string): string {
   const text = action.replace(/^ai\./i, "AI ").replace(/[._]/g, " ");
   return text.charAt(0).toUpperCase() + text.slice(1);
-}
-
-/** The claimed sum in whole units of its currency; the code itself when the formatter refuses it. */
-export function wholeMoney(decimal: string, currency: string): string {
-  const units = decimal.replace(/\.\d*$/, "");
-  try {
-    return new Intl.NumberFormat("en-US", { style: "currency", currency, maximumFractionDigits: 0, minimumFractionDigits: 0 }).format(
-      // Whole units as a string keep 18 digits exact.
-      units as unknown as number,
-    );
-  } catch {
-    return `${units} ${currency}`;
-  }
 }
 
 export function OverviewArea({ ctx }: ListViewProps) {
@@ -152,7 +139,7 @@ export function OverviewDashboard({ detail, dash, ctx }: { detail: MatterDetail;
                     <OverviewEmpty>Nothing drafted</OverviewEmpty>
                   ) : (
                     dash.drafting.map((draft) => (
-                      <OverviewRow key={draft.id} className="ov-draft" onClick={() => ctx.openItem("document", draft.id, draft.title)}>
+                      <OverviewRow key={draft.id} className="ov-draft" onClick={() => openTarget(ctx, itemTarget("document", draft), draft.title)}>
                         <span className="ov-line">{draft.title}</span>
                         {draft.status === "ATTORNEY_REVIEW" ? <span className="pill amber sm">In review</span> : <span />}
                         <span className="muted ov-num">{formatDate(draft.updatedAt)}</span>
@@ -292,8 +279,8 @@ function FigureStrip({ dash, ctx, onFlash }: { dash: DashboardView; ctx: AreaCon
         <OverviewCell
           label="Damages"
           tip="Sum of the recorded items. Documented: items with evidence and a visible calculation."
-          value={wholeMoney(dash.money.claimed, dash.money.currency)}
-          sub={`${wholeMoney(dash.money.documented, dash.money.currency)} documented`}
+          value={formatWholeMoney(dash.money.claimed, dash.money.currency)}
+          sub={`${formatWholeMoney(dash.money.documented, dash.money.currency)} documented`}
           onClick={() => ctx.openArea("damages")}
         />
       )}
@@ -336,7 +323,7 @@ function CountsPanel({ dash, ctx }: { dash: DashboardView; ctx: AreaContext }) {
           const contradicted = count.statuses.CONTRADICTED ?? 0;
           const name = `Count ${romanCount(count.number)}`;
           return (
-            <OverviewRow key={count.id} className="ov-count" onClick={() => ctx.openItem("count", count.id, `${name} · ${count.title}`)}>
+            <OverviewRow key={count.id} className="ov-count" onClick={() => openTarget(ctx, itemTarget("count", count), `${name} · ${count.title}`)}>
               <span className="ov-line">
                 <i className={`ov-dot band-${count.band}`} aria-hidden /> <b>{name}</b> {count.title}
                 {contradicted > 0 && <span className="pill red sm">{contradicted} contradicted</span>}

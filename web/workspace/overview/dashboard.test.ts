@@ -13,7 +13,7 @@ import {
   loadDashboard,
   mergeActivity,
 } from "./dashboard";
-import { readableAction, sparklinePoints, wholeMoney } from "./OverviewArea";
+import { readableAction, sparklinePoints } from "./OverviewArea";
 
 const base = "/api/v1/matters/m1";
 
@@ -150,12 +150,6 @@ describe("money", () => {
   it("reads text that is no amount as none", () => {
     expect(amountCents("twelve")).toBeNull();
     expect(amountCents(null)).toBeNull();
-  });
-
-  it("writes whole units of the currency, and the code when the formatter refuses it", () => {
-    expect(wholeMoney("123456789012345678.99", "USD")).toBe("$123,456,789,012,345,678");
-    expect(wholeMoney("1200.50", "EUR")).toBe("€1,200");
-    expect(wholeMoney("5.00", "??")).toBe("5 ??");
   });
 });
 

@@ -1,6 +1,6 @@
 // Small hooks the three areas' lists and sheets share.
 
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 
 /** A sheet's text fields and a setter for each, by name. */
 export function useFields<F extends Record<string, string>>(initial: F) {
@@ -17,22 +17,4 @@ export function useKeptSelection(rows: readonly { id: string }[]) {
     setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
   }, [rows]);
   return [selection, setSelection] as const;
-}
-
-/**
- * The rows whose shown fields hold the filter's text, as the toolbar filter
- * means it (a plain substring, case aside). Each row's fields are lowered
- * once per list, not once a keystroke: a keystroke is one search per row.
- * `fields` must be a stable function. The joining line break never matches:
- * a filter field holds one line.
- */
-export function useFilteredRows<Row>(rows: readonly Row[], filter: string, fields: (row: Row) => readonly unknown[]): readonly Row[] {
-  const haystacks = useMemo(
-    () => rows.map((row) => fields(row).filter((field) => field !== null && field !== undefined).map(String).join("\n").toLowerCase()),
-    [rows, fields],
-  );
-  return useMemo(() => {
-    const needle = filter.trim().toLowerCase();
-    return needle === "" ? rows : rows.filter((_, index) => haystacks[index].includes(needle));
-  }, [rows, haystacks, filter]);
 }

@@ -1,8 +1,9 @@
 // Small display parts shared by the witness, people and affidavit views.
 
-import { AlertCircle, Loader } from "lucide-react";
+import { Loader } from "lucide-react";
 import type { MouseEvent, ReactNode } from "react";
 import { formatDate, type AreaContext, type Pill, type Tone } from "../../shell";
+import { ItemReading, type ViewState } from "../../shell/kit";
 
 export { countLinkLabel } from "../../shell";
 
@@ -59,14 +60,9 @@ export function PeopleLinkButton({
   );
 }
 
-export function ItemError({ error }: { error: unknown }) {
-  const status = (error as { status?: unknown } | null)?.status;
-  return (
-    <div className="empty chrome-fill" role="alert">
-      <AlertCircle className="i" aria-hidden />
-      <div className="t">{status === 404 ? "Not found" : "Can’t open this item"}</div>
-    </div>
-  );
+/** An item view until its record is there: "Opening…", or why it can't be opened, with Try Again. */
+export function ItemPending({ state, onRetry }: { state: ViewState<unknown>; onRetry: () => void }) {
+  return <ItemReading state={state} onRetry={onRetry} failure="Can’t open this item" loading={<Opening />} className="chrome-fill" />;
 }
 
 export function Opening() {

@@ -107,21 +107,25 @@ export function draftsOf(text: string): string[] {
 // fraction kept, so a page's paint times can be set against them.
 const epochNow = () => performance.timeOrigin + performance.now();
 
-async function* streamBlocks(world: World, events: [string, unknown][], delayMs: number): AsyncIterable<string> {
-  for (let i = 0; i < events.length; i += 1) {
-    if (i > 0 && delayMs > 0) await sleep(delayMs);
-    const [name, data] = events[i];
-    world.streamWrites.push({ event: name, at: epochNow() });
-    yield `event: ${name}\ndata: ${typeof data === "string" ? data : JSON.stringify(data)}\n\n`;
+// Repeated passes record the first pass's writes and the last block's: enough
+// to time a flood without keeping a record per block.
+async function* streamBlocks(world: World, events: [string, unknown][], delayMs: number, repeat: number): AsyncIterable<string> {
+  for (let pass = 0; pass < repeat; pass += 1) {
+    for (let i = 0; i < events.length; i += 1) {
+      if ((pass > 0 || i > 0) && delayMs > 0) await sleep(delayMs);
+      const [name, data] = events[i];
+      if (pass === 0 || (pass === repeat - 1 && i === events.length - 1)) world.streamWrites.push({ event: name, at: epochNow() });
+      yield `event: ${name}\ndata: ${typeof data === "string" ? data : JSON.stringify(data)}\n\n`;
+    }
   }
 }
 
-export function eventStream(world: World, events: [string, unknown][], delayMs = world.settings.streamDelayMs): Reply {
+export function eventStream(world: World, events: [string, unknown][], delayMs = world.settings.streamDelayMs, repeat = 1): Reply {
   world.streamWrites = [];
   return {
     status: 200,
     headers: { "content-type": "text/event-stream; charset=utf-8", "cache-control": "no-store" },
-    body: streamBlocks(world, events, delayMs),
+    body: streamBlocks(world, events, delayMs, repeat),
   };
 }
 
@@ -133,7 +137,7 @@ function ask(ctx: Context): Reply {
   const script = ctx.world.assistantScript;
   if (script) {
     ctx.world.assistantScript = null;
-    return eventStream(ctx.world, script.events, script.intervalMs);
+    return eventStream(ctx.world, script.events, script.intervalMs, script.repeat);
   }
   const answer = buildAnswer(ctx.world, matter.id, body);
   return eventStream(ctx.world, [

@@ -7,6 +7,7 @@ import { json } from "../http.ts";
 import type { CaseData, DamageRecord, EventRecord, TransactionRecord } from "../records.ts";
 import type { World } from "../state.ts";
 import { factCounts } from "./claims.ts";
+import { factLinks } from "./facts.ts";
 import {
   asDateTime,
   bump,
@@ -139,18 +140,19 @@ export function caseGraph(world: World, matterId: string, data: CaseData): CaseG
     nodes.push({ id: `count:${count.number}`, kind: "COUNT", label: `Count ${count.number}`, sublabel: count.title, ref: { kind: "count", id: String(count.number) } });
   }
   const seen = new Set<string>();
+  const links = factLinks(data);
   for (const fact of data.facts) {
     nodes.push({ id: `fact:${fact.id}`, kind: "FACT", label: fact.code, sublabel: fact.statement, ref: { kind: "fact", id: fact.id } });
     for (const n of factCounts(data, fact)) edges.push({ from: `fact:${fact.id}`, to: `count:${n}`, relation: "SUPPORTS", label: null });
-    for (const link of data.factEvidence.filter((l) => l.factId === fact.id)) {
+    for (const link of links.evidence.get(fact.id) ?? []) {
       const item = evidenceOf(world, matterId, link.evidenceId);
       if (!item) continue;
       if (!seen.has(item.id)) nodes.push({ id: `evidence:${item.id}`, kind: "EVIDENCE", label: item.code, sublabel: item.title, ref: { kind: "evidence", id: item.id } });
       seen.add(item.id);
       edges.push({ from: `evidence:${item.id}`, to: `fact:${fact.id}`, relation: link.relation, label: link.pinCite });
     }
-    for (const link of data.factWitnesses.filter((l) => l.factId === fact.id)) {
-      const who = data.people.find((p) => p.id === link.personId);
+    for (const link of links.witnesses.get(fact.id) ?? []) {
+      const who = links.people.get(link.personId);
       if (!who) continue;
       if (!seen.has(who.id)) nodes.push({ id: `person:${who.id}`, kind: "PERSON", label: who.fullName, sublabel: who.role, ref: { kind: "witness", id: who.id } });
       seen.add(who.id);

@@ -8,6 +8,7 @@ import type { CaseData } from "../records.ts";
 import type { Context } from "../route.ts";
 import { band, countSummaries, elementsOf, factsOfCount, statusCounts } from "./claims.ts";
 import { can, readCase } from "./common.ts";
+import { supportedFacts } from "./facts.ts";
 import { visibleEvidence } from "./matters.ts";
 
 const dayMs = 86_400_000;
@@ -39,14 +40,15 @@ export function dashboard(ctx: Context, data: CaseData): Dashboard {
   const todayMs = Date.parse(`${today}T00:00:00Z`);
   const evidence = visibleEvidence(world, matter.id);
   const elements = data.elements;
-  const supportedFacts = data.facts.filter((f) => data.factEvidence.some((l) => l.factId === f.id && (l.relation === "SUPPORTS" || l.relation === "CORROBORATES")));
+  const backed = supportedFacts(data);
+  const supportedFactCount = data.facts.filter((f) => backed.has(f.id)).length;
   const witnesses = data.people.filter((p) => p.witness);
   const testimony = witnesses.flatMap((p) => p.witness!.expectedTestimony);
   const produced = evidence.filter((e) => ["ATTORNEY_APPROVED", "BATES_ASSIGNED", "PRODUCED", "WITHHELD", "LOGGED"].includes(e.productionStatus));
   const complaintFacts = new Set(data.pleadings.filter((p) => p.kind === "COMPLAINT").flatMap((p) => p.paragraphs.flatMap((x) => x.factIds)));
   const referenced = new Set(data.factEvidence.filter((l) => complaintFacts.has(l.factId)).map((l) => l.evidenceId));
   const metrics = [
-    { key: "evidence" as const, label: "Facts with supporting evidence", numerator: supportedFacts.length, denominator: data.facts.length },
+    { key: "evidence" as const, label: "Facts with supporting evidence", numerator: supportedFactCount, denominator: data.facts.length },
     { key: "witnesses" as const, label: "Witnesses approved", numerator: witnesses.filter((p) => p.witness!.attorneyApproved).length, denominator: witnesses.length },
     { key: "disclosure" as const, label: "Documents ready to produce", numerator: produced.length, denominator: evidence.length },
     { key: "damages" as const, label: "Damages ready for disclosure", numerator: data.damages.filter((d) => d.disclosureReady).length, denominator: data.damages.length },
@@ -85,7 +87,7 @@ export function dashboard(ctx: Context, data: CaseData): Dashboard {
           ratio: ratio(supported, elements.length),
           band: band(elements),
           elements: { supported, contradicted: elements.filter((e) => e.status === "CONTRADICTED").length, total: elements.length },
-          facts: { supported: supportedFacts.length, total: data.facts.length },
+          facts: { supported: supportedFactCount, total: data.facts.length },
           metrics,
         }
       : null,

@@ -33,7 +33,41 @@ const settled = new Set(["RESOLVED", "WONT_FIX"]);
 const codeOrder = new Intl.Collator("en", { numeric: true }).compare;
 const supporting = new Set(["SUPPORTS", "CORROBORATES"]);
 
-export function factSummary(world: World, matterId: string, data: CaseData, fact: FactRecord): FactSummary {
+// What every fact of a case links to, gathered in one pass over the case's
+// links: a page of 500 facts then reads its own links instead of scanning
+// all of the case's for each fact.
+export interface FactLinks {
+  evidence: Map<string, CaseData["factEvidence"]>;
+  witnesses: Map<string, CaseData["factWitnesses"]>;
+  paragraphs: Map<string, string[]>;
+  people: Map<string, CaseData["people"][number]>;
+}
+
+function grouped<T>(rows: readonly T[], key: (row: T) => string): Map<string, T[]> {
+  const groups = new Map<string, T[]>();
+  for (const row of rows) {
+    const group = groups.get(key(row));
+    if (group) group.push(row);
+    else groups.set(key(row), [row]);
+  }
+  return groups;
+}
+
+export function factLinks(data: CaseData): FactLinks {
+  const paragraphs = new Map<string, string[]>();
+  for (const { paragraph } of claimParagraphs(data)) {
+    for (const factId of new Set(paragraph.factIds)) {
+      const numbers = paragraphs.get(factId);
+      if (numbers) numbers.push(paragraph.number);
+      else paragraphs.set(factId, [paragraph.number]);
+    }
+  }
+  const people = new Map<string, CaseData["people"][number]>();
+  for (const person of data.people) if (!people.has(person.id)) people.set(person.id, person);
+  return { evidence: grouped(data.factEvidence, (l) => l.factId), witnesses: grouped(data.factWitnesses, (l) => l.factId), paragraphs, people };
+}
+
+export function factSummary(world: World, matterId: string, data: CaseData, fact: FactRecord, links: FactLinks = factLinks(data)): FactSummary {
   return {
     id: fact.id,
     code: fact.code,
@@ -43,21 +77,15 @@ export function factSummary(world: World, matterId: string, data: CaseData, fact
     dateNote: fact.dateNote,
     counts: factCounts(data, fact),
     elementIds: fact.elementIds,
-    paragraphs: claimParagraphs(data)
-      .filter(({ paragraph }) => paragraph.factIds.includes(fact.id))
-      .map(({ paragraph }) => paragraph.number),
-    evidence: data.factEvidence
-      .filter((l) => l.factId === fact.id)
-      .flatMap((l) => {
-        const item = evidenceOf(world, matterId, l.evidenceId);
-        return item ? [{ id: item.id, code: item.code, relation: l.relation, linkId: l.linkId }] : [];
-      }),
-    witnesses: data.factWitnesses
-      .filter((l) => l.factId === fact.id)
-      .flatMap((l) => {
-        const who = data.people.find((p) => p.id === l.personId);
-        return who ? [{ id: who.id, name: who.fullName, basis: l.basis, relation: l.relation, linkId: l.linkId }] : [];
-      }),
+    paragraphs: links.paragraphs.get(fact.id) ?? [],
+    evidence: (links.evidence.get(fact.id) ?? []).flatMap((l) => {
+      const item = evidenceOf(world, matterId, l.evidenceId);
+      return item ? [{ id: item.id, code: item.code, relation: l.relation, linkId: l.linkId }] : [];
+    }),
+    witnesses: (links.witnesses.get(fact.id) ?? []).flatMap((l) => {
+      const who = links.people.get(l.personId);
+      return who ? [{ id: who.id, name: who.fullName, basis: l.basis, relation: l.relation, linkId: l.linkId }] : [];
+    }),
     amount: fact.amount,
     currency: fact.currency,
   };
@@ -92,8 +120,9 @@ export function factDetail(world: World, matterId: string, data: CaseData, fact:
   };
 }
 
-function unsupported(data: CaseData, fact: FactRecord): boolean {
-  return !data.factEvidence.some((l) => l.factId === fact.id && supporting.has(l.relation));
+// The facts with at least one supporting document, in one pass over the links.
+export function supportedFacts(data: CaseData): Set<string> {
+  return new Set(data.factEvidence.filter((l) => supporting.has(l.relation)).map((l) => l.factId));
 }
 
 // A fact gone from the case takes its links with it and leaves no reference behind.
@@ -173,15 +202,17 @@ export const factHandlers: Handlers = {
     const { matter, data } = readCase(ctx);
     const query = ctx.input.query;
     const text = typeof query.q === "string" ? query.q.trim().toLowerCase() : "";
+    const supported = query.unsupported === undefined ? null : supportedFacts(data);
     const rows = data.facts
       .filter(
         (f) =>
           (query.status === undefined || f.status === query.status) &&
           (text === "" || `${f.code} ${f.statement}`.toLowerCase().includes(text)) &&
-          (query.unsupported === undefined || unsupported(data, f)),
+          (supported === null || !supported.has(f.id)),
       )
       .sort((a, b) => codeOrder(a.code, b.code));
-    return json(200, page(rows, query, (f) => factSummary(ctx.world, matter.id, data, f)));
+    const links = factLinks(data);
+    return json(200, page(rows, query, (f) => factSummary(ctx.world, matter.id, data, f, links)));
   },
   factGet: (ctx) => {
     const { matter, data } = readCase(ctx);

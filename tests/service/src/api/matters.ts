@@ -8,6 +8,7 @@ import type { Handlers } from "../contract.ts";
 import type { DemoMatter } from "../demo.ts";
 import { onePagePdf } from "../files.ts";
 import { ApiError, file, json, type Reply } from "../http.ts";
+import type { CaseData, FactRecord } from "../records.ts";
 import { queryOf, type Context, type Route } from "../route.ts";
 import type { EvidenceRecord, World } from "../state.ts";
 import { factCounts } from "./claims.ts";
@@ -85,19 +86,43 @@ function matterDetail(ctx: Context): Reply {
   return json(200, detail);
 }
 
-function factLinks(world: World, item: EvidenceRecord) {
-  const data = world.caseData(item.matterId);
-  return data.factEvidence.filter((l) => l.evidenceId === item.id).flatMap((l) => data.facts.filter((f) => f.id === l.factId).map((fact) => ({ link: l, fact })));
+type FactLink = { link: CaseData["factEvidence"][number]; fact: FactRecord };
+
+/**
+ * The fact links of every item of a case with their facts, gathered in one
+ * pass: a page of 200 items then reads its own links instead of scanning the
+ * case's links, and its facts for each link, once for every item.
+ */
+export function evidenceFactLinks(data: CaseData): Map<string, FactLink[]> {
+  const facts = new Map<string, FactRecord[]>();
+  for (const fact of data.facts) {
+    const same = facts.get(fact.id);
+    if (same) same.push(fact);
+    else facts.set(fact.id, [fact]);
+  }
+  const links = new Map<string, FactLink[]>();
+  for (const link of data.factEvidence) {
+    for (const fact of facts.get(link.factId) ?? []) {
+      const found = links.get(link.evidenceId);
+      if (found) found.push({ link, fact });
+      else links.set(link.evidenceId, [{ link, fact }]);
+    }
+  }
+  return links;
 }
 
-function linkedCounts(world: World, item: EvidenceRecord): number[] {
+function factLinks(world: World, item: EvidenceRecord, links = evidenceFactLinks(world.caseData(item.matterId))): FactLink[] {
+  return links.get(item.id) ?? [];
+}
+
+function linkedCounts(world: World, item: EvidenceRecord, links?: Map<string, FactLink[]>): number[] {
   const data = world.caseData(item.matterId);
-  const viaFacts = factLinks(world, item).flatMap(({ fact }) => factCounts(data, fact));
+  const viaFacts = factLinks(world, item, links).flatMap(({ fact }) => factCounts(data, fact));
   const direct = data.elements.filter((e) => e.evidenceIds.includes(item.id)).map((e) => e.countNumber);
   return unique([...viaFacts, ...direct]).sort((a, b) => a - b);
 }
 
-export function evidenceSummary(world: World, item: EvidenceRecord): EvidenceSummary {
+export function evidenceSummary(world: World, item: EvidenceRecord, links = evidenceFactLinks(world.caseData(item.matterId))): EvidenceSummary {
   return {
     id: item.id,
     code: item.code,
@@ -115,7 +140,7 @@ export function evidenceSummary(world: World, item: EvidenceRecord): EvidenceSum
     uploadedAt: item.uploadedAt,
     batesBegin: item.batesBegin,
     batesEnd: item.batesEnd,
-    linkCounts: { facts: factLinks(world, item).length, counts: linkedCounts(world, item).length },
+    linkCounts: { facts: factLinks(world, item, links).length, counts: linkedCounts(world, item, links).length },
     location: item.location,
     path: item.path,
   };
@@ -142,8 +167,9 @@ function evidenceList(ctx: Context): Reply {
   });
   const start = typeof query.cursor === "string" ? decodeCursor(query.cursor) : 0;
   const end = start + (query.limit as number);
+  const links = evidenceFactLinks(ctx.world.caseData(matter.id));
   return json(200, {
-    items: rows.slice(start, end).map((e) => evidenceSummary(ctx.world, e)),
+    items: rows.slice(start, end).map((e) => evidenceSummary(ctx.world, e, links)),
     nextCursor: end < rows.length ? encodeCursor(end) : null,
     total: rows.length,
   });

@@ -4,6 +4,8 @@
 // sent at the offset the service last confirmed; completing it checks the stored bytes against
 // the announced hash and turns them into an evidence item. Opening the same file again while an
 // upload of it is unfinished answers that upload, so a client resumes where the bytes stopped.
+// The file of a record kept on the firm drive, uploaded later, goes into that record: it keeps
+// its code and becomes kept by the service.
 
 import { createHash } from "node:crypto";
 import { createReadStream, closeSync, openSync, rmSync, writeFileSync, writeSync } from "node:fs";
@@ -12,6 +14,7 @@ import type { DemoMatter } from "../demo.ts";
 import { ApiError, json, type Reply } from "../http.ts";
 import { jsonBody, type Context, type Route } from "../route.ts";
 import { isoAt, type EvidenceRecord, type Upload, type World } from "../state.ts";
+import { bump } from "./common.ts";
 import { evidenceDetailOf, requireCapability, requireMatter, requireOpen } from "./matters.ts";
 
 // The desktop sends 4 MiB pieces; allow some room for other clients.
@@ -28,11 +31,18 @@ function writableMatter(ctx: Context): DemoMatter {
   return matter;
 }
 
-// Content already in the matter's evidence is refused; an item the user may not see is
-// reported without naming it.
-function refuseDuplicate(world: World, matterId: string, sha256: string): void {
+// A record kept on the firm drive whose file this is: an upload of the same content brings the
+// file into the service for that very record instead of making a second one.
+function firmDriveRecord(world: World, matterId: string, sha256: string): EvidenceRecord | undefined {
+  return world.evidence.find((e) => e.matterId === matterId && e.sha256 === sha256.toLowerCase() && e.location === "FIRM_DRIVE" && !e.screened);
+}
+
+// Content already in the matter's evidence is refused (for an upload, unless it is the file of a
+// firm-drive record, which the upload takes in); an item the user may not see is reported
+// without naming it.
+function refuseDuplicate(world: World, matterId: string, sha256: string, takesFirmDrive: boolean): void {
   const existing = world.evidence.find((e) => e.matterId === matterId && e.sha256 === sha256.toLowerCase());
-  if (!existing) return;
+  if (!existing || (takesFirmDrive && existing === firmDriveRecord(world, matterId, sha256))) return;
   if (existing.screened) throw new ApiError(409, "duplicate", "This file is already in evidence.", { duplicateOf: null });
   throw new ApiError(409, "duplicate", `This file is already in evidence as ${existing.code}.`, {
     duplicateOf: { id: existing.id, code: existing.code },
@@ -45,7 +55,7 @@ function open(ctx: Context): Reply {
   const world = ctx.world;
   const sha256 = body.sha256 as string;
   const size = body.size as number;
-  refuseDuplicate(world, matter.id, sha256);
+  refuseDuplicate(world, matter.id, sha256, true);
   for (const upload of world.uploads.values()) {
     const same = upload.matterId === matter.id && upload.userId === ctx.session.userId && upload.sha256 === sha256 && upload.size === size;
     if (same && upload.result === null) return json(200, status(upload));
@@ -180,7 +190,15 @@ async function complete(ctx: Context): Promise<Reply> {
     rmSync(upload.file, { force: true });
     throw new ApiError(422, "fingerprint_mismatch", "The file that arrived doesn't match its fingerprint. Add it again.");
   }
-  refuseDuplicate(world, matter.id, upload.sha256);
+  refuseDuplicate(world, matter.id, upload.sha256, true);
+  const kept = firmDriveRecord(world, matter.id, upload.sha256);
+  if (kept) {
+    // The record keeps its code, fields and links; only where its file lives changes.
+    Object.assign(kept, { location: "TAMBERON", path: null, file: upload.file, byteSize: upload.size, mimeType: upload.mimeType, integrityOk: true });
+    bump(kept);
+    upload.result = { id: kept.id, code: kept.code, title: kept.title, duplicateOf: null, reReadAs: null };
+    return json(200, upload.result);
+  }
   const item = newEvidence(world, matter, upload.userId, {
     filename: upload.filename,
     mimeType: upload.mimeType,
@@ -198,7 +216,7 @@ function register(ctx: Context): Reply {
   const matter = writableMatter(ctx);
   const body = jsonBody(ctx, "DriveRegisterRequest");
   const world = ctx.world;
-  refuseDuplicate(world, matter.id, body.sha256 as string);
+  refuseDuplicate(world, matter.id, body.sha256 as string, false);
   const item = newEvidence(world, matter, ctx.session.userId, {
     filename: body.filename as string,
     mimeType: body.mimeType as string,

@@ -20,7 +20,7 @@ import { Notices } from "../Notices";
 import { Checkbox, DateInput, FormField, FormGrid, SelectInput, TextArea, TextInput } from "../fields";
 import type { GridColumn } from "../gridModel";
 import { EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose } from "../Inspector";
-import { matchesFilter } from "../matchesFilter";
+import { useFilteredRows } from "../matchesFilter";
 import type { MenuItem } from "../menuModel";
 import { ConfirmSheet, SheetDialog } from "../SheetDialog";
 import { performOnce, performUndoable, redoLast, redoStack, undoLast, undoStack } from "../undo";
@@ -147,6 +147,8 @@ function TimedMount({ name, children }: { name: string; children: ReactNode }) {
   return children;
 }
 
+const sampleFilterFields = (doc: SampleDoc) => [doc.code, doc.title, doc.type, doc.custodian, doc.status.label];
+
 function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: string) => void }) {
   const [removed, setRemoved] = useState<ReadonlySet<string>>(() => new Set());
   const [filter, setFilter] = useState("");
@@ -160,15 +162,8 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
     () => ({ flagged: present.filter((doc) => doc.flagged).length, privileged: present.filter((doc) => doc.privileged).length }),
     [present],
   );
-  const rows = useMemo(
-    () =>
-      present.filter(
-        (doc) =>
-          (tab === "all" || (tab === "flagged" && doc.flagged) || (tab === "privileged" && doc.privileged)) &&
-          matchesFilter(filter, doc.code, doc.title, doc.type, doc.custodian, doc.status.label),
-      ),
-    [present, tab, filter],
-  );
+  const inTab = useMemo(() => present.filter((doc) => tab === "all" || (tab === "flagged" && doc.flagged) || (tab === "privileged" && doc.privileged)), [present, tab]);
+  const rows = useFilteredRows(inTab, filter, sampleFilterFields);
   const single = selection.length === 1 ? present.find((doc) => doc.id === selection[0]) : undefined;
 
   const remove = (chosen: SampleDoc[]) => {

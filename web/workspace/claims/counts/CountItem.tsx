@@ -23,8 +23,8 @@ import {
   wordOf,
 } from "../labels";
 import type { CountAllegationView, CountEvidenceView, CountView, CountWitnessView, ElementView, GapView } from "../mappers";
-import { ChipRow, ClaimsEmpty, ElementPanel, EvidenceChip, LabelPill, SupportMeter, copyText as copy } from "../pieces";
-import { failureStatus, useCount } from "../queries";
+import { ChipRow, ClaimsEmpty, ClaimsPending, ElementPanel, EvidenceChip, LabelPill, SupportMeter, copyText as copy } from "../pieces";
+import { useCount } from "../queries";
 import { askAboutCount, countElementColumns, countPermissions, elementRefsText, factRefsText, gapStatusChange } from "./countsModel";
 import { elementWitnesses } from "./CountsArea";
 import { AssessElementDialog, EditCountDialog } from "./dialogs";
@@ -54,11 +54,8 @@ export function CountItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mod
   const can = countPermissions(ctx);
   const may = { edit: can.edit && !compact, assess: can.assess && !compact, gaps: can.gaps && !compact, ask: can.ask && !compact };
 
-  if (query.isError) {
-    return <ClaimsEmpty icon={Scale} title={failureStatus(query.error) === 404 ? "Not found" : "Can’t open this count"} />;
-  }
   const count = query.data;
-  if (!count || String(count.number) !== id) return <ClaimsEmpty icon={Scale} title="Opening…" />;
+  if (!count || String(count.number) !== id) return <ClaimsPending query={query} icon={Scale} failure="Can’t open this count" />;
 
   const current = count.elements.find((e) => e.id === chosen) ?? count.elements[0];
   const makeCurrent = (elementId: string | undefined) => {

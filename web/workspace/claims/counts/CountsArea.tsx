@@ -9,12 +9,15 @@ import {
   AreaToolbar,
   DataGrid,
   EmptyInspector,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
   KeyValueList,
   LinkRow,
   matchesFilter,
+  RefreshNotice,
+  useViewState,
   type MenuItem,
 } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
@@ -38,7 +41,9 @@ export function CountsArea({ ctx }: { ctx: AreaContext }) {
   const m = ctx.matterId;
   const may = countPermissions(ctx);
   const counts = useCounts(m);
+  const countsReading = useViewState(counts);
   const elements = useElements(m);
+  const elementsReading = useViewState(elements);
   const [tab, setTab] = useState<Tab>("counts");
   const [filter, setFilter] = useState("");
   const [countSelection, setCountSelection] = useState<string[]>([]);
@@ -121,6 +126,7 @@ export function CountsArea({ ctx }: { ctx: AreaContext }) {
           ))}
         </div>
       </AreaToolbar>
+      <RefreshNotice state={countsReading.state} onRetry={countsReading.retry} />
       <div className="split">
         {tab === "counts" ? (
           <DataGrid<CountRow>
@@ -132,8 +138,7 @@ export function CountsArea({ ctx }: { ctx: AreaContext }) {
             defaultSort={{ key: "number", dir: 1 }}
             label="Counts"
             minWidth={820}
-            loading={counts.isPending}
-            empty={<ClaimsEmpty icon={Scale} title={filtered ? "No matches" : "No counts yet"} />}
+            {...gridReading(countsReading.state, <ClaimsEmpty icon={Scale} title={filtered ? "No matches" : "No counts yet"} />, countsReading.retry)}
             onOpen={(c) => openCount(c, "tab")}
             onOpenWindow={(c) => openCount(c, "window")}
             onQuickLook={(c) => openCount(c, "look")}
@@ -149,8 +154,7 @@ export function CountsArea({ ctx }: { ctx: AreaContext }) {
             defaultSort={{ key: "count", dir: 1 }}
             label="All elements"
             minWidth={900}
-            loading={elements.isPending}
-            empty={<ClaimsEmpty icon={Scale} title={filtered ? "No matches" : "No elements yet"} />}
+            {...gridReading(elementsReading.state, <ClaimsEmpty icon={Scale} title={filtered ? "No matches" : "No elements yet"} />, elementsReading.retry)}
             onOpen={(e) => openElement(e, "tab")}
             onOpenWindow={(e) => openElement(e, "window")}
             onQuickLook={(e) => openElement(e, "look")}

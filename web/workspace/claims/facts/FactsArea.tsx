@@ -4,24 +4,27 @@ import { ListChecks, Plus, Sparkles, Trash2, Unlink, Users, FileText } from "luc
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { modKeyLabel } from "../../../bridge";
 import { countTitle, formatDate, NewWindowButton, romanNumeral, type AreaContext, type ItemMode } from "../../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, Prose, type MenuItem } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, Prose, QueryNotice, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
 import { claimsSeverityLabels, elementLabel, factStatusLabels, factTitle, knowledgeLabels, labelOf, relationLabels, relationTone, wordOf } from "../labels";
 import type { FactRow, FactView } from "../mappers";
-import { ChipRow, ClaimsEmpty, EvidenceChip, LabelPill, copyText as copy } from "../pieces";
-import { failureStatus, useFact, useFacts } from "../queries";
+import { ChipRow, ClaimsEmpty, ClaimsPending, EvidenceChip, LabelPill, copyText as copy } from "../pieces";
+import { useFact, useFacts } from "../queries";
 import { FactDialogs } from "./dialogs";
 import { askAboutFact, canAskAboutFacts, canEditFacts, factAmountText, factColumns, factFilterFields, type FactDialogRequest } from "./factsModel";
 
+const noFacts: FactRow[] = [];
+
 export function FactsArea({ ctx }: { ctx: AreaContext }) {
   const facts = useFacts(ctx.matterId);
+  const factsReading = useViewState(facts);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const [dialog, setDialog] = useState<FactDialogRequest | null>(null);
   const edit = canEditFacts(ctx);
   const ask = canAskAboutFacts(ctx);
   const columns = useMemo(() => factColumns(ctx), [ctx]);
-  const rows = useMemo(() => (facts.data?.items ?? []).filter((f) => matchesFilter(filter, ...factFilterFields(f))), [facts.data, filter]);
+  const rows = useFilteredRows(facts.data?.items ?? noFacts, filter, factFilterFields);
 
   // Ids that left the list on a reload leave the selection too.
   useEffect(() => {
@@ -72,6 +75,7 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
           onFilter={setFilter}
           onAdd={edit ? () => setDialog({ kind: "add" }) : undefined}
         />
+      <RefreshNotice state={factsReading.state} onRetry={factsReading.retry} />
       <div className="split">
         <DataGrid<FactRow>
           rows={rows}
@@ -82,8 +86,7 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
           defaultSort={{ key: "number", dir: 1 }}
           label="Facts"
           minWidth={860}
-          loading={facts.isPending}
-          empty={<ClaimsEmpty title={filter.trim() !== "" ? "No matches" : "No facts yet"} />}
+          {...gridReading(factsReading.state, <ClaimsEmpty title={filter.trim() !== "" ? "No matches" : "No facts yet"} />, factsReading.retry)}
           onOpen={(f) => open(f, "tab")}
           onOpenWindow={(f) => open(f, "window")}
           onQuickLook={(f) => open(f, "look")}
@@ -283,9 +286,13 @@ export function FactInspector({ ctx, id, onEdit }: { ctx: AreaContext; id: strin
 export function FactItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mode: ItemMode }) {
   const query = useFact(ctx.matterId, id);
   const [edit, setEdit] = useState<FactDialogRequest | null>(null);
-  if (query.isError) return <ClaimsEmpty title={failureStatus(query.error) === 404 ? "Not found" : "Can’t open this fact"} />;
-  if (!query.data || query.data.id !== id) return <ClaimsEmpty title="Opening…" />;
-  return <FactBody ctx={ctx} data={query.data} mode={mode} edit={edit} setEdit={setEdit} />;
+  if (!query.data || query.data.id !== id) return <ClaimsPending query={query} failure="Can’t open this fact" />;
+  return (
+    <>
+      <QueryNotice query={query} />
+      <FactBody ctx={ctx} data={query.data} mode={mode} edit={edit} setEdit={setEdit} />
+    </>
+  );
 }
 
 export function FactBody({

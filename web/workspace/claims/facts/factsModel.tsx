@@ -41,8 +41,9 @@ export function canEditFacts(ctx: AreaContext): boolean {
   return !ctx.readOnly && ctx.can("fact.edit");
 }
 
+/** Asking only reads the record, so a read-only case may still ask. */
 export function canAskAboutFacts(ctx: AreaContext): boolean {
-  return !ctx.readOnly && ctx.can("assistant.panel");
+  return ctx.can("assistant.panel");
 }
 
 export function askAboutFact(ctx: AreaContext, fact: { id: string; number: number }): void {

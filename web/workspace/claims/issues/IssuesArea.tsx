@@ -9,6 +9,7 @@ import {
   EmptyInspector,
   FormField,
   FormGrid,
+  gridReading,
   Inspector,
   InspectorHead,
   InspectorSection,
@@ -16,10 +17,12 @@ import {
   LinkRow,
   matchesFilter,
   Prose,
+  RefreshNotice,
   SelectInput,
   SheetDialog,
   TextArea,
   TextInput,
+  useViewState,
   type GridColumn,
   type MenuItem,
 } from "../../../shell/kit";
@@ -38,8 +41,8 @@ import {
   wordOf,
 } from "../labels";
 import { contradictionTitle, isOpenIssue, type ContradictionRow, type ContradictionView, type IssueRow, type IssueView, type SourceView } from "../mappers";
-import { ChipRow, ClaimsEmpty, LabelPill, WitnessLinkRow, copyText as copy } from "../pieces";
-import { failureStatus, useContradiction, useContradictions, useIssue, useIssues } from "../queries";
+import { ChipRow, ClaimsEmpty, ClaimsPending, LabelPill, WitnessLinkRow, copyText as copy } from "../pieces";
+import { useContradiction, useContradictions, useIssue, useIssues } from "../queries";
 
 /** Title and code, or the title alone. */
 export function issueWindowTitle(issue: { code: string; title: string }): string {
@@ -84,6 +87,7 @@ const issueColumns: GridColumn<IssueRow>[] = [
 
 export function IssuesArea({ ctx }: { ctx: AreaContext }) {
   const issues = useIssues(ctx.matterId);
+  const issuesReading = useViewState(issues);
   const actions = useClaimsActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -140,6 +144,7 @@ export function IssuesArea({ ctx }: { ctx: AreaContext }) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={issuesReading.state} onRetry={issuesReading.retry} />
       <div className="split">
         <DataGrid<IssueRow>
           rows={rows}
@@ -150,8 +155,7 @@ export function IssuesArea({ ctx }: { ctx: AreaContext }) {
           defaultSort={{ key: "severity", dir: 1 }}
           label="Issues"
           minWidth={860}
-          loading={issues.isPending}
-          empty={<ClaimsEmpty icon={TriangleAlert} title={filter.trim() !== "" ? "No matches" : "No open issues"} />}
+          {...gridReading(issuesReading.state, <ClaimsEmpty icon={TriangleAlert} title={filter.trim() !== "" ? "No matches" : "No open issues"} />, issuesReading.retry)}
           onOpen={(i) => ctx.openItem("issue", i.id, issueCaption(i))}
           onOpenWindow={(i) => ctx.openWindow("issue", i.id, issueWindowTitle(i))}
           onQuickLook={(i) => ctx.quickLook("issue", i.id, issueWindowTitle(i))}
@@ -238,9 +242,8 @@ export function IssueInspector({ ctx, id, onResolve }: { ctx: AreaContext; id: s
 export function IssueItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mode: ItemMode }) {
   const query = useIssue(ctx.matterId, id);
   const [resolving, setResolving] = useState<IssueView | null>(null);
-  if (query.isError) return <ClaimsEmpty icon={TriangleAlert} title={failureStatus(query.error) === 404 ? "Not found" : "Can’t open this issue"} />;
   const d = query.data;
-  if (!d || d.id !== id) return <ClaimsEmpty icon={TriangleAlert} title="Opening…" />;
+  if (!d || d.id !== id) return <ClaimsPending query={query} icon={TriangleAlert} failure="Can’t open this issue" />;
   const target = issueTarget(ctx, d);
   return (
     <div className="claims-area">
@@ -397,6 +400,7 @@ type Deciding = { id: string; initial?: string };
 
 export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
   const list = useContradictions(ctx.matterId);
+  const reading = useViewState(list);
   const actions = useClaimsActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
@@ -434,6 +438,7 @@ export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
   return (
     <div className="main claims-area">
       <AreaToolbar title="Contradictions" count={total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector} />
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<ContradictionRow>
           rows={rows}
@@ -444,8 +449,7 @@ export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
           defaultSort={{ key: "code", dir: 1 }}
           label="Contradictions"
           minWidth={860}
-          loading={list.isPending}
-          empty={<ClaimsEmpty icon={ArrowLeftRight} title={filter.trim() !== "" ? "No matches" : "None recorded"} />}
+          {...gridReading(reading.state, <ClaimsEmpty icon={ArrowLeftRight} title={filter.trim() !== "" ? "No matches" : "None recorded"} />, reading.retry)}
           onOpen={(c) => ctx.openItem("contradiction", c.id, c.code)}
           onOpenWindow={(c) => ctx.openWindow("contradiction", c.id, contradictionTitle(c))}
           onQuickLook={(c) => ctx.quickLook("contradiction", c.id, contradictionTitle(c))}
@@ -587,10 +591,8 @@ export function ContradictionInspector({ ctx, id, onDecide }: { ctx: AreaContext
 export function ContradictionItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mode: ItemMode }) {
   const query = useContradiction(ctx.matterId, id);
   const [deciding, setDeciding] = useState<Deciding | null>(null);
-  if (query.isError)
-    return <ClaimsEmpty icon={ArrowLeftRight} title={failureStatus(query.error) === 404 ? "Not found" : "Can’t open this contradiction"} />;
   const d = query.data;
-  if (!d || d.id !== id) return <ClaimsEmpty icon={ArrowLeftRight} title="Opening…" />;
+  if (!d || d.id !== id) return <ClaimsPending query={query} icon={ArrowLeftRight} failure="Can’t open this contradiction" />;
   const decide = canDecideContradictions(ctx) && mode !== "compact" ? (cid: string) => setDeciding({ id: cid }) : undefined;
   const names = peopleNames(d);
   return (

@@ -1,9 +1,9 @@
 import { FileText } from "lucide-react";
 import { useState } from "react";
 import { formatDateTime, NewWindowButton, type ItemViewProps } from "../../../shell";
-import { Inspector, InspectorHead } from "../../../shell/kit";
+import { Inspector, InspectorHead, RefreshNotice, useRecordState } from "../../../shell/kit";
 import { affidavitStatusLabels, pillOf } from "../labels";
-import { ItemError, Opening, StatusPill } from "../parts";
+import { ItemPending, StatusPill } from "../parts";
 import { recordFor, useAffidavit } from "../queries";
 import { AffidavitDetails, AffidavitDialogs, AffidavitReviewButtons, type AffidavitDialog } from "./AffidavitsArea";
 
@@ -11,12 +11,13 @@ export function AffidavitItem({ ctx, id, mode }: ItemViewProps) {
   const query = useAffidavit(ctx.matterId, id);
   const affidavit = recordFor(query.data, id);
   const [dialog, setDialog] = useState<AffidavitDialog>(null);
-  if (query.isError) return <ItemError error={query.error} />;
-  if (!affidavit) return <Opening />;
+  const reading = useRecordState(query, affidavit);
+  if (!affidavit) return <ItemPending state={reading.state} onRetry={reading.retry} />;
   const compact = mode === "compact";
   const status = pillOf(affidavitStatusLabels, affidavit.status);
   return (
     <div className="main people-item" data-testid="affidavit-item">
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="toolbar people-paper-tools">
         <h2 className="h ellipsis">{affidavit.title}</h2>
         <StatusPill pill={status} />

@@ -1,11 +1,11 @@
 import { Check, FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, SheetDialog, TextArea, type GridColumn, type MenuItem } from "../../../shell/kit";
+import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, RefreshNotice, SheetDialog, TextArea, useFilteredRows, useViewState } from "../../../shell/kit";
 import { emptyValue, formatDateTime, type AreaContext, type ListViewProps } from "../../../shell";
 import type { people } from "../../../model";
 import { affidavitStatusLabels, pillOf } from "../labels";
 import { dayText, EmptyState, listStatus, StatusPill } from "../parts";
-import { useFilteredRows, useKeptSelection } from "../hooks";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useAffidavit, useAffidavits } from "../queries";
 import { isReviewable, useAffidavitActions } from "./affidavitActions";
 
@@ -52,6 +52,7 @@ function affidavitFilterFields(row: people.AffidavitSummary): unknown[] {
 
 export function AffidavitsArea({ ctx }: ListViewProps) {
   const query = useAffidavits(ctx.matterId);
+  const reading = useViewState(query);
   const actions = useAffidavitActions(ctx.matterId);
   const [filter, setFilter] = useState("");
   const [dialog, setDialog] = useState<AffidavitDialog>(null);
@@ -68,6 +69,7 @@ export function AffidavitsArea({ ctx }: ListViewProps) {
   return (
     <div className="main people-area">
       <AreaToolbar title="Affidavits" count={query.data?.total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector} />
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<Summary>
           rows={shown}
@@ -78,8 +80,7 @@ export function AffidavitsArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "title", dir: 1 }}
           label="Affidavits"
           minWidth={740}
-          loading={query.isPending}
-          empty={<EmptyState icon={<FileText className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No statements yet"} />}
+          {...gridReading(reading.state, <EmptyState icon={<FileText className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No statements yet"} />, reading.retry)}
           onOpen={(row) => ctx.openItem("affidavit", row.id, row.title)}
           onOpenWindow={(row) => ctx.openWindow("affidavit", row.id, row.title)}
           onQuickLook={(row) => ctx.quickLook("affidavit", row.id, row.title)}

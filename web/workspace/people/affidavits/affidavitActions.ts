@@ -5,7 +5,7 @@ import { useMemo } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { apiSend } from "../../../bridge";
 import { fillPath, people, routes } from "../../../model";
-import { performOnce } from "../../../shell/kit";
+import { onceEach, performOnce } from "../../../shell/kit";
 import { refreshPeople } from "../queries";
 
 type Statement = Pick<people.AffidavitSummary, "id" | "title" | "status">;
@@ -32,7 +32,7 @@ export function affidavitActions(matterId: string, refresh: () => unknown) {
     const path = fillPath(routes.affidavitReview.path, { matterId, affidavitId: affidavit.id });
     return performOnce(toasts[decision](affidavit.title), () => apiSend("POST", path, body), refresh);
   }
-  return { review };
+  return onceEach(`affidavits:${matterId}`, { review });
 }
 
 export function useAffidavitActions(matterId: string) {

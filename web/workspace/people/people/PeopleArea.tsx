@@ -1,11 +1,11 @@
 import { FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type GridColumn } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { canEditPeople, EmptyState, listStatus, StatusPill } from "../parts";
-import { useFilteredRows, useKeptSelection } from "../hooks";
+import { useKeptSelection } from "../hooks";
 import { recordFor, usePeople, usePerson } from "../queries";
 import { joinDot } from "../witnesses/WitnessesArea";
 import { AddPersonDialog, PersonDialogs, type PersonDialog } from "./PersonDialogs";
@@ -48,6 +48,7 @@ export function personFilterFields(row: PersonRow): unknown[] {
 
 export function PeopleArea({ ctx }: ListViewProps) {
   const query = usePeople(ctx.matterId);
+  const reading = useViewState(query);
   const [filter, setFilter] = useState("");
   const [dialog, setDialog] = useState<PersonDialog>(null);
   const [adding, setAdding] = useState(false);
@@ -74,6 +75,7 @@ export function PeopleArea({ ctx }: ListViewProps) {
         ) : null}
         {toResolve > 0 ? <span className="pill amber">{`${toResolve} to resolve`}</span> : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<PersonRow>
           rows={shown}
@@ -84,8 +86,7 @@ export function PeopleArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "name", dir: 1 }}
           label="People"
           minWidth={820}
-          loading={query.isPending}
-          empty={<EmptyState icon={<Users className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No people yet"} />}
+          {...gridReading(reading.state, <EmptyState icon={<Users className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No people yet"} />, reading.retry)}
           onOpen={(row) => ctx.openItem("person", row.id, row.fullName)}
           onOpenWindow={(row) => ctx.openWindow("person", row.id, row.fullName)}
           onQuickLook={(row) => ctx.quickLook("person", row.id, row.fullName)}

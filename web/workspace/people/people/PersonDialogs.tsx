@@ -26,7 +26,7 @@ export function AddPersonDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; o
       onSubmit={() =>
         void submit(async () => {
           const id = await actions.create(fields);
-          if (id !== null) onAdded(id);
+          if (typeof id === "string") onAdded(id);
           return id;
         })
       }

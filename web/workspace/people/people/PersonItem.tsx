@@ -1,8 +1,9 @@
 import { useState, type ReactNode } from "react";
 import { emptyValue, NewWindowButton, type ItemViewProps } from "../../../shell";
+import { RefreshNotice, useRecordState } from "../../../shell/kit";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import { witnessInitials } from "../mappers";
-import { Avatar, ItemError, Opening, StatusPill } from "../parts";
+import { Avatar, ItemPending, StatusPill } from "../parts";
 import { recordFor, usePerson } from "../queries";
 import { joinDot } from "../witnesses/WitnessesArea";
 import { PersonDialogs, type PersonDialog } from "./PersonDialogs";
@@ -17,8 +18,8 @@ export function PersonItem({ ctx, id, mode }: ItemViewProps) {
   const query = usePerson(ctx.matterId, id);
   const person = recordFor(query.data, id);
   const [dialog, setDialog] = useState<PersonDialog>(null);
-  if (query.isError) return <ItemError error={query.error} />;
-  if (!person) return <Opening />;
+  const reading = useRecordState(query, person);
+  if (!person) return <ItemPending state={reading.state} onRetry={reading.retry} />;
   const compact = mode === "compact";
   const tone = person.identity === "RESOLVED" ? "brand" : person.identity ? "amber" : "slate";
   const details: [string, ReactNode][] = [
@@ -36,6 +37,7 @@ export function PersonItem({ ctx, id, mode }: ItemViewProps) {
 
   return (
     <div className="main people-item" data-testid="person-item">
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="people-head">
         {person.kind === "INDIVIDUAL" && person.category !== "COURT" ? (
           <Avatar initials={witnessInitials(person.fullName)} tone={tone} size="large" />

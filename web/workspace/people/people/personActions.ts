@@ -6,7 +6,7 @@ import { useMemo } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { apiSend } from "../../../bridge";
 import { fillPath, people, routes } from "../../../model";
-import { performOnce, performUndoable } from "../../../shell/kit";
+import { onceEach, performOnce, performUndoable } from "../../../shell/kit";
 import { withPeopleConflictMessage } from "../conflict";
 import type { PersonView } from "../mappers";
 import { refreshPeople } from "../queries";
@@ -142,7 +142,8 @@ export function personActions(matterId: string, refresh: () => unknown) {
     return performOnce(`Merged ${person.fullName} into ${into.fullName}`, () => apiSend("POST", `${personPath(person.id)}/merge`, body), refresh);
   }
 
-  return { create, update, resolve, merge };
+  // One person write at a time: a second press while one runs does nothing.
+  return onceEach(`people:${matterId}`, { create, update, resolve, merge });
 }
 
 export function usePersonActions(matterId: string) {

@@ -29,7 +29,7 @@ export function AddWitnessDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; 
       onSubmit={() =>
         void submit(async () => {
           const id = await actions.create(fields);
-          if (id !== null) onAdded(id);
+          if (typeof id === "string") onAdded(id);
           return id;
         })
       }

@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Check, Circle, FileText, Scale, Sparkles, Trash2, Users } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { DataGrid, LinkRow, SubTabs, type GridColumn, type MenuItem } from "../../../shell/kit";
-import { emptyValue, NewWindowButton, type AreaContext, type ItemViewProps } from "../../../shell";
+import { DataGrid, type GridColumn, LinkRow, type MenuItem, RefreshNotice, SubTabs, useRecordState } from "../../../shell/kit";
+import { type AreaContext, emptyValue, itemTarget, type ItemViewProps, NewWindowButton, openTarget } from "../../../shell";
 import {
   affidavitStatusLabels,
   contradictionStatusLabels,
@@ -17,7 +17,7 @@ import {
   stanceLabels,
 } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
-import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, ItemError, listStatus, Opening, StatusPill } from "../parts";
+import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, listStatus, ItemPending, StatusPill } from "../parts";
 import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness } from "../queries";
 import { useWitnessActions } from "./useWitnessActions";
@@ -57,14 +57,15 @@ export function WitnessItem({ ctx, id, mode }: ItemViewProps) {
     if (!compact && !statusTabs.has(tab)) ctx.setStatus("");
   }, [ctx, tab, compact]);
 
-  if (query.isError) return <ItemError error={query.error} />;
-  if (!witness) return <Opening />;
+  const reading = useRecordState(query, witness);
+  if (!witness) return <ItemPending state={reading.state} onRetry={reading.retry} />;
   const stance = witness.stance ? pillOf(stanceLabels, witness.stance) : null;
   const tabs = witnessTabs(witness);
   const active = tabs.some((entry) => entry.key === tab) ? tab : "overview";
 
   return (
     <div className="main people-item" data-testid="witness-item">
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="people-head">
         <Avatar initials={witness.initials} tone={stance?.tone} size="large" />
         <div className="people-head-text">
@@ -152,7 +153,7 @@ function CountLinks({ ctx, witness, none = "None linked" }: { ctx: AreaContext; 
           key={count.id}
           icon={<Scale className="i" aria-hidden />}
           label={countLinkLabel(count.number, count.title)}
-          onClick={() => ctx.openItem("count", count.id, countLinkLabel(count.number, count.title))}
+          onClick={() => openTarget(ctx, itemTarget("count", count), countLinkLabel(count.number, count.title))}
         />
       ))}
     </div>
@@ -204,7 +205,7 @@ export function WitnessOverview({ ctx, witness, compact = false }: { ctx: AreaCo
                   icon={<FileText className="i" aria-hidden />}
                   label={affidavit.title}
                   detail={pillOf(affidavitStatusLabels, affidavit.status).label}
-                  onClick={() => ctx.openItem("affidavit", affidavit.id, affidavit.title)}
+                  onClick={() => openTarget(ctx, itemTarget("affidavit", affidavit), affidavit.title)}
                 />
               ))}
             </div>
@@ -301,7 +302,7 @@ export function WitnessFactsTab({ ctx, witness }: { ctx: AreaContext; witness: W
       label="Facts"
       minWidth={760}
       empty={<EmptyState icon={<Users className="i" aria-hidden />} text="No facts linked" />}
-      onOpen={(row) => ctx.openItem("fact", row.id, row.code)}
+      onOpen={(row) => openTarget(ctx, itemTarget("fact", row), row.code)}
       onOpenWindow={(row) => ctx.openWindow("fact", row.id, row.code)}
       onQuickLook={(row) => ctx.quickLook("fact", row.id, row.code)}
     />
@@ -345,7 +346,7 @@ export function WitnessDocumentsTab({ ctx, witness }: { ctx: AreaContext; witnes
       label="Evidence"
       minWidth={640}
       empty={<EmptyState icon={<FileText className="i" aria-hidden />} text="No evidence linked" />}
-      onOpen={(row) => ctx.openItem("evidence", row.id, row.code)}
+      onOpen={(row) => openTarget(ctx, itemTarget("evidence", row), row.code)}
       onOpenWindow={(row) => ctx.openWindow("evidence", row.id, title(row))}
       onQuickLook={(row) => ctx.quickLook("evidence", row.id, title(row))}
     />
@@ -438,7 +439,7 @@ export function WitnessContradictionsTab({ ctx, witness }: { ctx: AreaContext; w
       {witness.contradictionRecords.map((record) => (
         <section key={record.id} className="panel">
           <div className="ph">
-            <button type="button" className="people-link" onClick={() => ctx.openItem("contradiction", record.id, record.code)}>
+            <button type="button" className="people-link" onClick={() => openTarget(ctx, itemTarget("contradiction", record), record.code)}>
               {record.code}
             </button>
             <StatusPill pill={pillOf(contradictionStatusLabels, record.status)} />

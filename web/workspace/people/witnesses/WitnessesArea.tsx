@@ -1,11 +1,11 @@
 import { Briefcase, FileText, Link2, MessageSquare, Scale, Sparkles, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { AreaToolbar, DataGrid, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type GridColumn } from "../../../shell/kit";
-import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
+import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
+import { type AreaContext, emptyValue, itemTarget, type ListViewProps, openTarget } from "../../../shell";
 import { affidavitStatusLabels, disclosureStatusLabels, pillOf, stanceLabels } from "../labels";
 import type { WitnessRow, WitnessView } from "../mappers";
 import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, listStatus } from "../parts";
-import { useFilteredRows, useKeptSelection } from "../hooks";
+import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness, useWitnesses } from "../queries";
 import { AddWitnessDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
 import { askAboutWitness, witnessListMenu } from "./witnessMenus";
@@ -49,6 +49,7 @@ export function witnessFilterFields(row: WitnessRow): unknown[] {
 
 export function WitnessesArea({ ctx }: ListViewProps) {
   const query = useWitnesses(ctx.matterId);
+  const reading = useViewState(query);
   const [filter, setFilter] = useState("");
   const [dialog, setDialog] = useState<WitnessDialog>(null);
   const [adding, setAdding] = useState(false);
@@ -61,7 +62,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
     if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "witnesses"));
   }, [ctx, query.data, selection.length]);
 
-  const open = (row: WitnessRow) => ctx.openItem("witness", row.id, row.fullName);
+  const open = (row: WitnessRow) => openTarget(ctx, itemTarget("witness", row), row.fullName);
   const single = selection.length === 1 ? rows.find((row) => row.id === selection[0]) : undefined;
 
   return (
@@ -80,6 +81,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
           </button>
         ) : null}
       </AreaToolbar>
+      <RefreshNotice state={reading.state} onRetry={reading.retry} />
       <div className="split">
         <DataGrid<WitnessRow>
           rows={shown}
@@ -90,8 +92,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
           defaultSort={{ key: "name", dir: 1 }}
           label="Witnesses"
           minWidth={820}
-          loading={query.isPending}
-          empty={<EmptyState icon={<Users className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No witnesses yet"} />}
+          {...gridReading(reading.state, <EmptyState icon={<Users className="i" aria-hidden />} text={filter.trim() !== "" ? "No matches" : "No witnesses yet"} />, reading.retry)}
           onOpen={open}
           onOpenWindow={(row) => ctx.openWindow("witness", row.id, row.fullName)}
           onQuickLook={(row) => ctx.quickLook("witness", row.id, row.fullName)}
@@ -130,7 +131,7 @@ export function WitnessInspector({ ctx, id, onDialog }: { ctx: AreaContext; id: 
             key={count.id}
             icon={<Scale className="i" aria-hidden />}
             label={countLinkLabel(count.number, count.title)}
-            onClick={() => ctx.openItem("count", count.id, countLinkLabel(count.number, count.title))}
+            onClick={() => openTarget(ctx, itemTarget("count", count), countLinkLabel(count.number, count.title))}
           />
         ))}
       </InspectorSection>
@@ -142,7 +143,7 @@ export function WitnessInspector({ ctx, id, onDialog }: { ctx: AreaContext; id: 
             icon={<Link2 className="i" aria-hidden />}
             label={link.code}
             detail={link.relation === "CONTRADICTS" ? "Contradicts" : undefined}
-            onClick={() => ctx.openItem("fact", link.id, link.code)}
+            onClick={() => openTarget(ctx, itemTarget("fact", link), link.code)}
           />
         ))}
       </InspectorSection>
@@ -153,7 +154,7 @@ export function WitnessInspector({ ctx, id, onDialog }: { ctx: AreaContext; id: 
             key={document.id}
             icon={<FileText className="i" aria-hidden />}
             label={`${document.code} · ${document.title}`}
-            onClick={() => ctx.openItem("evidence", document.id, document.code)}
+            onClick={() => openTarget(ctx, itemTarget("evidence", document), document.code)}
           />
         ))}
       </InspectorSection>
@@ -172,7 +173,7 @@ export function WitnessInspector({ ctx, id, onDialog }: { ctx: AreaContext; id: 
               icon={<FileText className="i" aria-hidden />}
               label={affidavit.title}
               detail={pillOf(affidavitStatusLabels, affidavit.status).label}
-              onClick={() => ctx.openItem("affidavit", affidavit.id, affidavit.title)}
+              onClick={() => openTarget(ctx, itemTarget("affidavit", affidavit), affidavit.title)}
             />
           ))}
         </InspectorSection>

@@ -1,6 +1,6 @@
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { useFilteredRows } from "./hooks";
+import { useFilteredRows } from "./matchesFilter";
 
 interface Row {
   name: string;

@@ -1,0 +1,142 @@
+// The program's web process module, loaded in every build from the folder
+// beside the executable. The shell hands a large answer to the page that
+// asked as a sealed read-only memfd in a "qj-answer" message to that page
+// (never to another one); the module keeps it for that page only, and gives
+// the page's bridge script a function that copies an answer into a Uint8Array
+// the page owns, once. Only the top frame of the program's own pages gets the
+// function, and the bridge script takes it off the window before any of the
+// page's own scripts run.
+//
+// The page gets a copy, not a view of the mapping: this WebKit ends the web
+// process when a script buffer is made over memory it did not allocate.
+#include "framework/shared_answer.hpp"
+
+#include <gio/gunixfdlist.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view app_origin = "app://localhost/";
+constexpr char const* take_function = "__qjTakeAnswer";
+constexpr auto answer_lifetime = std::chrono::seconds(30);
+
+qj::HeldAnswers& held()
+{
+    static qj::HeldAnswers answers(answer_lifetime);
+    return answers;
+}
+
+guint sweep_source = 0;
+
+bool is_own_page(char const* uri) { return uri && std::string_view(uri).starts_with(app_origin); }
+
+// Answers never taken are dropped once their lifetime is over.
+gboolean sweep(gpointer)
+{
+    held().drop_expired(qj::HeldAnswers::Clock::now());
+    if (held().waiting() > 0)
+        return G_SOURCE_CONTINUE;
+    sweep_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// The page's side: __qjTakeAnswer(token) answers the bytes of the answer sent
+// to this page under the token, or null when there is none (taken already,
+// expired, another page's, or more than this page can hold).
+JSCValue* take_answer(char const* token, gpointer data)
+{
+    auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+    JSCContext* context = jsc_context_get_current();
+    if (!page)
+        return jsc_value_new_null(context);
+    guint64 page_id = webkit_web_page_get_id(page);
+    bool own = is_own_page(webkit_web_page_get_uri(page));
+    g_object_unref(page);
+    auto answer = own && token ? held().take(page_id, token, qj::HeldAnswers::Clock::now()) : std::nullopt;
+    auto size = answer ? qj::sealed_answer_size(answer->get()) : std::nullopt;
+    if (!size)
+        return jsc_value_new_null(context);
+    JSCValue* bytes = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, *size);
+    if (!bytes || jsc_context_get_exception(context)) {
+        jsc_context_clear_exception(context);
+        if (bytes)
+            g_object_unref(bytes);
+        return jsc_value_new_null(context);
+    }
+    gsize length = 0;
+    auto* data_start = static_cast<std::byte*>(jsc_value_typed_array_get_data(bytes, &length));
+    if ((length > 0 && !data_start) || length != *size
+        || !qj::read_shared_answer(answer->get(), std::span<std::byte>(data_start, length))) {
+        g_object_unref(bytes);
+        return jsc_value_new_null(context);
+    }
+    return bytes;
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
+{
+    if (!webkit_frame_is_main_frame(frame))
+        return;
+    // A new document: whatever the last one never took is no longer wanted.
+    held().forget_page(webkit_web_page_get_id(page));
+    if (!is_own_page(webkit_frame_get_uri(frame)))
+        return;
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    auto* page_ref = g_new0(GWeakRef, 1);
+    g_weak_ref_init(page_ref, page);
+    JSCValue* function = jsc_value_new_function(
+        context, take_function, G_CALLBACK(take_answer), page_ref,
+        [](gpointer data) {
+            g_weak_ref_clear(static_cast<GWeakRef*>(data));
+            g_free(data);
+        },
+        JSC_TYPE_VALUE, 1, G_TYPE_STRING);
+    JSCValue* global = jsc_context_get_global_object(context);
+    jsc_value_object_define_property_data(global, take_function, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+    g_object_unref(global);
+    g_object_unref(function);
+    g_object_unref(context);
+}
+
+gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer)
+{
+    if (std::strcmp(webkit_user_message_get_name(message), "qj-answer") != 0)
+        return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING) || !descriptors
+        || g_unix_fd_list_get_length(descriptors) != 1)
+        return TRUE;
+    qj::SharedAnswer answer(g_unix_fd_list_get(descriptors, 0, nullptr));
+    if (!answer || !is_own_page(webkit_web_page_get_uri(page)))
+        return TRUE;
+    held().hold(webkit_web_page_get_id(page), g_variant_get_string(parameters, nullptr), std::move(answer),
+        qj::HeldAnswers::Clock::now());
+    if (!sweep_source)
+        sweep_source = g_timeout_add_seconds(5, sweep, nullptr);
+    return TRUE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
+{
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+    g_object_weak_ref(
+        G_OBJECT(page),
+        [](gpointer id, GObject*) {
+            held().forget_page(*static_cast<guint64*>(id));
+            delete static_cast<guint64*>(id);
+        },
+        new guint64(webkit_web_page_get_id(page)));
+}
+
+}
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension)
+{
+    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+    g_signal_connect(
+        webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared), nullptr);
+}
