@@ -318,11 +318,13 @@ asio::awaitable<Result<bool>> auth_restore(Application& application, std::string
 
 namespace {
 
-std::vector<std::string> windows_but_main(WindowSystem& windows)
+// The windows other than "main" and `kept` (the window that asked, which
+// closes itself once it is done).
+std::vector<std::string> windows_but_main(WindowSystem& windows, std::string const& kept = {})
 {
     std::vector<std::string> labels;
     for (auto const& label : windows.labels())
-        if (label != "main")
+        if (label != "main" && (kept.empty() || label != kept))
             labels.push_back(label);
     return labels;
 }
@@ -335,19 +337,20 @@ asio::awaitable<void> pause(std::chrono::milliseconds duration)
 }
 
 // Runs `work` on the UI thread and hands back the windows other than "main"
-// still open after it. The task polls for the answer rather than blocking a
-// worker of the runtime while the UI thread is busy.
-asio::awaitable<std::vector<std::string>> on_ui_then_list(Application& application, std::function<void(WindowSystem&)> work)
+// (and `kept`) still open after it. The task polls for the answer rather than
+// blocking a worker of the runtime while the UI thread is busy.
+asio::awaitable<std::vector<std::string>> on_ui_then_list(Application& application, std::function<void(WindowSystem&)> work,
+                                                          std::string const& kept)
 {
     struct Answer {
         std::mutex mutex;
         std::optional<std::vector<std::string>> labels;
     };
     auto answer = std::make_shared<Answer>();
-    application.ui().post([&application, answer, work = std::move(work)] {
+    application.ui().post([&application, answer, work = std::move(work), kept] {
         auto& windows = application.windows();
         work(windows);
-        auto left = windows_but_main(windows);
+        auto left = windows_but_main(windows, kept);
         std::lock_guard lock(answer->mutex);
         answer->labels = std::move(left);
     });
@@ -363,28 +366,40 @@ asio::awaitable<std::vector<std::string>> on_ui_then_list(Application& applicati
 
 }
 
+// Asks every window but "main" and `kept` to close and waits for them, at
+// most `idle_close_wait`, then destroys what is left. The close requests go
+// out while the session still holds, so a window that guards its close (a
+// paper with unsent text) can send it, or keep it on this computer, first.
+asio::awaitable<void> close_windows_first(Application& application, std::string const& kept)
+{
+    // Named here rather than made in the awaiting expressions: the
+    // coroutine frames then hold no temporaries of their own.
+    std::function<void(WindowSystem&)> ask = [&kept](WindowSystem& windows) {
+        for (auto const& label : windows_but_main(windows, kept))
+            windows.request_close(label);
+    };
+    std::function<void(WindowSystem&)> look = [](WindowSystem&) {};
+    std::function<void(WindowSystem&)> destroy = [&kept](WindowSystem& windows) {
+        for (auto const& label : windows_but_main(windows, kept))
+            windows.destroy(label);
+    };
+    auto left = co_await on_ui_then_list(application, ask, kept);
+    auto deadline = application.clock().now() + idle_close_wait;
+    while (!left.empty() && application.clock().now() < deadline) {
+        co_await pause(idle_close_poll);
+        left = co_await on_ui_then_list(application, look, kept);
+    }
+    if (!left.empty())
+        co_await on_ui_then_list(application, destroy, kept);
+}
+
 asio::awaitable<void> lock_idle(Application& application)
 {
     bool active = !(co_await copy_server_origin(application)).empty();
     if (!active)
         co_return;
-    // The close requests go out while the session still holds, so a window
-    // that guards its close can send its pending saves before the sign-out.
-    auto left = co_await on_ui_then_list(application, [](WindowSystem& windows) {
-        for (auto const& label : windows_but_main(windows))
-            windows.request_close(label);
-    });
-    auto deadline = application.clock().now() + idle_close_wait;
-    while (!left.empty() && application.clock().now() < deadline) {
-        co_await pause(idle_close_poll);
-        left = co_await on_ui_then_list(application, [](WindowSystem&) {});
-    }
-    if (!left.empty()) {
-        co_await on_ui_then_list(application, [](WindowSystem& windows) {
-            for (auto const& label : windows_but_main(windows))
-                windows.destroy(label);
-        });
-    }
+    std::string none;
+    co_await close_windows_first(application, none);
     // The windows sign out even when the keyring keeps the token: the note
     // keeps it from coming back at the next start.
     (void)co_await sign_out_session(application);
@@ -411,6 +426,10 @@ CommandTable server_commands()
         auto args = decode_arguments(call);
         if (!args)
             co_return Reply::rejection_text(args.error());
+        // Every other window closes first, as at the idle lock; the one that
+        // asked closes itself once the sign-out has answered.
+        std::string asking = call.window_label == "main" ? std::string() : call.window_label;
+        co_await close_windows_first(application, asking);
         co_return answer(co_await sign_out_session(application));
     };
     table.tasks["auth_restore"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {

@@ -36,6 +36,10 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
 inline constexpr std::chrono::milliseconds idle_close_wait {6'000};
 inline constexpr std::chrono::milliseconds idle_close_poll {50};
 
+// Asks every window but "main" and `kept` (empty for none) to close, waits
+// for them at most `idle_close_wait`, then destroys what is left.
+asio::awaitable<void> close_windows_first(Application& application, std::string const& kept);
+
 asio::awaitable<void> lock_idle(Application& application);
 
 }

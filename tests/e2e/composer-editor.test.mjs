@@ -6,7 +6,8 @@
 // read-only and exports through the scripted save dialog; the firm-drive
 // declaration held by the second attorney is read-only until he lets go, then
 // editable with his text; its saves send a fingerprint and a word count only;
-// a second copy that saved first wins, and Reload shows its text; its Word
+// a second copy that saved first makes this one's save a conflict, whose
+// text is in the draft, written first, and shown on Reload; its Word
 // file is made on this computer and read back by LibreOffice. Screenshots
 // of the papers (boxed and stacked captions, signature, tracked changes,
 // drifted citations, pleading paper) in both themes go to $QJ_SHOTS (default
@@ -257,7 +258,8 @@ describe("composer editor walk", () => {
     assert.equal(body.location, "FIRM_DRIVE");
     assert.equal(body.words, wordsOf(JSON.parse(draft)));
 
-    // Another copy on this computer saves first: this one is refused, and Reload shows the winner's text.
+    // Another copy on this computer saves first: this one is refused. Its text went to the draft before the
+    // service was asked, so nothing typed here is lost, and Reload shows the draft.
     await driver.switchTo(caseWindow);
     const current = await api("GET", composer(`/${declaration.id}`));
     const winner = paragraphs(["The winning copy of the declaration."]);
@@ -272,9 +274,9 @@ describe("composer editor walk", () => {
     await driver.switchTo(window);
     await driver.type(await editor(), "Mine ");
     await driver.waitFor(async () => (await bannerText())?.includes("Another copy of this document saved first."), { what: "the conflict banner" });
-    assert.match(readFileSync(join(caseFolder, "Composer", `${declaration.id}.json`), "utf8"), /The winning copy/, "the refused save left the winner's draft");
+    assert.match(readFileSync(join(caseFolder, "Composer", `${declaration.id}.json`), "utf8"), /Mine /, "the refused save's text is in the draft");
     await driver.click(await button("Reload"));
-    await driver.waitFor(async () => (await editable()) && (await paperText()) === "The winning copy of the declaration.", { what: "the winner's text" });
+    await driver.waitFor(async () => (await editable()) && /Mine /.test(await paperText()), { what: "the draft's text after Reload" });
     await closePaper(window, caseWindow);
   });
 
@@ -293,9 +295,9 @@ describe("composer editor walk", () => {
     // The service never saw the text: no export request went to it.
     assert.ok(!(await service.log()).entries.some((entry) => entry.pathname.startsWith(composer(`/${declaration.id}/export`))));
     const xml = execFileSync("unzip", ["-p", dest, "word/document.xml"], { encoding: "utf8" });
-    assert.match(xml, /The winning copy of the declaration\./);
+    assert.match(xml, /I removed the seized bearing myself\./);
     const flat = officeReading(dest, scratch);
-    assert.match(flat, /The winning copy of the declaration\./);
+    assert.match(flat, /I removed the seized bearing myself\./);
     assert.match(flat, /<dc:title>Declaration of Tom Keefe<\/dc:title>/);
     await closePaper(window, caseWindow);
   });

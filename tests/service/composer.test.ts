@@ -16,6 +16,7 @@ import { documentProblem, evidenceCiteList, trackedChangeCount } from "../../web
 import { readAiReply, readDeepSearchReply, segmentBlocked, segmentFlagged } from "../../web/composer/ai/reply.ts";
 import { readEvidenceReply } from "../../web/composer/panels/evidence/reply.ts";
 import { startService, type Service } from "./src/service.ts";
+import { readDocx } from "../../web/composer/docx/testing.ts";
 
 let service: Service;
 let token: string;
@@ -147,6 +148,23 @@ describe("the composer's documents", () => {
     assert.equal(shared.restricted, true);
     const refused = await send("PUT", `${m}/doc_hfs_06`, { baseVersionId: String(shared.meta.revision), content: keefeDeclarationDraft });
     assert.equal(refused.status, 403);
+  });
+});
+
+describe("the composer's exports", () => {
+  it("writes a paper's Word file with the program's own writer: caption, citations and tracked changes, all accepted in the final copy", async () => {
+    const paper = (await send("GET", `${m}/doc_hfs_01`)).body as { content: unknown };
+    const cited = evidenceCiteList(paper.content as never);
+    assert.ok(cited.length > 0 && trackedChangeCount(paper.content as never) > 0, "the motion cites the record and tracks changes");
+    const draft = await send("GET", `${m}/doc_hfs_01/export?as=docx`);
+    assert.equal(draft.status, 200);
+    const file = readDocx(draft.bytes);
+    assert.match(file.document, /Case No\./);
+    assert.match(file.document, /Ex\. \d/, "exhibit citations are written");
+    assert.match(file.document, /<w:(?:ins|del) /, "the draft keeps its tracked changes");
+    const final = readDocx((await send("GET", `${m}/doc_hfs_01/export?as=docx&final=1`)).bytes);
+    assert.doesNotMatch(final.document, /<w:(?:ins|del) /, "the final copy has them accepted");
+    assert.match(final.document, /Ex\. \d/);
   });
 });
 

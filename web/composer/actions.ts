@@ -6,12 +6,35 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import type { DocumentStatus } from "../model/composer";
 import { performOnce, performUndoable } from "../shell/kit";
-import { composerKeys, createComposerDocument, deleteComposerDocument, duplicateComposerDocument, updateComposerDocument, type CreateFields, type DocumentMeta } from "./calls";
+import { apiGet } from "../bridge";
+import {
+  composerDecoders,
+  composerKeys,
+  createComposerDocument,
+  deleteComposerDocument,
+  documentPath,
+  duplicateComposerDocument,
+  updateComposerDocument,
+  type CreateFields,
+  type DocumentMeta,
+} from "./calls";
 import { statusChangeLabel } from "./formats";
 
 export const createdLabel = "Created a document";
 export const duplicatedLabel = (title: string) => "Duplicated " + title;
 export const deletedLabel = (title: string) => "Deleted " + title;
+
+export const editedSinceMade = (title: string) => `“${title}” was changed after it was made, so undoing won’t delete it. Delete it from the list if it should go.`;
+
+/**
+ * Undoing a create or a duplicate deletes the paper only while it is as it
+ * was made: once anyone saved into it (its revision moved), the undo refuses.
+ */
+async function deleteUnlessEdited(matterId: string, made: DocumentMeta): Promise<void> {
+  const current = composerDecoders.documentMeta(await apiGet(documentPath(matterId, made.id)).then((reply) => (reply as { meta?: unknown }).meta));
+  if (current.currentVersionId !== made.currentVersionId) throw { status: 409, code: "edited", message: editedSinceMade(current.title) };
+  await deleteComposerDocument(matterId, made.id);
+}
 
 export interface ComposerActions {
   /** The new document's metadata, or null when the create failed (already toasted). */
@@ -31,7 +54,7 @@ export function makeComposerActions(matterId: string, refresh: () => unknown): C
           created = await createComposerDocument(matterId, fields);
         },
         undo: async () => {
-          if (created) await deleteComposerDocument(matterId, created.id);
+          if (created) await deleteUnlessEdited(matterId, created);
         },
         refresh,
       });
@@ -45,7 +68,7 @@ export function makeComposerActions(matterId: string, refresh: () => unknown): C
           copy = await duplicateComposerDocument(matterId, document.id);
         },
         undo: async () => {
-          if (copy) await deleteComposerDocument(matterId, copy.id);
+          if (copy) await deleteUnlessEdited(matterId, copy);
         },
         refresh,
       });

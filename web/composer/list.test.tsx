@@ -2,17 +2,17 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AreaContext } from "../shell";
+import { toastStore, type AreaContext } from "../shell";
 import { undoLast, type MenuAction, type MenuItem } from "../shell/kit";
 import { testAreaContext } from "../shell/testing/areaContext";
 import { giveElementsAViewport } from "../shell/testing/layout";
 import { harrow } from "../shell/testing/windowFixtures";
 import { setCaseFolder } from "../workspace/caseFolder";
-import { makeComposerActions } from "./actions";
+import { editedSinceMade, makeComposerActions } from "./actions";
 import { composerDecoders } from "./calls";
 import { ComposerInspector, ComposerList, documentMenu } from "./ComposerList";
 import { NewDocumentDialog } from "./dialogs";
-import { installComposerShell, metaReply, type ComposerShell, type ServiceCall } from "./testing";
+import { documentReply, installComposerShell, metaReply, type ComposerShell, type ServiceCall } from "./testing";
 
 giveElementsAViewport();
 
@@ -33,6 +33,7 @@ let shell: ComposerShell | null = null;
 let draftSetting = "TAMBERON";
 let list: unknown[] = documents;
 let matter: Record<string, unknown> = harrow;
+let madeRevision = 1;
 
 function respond(call: ServiceCall): unknown {
   const path = call.path;
@@ -41,7 +42,9 @@ function respond(call: ServiceCall): unknown {
   if (path.endsWith("/versions")) return { items: [{ id: "v1", number: 1, reason: "manual", label: "Sent to client", createdAt: "2026-02-01T00:00:00Z", createdBy: null }, { id: "v2", number: 2, reason: "auto", label: null, createdAt: "2026-02-02T00:00:00Z", createdBy: null }], nextCursor: null, total: 2 };
   if (path.endsWith("/files-settings")) return filesSettings(draftSetting);
   if (path === `/api/v1/matters/${m}`) return matter;
-  if (call.method === "POST" && path === base) return metaReply({ id: "d9", title: "New motion" });
+  if (call.method === "POST" && path === base) return metaReply({ id: "d9", title: "New motion", revision: 1 });
+  if (call.method === "POST" && path.endsWith("/duplicate")) return metaReply({ id: "d10", title: "Copy", revision: 1 });
+  if (call.method === "GET" && /\/d(9|10)$/.test(path)) return documentReply({ id: path.split("/").pop(), title: "New motion", revision: madeRevision });
   if (call.method === "PATCH") return metaReply({ id: path.split("/").pop(), status: (call.body as { status: string }).status });
   if (call.method === "DELETE") return { ok: true };
   throw { status: 404, code: "not_found", message: "Not found." };
@@ -171,6 +174,20 @@ describe("actions", () => {
     expect(created?.id).toBe("d9");
     await act(() => undoLast());
     expect(shell!.requests.at(-1)).toMatchObject({ method: "DELETE", path: `${base}/d9` });
+  });
+
+  it.each([
+    ["a created", (actions: ReturnType<typeof makeComposerActions>) => actions.create({ templateKey: "motion", title: "", formatKey: "federal" })],
+    ["a duplicated", (actions: ReturnType<typeof makeComposerActions>) => actions.duplicate(meta(0))],
+  ])("refuses to undo %s paper that was saved into since, with a message, and deletes nothing", async (_, make) => {
+    const actions = makeComposerActions(m, () => {});
+    await make(actions);
+    madeRevision = 2;
+    toastStore.set([]);
+    await act(() => undoLast());
+    expect(shell!.requests.some((call) => call.method === "DELETE")).toBe(false);
+    expect(toastStore.get().map((toast) => toast.text)).toContain(editedSinceMade("New motion"));
+    madeRevision = 1;
   });
 });
 

@@ -811,7 +811,42 @@ Expected<void, std::string> GtkFramework::open_external(std::string const& uri)
 void GtkFramework::exit(bool restart)
 {
     m_restart = m_restart || restart;
-    m_ui.post([this] { g_application_quit(G_APPLICATION(m_application)); });
+    m_ui.post([this] { quit_after_closing(); });
+}
+
+// Quitting (a restart into an update included) first asks every window but
+// "main" to close, as the idle lock does, so a paper's window sends its
+// unsaved text or keeps it on this computer; the wait ends when they are gone
+// or after the pages' own limit (5 s) and a margin.
+void GtkFramework::quit_after_closing()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    auto others = [this] {
+        auto labels = m_windows.labels();
+        std::erase(labels, std::string("main"));
+        return labels;
+    };
+    for (auto const& label : others())
+        m_windows.request_close(label);
+    struct Wait {
+        GtkFramework* self;
+        std::function<std::vector<std::string>()> others;
+        gint64 deadline;
+    };
+    constexpr gint64 close_wait_us = 6'000'000;
+    auto* wait = new Wait {this, others, g_get_monotonic_time() + close_wait_us};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 50,
+        [](gpointer data) -> gboolean {
+            auto* wait = static_cast<Wait*>(data);
+            if (!wait->others().empty() && g_get_monotonic_time() < wait->deadline)
+                return G_SOURCE_CONTINUE;
+            g_application_quit(G_APPLICATION(wait->self->m_application));
+            return G_SOURCE_REMOVE;
+        },
+        wait, [](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
 Expected<void, std::string> GtkFramework::set_menu(MenuSpec const& menu)

@@ -132,6 +132,7 @@ private:
     void register_schemes();
     void enable_automation();
     void handle_operation(NativeWindow& window, nlohmann::json const& message, std::unique_ptr<Responder> responder);
+    void quit_after_closing();
 
     BuiltInConfig m_config;
     StateStore m_state;
@@ -156,6 +157,7 @@ private:
     std::string m_index_policy;
     bool m_automation_allowed = false;
     bool m_restart = false;
+    bool m_quitting = false;
     bool m_started = false;
 };
 

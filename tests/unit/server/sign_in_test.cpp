@@ -335,6 +335,23 @@ protected:
             session->access = AccessToken {access, app.clock().now() + 1h};
         }(app, origin, tokens["accessToken"]));
     }
+    // Opens `labels`; the windows `guarded` names hold their closes, as the
+    // shell does for a page that listens for "close-requested" (and, with
+    // `tell`, are handed the request).
+    void open_guarded(std::initializer_list<char const*> labels, std::function<bool(std::string const&)> guarded, bool tell)
+    {
+        auto& windows = app.fake.fake_windows;
+        for (auto label : labels)
+            ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
+        windows.on_event = [this, &windows, guarded = std::move(guarded), tell](WindowEvent& event) {
+            qj::on_window_event(app, event);
+            if (event.kind == WindowEventKind::CloseRequested && guarded(event.label)) {
+                event.prevent_close = true;
+                if (tell)
+                    windows.emit("close-requested", nullptr, event.label);
+            }
+        };
+    }
     qj::Session copy_session()
     {
         return run_task(app, [](ScriptedApplication& app) -> asio::awaitable<qj::Session> {
@@ -536,17 +553,9 @@ TEST_F(SignOutTest, IdleLockClosesOtherWindowsAndTellsThePages)
 TEST_F(SignOutTest, IdleLockWaitsForGuardedWindowsBeforeItSignsOut)
 {
     auto& windows = app.fake.fake_windows;
-    for (auto label : {"main", "case-m1", "item-m1-document-d1", "item-m1-document-d2"})
-        ASSERT_TRUE(windows.open(WindowSpec {label, "index.html"}));
-    // The two document windows' pages hold their closes, as the shell does
-    // for a page that listens for "close-requested".
-    windows.on_event = [this, &windows](WindowEvent& event) {
-        qj::on_window_event(app, event);
-        if (event.kind == WindowEventKind::CloseRequested && event.label.starts_with("item-m1-document-")) {
-            event.prevent_close = true;
-            windows.emit("close-requested", nullptr, event.label);
-        }
-    };
+    // The two document windows' pages hold their closes.
+    open_guarded({"main", "case-m1", "item-m1-document-d1", "item-m1-document-d2"},
+                 [](std::string const& label) { return label.starts_with("item-m1-document-"); }, true);
     signed_in(service->origin());
     windows.operations.clear();
 
@@ -576,6 +585,37 @@ TEST_F(SignOutTest, IdleLockWaitsForGuardedWindowsBeforeItSignsOut)
     EXPECT_EQ(windows.labels(), (std::vector<std::string> {"main"}));
     EXPECT_EQ(windows.emitted.back().event, "signed-out-idle");
     EXPECT_TRUE(copy_session().server_origin.empty());
+}
+
+TEST_F(SignOutTest, SignOutClosesEveryOtherWindowFirstAndLeavesTheOneThatAsked)
+{
+    auto& windows = app.fake.fake_windows;
+    // The paper's window holds its close while it sends its text.
+    open_guarded({"main", "case-m1", "case-m2", "item-m1-document-d1"},
+                 [](std::string const& label) { return label == "item-m1-document-d1"; }, false);
+    signed_in(service->origin());
+    windows.operations.clear();
+
+    auto command = server_commands().tasks.at("auth_sign_out");
+    Reply reply {false, ""};
+    auto task = command(app, CommandCall {"auth_sign_out", nlohmann::json::object(), "case-m1"});
+    int turns = 0;
+    size_t revokes_when_paper_closed = 99;
+    run_idle_lock(app, [](asio::awaitable<Reply> task, Reply& reply) -> asio::awaitable<void> {
+        reply = co_await std::move(task);
+    }(std::move(task), reply), [&] {
+        if (++turns == 3 && windows.exists("item-m1-document-d1")) {
+            revokes_when_paper_closed = service->requests_to("/api/v1/auth/revoke").size();
+            windows.destroy("item-m1-document-d1");
+        }
+    });
+
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(revokes_when_paper_closed, 0u) << "still signed in while the paper's window flushed";
+    EXPECT_EQ(windows.labels(), (std::vector<std::string> {"main", "case-m1"}));
+    EXPECT_TRUE(copy_session().server_origin.empty());
+    EXPECT_EQ(service->requests_to("/api/v1/auth/revoke").size(), 1u);
+    EXPECT_TRUE(windows.emitted.empty()) << "no idle-lock message";
 }
 
 }

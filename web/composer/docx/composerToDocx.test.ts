@@ -286,6 +286,26 @@ describe("inline runs", () => {
     expect(file.footnotes).toContain('<w:sz w:val="20"/>');
   });
 
+  it("writes a footnote in tracked text as a tracked note, so accepting a deletion removes it", async () => {
+    const deleted = { type: "deletion", attrs: { author: "Bo", at: "2026-02-01T09:30:00Z" } } as const;
+    const inserted = { type: "insertion", attrs: { author: "Ann", at: "2026-02-01T09:31:00Z" } } as const;
+    const paper = doc(
+      paragraph([
+        text("Gone", deleted),
+        { type: "footnote", attrs: { id: "f1", text: "Deleted note." }, marks: [deleted] },
+        text(" kept"),
+        { type: "footnote", attrs: { id: "f2", text: "Added note." }, marks: [inserted] },
+        { type: "footnote", attrs: { id: "f3", text: "Live note." } },
+      ]),
+    );
+    const file = await exportDocx(paper);
+    expect(file.document).toMatch(/<w:del w:id="\d+" w:author="Bo" w:date="2026-02-01T09:30:00Z"><w:r>(?:(?!<\/w:r>).)*<w:footnoteReference w:id="1"\/><\/w:r><\/w:del>/);
+    expect(file.document).toMatch(/<w:ins w:id="\d+" w:author="Ann" w:date="2026-02-01T09:31:00Z"><w:r>(?:(?!<\/w:r>).)*<w:footnoteReference w:id="2"\/><\/w:r><\/w:ins>/);
+    expect(file.document).not.toMatch(/<w:(?:ins|del)\b[^>]*><w:r>(?:(?!<\/w:r>).)*<w:footnoteReference w:id="3"\/>/);
+    const ids = [...file.document.matchAll(/<w:(?:ins|del) w:id="(\d+)"/g)].map((match) => match[1]);
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+
   it("writes neighbouring text of the same formatting as one run, and keeps apart what differs", async () => {
     const bo = { type: "insertion", attrs: { author: "Bo", at: "2026-02-01T09:30:00Z" } } as const;
     const link = { type: "link", attrs: { href: "https://x.test" } } as const;
@@ -335,7 +355,7 @@ describe("inline runs", () => {
     expect(body.match(/<w:hyperlink /g)).toHaveLength(2);
   });
 
-  it("writes record citations as exhibit, Bates or empty text", async () => {
+  it("writes record citations as exhibit, Bates, or as the paper shows one not filled in", async () => {
     const snapshot = { code: "DOC-7", title: "Dispatch log", batesBegin: "HF000010", batesEnd: "HF000020" };
     const file = await exportDocx(
       doc(
@@ -351,7 +371,7 @@ describe("inline runs", () => {
       { exhibits: new Map([["ev1", "4"]]) },
     );
     expect(paragraphWith(file.document, "See ", true).replace(/\s+/g, " ")).toBeTruthy();
-    expect(textOf(paragraphWith(file.document, "See ", true))).toBe("See (Ex. 4 at 3) and (HF000012) and ");
+    expect(textOf(paragraphWith(file.document, "See ", true))).toBe("See (Ex. 4 at 3) and (HF000012) and [citation]");
   });
 
   it('writes case citations in their forms with the name in italics, and "[case citation]" without a snapshot', async () => {

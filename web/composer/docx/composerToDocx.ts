@@ -33,6 +33,8 @@ import {
   TabStopType,
   TextRun,
   WidthType,
+  XmlAttributeComponent,
+  XmlComponent,
   type ISectionOptions,
   type ParagraphChild,
 } from "docx";
@@ -60,7 +62,7 @@ import {
   type AuthoritySnapshot,
   type CiteForm,
 } from "../cite";
-import { xmlText } from "../../shell/kit";
+import { xmlText } from "../../shell/kit/xmlText";
 import { citeFormInputs, isRecord, type ComposerDoc, type DocNode, type Mark } from "../document";
 import { readCourtFormat, type CourtFormatRecord } from "../formats";
 import {
@@ -257,6 +259,26 @@ function revisionRun(writing: Writing, value: string, style: RunStyle, change: R
   return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
 }
 
+class RevisionAttributes extends XmlAttributeComponent<{ id: number; author: string; date: string }> {
+  protected readonly xmlKeys = { id: "w:id", author: "w:author", date: "w:date" };
+}
+
+/** `w:ins` or `w:del` around a run that is not text (a footnote's reference). */
+class RevisionWrap extends XmlComponent {
+  constructor(change: Revision, id: number, child: XmlComponent) {
+    super(change.kind === "insertion" ? "w:ins" : "w:del");
+    this.root.push(new RevisionAttributes({ id, author: change.author, date: change.date }));
+    this.root.push(child);
+  }
+}
+
+function revisionWrap(writing: Writing, change: Revision, child: XmlComponent): ParagraphChild {
+  writing.revision += 1;
+  // The packer writes any component in a paragraph; its union of paragraph
+  // children just doesn't name a revision around a non-text run.
+  return new RevisionWrap(change, writing.revision, child) as unknown as ParagraphChild;
+}
+
 /** Heading text is bold, italic and underlined where marked, and always underlined at level 3. */
 type InlineMode = { kind: "body" } | { kind: "heading"; level: number };
 
@@ -333,7 +355,11 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         const number = writing.footnoteNumbers.get(node);
         if (number === undefined) break;
         writing.footnotes[String(number)] = { children: [footnoteParagraph(writing, node)] };
-        runs.push(new FootnoteReferenceRun(number));
+        // A tracked note's reference is itself a revision: accepting a
+        // deletion in Word removes the note with the text around it.
+        const change = trackedChange(writing, marksOf(node));
+        const reference = new FootnoteReferenceRun(number);
+        runs.push(change === null ? reference : revisionWrap(writing, change, reference));
         break;
       }
       case "evidenceCite":
@@ -360,7 +386,8 @@ function evidenceCitation(writing: Writing, node: DocNode): string {
   const pin = filled(pinCite);
   if (label !== null) return exhibitCiteText(label, page(pageNumber), pin);
   if (snapshot !== null) return evidenceCiteText(snapshot, page(pageNumber), pin);
-  return "";
+  // As the paper shows a citation not yet filled in.
+  return "[citation]";
 }
 
 function footnoteParagraph(writing: Writing, node: DocNode): Paragraph {

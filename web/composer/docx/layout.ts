@@ -5,7 +5,7 @@
 // and unique bookmark names, links only to safe schemes; the characters XML
 // allows are the kit's xmlText).
 
-import { xmlText } from "../../shell/kit";
+import { xmlText } from "../../shell/kit/xmlText";
 import type { CourtFormatRecord } from "../formats";
 
 export const twipsPerInch = 1440;

@@ -9,7 +9,7 @@ import { FileWarning, Lock } from "lucide-react";
 import { useCallback, useRef, useState } from "react";
 import { isAppError } from "../../bridge";
 import { matterQuery, type ItemViewProps } from "../../shell";
-import { composerDocumentQuery } from "../calls";
+import { composerDocumentQuery, draftMissing } from "../calls";
 import { unopenableDocument } from "../document";
 import { controlSlots } from "../controls";
 import { composerPanels } from "../panels";
@@ -43,6 +43,7 @@ export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
     })();
   }, [client, query.queryKey]);
 
+  if (!known && matter.isError && !matter.isFetching) return <Unopenable message={unopenableDocument} retry={() => void matter.refetch()} />;
   if (!known) return <div className="empty">Opening…</div>;
   if (!canRead) {
     return (
@@ -52,15 +53,27 @@ export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
       </div>
     );
   }
-  if (document.isError && !reloading) {
-    const missing = isAppError(document.error) && document.error.status === 404;
-    return (
-      <div className="empty composer-empty" role="alert">
-        <FileWarning className="i" aria-hidden />
-        <div className="t">{missing ? "Not found" : unopenableDocument}</div>
-      </div>
-    );
+  if (document.isError && !reloading && !document.isFetching) {
+    const failure = document.error;
+    // The firm drive's failures say what to do about them.
+    const drive = isAppError(failure) && (failure.code === "drive" || failure.message === draftMissing) ? failure.message : null;
+    if (drive === null && isAppError(failure) && failure.status === 404) return <Unopenable message="Not found" retry={null} />;
+    return <Unopenable message={drive ?? unopenableDocument} retry={() => void document.refetch()} />;
   }
   if (!document.data || reloading) return <div className="empty">Opening…</div>;
   return <ComposerEditor key={generation} ctx={ctx} id={id} mode={mode} document={document.data} matterName={matter.data?.name ?? null} reload={reload} flushRef={flushRef} />;
+}
+
+function Unopenable({ message, retry }: { message: string; retry: (() => void) | null }) {
+  return (
+    <div className="empty composer-empty" role="alert">
+      <FileWarning className="i" aria-hidden />
+      <div className="t">{message}</div>
+      {retry ? (
+        <button type="button" className="btn secondary" onClick={retry}>
+          Try Again
+        </button>
+      ) : null}
+    </div>
+  );
 }

@@ -38,13 +38,15 @@ export function useRecovery({ matterId, documentId, userId, opened, mayEdit }: R
   const owner = useRef<RecoveryOwner>({ server: "", userId: "", matterId, documentId });
   owner.current = { server: readSetting(storageKeys.server) ?? "", userId, matterId, documentId };
   const [offer, setOffer] = useState<Recovery["offer"]>(null);
-  // Until the user has chosen, the offered copy is not written over.
+  // Until the user has chosen, the offered copy is not written over; nor is
+  // it before it has been read.
   const offerOpen = useRef(false);
+  const reading = useRef<Promise<void> | null>(null);
 
   useEffect(() => {
     if (!mayEdit || userId === "") return;
     let live = true;
-    void readRecoveryCopy(owner.current).then((found) => {
+    reading.current = readRecoveryCopy(owner.current).then((found) => {
       if (!live) return;
       if (found.kind === "refused") setOffer({ refused: found.message });
       else if (found.kind === "kept") {
@@ -63,10 +65,13 @@ export function useRecovery({ matterId, documentId, userId, opened, mayEdit }: R
   }, [mayEdit, userId]);
 
   const keep = useCallback(async (content: ComposerDoc) => {
+    await reading.current;
     if (!offerOpen.current) await keepRecoveryCopy(owner.current, content);
   }, []);
   const allSaved = useCallback(() => {
-    if (!offerOpen.current) dropRecoveryCopy(owner.current);
+    void Promise.resolve(reading.current).then(() => {
+      if (!offerOpen.current) dropRecoveryCopy(owner.current);
+    });
   }, []);
   const close = () => {
     offerOpen.current = false;

@@ -268,6 +268,14 @@ describe("the paper", () => {
 });
 
 describe("text a save could not send", () => {
+  // The copies' digests are worked out off the page's timers.
+  const offered = async () => {
+    for (let turn = 0; turn < 100 && screen.queryByTestId("composer-recovery") === null; turn += 1) {
+      await act(() => new Promise((resolve) => setImmediate(resolve)));
+      await tick(1);
+    }
+    return screen.getByTestId("composer-recovery");
+  };
   const unavailable = () => {
     throw { status: 503, code: "http", message: "The server answered 503." };
   };
@@ -281,8 +289,14 @@ describe("text a save could not send", () => {
     act(() => void editorOf().commands.insertContent("Typed while down. "));
     await tick(1210);
     expect(puts()).toHaveLength(1);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toHaveLength(1);
     first.view.unmount();
-    await tick(10);
+    // The closing editor's last flush fails too.
+    for (let turn = 0; turn < 100 && puts().length < 2; turn += 1) {
+      await act(() => new Promise((resolve) => setImmediate(resolve)));
+      await tick(1);
+    }
+    expect(puts()).toHaveLength(2);
     onSave = (call) => {
       revision += 1;
       return { versionId: String(revision), savedAt: "2026-03-02T10:05:00Z", words: 3, base: (call.body as { baseVersionId: string }).baseVersionId };
@@ -290,7 +304,7 @@ describe("text a save could not send", () => {
     const sent = puts().length;
     mount();
     await tick(10);
-    const offer = screen.getByTestId("composer-recovery");
+    const offer = await offered();
     expect(offer.textContent).toContain("never reached the service");
     expect(editorOf().getText()).toBe("From the service");
     // Typing before choosing saves, but never over the offered copy.
@@ -316,6 +330,7 @@ describe("text a save could not send", () => {
     await tick(10);
     mount();
     await tick(10);
+    await offered();
     fireEvent.click(screen.getByRole("button", { name: "Discard" }));
     expect(screen.queryByTestId("composer-recovery")).toBeNull();
     expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toEqual([]);

@@ -11,7 +11,6 @@ import {
   brightNodes,
   columnOf,
   cutText,
-  drawnBox,
   DRAW_ALL_UP_TO,
   edgeInBox,
   edgeOpacity,
@@ -20,6 +19,7 @@ import {
   fitTransform,
   graphColumns,
   graphStatus,
+  keptBox,
   layoutCaseGraph,
   neighbourhood,
   nodeInBox,
@@ -31,6 +31,7 @@ import {
   wheelTransform,
   zoomAbout,
   ZOOM_STEP,
+  type Box,
   type PointerState,
   type Transform,
 } from "./graphModel";
@@ -138,7 +139,9 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
 
   // A large graph draws what lies near the viewport (nothing before it is measured).
   const culled = placed.length > DRAW_ALL_UP_TO;
-  const box = culled && size.w > 0 ? drawnBox(transform, size.w, size.h) : null;
+  const lastBox = useRef<Box | null>(null);
+  const box = culled && size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
+  lastBox.current = box;
   const drawnNodes = useMemo(() => (!culled ? placed : box ? placed.filter((n) => nodeInBox(layout.pos.get(n.id)!, box)) : []), [culled, placed, layout, box?.left, box?.top, box?.right, box?.bottom]);
   const drawnEdges = useMemo(
     () => edges.flatMap((edge, index) => (!culled || (box && edgeInBox(layout.pos.get(edge.from)!, layout.pos.get(edge.to)!, box)) ? [{ edge, index }] : [])),
@@ -160,6 +163,51 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const open = (node: GraphNode) => ctx.openItem(node.ref.kind, node.ref.id, node.label);
   const zoom = (factor: number) => setTransform((t) => zoomAbout(t, size.w / 2, size.h / 2, factor));
   const fit = () => setTransform(fitTransform(layout, size.w, size.h));
+
+  // Drawn once per change of what is drawn: a pan or wheel turn then moves the group's transform alone.
+  const opener = useRef(open);
+  opener.current = open;
+  const edgeDrawing = useMemo(
+    () =>
+      drawnEdges.map(({ edge, index }) => (
+        <GraphEdgePath
+          key={index}
+          edge={edge}
+          from={layout.pos.get(edge.from)!}
+          to={layout.pos.get(edge.to)!}
+          selected={selected !== null && (edge.from === selected || edge.to === selected)}
+          opacity={edgeOpacity(bright, edge)}
+        />
+      )),
+    [drawnEdges, layout, selected, bright],
+  );
+  // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
+  // which WebKit paints through a layer of its own for each node.
+  const nodeDrawing = useMemo(
+    () =>
+      drawnNodes.map((node) => {
+        const at = layout.pos.get(node.id)!;
+        const tone = graphColumns[columnOf(node.kind)].tone;
+        const opacity = nodeOpacity(bright, node.id);
+        const fade = opacity === 1 ? undefined : opacity;
+        return (
+          <g key={node.id} data-node={node.id} transform={`translate(${at.x},${at.y})`} fillOpacity={fade} strokeOpacity={fade} onDoubleClick={() => opener.current(node)}>
+            <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
+            <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={node.id === selected ? "chronology-node sel" : "chronology-node"} />
+            <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
+            <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
+              {cutText(node.label, 24)}
+            </text>
+            {node.sublabel ? (
+              <text x={14} y={36} className="chronology-node-sub">
+                {cutText(node.sublabel, 28)}
+              </text>
+            ) : null}
+          </g>
+        );
+      }),
+    [drawnNodes, layout, selected, bright],
+  );
 
   const feed = (event: Parameters<typeof pointerReducer>[1], target?: Element, pointerId?: number) => {
     const [next, effect] = pointerReducer(pointer.current, event);
@@ -233,35 +281,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
                     {column.head}
                   </text>
                 ))}
-                {drawnEdges.map(({ edge, index }) => (
-                  <GraphEdgePath
-                    key={index}
-                    edge={edge}
-                    from={layout.pos.get(edge.from)!}
-                    to={layout.pos.get(edge.to)!}
-                    selected={selected !== null && (edge.from === selected || edge.to === selected)}
-                    opacity={edgeOpacity(bright, edge)}
-                  />
-                ))}
-                {drawnNodes.map((node) => {
-                  const at = layout.pos.get(node.id)!;
-                  const tone = graphColumns[columnOf(node.kind)].tone;
-                  return (
-                    <g key={node.id} data-node={node.id} transform={`translate(${at.x},${at.y})`} opacity={nodeOpacity(bright, node.id)} onDoubleClick={() => open(node)}>
-                      <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
-                      <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={node.id === selected ? "chronology-node sel" : "chronology-node"} />
-                      <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
-                      <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
-                        {cutText(node.label, 24)}
-                      </text>
-                      {node.sublabel ? (
-                        <text x={14} y={36} className="chronology-node-sub">
-                          {cutText(node.sublabel, 28)}
-                        </text>
-                      ) : null}
-                    </g>
-                  );
-                })}
+                {edgeDrawing}
+                {nodeDrawing}
               </g>
             </svg>
             <div className="chronology-legend">

@@ -5,6 +5,7 @@ import {
   cutText,
   drawnBox,
   edgeInBox,
+  keptBox,
   edgeOpacity,
   filterSet,
   fitTransform,
@@ -69,6 +70,19 @@ describe("what a large graph draws", () => {
     ["just right", { x: 4201, y: 0 }, false],
   ])("a node %s", (_, at, drawn) => {
     expect(nodeInBox(at, box)).toBe(drawn);
+  });
+
+  it("keeps the drawn part while the viewport stays in it, and draws afresh once it leaves or the drawing grows too coarse", () => {
+    const t = { x: -100, y: -50, k: 0.5 };
+    const first = keptBox(null, t, 1000, 600);
+    expect(first).toEqual(box);
+    // A pan of most of a screen and a zoom step out keep it; a pan of two screens does not.
+    expect(keptBox(first, { ...t, x: t.x - 900 }, 1000, 600)).toBe(first);
+    expect(keptBox(first, zoomAbout(t, 500, 300, 1 / 1.2), 1000, 600)).toBe(first);
+    expect(keptBox(first, { ...t, x: t.x - 2100 }, 1000, 600)).toEqual(drawnBox({ ...t, x: t.x - 2100 }, 1000, 600));
+    // Zoomed in threefold, the old part would draw nine times what is needed.
+    const closer = zoomAbout(t, 500, 300, 3);
+    expect(keptBox(first, closer, 1000, 600)).toEqual(drawnBox(closer, 1000, 600));
   });
 
   it("draws an edge whose ends both lie off screen when its curve crosses it", () => {

@@ -100,6 +100,20 @@ export function drawnBox(t: Transform, w: number, h: number): Box {
   return { left: left - width, top: top - height, right: left + 2 * width, bottom: top + 2 * height };
 }
 
+/**
+ * The part to draw after a pan or zoom: the last one while it still holds the
+ * whole viewport and is at most twice as wide as a fresh one, so that a drag
+ * or a wheel turn moves the drawing without choosing its nodes again; else a
+ * fresh one around the viewport.
+ */
+export function keptBox(last: Box | null, t: Transform, w: number, h: number): Box {
+  const fresh = drawnBox(t, w, h);
+  if (!last) return fresh;
+  const shown = { left: -t.x / t.k, top: -t.y / t.k, right: (w - t.x) / t.k, bottom: (h - t.y) / t.k };
+  const holds = last.left <= shown.left && last.top <= shown.top && last.right >= shown.right && last.bottom >= shown.bottom;
+  return holds && last.right - last.left <= 2 * (fresh.right - fresh.left) ? last : fresh;
+}
+
 export function nodeInBox(at: { x: number; y: number }, box: Box): boolean {
   return at.x + NODE_WIDTH >= box.left && at.x <= box.right && at.y + NODE_HEIGHT >= box.top && at.y <= box.bottom;
 }

@@ -21,6 +21,9 @@ import { documentTemplate } from "../../../../web/composer/templates.ts";
 import { evidenceSnapshotOf, harrowPaperData } from "../demo/composerDocs.ts";
 import { demoMatterId } from "../demo.ts";
 import { plainCourtFormat } from "../../../../web/composer/formats.ts";
+import { acceptedChanges } from "../../../../web/composer/docx/accepted.ts";
+import { composerToDocx } from "../../../../web/composer/docx/composerToDocx.ts";
+import type { ComposerDoc } from "../../../../web/composer/document.ts";
 import { exhibitLabel } from "../../../../web/composer/cite/record.ts";
 
 const lockMinutes = 15;
@@ -728,14 +731,19 @@ export const composerHandlers: Handlers = {
     }
     return json(200, result);
   },
-  documentExport: (ctx) => {
-    const { matter, doc } = readDoc(ctx);
+  documentExport: async (ctx) => {
+    const { matter, data, doc } = readDoc(ctx);
     demand(ctx, matter, "composer.export");
     const query = ctx.input.query;
     const name = `${fileStem(doc.title)}${query.final ? "" : " (draft)"}.${query.as}`;
-    const lines = exportLines(matter, doc);
-    if (query.as === "pdf") return file(onePagePdf(lines), officeTypes.pdf, name);
-    return file(docx(doc.title, lines), officeTypes.docx, name);
+    if (query.as === "pdf") return file(onePagePdf(exportLines(matter, doc)), officeTypes.pdf, name);
+    // The Word file is made by the program's own writer from the stored
+    // paper, with its changes accepted for the final copy.
+    const content = (doc.content ?? { type: "doc", content: [] }) as ComposerDoc;
+    const exhibits = Object.fromEntries(exhibitsOf(doc).map((e) => [e.evidenceId, e.label]));
+    const options = { format: courtFormats.find((f) => f.key === doc.formatKey) ?? null, caseData: caseData(matter, data), title: doc.title, exhibits };
+    const bytes = await composerToDocx(query.final ? acceptedChanges(content) : content, options);
+    return file(Buffer.from(bytes), officeTypes.docx, name);
   },
   // The final PDF with the exhibits' files, named by exhibit.
   filingPackage: async (ctx) => {
