@@ -428,8 +428,10 @@ CommandTable server_commands()
             co_return Reply::rejection_text(args.error());
         // Every other window closes first, as at the idle lock; the one that
         // asked closes itself once the sign-out has answered.
+        // Without a session no window has anything left to send.
         std::string asking = call.window_label == "main" ? std::string() : call.window_label;
-        co_await close_windows_first(application, asking);
+        if (!(co_await copy_server_origin(application)).empty())
+            co_await close_windows_first(application, asking);
         co_return answer(co_await sign_out_session(application));
     };
     table.tasks["auth_restore"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {

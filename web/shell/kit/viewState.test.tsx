@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { gridReading, ItemReading, RefreshNotice } from "./ViewState";
+import { gridReading, ItemReading, RefreshNotice } from "./ReadingStates";
 import { viewState, type Reading } from "./viewState";
 
 const rows = { items: [{ id: "w1" }] };
