@@ -367,7 +367,10 @@ function DeadlinesPanel({ dash, ctx, panelRef }: { dash: DashboardView; ctx: Are
             <OverviewRow key={row.id} className="ov-deadline" onClick={row.about ? () => ctx.openItem(row.about!.kind, row.about!.id, row.about!.label) : undefined}>
               <CalendarDays className={row.overdue ? "i red" : "i"} aria-hidden />
               <span className="ov-line">
-                {row.title} <small className={row.overdue ? "red" : soon ? "amber" : "muted"}>{formatDate(row.dueAt)}</small>
+                <span className="ov-cut" title={row.title}>
+                  {row.title}
+                </span>
+                <small className={row.overdue ? "red" : soon ? "amber" : "muted"}>{formatDate(row.dueAt)}</small>
               </span>
               <span>
                 {!row.confirmed && <span className="pill amber sm">Needs confirming</span>}
