@@ -100,7 +100,7 @@ export interface EvidencePage<Row = unknown> {
 
 // A reply without the list it must carry is reported, not read as "nothing":
 // an empty case list and a broken answer must not look alike.
-function unreadableReply(): AppError {
+export function unreadableReply(): AppError {
   return { status: 0, code: "bad_response", message: "The server’s answer couldn’t be read." };
 }
 

@@ -6,6 +6,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { apiGet, apiSend, apiSendUnseen, matterPath, type AppError } from "../bridge";
 import { composer as model, read } from "../model";
+import { readReply } from "../shell";
 import { getFilesSettings } from "../workspace/caseFolder";
 import { readStoredDocument, wordCount, type ComposerDoc } from "./document";
 import {
@@ -208,12 +209,12 @@ export const composerDecoders = {
     return { evidenceId: exhibit.evidenceId, label: exhibit.label, description: exhibit.description, snapshot: exhibit.snapshot };
   },
   exhibitList: (reply: unknown): ExhibitListRecord => {
-    const list = read(model.ExhibitList, reply);
+    const list = readReply(model.ExhibitList, reply);
     return { style: list.style, items: list.items.map((item) => ({ ...item })) };
   },
-  documentList: (reply: unknown): Listing<DocumentMeta> => listing(read(model.DocumentList, reply).items.map(metaRecord)),
+  documentList: (reply: unknown): Listing<DocumentMeta> => listing(readReply(model.DocumentList, reply).items.map(metaRecord)),
   versionList: (reply: unknown): Listing<VersionRecord> =>
-    listing(read(model.VersionList, reply).items.map((version) => ({ id: version.id, label: version.label, createdAt: version.createdAt, createdBy: version.createdBy ?? "—" }))),
+    listing(readReply(model.VersionList, reply).items.map((version) => ({ id: version.id, label: version.label, createdAt: version.createdAt, createdBy: version.createdBy ?? "—" }))),
   formatList: (reply: unknown): Listing<CourtFormatRecord> => {
     const items = typeof reply === "object" && reply !== null && Array.isArray((reply as { items?: unknown }).items) ? (reply as { items: unknown[] }).items : [];
     return listing(items.map(readCourtFormat));

@@ -6,6 +6,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { apiGet, liveClient, matterPath } from "../bridge";
 import { read } from "../model";
+import { readReply } from "./replies";
 import { CountList } from "../model/claims";
 import { EvidenceSummary } from "../model/evidence";
 import { MatterDetail, MatterSummary } from "../model/matters";
@@ -47,12 +48,12 @@ export function evidenceListQuery(matterId: string) {
 export function countsQuery(matterId: string) {
   return queryOptions({
     queryKey: ["claims", "counts", matterId],
-    queryFn: async () => read(CountList, await apiGet(matterPath(matterId, "/counts"))),
+    queryFn: async () => readReply(CountList, await apiGet(matterPath(matterId, "/counts"))),
   });
 }
 
 /** The firms the user belongs to, each saying whether the user may open cases in it. */
 export const firmsQuery = queryOptions({
   queryKey: ["firms"],
-  queryFn: async () => read(FirmChoiceList, await apiGet("/api/v1/firms")).items,
+  queryFn: async () => readReply(FirmChoiceList, await apiGet("/api/v1/firms")).items,
 });

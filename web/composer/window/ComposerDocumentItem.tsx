@@ -1,5 +1,7 @@
 // The item view of kind "document": reads the document and the matter, shows
-// why it can't open when it can't, and mounts the editor. Reload lets the old
+// why it can't open when it can't, and mounts the editor. A paper once read
+// stays on screen when a later read fails (the notice above it says so); the
+// failure takes its place only while there is nothing to show. Reload lets the old
 // editor send what it holds first (its last save must land before the read,
 // or the new editor would start a revision behind), then takes it down, reads
 // the document again and mounts a new editor on the fresh copy.
@@ -9,6 +11,7 @@ import { FileWarning, Lock } from "lucide-react";
 import { useCallback, useRef, useState } from "react";
 import { isAppError } from "../../bridge";
 import { matterQuery, type ItemViewProps } from "../../shell";
+import { RefreshNotice, useRecordState } from "../../shell/kit";
 import { composerDocumentQuery, draftMissing } from "../calls";
 import { unopenableDocument } from "../document";
 import { controlSlots } from "../controls";
@@ -29,6 +32,7 @@ export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
   const canRead = known && ctx.can("composer.read");
   const query = composerDocumentQuery(ctx.matterId, id);
   const document = useQuery({ ...query, enabled: canRead });
+  const reading = useRecordState(document, document.data);
   const [generation, setGeneration] = useState(0);
   const [reloading, setReloading] = useState(false);
 
@@ -53,15 +57,28 @@ export default function ComposerDocumentItem({ ctx, id, mode }: ItemViewProps) {
       </div>
     );
   }
-  if (document.isError && !reloading && !document.isFetching) {
+  if (reloading) return <div className="empty">Opening…</div>;
+  if (reading.state.kind === "failed") {
     const failure = document.error;
     // The firm drive's failures say what to do about them.
     const drive = isAppError(failure) && (failure.code === "drive" || failure.message === draftMissing) ? failure.message : null;
-    if (drive === null && isAppError(failure) && failure.status === 404) return <Unopenable message="Not found" retry={null} />;
-    return <Unopenable message={drive ?? unopenableDocument} retry={() => void document.refetch()} />;
+    if (drive === null && reading.state.notFound) return <Unopenable message="Not found" retry={null} />;
+    return <Unopenable message={drive ?? unopenableDocument} retry={reading.retry} />;
   }
-  if (!document.data || reloading) return <div className="empty">Opening…</div>;
-  return <ComposerEditor key={generation} ctx={ctx} id={id} mode={mode} document={document.data} matterName={matter.data?.name ?? null} reload={reload} flushRef={flushRef} />;
+  if (!document.data) return <div className="empty">Opening…</div>;
+  return (
+    <ComposerEditor
+      key={generation}
+      ctx={ctx}
+      id={id}
+      mode={mode}
+      document={document.data}
+      matterName={matter.data?.name ?? null}
+      reload={reload}
+      flushRef={flushRef}
+      notice={<RefreshNotice state={reading.state} onRetry={reading.retry} />}
+    />
+  );
 }
 
 function Unopenable({ message, retry }: { message: string; retry: (() => void) | null }) {

@@ -9,7 +9,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
 import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
@@ -52,6 +52,8 @@ export interface ComposerEditorProps {
   reload: () => void;
   /** Set to this editor's flush while it is mounted, for a reload to wait on. */
   flushRef?: MutableRefObject<(() => Promise<unknown>) | null>;
+  /** A line over the paper from the view that read it, such as a failed refresh's notice. */
+  notice?: ReactNode;
 }
 
 const copyDelay = 300;
@@ -110,7 +112,7 @@ function firstTextSelection(editor: Editor) {
   return TextSelection.findFrom(editor.state.doc.resolve(0), 1, true);
 }
 
-export function ComposerEditor({ ctx, id, mode, document: record, matterName, reload, flushRef }: ComposerEditorProps) {
+export function ComposerEditor({ ctx, id, mode, document: record, matterName, reload, flushRef, notice }: ComposerEditorProps) {
   const client = useQueryClient();
   const slots = composerWindowSlots();
   const matterId = ctx.matterId;
@@ -680,6 +682,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             ) : null}
           </div>
         </div>
+        {notice}
         {shown.banner ? (
           <div className="composer-banner" role="status">
             <span>{shown.banner}</span>

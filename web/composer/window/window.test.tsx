@@ -1,10 +1,11 @@
 import type { Editor } from "@tiptap/core";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toastStore, type ItemMode } from "../../shell";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { harrow } from "../../shell/testing/windowFixtures";
+import { composerDocumentQuery } from "../calls";
 import { documentReply, installComposerShell, type ComposerShell, type ServiceCall } from "../testing";
 import ComposerDocumentItem, { noComposerAccess } from "./ComposerDocumentItem";
 import { conflictBanner } from "./autosave";
@@ -99,6 +100,28 @@ describe("opening a document", () => {
     expect(screen.getByRole("alert").textContent).toContain(text);
     await tick(5000);
     expect(puts()).toHaveLength(0);
+  });
+});
+
+describe("a failed refresh of an open document", () => {
+  it("keeps the paper and the user's typing with a quiet notice, and Try Again reads once more", async () => {
+    const { client } = mount();
+    await tick(10);
+    act(() => void editorOf().commands.insertContent("typed "));
+    reply = () => {
+      throw { status: 500, code: "http", message: "The server answered 500." };
+    };
+    await act(() => client.refetchQueries({ queryKey: composerDocumentQuery(m, "d1").queryKey, exact: true }));
+    await tick(10);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(editorOf().getText()).toBe("typed From the service");
+    const notice = document.querySelector(".refresh-notice")!;
+    expect(notice.textContent).toContain("Couldn’t refresh: The server answered 500.");
+    reply = () => documentReply({ revision }, { content: paragraphDoc("From the service") });
+    fireEvent.click(within(notice as HTMLElement).getByRole("button", { name: "Try Again" }));
+    await tick(10);
+    expect(document.querySelector(".refresh-notice")).toBeNull();
+    expect(editorOf().getText()).toBe("typed From the service");
   });
 });
 

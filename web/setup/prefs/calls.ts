@@ -9,6 +9,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { apiGet, apiSend, backend, matterPath } from "../../bridge";
 import { boolean, extend, isoDateTime, itemList, list, nullable, object, pick, read, text, type Infer } from "../../model";
+import { readReply } from "../../shell";
 import { AiUsage, Firm, FirmMember, Integration, Screen, type AccountPatch, type FirmPatch, type MemberInvite, type ScreenCreate } from "../../model/firm";
 
 const AccountReading = object({
@@ -54,14 +55,14 @@ export type IntegrationReading = Infer<typeof IntegrationReading>;
 /** How the panes read what the service answers. */
 export const firmDecoders = {
   account: (reply: unknown): AccountReading => read(AccountReading, reply),
-  devices: (reply: unknown): DeviceReading[] => read(DeviceListReading, reply).devices,
+  devices: (reply: unknown): DeviceReading[] => readReply(DeviceListReading, reply).devices,
   firm: (reply: unknown): FirmDetailsReading => read(FirmDetailsReading, reply),
   person: (reply: unknown): FirmPersonReading => read(FirmPersonReading, reply),
-  people: (reply: unknown): FirmPersonReading[] => read(itemList(FirmPersonReading), reply).items,
+  people: (reply: unknown): FirmPersonReading[] => readReply(itemList(FirmPersonReading), reply).items,
   screen: (reply: unknown): ScreenReading => read(ScreenReading, reply),
-  screens: (reply: unknown): ScreenReading[] => read(itemList(ScreenReading), reply).items,
+  screens: (reply: unknown): ScreenReading[] => readReply(itemList(ScreenReading), reply).items,
   aiUsage: (reply: unknown): AiUsageReading => read(AiUsage, reply),
-  integrations: (reply: unknown): IntegrationReading[] => read(itemList(IntegrationReading), reply).items,
+  integrations: (reply: unknown): IntegrationReading[] => readReply(itemList(IntegrationReading), reply).items,
 };
 
 const firmPath = (matterId: string, suffix = "") => matterPath(matterId, `/firm${suffix}`);

@@ -3,7 +3,7 @@
 
 import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { apiGet, apiSend, matterPath } from "../../bridge";
-import { read } from "../../model";
+import { readReply } from "../../shell";
 import { SuggestionPage, type Suggestion } from "../../model/assistant";
 import { matchesFilter, performUndoable, runOnce } from "../../shell/kit";
 import { agentEntry } from "./client";
@@ -11,7 +11,7 @@ import { agentEntry } from "./client";
 export function useReviewQueue(matterId: string) {
   return useQuery({
     queryKey: ["review", matterId],
-    queryFn: async () => read(SuggestionPage, await apiGet(matterPath(matterId, "/suggestions?status=PENDING"))),
+    queryFn: async () => readReply(SuggestionPage, await apiGet(matterPath(matterId, "/suggestions?status=PENDING"))),
   });
 }
 

@@ -6,6 +6,7 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { apiGet } from "../../bridge";
 import { fillPath, read, routes, withQuery } from "../../model";
+import { readReply } from "../../shell";
 import * as model from "../../model/authority";
 
 export type AuthorityType = model.AuthorityType;
@@ -274,19 +275,19 @@ export function decodeAuthorityDetail(value: unknown): AuthorityDetail {
 export const authorityDecoders = {
   summary: decodeAuthoritySummary,
   list: (value: unknown): Listed<AuthoritySummary> => {
-    const list = read(model.AuthorityList, value);
+    const list = readReply(model.AuthorityList, value);
     return { items: list.items.map(summaryOf), total: list.total };
   },
   hit: (value: unknown): AuthorityHit => hitOf(read(model.AuthorityHit, value)),
   search: (value: unknown): Listed<AuthorityHit> => {
-    const result = read(model.AuthoritySearchResult, value);
+    const result = readReply(model.AuthoritySearchResult, value);
     return { items: result.items.map(hitOf), total: result.total };
   },
   citingRef: (value: unknown): CitingRef => read(model.CitingRef, value),
   detail: decodeAuthorityDetail,
   folderSummary: (value: unknown): FolderSummary => folderSummaryOf(read(model.FolderSummary, value)),
   folders: (value: unknown): Listed<FolderSummary> => {
-    const list = read(model.FolderList, value);
+    const list = readReply(model.FolderList, value);
     return { items: list.items.map(folderSummaryOf), total: list.total };
   },
   folderItem: (value: unknown): FolderItem => folderItemOf(read(model.FolderItem, value)),
@@ -296,7 +297,7 @@ export const authorityDecoders = {
   },
   proposition: (value: unknown): Proposition => propositionOf(read(model.Proposition, value)),
   propositions: (value: unknown): Listed<Proposition> => {
-    const list = read(model.PropositionList, value);
+    const list = readReply(model.PropositionList, value);
     return { items: list.items.map(propositionOf), total: list.total };
   },
   link: (value: unknown): PropositionLink => linkOf(read(model.PropositionLink, value)),

@@ -3,6 +3,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { apiGet, matterPath } from "../../bridge";
 import { read } from "../../model";
+import { readReply } from "../../shell";
 import { AuditPage, ExportPlan, Report } from "../../model/reports";
 import { decodeAuditEvent, type AuditFilter, type AuditRow } from "./audit";
 
@@ -58,7 +59,7 @@ export async function readAuditLog(matterId: string, filter: AuditFilter, get: (
   do {
     const query = new URLSearchParams(params);
     if (cursor !== null) query.set("cursor", cursor);
-    const page = read(AuditPage, await get(matterPath(matterId, `/audit?${query}`)));
+    const page = readReply(AuditPage, await get(matterPath(matterId, `/audit?${query}`)));
     for (const event of page.items) events.push(decodeAuditEvent(event));
     cursor = page.items.length > 0 ? page.nextCursor : null;
   } while (cursor !== null && events.length < auditEventCap);

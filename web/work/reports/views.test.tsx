@@ -195,6 +195,7 @@ describe("the audit log", () => {
         return { id: `a${counter}`, at: "2026-12-01T09:00:00Z", actorId: "u1", actorLabel: "Dana Okafor", action: "fact.edit", entityType: "fact", entityId: "f1", channel: "desktop", ip: null, previousValue: null, newValue: null };
       }),
       nextCursor,
+      total: nextCursor === null ? size : 6000,
     });
     shell = installDemoShell(demoRoutes({ [`GET ${base}`]: matter, [`GET ${base}/audit`]: () => pageOf(200, "more") }));
     renderWindow(<AuditLog ctx={testAreaContext({ capabilities })} id="log" mode="window" />);

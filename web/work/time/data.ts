@@ -6,7 +6,7 @@ import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { apiGet } from "../../bridge";
 import { fillPath, read, routes, withQuery } from "../../model";
 import * as model from "../../model/time";
-import { createStore } from "../../shell";
+import { createStore, readReply } from "../../shell";
 import { dateWindows } from "./rules";
 
 /** A time entry as the views hold it; a captured entry the service has not stored yet is `unsaved`. */
@@ -32,12 +32,12 @@ export function decodeTimeEntry(value: unknown): TimeEntry {
 
 export const timeDecoders = {
   entry: decodeTimeEntry,
-  entries: (value: unknown): TimeEntry[] => read(model.TimeEntryList, value).items.map((row) => decodeTimeEntry(row)),
+  entries: (value: unknown): TimeEntry[] => readReply(model.TimeEntryList, value).items.map((row) => decodeTimeEntry(row)),
   expense: (value: unknown): Expense => read(model.Expense, value),
-  expenses: (value: unknown): Expense[] => read(model.ExpenseList, value).items,
+  expenses: (value: unknown): Expense[] => readReply(model.ExpenseList, value).items,
   rate: (value: unknown): Rate => read(model.Rate, value),
-  rates: (value: unknown): Rate[] => read(model.RateList, value).items,
-  people: (value: unknown): TimePerson[] => read(model.TimePeopleList, value).items,
+  rates: (value: unknown): Rate[] => readReply(model.RateList, value).items,
+  people: (value: unknown): TimePerson[] => readReply(model.TimePeopleList, value).items,
   timer: (value: unknown): model.TimerState => read(model.TimerState, value),
 };
 

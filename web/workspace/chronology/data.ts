@@ -20,7 +20,7 @@ import {
   type DatePrecision,
 } from "../../model/chronology";
 import { PersonList } from "../../model/people";
-import { romanCount } from "../../shell";
+import { readReply, romanCount } from "../../shell";
 import { sameAmount } from "./money";
 
 export { romanCount };
@@ -220,7 +220,7 @@ const enc = encodeURIComponent;
 
 async function listOf<T>(schema: typeof TimelineEventList | typeof TransactionList | typeof DamageList, path: string, view: (raw: unknown) => T) {
   const reply = await apiGet(path);
-  const list = read(schema, reply);
+  const list = readReply(schema, reply);
   const raw = fieldOf(reply, "items");
   return { items: (Array.isArray(raw) ? raw : []).map(view), total: list.total };
 }
@@ -319,14 +319,14 @@ export function useChronologyPeople(matterId: string) {
   return useQuery({
     queryKey: chronologyKeys.people(matterId),
     queryFn: async (): Promise<Ref[]> =>
-      read(PersonList, await apiGet(matterPath(matterId, "/people"))).items.map((person) => ({ id: person.id, label: person.fullName })),
+      readReply(PersonList, await apiGet(matterPath(matterId, "/people"))).items.map((person) => ({ id: person.id, label: person.fullName })),
   });
 }
 
 export function useCountNumbers(matterId: string) {
   return useQuery({
     queryKey: chronologyKeys.counts(matterId),
-    queryFn: async (): Promise<number[]> => read(CountList, await apiGet(matterPath(matterId, "/counts"))).items.map((count) => count.number),
+    queryFn: async (): Promise<number[]> => readReply(CountList, await apiGet(matterPath(matterId, "/counts"))).items.map((count) => count.number),
   });
 }
 

@@ -4,6 +4,7 @@
 
 import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
+import { readReply } from "../../shell";
 import { CountDetail, CountList, ElementDetail, ElementList, Gap } from "../../model/claims";
 import { ContradictionDetail, ContradictionList, FactDetail, FactEvidenceLink, FactPage, FactWitnessLink, IssueDetail, IssueList } from "../../model/facts";
 import {
@@ -42,14 +43,14 @@ const issueListPaths = ["/issues", "/issues?status=RESOLVED", "/issues?status=WO
 
 export const claimsLiveApi = {
   async counts(m: string): Promise<Listed<CountRow>> {
-    const reply = read(CountList, await apiGet(matterPath(m, "/counts")));
+    const reply = readReply(CountList, await apiGet(matterPath(m, "/counts")));
     return { items: reply.items.map(toCountSummary), total: reply.total };
   },
   async count(m: string, n: string | number) {
     return toCountDetail(read(CountDetail, await apiGet(matterPath(m, `/counts/${id(String(n))}`))));
   },
   async elements(m: string): Promise<Listed<ElementRow>> {
-    const reply = read(ElementList, await apiGet(matterPath(m, "/elements")));
+    const reply = readReply(ElementList, await apiGet(matterPath(m, "/elements")));
     return { items: reply.items.map(toElementSummary), total: reply.total };
   },
   async facts(m: string): Promise<Listed<FactRow>> {
@@ -58,7 +59,7 @@ export const claimsLiveApi = {
     let total = 0;
     for (;;) {
       const query: string = cursor === null ? `limit=${factsPageSize}` : `limit=${factsPageSize}&cursor=${id(cursor)}`;
-      const page = read(FactPage, await apiGet(matterPath(m, `/facts?${query}`)));
+      const page = readReply(FactPage, await apiGet(matterPath(m, `/facts?${query}`)));
       for (const row of page.items) items.push(toFactRow(row));
       total = page.total;
       cursor = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
@@ -71,7 +72,7 @@ export const claimsLiveApi = {
     return toFactDetail(read(FactDetail, await apiGet(matterPath(m, `/facts/${id(factId)}`))));
   },
   async issues(m: string): Promise<Listed<IssueRow>> {
-    const lists = await Promise.all(issueListPaths.map(async (path) => read(IssueList, await apiGet(matterPath(m, path)))));
+    const lists = await Promise.all(issueListPaths.map(async (path) => readReply(IssueList, await apiGet(matterPath(m, path)))));
     const seen = new Set<string>();
     const items: IssueRow[] = [];
     for (const list of lists) {
@@ -87,7 +88,7 @@ export const claimsLiveApi = {
     return toIssueDetail(read(IssueDetail, await apiGet(matterPath(m, `/issues/${id(issueId)}`))));
   },
   async contradictions(m: string): Promise<Listed<ContradictionRow>> {
-    const reply = read(ContradictionList, await apiGet(matterPath(m, "/contradictions")));
+    const reply = readReply(ContradictionList, await apiGet(matterPath(m, "/contradictions")));
     return { items: reply.items.map(toContradictionRow), total: reply.total };
   },
   async contradiction(m: string, contradictionId: string) {

@@ -154,9 +154,9 @@ describe("reading", () => {
     expect(issues.total).toBe(3);
   });
 
-  it("a reply without its lists reads as empty", async () => {
+  it("a list reply without its list is an unreadable answer, never an empty list; a record's missing lists read as empty", async () => {
     serve(() => ({}));
-    expect(await claimsLiveApi.counts(m)).toEqual({ items: [], total: 0 });
+    await expect(claimsLiveApi.counts(m)).rejects.toMatchObject({ code: "bad_response", message: "The server’s answer couldn’t be read." });
     expect((await claimsLiveApi.count(m, 1)).elements).toEqual([]);
   });
 });

@@ -5,6 +5,7 @@
 
 import { apiGet, liveClient, matterPath, notFoundError } from "../../bridge";
 import { claims, discovery, evidence, productions, read } from "../../model";
+import { readReply } from "../../shell";
 import { disclosureSummary, draftDisclosure, draftDisclosureId, type Disclosure, type DisclosureSummary } from "./disclosures";
 import { mergeGapLists, type GapView } from "./gaps";
 import { buildMatrix, complaintAndAnswer, pleadingDetail, pleadingRow, responseRows, type MatrixRowView, type PleadingDetail, type PleadingRow, type ResponseRowView } from "./pleadings";
@@ -21,7 +22,7 @@ function get(matterId: string, suffix: string): Promise<unknown> {
 }
 
 async function readPleadings(matterId: string): Promise<Rows<PleadingRow>> {
-  const reply = read(productions.PleadingList, await get(matterId, "/pleadings"));
+  const reply = readReply(productions.PleadingList, await get(matterId, "/pleadings"));
   return { items: reply.items.map(pleadingRow), total: reply.total };
 }
 
@@ -30,7 +31,7 @@ async function readPleading(matterId: string, id: string): Promise<PleadingDetai
 }
 
 async function readResponses(matterId: string): Promise<productions.ResponseRow[]> {
-  return read(productions.ResponseMatrix, await get(matterId, "/pleadings/responses")).items;
+  return readReply(productions.ResponseMatrix, await get(matterId, "/pleadings/responses")).items;
 }
 
 async function readDisclosure(matterId: string): Promise<Disclosure> {
@@ -41,12 +42,12 @@ export const discoveryLiveReader = {
   /** The open, resolved and set-aside lists at once, each gap once, from the first list that holds it. */
   async gaps(matterId: string): Promise<Rows<GapView>> {
     const replies = await Promise.all(["/gaps", "/gaps?status=RESOLVED", "/gaps?status=WONT_FIX"].map((suffix) => get(matterId, suffix)));
-    const items = mergeGapLists(replies.map((reply) => read(claims.GapList, reply).items));
+    const items = mergeGapLists(replies.map((reply) => readReply(claims.GapList, reply).items));
     return { items, total: items.length };
   },
 
   async requests(matterId: string): Promise<Rows<RequestSetRow>> {
-    const reply = read(discovery.DiscoveryRequestList, await get(matterId, "/requests"));
+    const reply = readReply(discovery.DiscoveryRequestList, await get(matterId, "/requests"));
     return { items: reply.items.map(requestSetRow), total: reply.total };
   },
 
@@ -65,7 +66,7 @@ export const discoveryLiveReader = {
   },
 
   async productions(matterId: string): Promise<Rows<ProductionRow>> {
-    const reply = read(productions.ProductionList, await get(matterId, "/productions"));
+    const reply = readReply(productions.ProductionList, await get(matterId, "/productions"));
     return { items: reply.items.map(productionRow), total: reply.total };
   },
 
@@ -83,7 +84,7 @@ export const discoveryLiveReader = {
     const [responses, complaint, facts] = await Promise.all([
       readResponses(matterId),
       readPleading(matterId, pair.complaint.id),
-      get(matterId, "/pleadings/matrix").then((reply) => read(productions.PleadingMatrix, reply).items),
+      get(matterId, "/pleadings/matrix").then((reply) => readReply(productions.PleadingMatrix, reply).items),
     ]);
     const items = buildMatrix(complaint, pair.answer.id, responses, facts);
     return { items, total: items.length };

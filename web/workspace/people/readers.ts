@@ -3,6 +3,7 @@
 
 import { apiGet, matterPath, notFoundError } from "../../bridge";
 import { people, read } from "../../model";
+import { readReply } from "../../shell";
 import { partyIdPrefix, partyOnlyPerson, personDetail, personRow, witnessDetail, witnessRow, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
 
 export interface Listed<Row> {
@@ -15,7 +16,7 @@ function itemPath(matterId: string, collection: string, id: string): string {
 }
 
 export async function fetchWitnesses(matterId: string): Promise<Listed<WitnessRow>> {
-  const list = read(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
+  const list = readReply(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
   return { items: list.items.map(witnessRow), total: list.total };
 }
 
@@ -26,7 +27,7 @@ export async function fetchWitness(matterId: string, id: string): Promise<Witnes
 /** The ids of the matter's witnesses, or null when they can't be read (never rejects). */
 export async function fetchWitnessIds(matterId: string): Promise<Set<string> | null> {
   try {
-    const list = read(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
+    const list = readReply(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
     return new Set(list.items.map((item) => item.id));
   } catch {
     return null;
@@ -34,7 +35,7 @@ export async function fetchWitnessIds(matterId: string): Promise<Set<string> | n
 }
 
 async function readPeople(matterId: string): Promise<people.PersonList> {
-  return read(people.PersonList, await apiGet(matterPath(matterId, "/people")));
+  return readReply(people.PersonList, await apiGet(matterPath(matterId, "/people")));
 }
 
 export async function fetchPeople(matterId: string): Promise<Listed<PersonRow>> {
@@ -67,7 +68,7 @@ export async function fetchPerson(matterId: string, id: string): Promise<PersonV
 }
 
 export async function fetchAffidavits(matterId: string): Promise<Listed<people.AffidavitSummary>> {
-  return read(people.AffidavitList, await apiGet(matterPath(matterId, "/affidavits")));
+  return readReply(people.AffidavitList, await apiGet(matterPath(matterId, "/affidavits")));
 }
 
 export async function fetchAffidavit(matterId: string, id: string): Promise<people.AffidavitDetail> {

@@ -1,4 +1,4 @@
-import { act, cleanup, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { FakeBridge } from "../../../bridge/testing";
@@ -58,6 +58,19 @@ describe("witness views", () => {
     expect(screen.queryByRole("button", { name: "Designate" })).toBeNull();
     expect(screen.queryByRole("tab", { name: /Interview/ })).toBeNull();
     expect(screen.getByRole("tab", { name: /Questions/ })).toBeInTheDocument();
+  });
+
+  it("shows a wrongly shaped list reply as a failure with Try Again, not as an empty list", async () => {
+    let reply: unknown = { witnesses: [] };
+    shell = installDemoShell(demoRoutes({ [`GET ${base}/witnesses`]: () => reply }));
+    const ctx = testAreaContext({ capabilities: [] });
+    renderWindow(<WitnessesArea ctx={ctx} />);
+    expect((await screen.findByRole("alert")).textContent).toContain("The server’s answer couldn’t be read.");
+    expect(screen.queryByText("No witnesses yet")).toBeNull();
+    reply = { items: [{ id: "w1", fullName: "Ada Calder", stance: "CLIENT" }], total: 1 };
+    fireEvent.click(screen.getByRole("button", { name: "Try Again" }));
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenCalledWith("1 witnesses"));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
   });
 
   it("shows “Opening…” until the record asked for has arrived", async () => {

@@ -1,0 +1,23 @@
+// The strict reader of replies that a view shows as a list. The model's `read`
+// turns a wrongly shaped reply into blanks, which for a page is an empty list:
+// a broken answer would look like an empty case. Here the reply's top level
+// must be what the schema takes (an object with each of its required keys in
+// the right shape) before `read` decodes it; otherwise the read fails with the
+// same error as the shell's own list reads, and the view says so.
+
+import { unreadableReply } from "../bridge";
+import { read, type AnySchema, type Infer } from "../model/schema";
+
+function topLevelAccepted(schema: AnySchema, value: unknown): boolean {
+  if (!schema.accepts(value)) return false;
+  const shape = (schema as { shape?: Record<string, AnySchema> }).shape;
+  if (shape === undefined || value === null) return true;
+  const given = value as Record<string, unknown>;
+  return Object.entries(shape).every(([key, field]) => field.presence !== "required" || (given[key] !== undefined && field.accepts(given[key])));
+}
+
+/** Reads a reply as `read` does, or throws "bad_response" when its top level is not what `schema` takes. */
+export function readReply<S extends AnySchema>(schema: S, value: unknown): Infer<S> {
+  if (!topLevelAccepted(schema, value)) throw unreadableReply();
+  return read(schema, value);
+}
