@@ -208,40 +208,6 @@ bool is_not_found(std::error_code const& error)
 
 bool is_outside(std::error_code const& error) { return error == make_error_code(DriveFailure::Outside); }
 
-FileDescriptor::~FileDescriptor()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-    if (this != &other) {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = other.release();
-    }
-    return *this;
-}
-
-int FileDescriptor::release()
-{
-    int descriptor = m_descriptor;
-    m_descriptor = -1;
-    return descriptor;
-}
-
-std::error_code FileDescriptor::close()
-{
-    if (m_descriptor < 0)
-        return {};
-    int result = ::close(release());
-    // After EINTR the descriptor is gone on Linux; the data may still be written.
-    if (result != 0 && errno != EINTR)
-        return last_system_error();
-    return {};
-}
-
 IoResult<FileDescriptor> open_folder(std::string const& path)
 {
     int descriptor = retry_open(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

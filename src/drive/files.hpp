@@ -8,6 +8,7 @@
 
 #include "drive/chosen.hpp"
 #include "framework/expected.hpp"
+#include "framework/file_descriptor.hpp"
 
 #include <sys/types.h>
 
@@ -38,25 +39,6 @@ bool is_not_found(std::error_code const& error);
 bool is_outside(std::error_code const& error);
 
 // Moves its descriptor; closes it at the end.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept : m_descriptor(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-
-    int get() const { return m_descriptor; }
-    int release();
-    // Closes now and reports a failure (a write may only fail at close).
-    std::error_code close();
-
-private:
-    int m_descriptor = -1;
-};
-
 // The folder at `path` (a link to a folder counts), opened as a reference.
 [[nodiscard]] IoResult<FileDescriptor> open_folder(std::string const& path);
 

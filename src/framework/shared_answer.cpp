@@ -31,22 +31,6 @@ bool write_all(int descriptor, std::string_view bytes, off_t& offset)
 
 }
 
-SharedAnswer::~SharedAnswer()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
-
-SharedAnswer& SharedAnswer::operator=(SharedAnswer&& other) noexcept
-{
-    if (this != &other) {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = other.release();
-    }
-    return *this;
-}
-
 Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view const> pieces)
 {
     SharedAnswer writable(::memfd_create("qj-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));

@@ -8,6 +8,7 @@
 // builds this file into its own module.
 
 #include "framework/expected.hpp"
+#include "framework/file_descriptor.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -24,29 +25,7 @@
 namespace qj {
 
 // A read-only descriptor of a sealed memfd, closed with the value.
-class SharedAnswer {
-public:
-    SharedAnswer() = default;
-    explicit SharedAnswer(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~SharedAnswer();
-    SharedAnswer(SharedAnswer&& other) noexcept
-        : m_descriptor(other.release())
-    {
-    }
-    SharedAnswer& operator=(SharedAnswer&& other) noexcept;
-    SharedAnswer(SharedAnswer const&) = delete;
-    SharedAnswer& operator=(SharedAnswer const&) = delete;
-
-    int get() const { return m_descriptor; }
-    int release() { return std::exchange(m_descriptor, -1); }
-    explicit operator bool() const { return m_descriptor >= 0; }
-
-private:
-    int m_descriptor = -1;
-};
+using SharedAnswer = FileDescriptor;
 
 // The pieces, one after the other, in a new sealed memfd. Fails (ENOMEM,
 // ENOSPC, EMFILE...) without leaving anything behind.
