@@ -3,6 +3,9 @@
 #include "framework/json_input.hpp"
 #include "server/session.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qj {
 
 namespace {
@@ -145,6 +148,30 @@ Result<void> api_path_rule(std::string_view path)
     if (leaves_the_api(path_part))
         return refused();
     return {};
+}
+
+std::string_view media_type_of(std::string_view header)
+{
+    auto media = header.substr(0, header.find(';'));
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!media.empty() && is_space(media.front()))
+        media.remove_prefix(1);
+    while (!media.empty() && is_space(media.back()))
+        media.remove_suffix(1);
+    return media;
+}
+
+Result<void> check_declared_json(std::optional<std::string_view> content_type)
+{
+    std::string type(content_type ? media_type_of(*content_type) : std::string_view());
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (type == "application/json" || (type.starts_with("application/") && type.ends_with("+json")))
+        return {};
+    bool printable = std::all_of(type.begin(), type.end(), [](unsigned char c) { return c > 32 && c < 127; });
+    return unexpected(app_error_owned(0, "bad_response",
+                                      type.empty() || !printable ? "The server's reply is not marked as JSON."
+                                                                 : "The server's reply is not JSON but " + type + "."));
 }
 
 AppError server_error(http::Response const& reply)

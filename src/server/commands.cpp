@@ -47,35 +47,6 @@ Reply answer(Result<T> const& result)
 
 bool is_success(uint16_t status) { return status >= 200 && status <= 299; }
 
-// A header's media type, without parameters or the white space around it.
-std::string_view media_type_of(std::string_view header)
-{
-    auto media = header.substr(0, header.find(';'));
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!media.empty() && is_space(media.front()))
-        media.remove_prefix(1);
-    while (!media.empty() && is_space(media.back()))
-        media.remove_suffix(1);
-    return media;
-}
-
-// A reply whose body is JSON says so: application/json, or a type of the
-// JSON family such as application/problem+json. Anything else (an HTML page
-// from a proxy, a text) is not taken for data, whatever it holds.
-Result<void> check_declared_json(http::Response const& reply)
-{
-    auto header = reply.header("Content-Type");
-    std::string type(header ? media_type_of(*header) : std::string_view());
-    std::transform(type.begin(), type.end(), type.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (type == "application/json" || (type.starts_with("application/") && type.ends_with("+json")))
-        return {};
-    bool printable = std::all_of(type.begin(), type.end(), [](unsigned char c) { return c > 32 && c < 127; });
-    return unexpected(app_error_owned(0, "bad_response",
-                                      type.empty() || !printable ? "The server's reply is not marked as JSON."
-                                                                 : "The server's reply is not JSON but " + type + "."));
-}
-
 // The body of a successful reply as JSON: white space around the value is
 // allowed, anything else that is not one JSON value, or a value the reply
 // does not declare JSON, is "bad_response".
@@ -86,7 +57,7 @@ Result<nlohmann::json> decode_json_body(http::Response const& reply)
     auto value = parse_outside_json(reply.body);
     if (value.is_discarded())
         return unexpected(app_error("bad_response", "error decoding response body"));
-    if (auto declared = check_declared_json(reply); !declared)
+    if (auto declared = check_declared_json(reply.header("Content-Type")); !declared)
         return unexpected(std::move(declared).error());
     return value;
 }
@@ -175,7 +146,7 @@ asio::awaitable<Result<std::string>> api_request_text(Application& application, 
         co_return std::string("null");
     if (reply->body_failure)
         co_return unexpected(app_error_owned(0, "bad_response", reply->body_failure->description()));
-    auto declared = check_declared_json(*reply);
+    auto declared = check_declared_json(reply->header("Content-Type"));
     // Checked and put in order as it is read; a reply already in order is
     // answered as it came, never decoded into values and written out again.
     auto text = canonical_json_text(std::move(reply->body));

@@ -54,6 +54,8 @@ struct TransferReply {
     // The whole body; for a streamed success reply only what the receiver
     // didn't take (nothing).
     std::string body;
+    // Its Content-Type header, when it has one.
+    std::optional<std::string> content_type;
     // The reply broke off (or ran out of time) while its body was read.
     std::optional<http::Failure> body_failure;
     // The receiver of a streamed body asked to stop reading.

@@ -150,12 +150,7 @@ asio::awaitable<Result<nlohmann::json>> post_multipart(Runtime& runtime, FileAcc
         co_return unexpected(std::move(sent).error().error);
     if (!sent->success())
         co_return unexpected(reply_error(*sent));
-    if (sent->body_failure)
-        co_return unexpected(app_error_owned(0, "bad_response", sent->body_failure->description()));
-    auto value = reply_json(*sent);
-    if (!value)
-        co_return unexpected(app_error_owned(0, "bad_response", std::string(json_decoding_failure)));
-    co_return std::move(*value);
+    co_return answer_json(*sent);
 }
 
 }

@@ -15,6 +15,18 @@ std::optional<nlohmann::json> reply_json(TransferReply const& reply)
     return value;
 }
 
+Result<nlohmann::json> answer_json(TransferReply const& reply)
+{
+    if (reply.body_failure)
+        return unexpected(app_error_owned(0, "bad_response", reply.body_failure->description()));
+    auto value = reply_json(reply);
+    if (!value)
+        return unexpected(app_error_owned(0, "bad_response", std::string(json_decoding_failure)));
+    if (auto declared = check_declared_json(reply.content_type); !declared)
+        return unexpected(std::move(declared).error());
+    return std::move(*value);
+}
+
 AppError reply_error(TransferReply const& reply)
 {
     http::Response response;

@@ -46,6 +46,8 @@ asio::awaitable<SendResult> SessionTransferClient::send(TransferRequest request)
     TransferReply reply;
     reply.status = response->status;
     reply.body = std::move(response->body);
+    if (auto type = response->header("Content-Type"))
+        reply.content_type = std::string(*type);
     reply.body_failure = std::move(response->body_failure);
     co_return reply;
 }
@@ -70,6 +72,8 @@ asio::awaitable<SendResult> SessionTransferClient::send_streaming(TransferReques
     TransferReply reply;
     reply.status = response->status;
     reply.body = std::move(response->body);
+    if (auto type = response->header("Content-Type"))
+        reply.content_type = std::string(*type);
     reply.body_failure = std::move(response->body_failure);
     reply.stopped = *stopped;
     co_return reply;

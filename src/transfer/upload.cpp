@@ -62,11 +62,6 @@ TransferRequest json_request(std::string method, std::string path, nlohmann::jso
     return request;
 }
 
-AppError bad_response(std::string message)
-{
-    return app_error_owned(0, "bad_response", std::move(message));
-}
-
 AppError out_of_step()
 {
     return app_error("conflict", "The upload got out of step. Retry it.", 409);
@@ -180,11 +175,10 @@ asio::awaitable<Expected<nlohmann::json, Completion>> complete_upload(TransferCl
     }
     if (!completed->success())
         co_return unexpected(Completion {reply_error(*completed), false});
-    if (completed->body_failure)
-        co_return unexpected(Completion {bad_response(completed->body_failure->description()), true});
-    auto result = reply_json(*completed);
+    // Accepted, but no result can be read: whether the upload completed is unknown.
+    auto result = answer_json(*completed);
     if (!result)
-        co_return unexpected(Completion {bad_response(std::string(json_decoding_failure)), true});
+        co_return unexpected(Completion {std::move(result).error(), true});
     co_return std::move(*result);
 }
 
@@ -239,11 +233,9 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
     }
     if (!opened->success())
         co_return unexpected(reply_error(*opened));
-    if (opened->body_failure)
-        co_return unexpected(bad_response(opened->body_failure->description()));
-    auto status = reply_json(*opened);
+    auto status = answer_json(*opened);
     if (!status)
-        co_return unexpected(bad_response(std::string(json_decoding_failure)));
+        co_return unexpected(std::move(status).error());
     auto upload_id = text_member(*status, "uploadId");
     if (!upload_id)
         co_return unexpected(app_error("bad_response", "No upload id."));

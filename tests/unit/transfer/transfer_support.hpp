@@ -91,11 +91,14 @@ T run_to_end(Runtime& runtime, asio::awaitable<T> task)
     return future.get();
 }
 
-inline SendResult reply(uint16_t status, std::string body = {})
+// A scripted service speaks JSON unless a test says otherwise.
+inline SendResult reply(uint16_t status, std::string body = {},
+                        std::optional<std::string> content_type = "application/json")
 {
     TransferReply answer;
     answer.status = status;
     answer.body = std::move(body);
+    answer.content_type = std::move(content_type);
     return answer;
 }
 

@@ -475,6 +475,7 @@ struct OpeningCase {
     char const* name;
     std::string body;
     std::string message;
+    std::optional<std::string> content_type = "application/json";
 };
 
 class BadOpeningReply : public UploadEngine, public ::testing::WithParamInterface<OpeningCase> {
@@ -483,7 +484,7 @@ class BadOpeningReply : public UploadEngine, public ::testing::WithParamInterfac
 TEST_P(BadOpeningReply, EndsWithBadResponseBeforeAnyChunk)
 {
     auto file = make_file("a.bin", MiB);
-    client.answer = [](TransferRequest const&) { return reply(201, GetParam().body); };
+    client.answer = [](TransferRequest const&) { return reply(201, GetParam().body, GetParam().content_type); };
     auto result = upload(file);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, "bad_response");
@@ -501,7 +502,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningCase {"id_with_slash", R"({"uploadId":"../../evidence/ev_1"})", "The server answered an upload id that can't be used."},
         OpeningCase {"id_with_query", R"({"uploadId":"u?x=1"})", "The server answered an upload id that can't be used."},
         OpeningCase {"dot_dot", R"({"uploadId":".."})", "The server answered an upload id that can't be used."},
-        OpeningCase {"empty_id", R"({"uploadId":""})", "The server answered an upload id that can't be used."}),
+        OpeningCase {"empty_id", R"({"uploadId":""})", "The server answered an upload id that can't be used."},
+        OpeningCase {"html_page", R"({"uploadId":"upl_1"})", "The server's reply is not JSON but text/html.", "text/html"},
+        OpeningCase {"no_type", R"({"uploadId":"upl_1"})", "The server's reply is not marked as JSON.", std::nullopt}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(UploadId, PlainTokensOnly)
@@ -620,6 +623,7 @@ TEST_F(UploadEngine, CompletionFailures)
         {"a lost reply, completed again", {no_reply()}, std::nullopt, 2},
         {"a cut reply, completed again", {cut}, std::nullopt, 2},
         {"an unreadable reply, completed again", {reply(201, "not json")}, std::nullopt, 2},
+        {"a reply not declared JSON, completed again", {reply(201, R"({"id":"ev_1"})", "text/html")}, std::nullopt, 2},
         {"lost twice", {no_reply(), no_reply()}, "network", 2},
         {"unreadable twice", {reply(201, "not json"), reply(201, "not json")}, "bad_response", 2},
         {"a refusal is final", {reply_json(409, {{"error", {{"code", "duplicate"}, {"message", "Already in."}}},
