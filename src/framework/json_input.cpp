@@ -667,32 +667,27 @@ private:
         size_t out_begin = m_out;
         size_t run = m_read;   // the first input byte not written yet
         bool escaped = false;
-        ++m_read;
+        auto const* text = reinterpret_cast<unsigned char const*>(m_base);
+        size_t at = m_read + 1;
         for (;;) {
-            skip_plain();
-            if (m_read >= m_size)
+            at = skip_characters(text, at, m_size);
+            if (at >= m_size)
                 return false;
-            auto c = at(m_read);
-            if (c == '"') {
-                ++m_read;
+            if (text[at] == '"') {
+                m_read = at + 1;
                 write(m_base + run, m_read - run);
                 break;
             }
-            if (c >= 0x80) {
-                if (!character())
-                    return false;
-                continue;
-            }
-            if (c != '\\')
-                return false;   // a control character
-            size_t escape_at = m_read;
+            if (text[at] != '\\')
+                return false;   // a control character, or bytes that are no UTF-8
+            m_read = at;
             char decoded[4];
             size_t decoded_size = 0;
             if (!escape(decoded, decoded_size))
                 return false;
-            write(m_base + run, escape_at - run);
+            write(m_base + run, at - run);
             write_escaped(decoded, decoded_size);
-            run = m_read;
+            run = at = m_read;
             escaped = true;
         }
         if (key) {
@@ -709,33 +704,66 @@ private:
         return true;
     }
 
-    // Past bytes that stand in a string as they are: printable ASCII but
-    // the quote and the backslash.
-    void skip_plain()
+    // Past the characters that stand in a string as they are: printable
+    // ASCII but the quote and the backslash, and well-formed UTF-8 of two to
+    // four bytes. Answers where the first other byte stands.
+    static size_t skip_characters(unsigned char const* text, size_t at, size_t size)
+    {
+        for (;;) {
+            at = skip_ascii(text, at, size);
+            if (at >= size || text[at] < 0x80)
+                return at;
+            size_t length = character_length(text, at, size);
+            if (length == 0)
+                return at;
+            at += length;
+        }
+    }
+
+    static size_t skip_ascii(unsigned char const* text, size_t at, size_t size)
     {
 #if defined(__SSE2__)
         __m128i const quote = _mm_set1_epi8('"');
         __m128i const backslash = _mm_set1_epi8('\\');
         __m128i const space = _mm_set1_epi8(0x20);
-        while (m_read + 16 <= m_size) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(m_base + m_read));
+        while (at + 16 <= size) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text + at));
             // Signed: bytes from 0x80 up count as below the space too.
             __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
                                         _mm_cmplt_epi8(chunk, space));
-            int mask = _mm_movemask_epi8(stop);
-            if (mask != 0) {
-                m_read += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-                return;
-            }
-            m_read += 16;
+            if (int mask = _mm_movemask_epi8(stop))
+                return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            at += 16;
         }
 #endif
-        while (m_read < m_size) {
-            auto c = at(m_read);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
-                return;
-            ++m_read;
+        while (at < size && text[at] >= 0x20 && text[at] < 0x80 && text[at] != '"' && text[at] != '\\')
+            ++at;
+        return at;
+    }
+
+    // The length of the well-formed UTF-8 character of two to four bytes at
+    // `at`, or 0.
+    static size_t character_length(unsigned char const* text, size_t at, size_t size)
+    {
+        unsigned lead = text[at];
+        auto follows = [&](size_t offset) { return (text[at + offset] & 0xC0) == 0x80; };
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return at + 1 < size && follows(1) ? 2 : 0;
+        if (lead >= 0xE0 && lead <= 0xEF) {
+            if (at + 2 >= size)
+                return 0;
+            unsigned second = text[at + 1];
+            unsigned lower = lead == 0xE0 ? 0xA0 : 0x80, upper = lead == 0xED ? 0x9F : 0xBF;
+            return second >= lower && second <= upper && follows(2) ? 3 : 0;
         }
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            if (at + 3 >= size)
+                return 0;
+            unsigned second = text[at + 1];
+            unsigned lower = lead == 0xF0 ? 0x90 : 0x80, upper = lead == 0xF4 ? 0x8F : 0xBF;
+            return second >= lower && second <= upper && follows(2) && follows(3) ? 4 : 0;
+        }
+        return 0;
     }
 
     // At a backslash: the escape's character as UTF-8.
@@ -851,37 +879,6 @@ private:
         out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out[3] = static_cast<char>(0x80 | (code & 0x3F));
         return 4;
-    }
-
-    // One well-formed UTF-8 character of two to four bytes, passed over.
-    bool character()
-    {
-        auto byte = [this](size_t offset) { return offset < m_size ? at(offset) : 0; };
-        auto lead = byte(m_read);
-        size_t needed = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            lower = lead == 0xE0 ? 0xA0 : 0x80;
-            upper = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            lower = lead == 0xF0 ? 0x90 : 0x80;
-            upper = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        for (size_t i = 1; i <= needed; ++i) {
-            auto next = byte(m_read + i);
-            if (next < lower || next > upper)
-                return false;
-            lower = 0x80;
-            upper = 0xBF;
-        }
-        m_read += needed + 1;
-        return true;
     }
 
     bool number()
