@@ -7,9 +7,10 @@
 //   text already in the page (goal: at most 2.5x, 16 MiB 3x) and against
 //   TextDecoder plus JSON.parse of the same bytes already in the page (goal:
 //   at most 1.5x). Medians over runs taken in turns. api_request's figures
-//   include the stand-in's own time to send the reply, shown beside them as
-//   curl's time to read it; one more at 16 MiB has a reply whose keys are
-//   in byte order already, which the shell answers as it came.
+//   include the stand-in's own time to send the reply (its text written
+//   once beforehand), shown beside them as curl's time to read it; one more
+//   at 16 MiB has a reply whose keys are in byte order already, which the
+//   shell answers as it came.
 // - drive_text at its largest answer (400,000 bytes of text) against
 //   TextDecoder of the same bytes in the page (goal: at most 1.5x).
 // - a 60 MB api_request reply: the largest growth of the program and its web
@@ -116,11 +117,16 @@ try {
     window.__QJ__.op("dialog", "open", { directory: true, multiple: false }).then(done, done);`);
   // The case window's own first reads are over before anything is timed.
   await delay(5000);
-  const fault = (body, headers = {}) =>
+  // The reply's text is written once, when the fault is set, and the
+  // stand-in then sends those bytes with the headers of its own JSON replies:
+  // the same bytes it would write for the value, without writing the value
+  // out again for every call timed.
+  const fault = (value) =>
     fetch(`${service.url}/__control/faults`, {
       method: "POST",
       headers: { "content-type": "application/json" },
-      body: JSON.stringify({ method: "GET", path: replyPath, status: 200, times: 0, body, headers }),
+      body: JSON.stringify({ method: "GET", path: replyPath, status: 200, times: 0, body: JSON.stringify(value),
+        headers: { "content-type": "application/json; charset=utf-8" } }),
     }).then((response) => {
       if (!response.ok) throw new Error(`the stand-in refused the fault: ${response.status}`);
     });

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qj {
 
@@ -172,19 +178,9 @@ public:
     bool binary(binary_t&) override { return false; }
     bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
 
-    // The same events from the quicker reader below.
     bool text(std::string_view value)
     {
         return put([value](std::string& out) { append_string(out, value); });
-    }
-    // A token whose text is already as dump_json writes it (a literal, an integer).
-    bool raw(std::string_view token)
-    {
-        return put([token](std::string& out) { out += token; });
-    }
-    bool real(double value)
-    {
-        return put([value](std::string& out) { append_float(out, value); });
     }
 
 private:
@@ -396,54 +392,101 @@ private:
     std::vector<Level> m_levels;
 };
 
-// A quicker reader of the same JSON as nlohmann's parser, handing the same
-// events to the same writers. It reads only what it is sure of: anything
-// else (a byte-order mark, "-0", integers beyond 18 digits, numbers out of
-// range, text that is not JSON) stops it, and nlohmann's reader then decides.
-template<typename Handler>
-class QuickReader {
+// Reads one JSON value and writes it as the rewriting above would, in one
+// pass over the text and into the text's own bytes: what it writes never
+// runs ahead of what it has read (white space and escapes only shrink), so
+// text already written that way is only read, never moved. An object whose
+// keys do not rise is put in order once it is read, its members moved within
+// its own stretch of the text: the members at its front that are in place
+// already stay, the largest of the others is moved in one piece, the rest
+// go through a scratch buffer. A number rewritten longer than it was written
+// (1e2 as 100.0) moves the rest of the output to a buffer of its own.
+//
+// It takes exactly the texts nlohmann's reader takes, bar one with a
+// byte-order mark, which the caller gives to that reader instead; a number
+// it is unsure of (-0, more than 18 digits, out of range) is read by
+// nlohmann alone, as that reader would read it in its place.
+class InPlaceWriter {
 public:
-    QuickReader(std::string_view text, Handler& handler) : m_text(text), m_handler(handler) {}
-
-    bool read()
+    explicit InPlaceWriter(std::string& text)
+        : m_text(text)
+        , m_base(text.data())
+        , m_size(text.size())
     {
-        if (!m_text.empty() && static_cast<unsigned char>(m_text.front()) == 0xEF)
-            return false;
-        if (!value())
+    }
+
+    // The text rewritten in place, or false when it is not one JSON value
+    // (or nests deeper than max_json_depth), the text then left in pieces.
+    bool run()
+    {
+        if (!value(0))
             return false;
         skip_space();
-        return m_at == m_text.size();
+        if (m_read != m_size)
+            return false;
+        if (m_spilled)
+            m_text = std::move(m_spill);
+        else
+            m_text.resize(m_out);
+        return true;
     }
 
 private:
+    struct Member {
+        size_t begin;   // of `"key":value` in the output
+        size_t end;
+        size_t key;     // the decoded key: in the output, or in m_keys when it was escaped
+        size_t key_size;
+        bool key_aside;
+    };
+
+    char* output() { return m_spilled ? m_spill.data() : m_base; }
+
+    // Appends to the output. In place, the bytes land below the reading
+    // position; `from` may be those same bytes.
+    void write(char const* from, size_t count)
+    {
+        if (!m_spilled) {
+            if (m_out + count <= m_read) {
+                char* to = m_base + m_out;
+                if (to != from)
+                    std::memmove(to, from, count);
+                m_out += count;
+                return;
+            }
+            m_spill.reserve(m_size + m_size / 16 + 64);
+            m_spill.assign(m_base, m_out);
+            m_spilled = true;
+        }
+        m_spill.append(from, count);
+        m_out += count;
+    }
+    void write(char c) { write(&c, 1); }
+
+    unsigned char at(size_t offset) const { return static_cast<unsigned char>(m_base[offset]); }
+
     void skip_space()
     {
-        while (m_at < m_text.size() &&
-               (m_text[m_at] == ' ' || m_text[m_at] == '\n' || m_text[m_at] == '\r' || m_text[m_at] == '\t'))
-            ++m_at;
-    }
-    bool take(char c)
-    {
-        skip_space();
-        if (m_at >= m_text.size() || m_text[m_at] != c)
-            return false;
-        ++m_at;
-        return true;
-    }
-    bool value()
-    {
-        skip_space();
-        if (m_at >= m_text.size())
-            return false;
-        switch (m_text[m_at]) {
-        case '{':
-            return object();
-        case '[':
-            return array();
-        case '"': {
-            std::string_view text;
-            return string(text) && m_handler.text(text);
+        while (m_read < m_size) {
+            auto c = at(m_read);
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+                return;
+            ++m_read;
         }
+    }
+
+    bool value(size_t depth)
+    {
+        skip_space();
+        if (m_read >= m_size)
+            return false;
+        switch (m_base[m_read]) {
+        case '{':
+            return depth < max_json_depth && object(depth + 1);
+        case '[':
+            return depth < max_json_depth && array(depth + 1);
+        case '"':
+            return string(nullptr);
         case 't':
             return literal("true");
         case 'f':
@@ -454,135 +497,358 @@ private:
             return number();
         }
     }
+
     bool literal(std::string_view word)
     {
-        if (m_text.compare(m_at, word.size(), word) != 0)
+        if (std::string_view(m_base + m_read, m_size - m_read).substr(0, word.size()) != word)
             return false;
-        m_at += word.size();
-        return m_handler.raw(word);
+        m_read += word.size();
+        write(m_base + m_read - word.size(), word.size());
+        return true;
     }
-    bool object()
+
+    bool array(size_t depth)
     {
-        ++m_at;
-        if (!m_handler.start_object(0))
-            return false;
+        ++m_read;
+        write('[');
         skip_space();
-        if (m_at < m_text.size() && m_text[m_at] == '}') {
-            ++m_at;
-            return m_handler.end_object();
+        if (m_read < m_size && m_base[m_read] == ']') {
+            ++m_read;
+            write(']');
+            return true;
         }
-        do {
-            std::string_view key;
+        for (bool first = true;; first = false) {
+            if (!first)
+                write(',');
+            if (!value(depth))
+                return false;
             skip_space();
-            if (m_at >= m_text.size() || m_text[m_at] != '"' || !string(key) || !take(':') || !m_handler.key_view(key) ||
-                !value())
+            if (m_read >= m_size)
                 return false;
-        } while (take(','));
-        return take('}') && m_handler.end_object();
+            char next = m_base[m_read++];
+            if (next == ']') {
+                write(']');
+                return true;
+            }
+            if (next != ',')
+                return false;
+        }
     }
-    bool array()
+
+    std::string_view key_of(Member const& member)
     {
-        ++m_at;
-        if (!m_handler.start_array(0))
-            return false;
+        return {(member.key_aside ? m_keys.data() : output()) + member.key, member.key_size};
+    }
+
+    bool object(size_t depth)
+    {
+        ++m_read;
+        write('{');
         skip_space();
-        if (m_at < m_text.size() && m_text[m_at] == ']') {
-            ++m_at;
-            return m_handler.end_array();
+        if (m_read < m_size && m_base[m_read] == '}') {
+            ++m_read;
+            write('}');
+            return true;
         }
-        do {
-            if (!value())
+        size_t first = m_members.size();
+        size_t keys_before = m_keys.size();
+        bool rising = true;
+        for (;;) {
+            skip_space();
+            if (m_read >= m_size || m_base[m_read] != '"')
                 return false;
-        } while (take(','));
-        return take(']') && m_handler.end_array();
-    }
-    // At the opening quote; the string's content, decoded (a view of the text
-    // itself when it holds no escape).
-    bool string(std::string_view& content)
-    {
-        size_t start = ++m_at;
-        while (m_at < m_text.size()) {
-            auto c = static_cast<unsigned char>(m_text[m_at]);
-            if (c == '"') {
-                content = m_text.substr(start, m_at - start);
-                ++m_at;
-                return true;
-            }
-            if (c == '\\')
-                return escaped(start, content);
-            if (c < 0x20 || (c >= 0x80 && !character()))
+            if (m_members.size() > first)
+                write(',');
+            Member member {m_out, 0, 0, 0, false};
+            if (!string(&member))
                 return false;
-            if (c < 0x80)
-                ++m_at;
+            skip_space();
+            if (m_read >= m_size || m_base[m_read] != ':')
+                return false;
+            ++m_read;
+            write(':');
+            if (m_members.size() > first && rising && !(key_of(m_members.back()) < key_of(member)))
+                rising = false;
+            m_members.push_back(member);
+            if (!value(depth))
+                return false;
+            m_members.back().end = m_out;
+            skip_space();
+            if (m_read >= m_size)
+                return false;
+            char next = m_base[m_read++];
+            if (next == '}')
+                break;
+            if (next != ',')
+                return false;
         }
-        return false;
+        if (!rising)
+            put_in_order(first);
+        m_members.resize(first);
+        m_keys.resize(keys_before);
+        write('}');
+        return true;
     }
-    bool escaped(size_t start, std::string_view& content)
+
+    // The members of the object being closed, from m_members[first] on,
+    // stand in the output one after the other, a comma between two; they
+    // are rewritten in byte order of their keys, the last of a key given
+    // twice kept.
+    void put_in_order(size_t first)
     {
-        m_scratch.assign(m_text.substr(start, m_at - start));
-        while (m_at < m_text.size()) {
-            auto c = static_cast<unsigned char>(m_text[m_at]);
-            if (c == '"') {
-                ++m_at;
-                content = m_scratch;
-                return true;
-            }
-            if (c < 0x20)
-                return false;
-            if (c >= 0x80) {
-                size_t from = m_at;
-                if (!character())
-                    return false;
-                m_scratch.append(m_text.substr(from, m_at - from));
+        size_t count = m_members.size() - first;
+        auto members = std::span<Member>(m_members).subspan(first);
+        m_order.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            m_order[i] = i;
+        auto before = [&](size_t a, size_t b) { return key_of(members[a]) < key_of(members[b]); };
+        if (count <= 32) {
+            // A record's few members: sorted where they stand, twins kept in their order.
+            for (size_t i = 1; i < count; ++i)
+                for (size_t j = i; j > 0 && before(m_order[j], m_order[j - 1]); --j)
+                    std::swap(m_order[j], m_order[j - 1]);
+        } else {
+            std::stable_sort(m_order.begin(), m_order.end(), before);
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (i + 1 == count || key_of(members[m_order[i]]) != key_of(members[m_order[i + 1]]))
+                m_order[kept++] = m_order[i];
+        m_order.resize(kept);
+        size_t in_place = 0;
+        while (in_place < kept && m_order[in_place] == in_place)
+            ++in_place;
+        if (in_place == kept) {   // only twins at the end, dropped
+            m_out = members[kept - 1].end;
+            if (m_spilled)
+                m_spill.resize(m_out);
+            return;
+        }
+        auto length = [&](size_t index) { return members[index].end - members[index].begin; };
+        size_t largest = in_place;
+        for (size_t i = in_place; i < kept; ++i)
+            if (length(m_order[i]) > length(m_order[largest]))
+                largest = i;
+        char* bytes = output();
+        m_scratch.clear();
+        size_t destination = members[in_place].begin;
+        for (size_t i = in_place; i < kept; ++i) {
+            if (i == largest)
                 continue;
+            auto const& member = members[m_order[i]];
+            m_scratch.append(bytes + member.begin, length(m_order[i]));
+        }
+        size_t largest_at = destination;
+        for (size_t i = in_place; i < largest; ++i)
+            largest_at += length(m_order[i]) + 1;
+        auto const& moved = members[m_order[largest]];
+        std::memmove(bytes + largest_at, bytes + moved.begin, length(m_order[largest]));
+        size_t at = destination;
+        size_t taken = 0;
+        for (size_t i = in_place; i < kept; ++i) {
+            if (i > in_place)
+                bytes[at++] = ',';
+            size_t size = length(m_order[i]);
+            if (i != largest) {
+                std::memcpy(bytes + at, m_scratch.data() + taken, size);
+                taken += size;
             }
-            ++m_at;
-            if (c != '\\') {
-                m_scratch += static_cast<char>(c);
-                continue;
-            }
-            if (m_at >= m_text.size())
+            at += size;
+        }
+        if (m_spilled)
+            m_spill.resize(at);
+        m_out = at;
+    }
+
+    // One string from its opening quote, written as dump_json writes it;
+    // for a key, where its decoded text can be found.
+    bool string(Member* key)
+    {
+        size_t out_begin = m_out;
+        size_t run = m_read;   // the first input byte not written yet
+        bool escaped = false;
+        auto const* text = reinterpret_cast<unsigned char const*>(m_base);
+        size_t at = m_read + 1;
+        for (;;) {
+            at = skip_characters(text, at, m_size);
+            if (at >= m_size)
                 return false;
-            char kind = m_text[m_at++];
-            switch (kind) {
-            case '"': m_scratch += '"'; break;
-            case '\\': m_scratch += '\\'; break;
-            case '/': m_scratch += '/'; break;
-            case 'b': m_scratch += '\b'; break;
-            case 'f': m_scratch += '\f'; break;
-            case 'n': m_scratch += '\n'; break;
-            case 'r': m_scratch += '\r'; break;
-            case 't': m_scratch += '\t'; break;
-            case 'u': {
-                uint32_t code = 0;
-                if (!hex4(code))
-                    return false;
-                if (code >= 0xDC00 && code <= 0xDFFF)
-                    return false;
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    uint32_t low = 0;
-                    if (m_text.compare(m_at, 2, "\\u") != 0)
-                        return false;
-                    m_at += 2;
-                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                        return false;
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                }
-                append_utf8(code);
+            if (text[at] == '"') {
+                m_read = at + 1;
+                write(m_base + run, m_read - run);
                 break;
             }
-            default:
+            if (text[at] != '\\')
+                return false;   // a control character, or bytes that are no UTF-8
+            m_read = at;
+            char decoded[4];
+            size_t decoded_size = 0;
+            if (!escape(decoded, decoded_size))
                 return false;
+            write(m_base + run, at - run);
+            write_escaped(decoded, decoded_size);
+            run = at = m_read;
+            escaped = true;
+        }
+        if (key) {
+            key->key_size = m_out - out_begin - 2;
+            if (!escaped) {
+                key->key = out_begin + 1;
+            } else {
+                key->key_aside = true;
+                key->key = m_keys.size();
+                unescape_into(m_keys, std::string_view(output() + out_begin + 1, key->key_size));
+                key->key_size = m_keys.size() - key->key;
             }
         }
-        return false;
+        return true;
     }
+
+    // Past the characters that stand in a string as they are: printable
+    // ASCII but the quote and the backslash, and well-formed UTF-8 of two to
+    // four bytes. Answers where the first other byte stands.
+    static size_t skip_characters(unsigned char const* text, size_t at, size_t size)
+    {
+        for (;;) {
+            at = skip_ascii(text, at, size);
+            if (at >= size || text[at] < 0x80)
+                return at;
+            size_t length = character_length(text, at, size);
+            if (length == 0)
+                return at;
+            at += length;
+        }
+    }
+
+    static size_t skip_ascii(unsigned char const* text, size_t at, size_t size)
+    {
+#if defined(__SSE2__)
+        __m128i const quote = _mm_set1_epi8('"');
+        __m128i const backslash = _mm_set1_epi8('\\');
+        __m128i const space = _mm_set1_epi8(0x20);
+        while (at + 16 <= size) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text + at));
+            // Signed: bytes from 0x80 up count as below the space too.
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                                        _mm_cmplt_epi8(chunk, space));
+            if (int mask = _mm_movemask_epi8(stop))
+                return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            at += 16;
+        }
+#endif
+        while (at < size && text[at] >= 0x20 && text[at] < 0x80 && text[at] != '"' && text[at] != '\\')
+            ++at;
+        return at;
+    }
+
+    // The length of the well-formed UTF-8 character of two to four bytes at
+    // `at`, or 0.
+    static size_t character_length(unsigned char const* text, size_t at, size_t size)
+    {
+        unsigned lead = text[at];
+        auto follows = [&](size_t offset) { return (text[at + offset] & 0xC0) == 0x80; };
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return at + 1 < size && follows(1) ? 2 : 0;
+        if (lead >= 0xE0 && lead <= 0xEF) {
+            if (at + 2 >= size)
+                return 0;
+            unsigned second = text[at + 1];
+            unsigned lower = lead == 0xE0 ? 0xA0 : 0x80, upper = lead == 0xED ? 0x9F : 0xBF;
+            return second >= lower && second <= upper && follows(2) ? 3 : 0;
+        }
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            if (at + 3 >= size)
+                return 0;
+            unsigned second = text[at + 1];
+            unsigned lower = lead == 0xF0 ? 0x90 : 0x80, upper = lead == 0xF4 ? 0x8F : 0xBF;
+            return second >= lower && second <= upper && follows(2) && follows(3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // At a backslash: the escape's character as UTF-8.
+    bool escape(char* decoded, size_t& size)
+    {
+        if (m_read + 1 >= m_size)
+            return false;
+        char kind = m_base[m_read + 1];
+        m_read += 2;
+        switch (kind) {
+        case '"': decoded[0] = '"'; break;
+        case '\\': decoded[0] = '\\'; break;
+        case '/': decoded[0] = '/'; break;
+        case 'b': decoded[0] = '\b'; break;
+        case 'f': decoded[0] = '\f'; break;
+        case 'n': decoded[0] = '\n'; break;
+        case 'r': decoded[0] = '\r'; break;
+        case 't': decoded[0] = '\t'; break;
+        case 'u': {
+            uint32_t code = 0;
+            if (!hex4(code) || (code >= 0xDC00 && code <= 0xDFFF))
+                return false;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                uint32_t low = 0;
+                if (m_read + 2 > m_size || m_base[m_read] != '\\' || m_base[m_read + 1] != 'u')
+                    return false;
+                m_read += 2;
+                if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                    return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            size = utf8(code, decoded);
+            return true;
+        }
+        default:
+            return false;
+        }
+        size = 1;
+        return true;
+    }
+
+    // A decoded character as dump_json writes it within a string; never
+    // longer than the escape it came from.
+    void write_escaped(char const* decoded, size_t size)
+    {
+        if (size > 1) {
+            write(decoded, size);
+            return;
+        }
+        std::string piece;
+        append_string(piece, std::string_view(decoded, 1));
+        write(piece.data() + 1, piece.size() - 2);
+    }
+
+    static void unescape_into(std::string& into, std::string_view written)
+    {
+        for (size_t i = 0; i < written.size(); ++i) {
+            if (written[i] != '\\') {
+                into += written[i];
+                continue;
+            }
+            char kind = written[++i];
+            switch (kind) {
+            case 'b': into += '\b'; break;
+            case 'f': into += '\f'; break;
+            case 'n': into += '\n'; break;
+            case 'r': into += '\r'; break;
+            case 't': into += '\t'; break;
+            case 'u': {
+                auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+                into += static_cast<char>(digit(written[i + 3]) * 16 + digit(written[i + 4]));
+                i += 4;
+                break;
+            }
+            default: into += kind; break;   // the quote and the backslash
+            }
+        }
+    }
+
     bool hex4(uint32_t& code)
     {
-        if (m_at + 4 > m_text.size())
+        if (m_read + 4 > m_size)
             return false;
         for (int i = 0; i < 4; ++i) {
-            char c = m_text[m_at++];
+            char c = m_base[m_read++];
             uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 16;
             if (digit > 15)
                 return false;
@@ -590,103 +856,99 @@ private:
         }
         return true;
     }
-    void append_utf8(uint32_t code)
+
+    static size_t utf8(uint32_t code, char* out)
     {
         if (code < 0x80) {
-            m_scratch += static_cast<char>(code);
-        } else if (code < 0x800) {
-            m_scratch += static_cast<char>(0xC0 | (code >> 6));
-            m_scratch += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            m_scratch += static_cast<char>(0xE0 | (code >> 12));
-            m_scratch += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            m_scratch += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            m_scratch += static_cast<char>(0xF0 | (code >> 18));
-            m_scratch += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            m_scratch += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            m_scratch += static_cast<char>(0x80 | (code & 0x3F));
+            out[0] = static_cast<char>(code);
+            return 1;
         }
-    }
-    // One well-formed UTF-8 character of two to four bytes at m_at, passed over.
-    bool character()
-    {
-        auto byte = [this](size_t at) { return at < m_text.size() ? static_cast<unsigned char>(m_text[at]) : 0; };
-        auto lead = byte(m_at);
-        size_t needed = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            lower = lead == 0xE0 ? 0xA0 : 0x80;
-            upper = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            lower = lead == 0xF0 ? 0x90 : 0x80;
-            upper = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
+        if (code < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (code >> 6));
+            out[1] = static_cast<char>(0x80 | (code & 0x3F));
+            return 2;
         }
-        for (size_t i = 1; i <= needed; ++i) {
-            auto next = byte(m_at + i);
-            if (next < lower || next > upper)
-                return false;
-            lower = 0x80;
-            upper = 0xBF;
+        if (code < 0x10000) {
+            out[0] = static_cast<char>(0xE0 | (code >> 12));
+            out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (code & 0x3F));
+            return 3;
         }
-        m_at += needed + 1;
-        return true;
-    }
-    bool number()
-    {
-        size_t start = m_at;
-        auto digit = [this] { return m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9'; };
-        if (m_at < m_text.size() && m_text[m_at] == '-')
-            ++m_at;
-        if (!digit())
-            return false;
-        if (m_text[m_at] == '0')
-            ++m_at;
-        else
-            while (digit())
-                ++m_at;
-        bool integer = true;
-        if (m_at < m_text.size() && m_text[m_at] == '.') {
-            integer = false;
-            ++m_at;
-            if (!digit())
-                return false;
-            while (digit())
-                ++m_at;
-        }
-        if (m_at < m_text.size() && (m_text[m_at] == 'e' || m_text[m_at] == 'E')) {
-            integer = false;
-            ++m_at;
-            if (m_at < m_text.size() && (m_text[m_at] == '+' || m_text[m_at] == '-'))
-                ++m_at;
-            if (!digit())
-                return false;
-            while (digit())
-                ++m_at;
-        }
-        auto token = m_text.substr(start, m_at - start);
-        if (integer) {
-            size_t digits = token.size() - (token.front() == '-' ? 1 : 0);
-            if (digits > 18 || token == "-0")
-                return false;
-            return m_handler.raw(token);
-        }
-        double value = 0;
-        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
-            return false;
-        return m_handler.real(value);
+        out[0] = static_cast<char>(0xF0 | (code >> 18));
+        out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (code & 0x3F));
+        return 4;
     }
 
-    std::string_view m_text;
-    size_t m_at = 0;
-    Handler& m_handler;
+    bool number()
+    {
+        size_t start = m_read;
+        auto digit = [this] { return m_read < m_size && m_base[m_read] >= '0' && m_base[m_read] <= '9'; };
+        if (m_read < m_size && m_base[m_read] == '-')
+            ++m_read;
+        if (!digit())
+            return false;
+        if (m_base[m_read] == '0')
+            ++m_read;
+        else
+            while (digit())
+                ++m_read;
+        bool integer = true;
+        if (m_read < m_size && m_base[m_read] == '.') {
+            integer = false;
+            ++m_read;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_read;
+        }
+        if (m_read < m_size && (m_base[m_read] == 'e' || m_base[m_read] == 'E')) {
+            integer = false;
+            ++m_read;
+            if (m_read < m_size && (m_base[m_read] == '+' || m_base[m_read] == '-'))
+                ++m_read;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_read;
+        }
+        std::string_view token(m_base + start, m_read - start);
+        if (integer) {
+            size_t digits = token.size() - (token.front() == '-' ? 1 : 0);
+            if (digits <= 18 && token != "-0") {
+                write(token.data(), token.size());
+                return true;
+            }
+        } else {
+            double value = 0;
+            auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+            if (error == std::errc() && end == token.data() + token.size() && std::isfinite(value)) {
+                std::string text;
+                append_float(text, value);
+                write(text.data(), text.size());
+                return true;
+            }
+        }
+        // Read alone, a number reads as it would in its place.
+        auto read = nlohmann::json::parse(token, nullptr, false);
+        if (read.is_discarded())
+            return false;
+        auto text = read.dump();
+        write(text.data(), text.size());
+        return true;
+    }
+
+    std::string& m_text;
+    char* m_base;
+    size_t m_size;
+    size_t m_read = 0;   // the next byte to read
+    size_t m_out = 0;    // the bytes written
+    bool m_spilled = false;
+    std::string m_spill;   // the output, once it no longer fits in place
+    std::vector<Member> m_members;   // of the objects still open, the innermost last
+    std::string m_keys;              // decoded keys that were escaped
+    std::vector<size_t> m_order;
     std::string m_scratch;
 };
 
@@ -694,23 +956,21 @@ private:
 
 std::optional<std::string> canonical_json_text(std::string text)
 {
+    // A byte-order mark is nlohmann's to read; every other text is read once
+    // and rewritten where it stands.
+    if (text.empty() || static_cast<unsigned char>(text.front()) != 0xEF) {
+        if (!InPlaceWriter(text).run())
+            return std::nullopt;
+        return text;
+    }
     if (!json_nesting_within(text))
         return std::nullopt;
-    {
-        CanonicalCheck check(text);
-        if (QuickReader(text, check).read() && check.whole())
-            return text;
-    }
+    CanonicalCheck check(text);
+    if (nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, false) && check.whole())
+        return text;
     CanonicalWriter writer;
-    if (!QuickReader(text, writer).read()) {
-        CanonicalCheck check(text);
-        if (nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, false) && check.whole())
-            return text;
-        writer = CanonicalWriter();
-        if (!nlohmann::json::sax_parse(text, &writer))
-            return std::nullopt;
-    }
-    // Written into the reply's own memory, so no third copy is ever held.
+    if (!nlohmann::json::sax_parse(text, &writer))
+        return std::nullopt;
     std::move(writer.result).flatten_into(text);
     return text;
 }

@@ -31,10 +31,11 @@ namespace qj {
 
 // One JSON value from outside as the program answers it to a page: compact,
 // with the members of every object in byte order of their keys (the last of
-// a key given twice), written exactly as dump_json writes its value. Text
-// that is written so already is answered as it is, without a copy; other text
-// is rewritten as it is read, without building the value. Nothing when
-// `text` is not one JSON value or nests deeper than max_json_depth.
+// a key given twice), written exactly as dump_json writes its value. The
+// text is read once and rewritten in its own bytes as it is read, without
+// building the value: text written so already is only read, and no second
+// copy of a large reply is made. Nothing when `text` is not one JSON value or
+// nests deeper than max_json_depth.
 std::optional<std::string> canonical_json_text(std::string text);
 
 }

@@ -58,6 +58,9 @@ TEST(CanonicalJson, WritesWhatTheDecodedValueWouldBeWritten)
         R"("\/\u00e9\ud834\udd1e\n\u0001")",
         R"({"items":[{"id":"e1","n":1}],"total":1,"a":[]})",
         R"({"x":{"y":{"b":[{},[]],"a":{}}}})",
+        R"({"\u001f":1,"\"":2,"\\":3," ":4,"a\u0000":5,"a":6})",   // ordered as decoded, not as escaped
+        R"({"b":[1e2],"a":[1E2,1e-7,0.5],"a":0})",        // numbers written longer than they came
+        R"({"z":{"b":1,"a":2},"y":[{"d":4,"c":3}],"x":1,"x":2,"x":3})",
         "true", "null", "0.1", R"("")",
         "{\"big\":\"" + std::string(200'000, 'x') + "\",\"a\":[" + many.substr(1, many.size() - 2) + "]}",
         many,
@@ -78,6 +81,13 @@ TEST(CanonicalJson, AnswersTextInOrderAsItIsAndRefusesWhatIsNotOneValue)
     auto kept = canonical_json_text(std::move(ordered));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->data(), bytes) << "not copied";
+    // Put in order where it stands, too: no second copy of a large reply.
+    std::string unordered = R"({"items":[{"title":"a","id":1},{"title":"b","id":2}],"total":2,"nextCursor":null})";
+    auto const* unordered_bytes = unordered.data();
+    auto ordered_now = canonical_json_text(std::move(unordered));
+    ASSERT_TRUE(ordered_now);
+    EXPECT_EQ(*ordered_now, R"({"items":[{"id":1,"title":"a"},{"id":2,"title":"b"}],"nextCursor":null,"total":2})");
+    EXPECT_EQ(ordered_now->data(), unordered_bytes) << "not copied";
     for (std::string text : {"", "  ", "[1,", "{\"a\":1}x", "{\"a\"}", "\"\xff\"", "[1] [2]", "nul"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(canonical_json_text(text), std::nullopt);
