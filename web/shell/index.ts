@@ -24,6 +24,7 @@ export * from "./areas/registry";
 export * from "./areas/parts";
 export { itemTarget, openTarget, type ItemKindById, type ItemTarget } from "./areas/itemTarget";
 export * from "./queries";
+export { deferredView, type DeferredViewOptions } from "./deferredView";
 export { readReply } from "./replies";
 export { readInAllowed, readInRequest } from "./case/stores";
 export { useNow } from "./case/useNow";

@@ -3,7 +3,7 @@
 // whoever reads a key gets the same shape. Areas import these rather than
 // reading the same keys their own way.
 
-import { queryOptions } from "@tanstack/react-query";
+import { queryOptions, useQueryClient, type FetchQueryOptions } from "@tanstack/react-query";
 import { apiGet, liveClient, matterPath } from "../bridge";
 import { read } from "../model";
 import { readReply } from "./replies";
@@ -57,3 +57,18 @@ export const firmsQuery = queryOptions({
   queryKey: ["firms"],
   queryFn: async () => readReply(FirmChoiceList, await apiGet("/api/v1/firms")).items,
 });
+
+/** The options of any query, whatever its data. */
+export type ReadAheadOptions = FetchQueryOptions<any, any, any, any>;
+
+/**
+ * Starts a view's first read as soon as its place in the window renders, while
+ * the view's own chunk still loads: the view's query, mounted later under the
+ * same key, takes the read in flight instead of starting its own after its
+ * first commit. A key the cache already holds in any state is left alone, so
+ * cached data is refreshed by the view as before.
+ */
+export function useReadAhead(options: ReadAheadOptions | null): void {
+  const client = useQueryClient();
+  if (options !== null && client.getQueryState(options.queryKey) === undefined) void client.prefetchQuery(options);
+}
