@@ -149,3 +149,20 @@ export async function gallerySortMs(driver, runs) {
   }
   return samples;
 }
+
+// The longest keystroke of typing `word` into the kit gallery grid's filter
+// (20,000 rows), one letter at a time, to the next frame, in the current window
+// (a shown one), the gallery loaded afresh for each run: the reference of an
+// area's filter key.
+export async function galleryFilterMs(driver, runs, word) {
+  const ready = `!!document.querySelector("[data-view=kitgallery] [role=grid] [role=row]:not(.head)")`;
+  const field = "[data-view=kitgallery] input[placeholder=Filter]";
+  await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light'`);
+  await driver.waitFor(() => driver.execute(`return ${ready}`), { what: "the gallery's grid" });
+  const samples = [];
+  for (let run = 0; run < runs; run++) {
+    await reloadPage(driver, ready);
+    samples.push((await longestKeystroke(driver, field, word, "0")).ms);
+  }
+  return samples;
+}

@@ -33,11 +33,16 @@ export function matterQuery(matterId: string) {
   });
 }
 
+/** The mark set as a read of the whole evidence list starts. */
+export const evidenceReadMark = "evidence-list-read";
+
 /** Every evidence row of the matter (up to the bridge's cap), for the case search and the read-in. */
 export function evidenceListQuery(matterId: string) {
   return queryOptions({
     queryKey: ["evidence", matterId],
     queryFn: async () => {
+      // Where the evidence list's open is measured from.
+      performance.mark(evidenceReadMark);
       const page = await liveClient.evidence(matterId);
       return { ...page, items: page.items.map((row) => read(EvidenceSummary, row)) };
     },
