@@ -27,7 +27,7 @@ class Boundary extends Component<{ children: ReactNode }, { failure: string | nu
 const listKey = (id: string) => ["list", id];
 
 function List({ id }: { id: string }) {
-  const query = useQuery({ queryKey: listKey(id), queryFn: () => Promise.reject(new Error("the view read on its own")) });
+  const query = useQuery<string>({ queryKey: listKey(id), queryFn: () => Promise.reject(new Error("the view read on its own")) });
   return <p>rows: {query.data ? String(query.data) : "none"}</p>;
 }
 
