@@ -172,6 +172,8 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
     await driver.waitFor(() => driver.execute(`return ${galleryReady}`), { what: "the gallery's grid" });
     for (let run = 0; run < runs; run++) {
       await reload(driver, galleryReady);
+      // Typed into once its rows have settled, as the evidence list is after its curl.
+      await delay(1000);
       const figures = await walk(driver, galleryGrid, "[data-view=kitgallery]", "bearing");
       sample.galleryFilter.push(figures.filter);
       sample.galleryScroll.push(figures.scroll);
