@@ -22,6 +22,17 @@ export function readReply<S extends AnySchema>(schema: S, value: unknown): Infer
   return read(schema, value);
 }
 
+/**
+ * `readReply` for a list reply whose rows the caller reads itself: the top
+ * level checked and read as `readReply` reads it, `items` left as the service
+ * sent them (a list, as the check requires), so no row is decoded twice.
+ */
+export function readReplyHead<S extends AnySchema>(schema: S, value: unknown): Omit<Infer<S>, "items"> & { items: unknown[] } {
+  if (!topLevelAccepted(schema, value)) throw unreadableReply();
+  const items = (value as { items: unknown[] }).items;
+  return { ...read(schema, { ...(value as object), items: [] }), items };
+}
+
 /** One page of a list read in cursor pages, its rows not decoded yet. */
 export interface PageHead<Row> {
   /** The page's cursor as `read` gives it (null on the last page). */
@@ -41,13 +52,11 @@ export interface PageHead<Row> {
  * (`schema` is a cursor page of `row`).
  */
 export function readPageHead<R extends AnySchema>(schema: AnySchema, row: R, value: unknown): PageHead<Infer<R>> {
-  if (!topLevelAccepted(schema, value)) throw unreadableReply();
-  const given = value as { items: unknown[] };
-  const head = read(schema, { ...(value as object), items: [] }) as { nextCursor: string | null; total: number };
+  const head = readReplyHead(schema, value) as { items: unknown[]; nextCursor: string | null; total: number };
   return {
     nextCursor: head.nextCursor,
     total: head.total,
-    rows: given.items.filter((entry) => row.accepts(entry)),
+    rows: head.items.filter((entry) => row.accepts(entry)),
     decode: (entry) => row.decode(entry) as Infer<R>,
   };
 }
