@@ -5,13 +5,13 @@
 //   screen, every page of 500 read one after another, the area's chunk and
 //   the grid's mount included (the case window reloaded before each run);
 //   against one curl reading the same pages one after another with the same
-//   token (goal: at most 2x).
+//   token (goal: at most 1.5x).
 // - factsFilterMs: the longest keystroke, to the next frame, of typing a word
 //   into the facts filter (statements, codes, names); linkPickMs the same in
 //   the "Link evidence" sheet's document search over the 20,000 documents;
-//   each against the kit gallery grid's sort of 20,000 rows by a text column
-//   to its next frame in the same program (goal: no slower).
-import { caseWindowReady, clearField, curlMs, gallerySortMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
+//   each against the same word typed into the kit gallery grid's filter over
+//   its 20,000 rows in the same program (goal: at most 1.2x).
+import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
@@ -32,7 +32,7 @@ async function readPage(url, authorization) {
   }
 }
 
-const sample = { open: [], curl: [], filter: [], pick: [], sort: [] };
+const sample = { open: [], curl: [], filter: [], pick: [], galleryFilter: [], galleryPick: [] };
 let facts = 0;
 let pages = 0;
 await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String(generated)], async ({ driver, service, base }) => {
@@ -73,18 +73,18 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
     await driver.execute(`[...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Cancel").click()`);
   }
   if (facts === 0 || facts > generated) throw new Error(`the filter left ${facts} facts`);
-  sample.sort.push(...(await gallerySortMs(driver, runs)));
+  sample.galleryFilter.push(...(await galleryFilterMs(driver, runs, "bell")));
+  sample.galleryPick.push(...(await galleryFilterMs(driver, runs, "lot 2209")));
 });
 
 const round = (value) => Math.round(value * 10) / 10;
 const open = median(sample.open);
 const curl = median(sample.curl);
-const sort = median(sample.sort);
-console.log(JSON.stringify({ name: "claims_facts_open", facts: generated, pages, oursMs: round(open), referenceMs: round(curl), ratio: round(open / curl), goal: "≤ 2× curl", met: open <= 2 * curl, runs }));
-for (const [name, values, extra] of [
-  ["claims_facts_filter_key", sample.filter, { shownAfter: facts }],
-  ["claims_link_evidence_key", sample.pick, { documents: generated }],
+console.log(JSON.stringify({ name: "claims_facts_open", facts: generated, pages, oursMs: round(open), referenceMs: round(curl), ratio: round(open / curl), goal: "≤ 1.5× curl", met: open <= 1.5 * curl, runs }));
+for (const [name, values, reference, extra] of [
+  ["claims_facts_filter_key", sample.filter, sample.galleryFilter, { shownAfter: facts }],
+  ["claims_link_evidence_key", sample.pick, sample.galleryPick, { documents: generated }],
 ]) {
-  const ours = median(values);
-  console.log(JSON.stringify({ name, ...extra, oursMs: round(ours), referenceMs: round(sort), ratio: round(ours / sort), goal: "≤ gallery sort", met: ours <= sort, runs }));
+  const [ours, theirs] = [median(values), median(reference)];
+  console.log(JSON.stringify({ name, ...extra, oursMs: round(ours), referenceMs: round(theirs), ratio: round(ours / theirs), goal: "≤ 1.2× the gallery's filter", met: ours <= 1.2 * theirs, runs }));
 }

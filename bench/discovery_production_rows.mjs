@@ -2,10 +2,11 @@
 // seeded with that many: the time from opening the set (Enter on its row) to
 // its documents drawn in the item's grid, against curl fetching the same
 // detail in the same run (goal: within 3x); then the longest keystroke of
-// typing into the set's filter, to the next frame, against the kit gallery
-// grid's sort of 20,000 rows in the same program (goal: under 100 ms).
+// typing into the set's filter, to the next frame, against the same word
+// typed into the kit gallery grid's filter over its 20,000 rows in the same
+// program (goal: at most 1.2x, under 100 ms).
 import { execFileSync, spawnSync } from "node:child_process";
-import { gallerySortMs, longestKeystroke, shownPanel } from "./lib/area.mjs";
+import { galleryFilterMs, longestKeystroke, shownPanel } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 import { launch, openArea, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
@@ -84,7 +85,7 @@ try {
 
   const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=Documents]").getAttribute("aria-rowcount")) - 1`;
   typed = await longestKeystroke(driver, `${shownPanel} input[aria-label=Filter]`, "bell", shownRows);
-  sorts = await gallerySortMs(driver, 5);
+  sorts = await galleryFilterMs(driver, 5, "bell");
 } finally {
   await driver.stop();
   service.stop();
@@ -95,5 +96,5 @@ const round = (value) => Math.round(value * 10) / 10;
 console.log(JSON.stringify({ name: "discovery_production_rows", documents, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 3, met: ours <= 3 * curl }));
 const sort = median(sorts);
 console.log(
-  JSON.stringify({ name: "discovery_production_filter", documents, shown: typed.count, oursMs: round(typed.ms), referenceMs: round(sort), ratio: round(typed.ms / sort), goalMs: 100, met: typed.ms < 100 }),
+  JSON.stringify({ name: "discovery_production_filter", documents, shown: typed.count, oursMs: round(typed.ms), referenceMs: round(sort), ratio: round(typed.ms / sort), goal: "≤ 1.2× the gallery's filter, < 100 ms", met: typed.ms <= 1.2 * sort && typed.ms < 100 }),
 );

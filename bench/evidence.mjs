@@ -1,11 +1,15 @@
 // The evidence list of a large case in the real program against the stand-in,
 // which holds 20,000 generated items besides the demo case's own. Figures,
 // medians over runs:
-// - openMs: from the list's mount to its first rows on screen (the area's
-//   "evidence-list-rows" measure: 100 pages of 200 read through the shell,
-//   decoded and drawn), the case window reloaded before each run so that
-//   nothing is cached; against curl reading the same 100 pages with the same
-//   token in the same run (goal: at most 2x).
+// - openMs: from the start of the list's read to its first rows on screen
+//   (the area's "evidence-list-rows" measure: the case window shows the
+//   Evidence tab's panel, hidden, as it opens, so the read starts with the
+//   window; 100 pages of 200 read through the shell, decoded and drawn, the
+//   area's chunk and the grid's mount included), the case window reloaded
+//   before each run so that nothing is cached; against curl reading the same
+//   100 pages with the same token in the same run (goal: at most 1.5x). With
+//   QJ_BENCH_DETAIL the same 100 requests made from the page through the
+//   shell, nothing decoded, are timed too, to tell the shell's part.
 // - filterKeyMs, sortFrameMs, longestScrollFrameMs: a keystroke in the
 //   filter to the next frame (the longest of one word), a click on the Title
 //   header to the next frame, and the longest frame while the grid scrolls
@@ -91,6 +95,14 @@ async function reload(driver, ready) {
 }
 
 const caseReady = `!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`;
+// The same requests from the page through the shell, one after another, the answers not decoded.
+const shellPagesMs = (driver, paths) =>
+  driver.executeAsync(`const done = arguments[arguments.length - 1];
+    (async () => {
+      const start = performance.now();
+      for (const path of arguments[0]) await window.__QJ__.invoke("api_request", { method: "GET", path, body: null });
+      done(performance.now() - start);
+    })().catch((error) => done(String(error)));`, [paths]);
 const showEvidence = async (driver) => {
   const tab = await driver.execute(`return document.querySelector("[role=tab][data-tab-key=evidence]")`);
   await driver.click(Object.values(tab)[0]);
@@ -145,6 +157,10 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
       const start = process.hrtime.bigint();
       execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
       sample.curl.push(Number(process.hrtime.bigint() - start) / 1e6);
+      if (process.env.QJ_BENCH_DETAIL) {
+        const shell = await shellPagesMs(driver, pages.map((url) => url.slice(service.url.length)));
+        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), shellPagesMs: shell }));
+      }
       const figures = await walk(driver, evidenceGrid, shown, "bearing");
       sample.filter.push(figures.filter);
       sample.scroll.push(figures.scroll);
@@ -156,6 +172,8 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
     await driver.waitFor(() => driver.execute(`return ${galleryReady}`), { what: "the gallery's grid" });
     for (let run = 0; run < runs; run++) {
       await reload(driver, galleryReady);
+      // Typed into once its rows have settled, as the evidence list is after its curl.
+      await delay(1000);
       const figures = await walk(driver, galleryGrid, "[data-view=kitgallery]", "bearing");
       sample.galleryFilter.push(figures.filter);
       sample.galleryScroll.push(figures.scroll);
@@ -206,7 +224,7 @@ const pair = (name, ours, reference, factor, goal, extra = {}) => {
   const [o, r] = [median(ours), median(reference)];
   console.log(JSON.stringify({ name, ...extra, ours: round(o), reference: round(r), ratio: round(o / r), goal, met: o <= factor * r, runs }));
 };
-pair("evidence_open", sample.open, sample.curl, 2, "≤ 2× curl of the same 100 pages", { items: volume, unit: "ms" });
+pair("evidence_open", sample.open, sample.curl, 1.5, "≤ 1.5× curl of the same 100 pages", { items: volume, unit: "ms" });
 pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });

@@ -5,12 +5,12 @@
 //   screen, the area's chunk, both reads and the grid's mount included (the
 //   case window reloaded before each run, so nothing is cached); against
 //   curl reading the same two lists with the same token in the same run
-//   (goal: at most 2x, under 500 ms).
+//   (goal: at most 1.5x, under 500 ms).
 // - filterFrameMs: a keystroke in the list's filter to the next frame, one
-//   letter at a time, the longest of one word; against the kit gallery grid's
-//   sort of 20,000 rows by a text column to its next frame in the same
-//   program (goal: no slower, under 50 ms).
-import { caseWindowReady, clearField, curlMs, gallerySortMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
+//   letter at a time, the longest of one word; against the same word typed
+//   into the kit gallery grid's filter over its 20,000 rows in the same
+//   program (goal: at most 1.2x, under 50 ms).
+import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
@@ -65,7 +65,7 @@ const field = `${shownPanel} input[placeholder=Filter]`;
 const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1`;
 
 const bodies = generated();
-const sample = { open: [], curl: [], filter: [], sort: [] };
+const sample = { open: [], curl: [], filter: [], galleryFilter: [] };
 let rows = 0;
 await withCaseWindow([], async ({ driver, service, base }) => {
   const added = await fetch(`${service.url}/__control/faults`, {
@@ -91,17 +91,17 @@ await withCaseWindow([], async ({ driver, service, base }) => {
   }
   if (rows === 0 || rows === peopleCount) throw new Error(`the filter left ${rows} rows`);
   // In the case window: the main window is hidden by now and draws no frames.
-  sample.sort.push(...(await gallerySortMs(driver, runs)));
+  sample.galleryFilter.push(...(await galleryFilterMs(driver, runs, "lucia")));
 });
 
 const round = (value) => Math.round(value * 10) / 10;
 const open = median(sample.open);
 const curl = median(sample.curl);
 const filter = median(sample.filter);
-const sort = median(sample.sort);
+const galleryFilter = median(sample.galleryFilter);
 console.log(
-  JSON.stringify({ name: "people_open", people: peopleCount, witnesses: witnessCount, oursMs: round(open), referenceMs: round(curl), ratio: round(open / curl), goal: "≤ 2× curl, < 500 ms", met: open <= 2 * curl && open < 500, runs }),
+  JSON.stringify({ name: "people_open", people: peopleCount, witnesses: witnessCount, oursMs: round(open), referenceMs: round(curl), ratio: round(open / curl), goal: "≤ 1.5× curl, < 500 ms", met: open <= 1.5 * curl && open < 500, runs }),
 );
 console.log(
-  JSON.stringify({ name: "people_filter_key", rows: peopleCount, shownAfter: rows, oursMs: round(filter), referenceMs: round(sort), ratio: round(filter / sort), goal: "≤ gallery sort, < 50 ms", met: filter <= sort && filter < 50, runs }),
+  JSON.stringify({ name: "people_filter_key", rows: peopleCount, shownAfter: rows, oursMs: round(filter), referenceMs: round(galleryFilter), ratio: round(filter / galleryFilter), goal: "≤ 1.2× the gallery's filter, < 50 ms", met: filter <= 1.2 * galleryFilter && filter < 50, runs }),
 );

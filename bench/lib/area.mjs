@@ -149,3 +149,22 @@ export async function gallerySortMs(driver, runs) {
   }
   return samples;
 }
+
+// The longest keystroke of typing `word` into the kit gallery grid's filter
+// (20,000 rows), one letter at a time, to the next frame, in the current window
+// (a shown one), the gallery loaded afresh for each run and typed into a second
+// after its rows show, as an area's filter is typed into seconds after its
+// rows: the reference of an area's filter key.
+export async function galleryFilterMs(driver, runs, word) {
+  const ready = `!!document.querySelector("[data-view=kitgallery] [role=grid] [role=row]:not(.head)")`;
+  const field = "[data-view=kitgallery] input[placeholder=Filter]";
+  await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light'`);
+  await driver.waitFor(() => driver.execute(`return ${ready}`), { what: "the gallery's grid" });
+  const samples = [];
+  for (let run = 0; run < runs; run++) {
+    await reloadPage(driver, ready);
+    await new Promise((settled) => setTimeout(settled, 1000));
+    samples.push((await longestKeystroke(driver, field, word, "0")).ms);
+  }
+  return samples;
+}

@@ -3,8 +3,8 @@
 // whoever reads a key gets the same shape. Areas import these rather than
 // reading the same keys their own way.
 
-import { queryOptions } from "@tanstack/react-query";
-import { apiGet, liveClient, matterPath } from "../bridge";
+import { queryOptions, useQueryClient, type FetchQueryOptions } from "@tanstack/react-query";
+import { apiGet, evidencePageCap, evidencePageSize, liveClient, matterPath, unreadableReply, type EvidencePage } from "../bridge";
 import { read } from "../model";
 import { readReply } from "./replies";
 import { CountList } from "../model/claims";
@@ -33,13 +33,52 @@ export function matterQuery(matterId: string) {
   });
 }
 
-/** Every evidence row of the matter (up to the bridge's cap), for the case search and the read-in. */
+/** The mark set as a read of the whole evidence list starts. */
+export const evidenceReadMark = "evidence-list-read";
+
+/** A page of the evidence list, asked for as the API client's evidence reader asks. */
+function evidencePagePath(matterId: string, cursor: string | null): string {
+  const params = new URLSearchParams({ limit: String(evidencePageSize), sort: "code", order: "asc" });
+  if (cursor !== null) params.set("cursor", cursor);
+  return matterPath(matterId, `/evidence?${params}`);
+}
+
+/**
+ * The API client's evidence read (the same requests, stops, result and
+ * errors), each page's rows decoded while the next page is on its way rather
+ * than all 20,000 after the last one came.
+ */
+async function readEvidenceList(matterId: string): Promise<EvidencePage<EvidenceSummary>> {
+  const items: EvidenceSummary[] = [];
+  let cursor: string | null = null;
+  let total = 0;
+  let next: Promise<Partial<EvidencePage<unknown>> | null> | null = apiGet(evidencePagePath(matterId, null));
+  while (next !== null) {
+    const page: Partial<EvidencePage<unknown>> | null = await next;
+    next = null;
+    if (!page || !Array.isArray(page.items)) throw unreadableReply();
+    const held = items.length + page.items.length;
+    total = typeof page.total === "number" ? page.total : held;
+    cursor = typeof page.nextCursor === "string" && page.nextCursor !== "" ? page.nextCursor : null;
+    // An empty page with a cursor would never get closer to the end.
+    if (cursor !== null && held < evidencePageCap && page.items.length > 0) {
+      next = apiGet(evidencePagePath(matterId, cursor));
+      // Awaited on the next turn; until then a failure is not an unhandled one.
+      next.catch(() => undefined);
+    }
+    for (const row of page.items) items.push(read(EvidenceSummary, row));
+  }
+  return { items, nextCursor: cursor, total };
+}
+
+/** Every evidence row of the matter (up to the API client's cap), for the list, the case search and the read-in. */
 export function evidenceListQuery(matterId: string) {
   return queryOptions({
     queryKey: ["evidence", matterId],
-    queryFn: async () => {
-      const page = await liveClient.evidence(matterId);
-      return { ...page, items: page.items.map((row) => read(EvidenceSummary, row)) };
+    queryFn: () => {
+      // Where the evidence list's open is measured from.
+      performance.mark(evidenceReadMark);
+      return readEvidenceList(matterId);
     },
   });
 }
@@ -57,3 +96,18 @@ export const firmsQuery = queryOptions({
   queryKey: ["firms"],
   queryFn: async () => readReply(FirmChoiceList, await apiGet("/api/v1/firms")).items,
 });
+
+/** The options of any query, whatever its data. */
+export type ReadAheadOptions = FetchQueryOptions<any, any, any, any>;
+
+/**
+ * Starts a view's first read as soon as its place in the window renders, while
+ * the view's own chunk still loads: the view's query, mounted later under the
+ * same key, takes the read in flight instead of starting its own after its
+ * first commit. A key the cache already holds in any state is left alone, so
+ * cached data is refreshed by the view as before.
+ */
+export function useReadAhead(options: ReadAheadOptions | null): void {
+  const client = useQueryClient();
+  if (options !== null && client.getQueryState(options.queryKey) === undefined) void client.prefetchQuery(options);
+}

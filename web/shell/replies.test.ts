@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { cursorPage } from "../model/common";
 import { list, nullable, object, text } from "../model/schema";
-import { readReply } from "./replies";
+import { readPageHead, readReply } from "./replies";
 
-const Page = cursorPage(object({ id: text() }));
+const Row = object({ id: text() });
+const Page = cursorPage(Row);
 const unreadable = { status: 0, code: "bad_response", message: "The server’s answer couldn’t be read." };
 
 describe("readReply", () => {
@@ -29,5 +30,24 @@ describe("readReply", () => {
     ["an object for a list", list(text()), { items: [] }],
   ])("fails with the unreadable-answer error on %s", (_name, schema, reply) => {
     expect(() => readReply(schema, reply)).toThrow(expect.objectContaining(unreadable));
+  });
+});
+
+describe("readPageHead", () => {
+  it.each([
+    ["a page with a junk row", { items: [{ id: "a" }, 7, { id: 3 }], nextCursor: "c2", total: 9 }],
+    ["a last page", { items: [{ id: "b" }], nextCursor: null, total: 1 }],
+  ])("gives, for %s, the cursor, total and rows readReply gives", (_name, reply) => {
+    const whole = readReply(Page, reply);
+    const head = readPageHead(Page, Row, reply);
+    expect({ nextCursor: head.nextCursor, total: head.total, items: head.rows.map(head.decode) }).toEqual({ nextCursor: whole.nextCursor, total: whole.total, items: whole.items });
+  });
+
+  it.each([
+    ["items that are not a list", { items: { id: "a" }, nextCursor: null, total: 1 }],
+    ["a cursor of the wrong kind", { items: [], nextCursor: 5, total: 0 }],
+  ])("fails as readReply does on %s", (_name, reply) => {
+    expect(() => readReply(Page, reply)).toThrow();
+    expect(() => readPageHead(Page, Row, reply)).toThrow(expect.objectContaining(unreadable));
   });
 });

@@ -21,3 +21,42 @@ export function readReply<S extends AnySchema>(schema: S, value: unknown): Infer
   if (!topLevelAccepted(schema, value)) throw unreadableReply();
   return read(schema, value);
 }
+
+/**
+ * `readReply` for a list reply whose rows the caller reads itself: the top
+ * level checked and read as `readReply` reads it, `items` left as the service
+ * sent them (a list, as the check requires), so no row is decoded twice.
+ */
+export function readReplyHead<S extends AnySchema>(schema: S, value: unknown): Omit<Infer<S>, "items"> & { items: unknown[] } {
+  if (!topLevelAccepted(schema, value)) throw unreadableReply();
+  const items = (value as { items: unknown[] }).items;
+  return { ...read(schema, { ...(value as object), items: [] }), items };
+}
+
+/** One page of a list read in cursor pages, its rows not decoded yet. */
+export interface PageHead<Row> {
+  /** The page's cursor as `read` gives it (null on the last page). */
+  nextCursor: string | null;
+  total: number;
+  /** The page's entries that decode as rows, still as the service sent them. */
+  rows: unknown[];
+  /** Decodes one of `rows`. */
+  decode: (row: unknown) => Row;
+}
+
+/**
+ * A cursor page read for its cursor before its rows, so that the next page
+ * can be asked for while this one is decoded. The top level is checked as
+ * `readReply` checks it; `rows` are the entries a list decode keeps, and
+ * decoding each with `decode` gives what `readReply(schema, value).items` holds
+ * (`schema` is a cursor page of `row`).
+ */
+export function readPageHead<R extends AnySchema>(schema: AnySchema, row: R, value: unknown): PageHead<Infer<R>> {
+  const head = readReplyHead(schema, value) as { items: unknown[]; nextCursor: string | null; total: number };
+  return {
+    nextCursor: head.nextCursor,
+    total: head.total,
+    rows: head.items.filter((entry) => row.accepts(entry)),
+    decode: (entry) => row.decode(entry) as Infer<R>,
+  };
+}

@@ -1,5 +1,5 @@
-import { expect, it } from "vitest";
-import { filterRows, matchesFilter } from "./matchesFilter";
+import { expect, it, vi } from "vitest";
+import { filterRows, matchesFilter, readTextsAhead } from "./matchesFilter";
 
 it.each<[string, unknown[], boolean]>([
   ["", ["anything"], true],
@@ -39,4 +39,23 @@ it("filters rows as matchesFilter does while typing on, back and over a new list
   const reloaded = [...people, { name: "Tom Bellows", year: null }];
   last = filterRows(people, "bell", fields, last);
   expect(filterRows(reloaded, "bell", fields, last).shown).toEqual(expected("bell", reloaded));
+});
+
+it("reads every row's texts ahead in slices, after which typing reads none and finds what it finds otherwise", async () => {
+  const rows = Array.from({ length: 1500 }, (_, n) => ({ name: n % 3 === 0 ? `Bell ${n}` : `Row ${n}` }));
+  const fields = vi.fn((row: { name: string }) => [row.name]);
+  const texts = new WeakMap<{ name: string }, string[]>();
+  readTextsAhead(rows, fields, texts);
+  expect(fields).not.toHaveBeenCalled();
+  await vi.waitFor(() => expect(fields).toHaveBeenCalledTimes(rows.length));
+  const typed = filterRows(rows, "BELL", fields, { rows, needle: "", shown: rows, texts });
+  expect(fields).toHaveBeenCalledTimes(rows.length);
+  expect(typed.shown).toEqual(rows.filter((row) => matchesFilter("BELL", row.name)));
+
+  // Stopped (the rows changed), it reads no further.
+  const more = rows.map((row) => ({ ...row }));
+  fields.mockClear();
+  readTextsAhead(more, fields, texts)();
+  await new Promise((done) => setTimeout(done, 20));
+  expect(fields).not.toHaveBeenCalled();
 });

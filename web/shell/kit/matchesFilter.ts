@@ -2,7 +2,7 @@
 // fields a list shows. No word splitting and no accent folding, so the
 // filter means exactly what the user typed.
 
-import { useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef } from "react";
 
 export function matchesFilter(filter: string, ...fields: unknown[]): boolean {
   const needle = filter.trim().toLowerCase();
@@ -19,6 +19,12 @@ export interface RowFilter<Row extends object> {
   texts: WeakMap<Row, string[]>;
 }
 
+function lowerTexts(fields: readonly unknown[]): string[] {
+  const lower: string[] = [];
+  for (const field of fields) if (field !== null && field !== undefined) lower.push(String(field).toLowerCase());
+  return lower;
+}
+
 /**
  * The rows that `matchesFilter` keeps, for a list filtered on every
  * keystroke: each row's fields are read and lower-cased once, and a needle
@@ -33,8 +39,7 @@ export function filterRows<Row extends object>(rows: readonly Row[], filter: str
   const shown = from.filter((row) => {
     let lower = texts.get(row);
     if (!lower) {
-      lower = [];
-      for (const field of fields(row)) if (field !== null && field !== undefined) lower.push(String(field).toLowerCase());
+      lower = lowerTexts(fields(row));
       texts.set(row, lower);
     }
     return lower.some((text) => text.includes(needle));
@@ -42,13 +47,41 @@ export function filterRows<Row extends object>(rows: readonly Row[], filter: str
   return { rows, needle, shown, texts };
 }
 
+/**
+ * Reads the rows' texts into `texts` ahead of the first keystroke, a few
+ * milliseconds at a time between the page's other work; returns the function
+ * that stops it. The first letter typed then only searches.
+ */
+export function readTextsAhead<Row extends object>(rows: readonly Row[], fields: (row: Row) => readonly unknown[], texts: RowFilter<Row>["texts"]): () => void {
+  let at = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const slice = () => {
+    const until = performance.now() + 4;
+    while (at < rows.length && performance.now() < until) {
+      for (const end = Math.min(rows.length, at + 100); at < end; at++) {
+        const row = rows[at];
+        if (!texts.has(row)) texts.set(row, lowerTexts(fields(row)));
+      }
+    }
+    timer = at < rows.length ? setTimeout(slice, 0) : undefined;
+  };
+  if (rows.length > 0) timer = setTimeout(slice, 0);
+  return () => clearTimeout(timer);
+}
+
 /** `filterRows` in a view; `fields` must be the same function on every render (declared outside the view). */
 export function useFilteredRows<Row extends object>(rows: readonly Row[], filter: string, fields: (row: Row) => readonly unknown[]): readonly Row[] {
   const last = useRef<{ fields: typeof fields; filter: RowFilter<Row> } | null>(null);
-  return useMemo(() => {
+  const shown = useMemo(() => {
     const previous = last.current?.fields === fields ? last.current.filter : undefined;
     const next = filterRows(rows, filter, fields, previous);
     last.current = { fields, filter: next };
     return next.shown;
   }, [rows, filter, fields]);
+  // Once the rows are shown, their texts are read before anyone types.
+  useEffect(() => {
+    const texts = last.current?.fields === fields ? last.current.filter.texts : undefined;
+    return texts ? readTextsAhead(rows, fields, texts) : undefined;
+  }, [rows, fields]);
+  return shown;
 }

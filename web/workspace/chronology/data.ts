@@ -20,7 +20,7 @@ import {
   type DatePrecision,
 } from "../../model/chronology";
 import { PersonList } from "../../model/people";
-import { readReply, romanCount } from "../../shell";
+import { readReply, readReplyHead, romanCount } from "../../shell";
 import { sameAmount } from "./money";
 
 export { romanCount };
@@ -219,10 +219,9 @@ function graphView(raw: unknown): GraphData {
 const enc = encodeURIComponent;
 
 async function listOf<T>(schema: typeof TimelineEventList | typeof TransactionList | typeof DamageList, path: string, view: (raw: unknown) => T) {
-  const reply = await apiGet(path);
-  const list = readReply(schema, reply);
-  const raw = fieldOf(reply, "items");
-  return { items: (Array.isArray(raw) ? raw : []).map(view), total: list.total };
+  // The top level is checked and read; the rows are read once, by their view.
+  const list = readReplyHead(schema, await apiGet(path));
+  return { items: list.items.map(view), total: list.total };
 }
 
 export const chronologyLiveReader = {

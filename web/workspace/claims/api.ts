@@ -4,9 +4,9 @@
 
 import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
-import { readReply } from "../../shell";
+import { readPageHead, readReply, type PageHead } from "../../shell";
 import { CountDetail, CountList, ElementDetail, ElementList, Gap } from "../../model/claims";
-import { ContradictionDetail, ContradictionList, FactDetail, FactEvidenceLink, FactPage, FactWitnessLink, IssueDetail, IssueList } from "../../model/facts";
+import { ContradictionDetail, ContradictionList, FactDetail, FactEvidenceLink, FactPage, FactSummary, FactWitnessLink, IssueDetail, IssueList } from "../../model/facts";
 import {
   toContradictionDetail,
   toContradictionRow,
@@ -55,16 +55,24 @@ export const claimsLiveApi = {
   },
   async facts(m: string): Promise<Listed<FactRow>> {
     const items: FactRow[] = [];
-    let cursor: string | null = null;
+    const pagePath = (cursor: string | null) => matterPath(m, `/facts?limit=${factsPageSize}${cursor === null ? "" : `&cursor=${id(cursor)}`}`);
     let total = 0;
-    for (;;) {
-      const query: string = cursor === null ? `limit=${factsPageSize}` : `limit=${factsPageSize}&cursor=${id(cursor)}`;
-      const page = readReply(FactPage, await apiGet(matterPath(m, `/facts?${query}`)));
-      for (const row of page.items) items.push(toFactRow(row));
+    let held = 0;
+    let next: Promise<unknown> | null = apiGet(pagePath(null));
+    while (next !== null) {
+      const page: PageHead<FactSummary> = readPageHead(FactPage, FactSummary, await next);
+      next = null;
+      held += page.rows.length;
       total = page.total;
-      cursor = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
+      const cursor: string | null = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
+      // The next page is asked for before this one is decoded, so the two overlap.
       // An empty page that still names a cursor would never get closer to the end.
-      if (cursor === null || items.length >= factsPageCap || page.items.length === 0) break;
+      if (cursor !== null && held < factsPageCap && page.rows.length > 0) {
+        next = apiGet(pagePath(cursor));
+        // Awaited on the next turn; until then a failure is not an unhandled one.
+        next.catch(() => undefined);
+      }
+      for (const row of page.rows) items.push(toFactRow(page.decode(row)));
     }
     return { items, total };
   },

@@ -11,20 +11,15 @@
 // this file: the registry entries and `useCounts`.
 // Tests: *.test.ts(x) beside the modules, on the fake bridge.
 
-import { createElement, lazy, Suspense, type ComponentType } from "react";
-import type { AreaEntry, ItemViewProps, ListViewProps } from "../../shell";
+import type { ComponentType } from "react";
+import { deferredView, type AreaEntry, type ItemViewProps, type ListViewProps, type ReadAheadOptions } from "../../shell";
+import { factsQuery } from "./queries";
 
 export { useCounts } from "./queries";
 
-function deferred<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
-  const Lazy = lazy(async () => ({ default: await load() }));
-  return function Deferred(props: P) {
-    return createElement(Suspense, { fallback: null }, createElement(Lazy as ComponentType<P>, props));
-  };
-}
-
-const list = (load: () => Promise<ComponentType<ListViewProps>>) => deferred(load);
-const item = (load: () => Promise<ComponentType<ItemViewProps>>) => deferred(load);
+// A list's read starts beside its chunk rather than after it.
+const list = (load: () => Promise<ComponentType<ListViewProps>>, readAhead?: (props: ListViewProps) => ReadAheadOptions | null) => deferredView(load, { readAhead });
+const item = (load: () => Promise<ComponentType<ItemViewProps>>) => deferredView(load);
 
 export const claimsRegistry: Readonly<Record<string, AreaEntry>> = {
   counts: {
@@ -32,7 +27,7 @@ export const claimsRegistry: Readonly<Record<string, AreaEntry>> = {
     items: { count: item(async () => (await import("./counts/CountItem")).CountItem) },
   },
   facts: {
-    List: list(async () => (await import("./facts/FactsArea")).FactsArea),
+    List: list(async () => (await import("./facts/FactsArea")).FactsArea, ({ ctx }) => factsQuery(ctx.matterId)),
     items: { fact: item(async () => (await import("./facts/FactsArea")).FactItem) },
   },
   issues: {

@@ -1,7 +1,7 @@
 // The cached claims queries of a window, all under "claims" with the matter id
 // third, so that one invalidation refreshes every claims view of the matter.
 
-import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { keepPreviousData, queryOptions, useQuery } from "@tanstack/react-query";
 import { countsQuery, evidenceListQuery } from "../../shell";
 import { claimsLiveApi } from "./api";
 import { toCountSummary } from "./mappers";
@@ -49,8 +49,12 @@ export function useElements(m: string) {
   return useQuery({ queryKey: claimsKeys.elements(m), queryFn: () => claimsLiveApi.elements(m) });
 }
 
+export function factsQuery(m: string) {
+  return queryOptions({ queryKey: claimsKeys.facts(m), queryFn: () => claimsLiveApi.facts(m) });
+}
+
 export function useFacts(m: string) {
-  return useQuery({ queryKey: claimsKeys.facts(m), queryFn: () => claimsLiveApi.facts(m) });
+  return useQuery(factsQuery(m));
 }
 
 export function useFact(m: string, id: string) {

@@ -5,7 +5,7 @@
 import { FileText, Package } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatDate, type ItemViewProps } from "../../shell";
-import { DataGrid, type GridColumn, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, matchesFilter, Prose, QueryNotice, runOnce, SubTabs, useWriteRunning } from "../../shell/kit";
+import { DataGrid, type GridColumn, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, QueryNotice, runOnce, SubTabs, useFilteredRows, useWriteRunning } from "../../shell/kit";
 import { useProduction, useProductionActions, useProductions } from "./hooks";
 import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar, useAreaStatus } from "./pieces";
@@ -79,6 +79,12 @@ const logColumns: GridColumn<LogEntry>[] = [
   { key: "recipients", label: "Recipients", width: "200px", className: "muted", render: (entry) => entry.recipients || "—", sort: (entry) => entry.recipients },
   { key: "description", label: "Description", width: "minmax(200px,1fr)", render: (entry) => entry.description },
 ];
+
+// What the filter looks in; each row's texts are read once per set, not on every keystroke.
+const documentFilterFields = (item: ProductionItemView) => [item.batesBegin, item.batesEnd, item.code, item.description, item.custodian, documentTypeText(item.type)];
+const logFilterFields = (entry: LogEntry) => [entry.bates, entry.author, entry.recipients, entry.description, entry.code, logPrivilegeLabels[entry.privilege]];
+const noDocuments: ProductionItemView[] = [];
+const noLogEntries: LogEntry[] = [];
 
 function documentTitle(item: ProductionItemView): string {
   return item.batesBegin || item.code || item.description;
@@ -158,17 +164,8 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
   // The query keeps the previous set while the next loads: show only this one.
   const set = query.data && query.data.id === id ? query.data : null;
   const compact = mode === "compact";
-  const documents = useMemo(
-    () => (set?.items ?? []).filter((item) => matchesFilter(filter, item.batesBegin, item.batesEnd, item.code, item.description, item.custodian, documentTypeText(item.type))),
-    [set, filter],
-  );
-  const log = useMemo(
-    () =>
-      (set?.privilegeLog ?? []).filter((entry) =>
-        matchesFilter(filter, entry.bates, entry.author, entry.recipients, entry.description, entry.code, logPrivilegeLabels[entry.privilege]),
-      ),
-    [set, filter],
-  );
+  const documents = useFilteredRows(set?.items ?? noDocuments, filter, documentFilterFields);
+  const log = useFilteredRows(set?.privilegeLog ?? noLogEntries, filter, logFilterFields);
   // Over every document of the set: once per set, not on each keystroke of the filter.
   const blockers = useMemo(
     () => (set ? { stamp: commitBlocker(documentsToStamp(set)), produce: commitBlocker(set.items.filter((item) => !item.withheld)) } : null),

@@ -1,7 +1,7 @@
 // The discovery areas' cached queries and the hooks that change the case.
 // Keys begin "discovery", so one refresh reaches them all.
 
-import { keepPreviousData, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
+import { keepPreviousData, queryOptions, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { apiGet, matterPath } from "../../bridge";
 import { claims, read } from "../../model";
@@ -66,17 +66,20 @@ export function useDisclosureDetails(matterId: string, ids: readonly string[]) {
   });
 }
 
+export function productionsQuery(matterId: string) {
+  return queryOptions({ queryKey: discoveryKeys.productions(matterId), queryFn: () => discoveryLiveReader.productions(matterId) });
+}
+
 export function useProductions(matterId: string) {
-  return useQuery({ queryKey: discoveryKeys.productions(matterId), queryFn: () => discoveryLiveReader.productions(matterId) });
+  return useQuery(productionsQuery(matterId));
+}
+
+export function productionQuery(matterId: string, id: string) {
+  return queryOptions({ queryKey: discoveryKeys.production(matterId, id), queryFn: () => discoveryLiveReader.production(matterId, id) });
 }
 
 export function useProduction(matterId: string, id: string) {
-  return useQuery({
-    queryKey: discoveryKeys.production(matterId, id),
-    queryFn: () => discoveryLiveReader.production(matterId, id),
-    enabled: id !== "",
-    placeholderData: keepPreviousData,
-  });
+  return useQuery({ ...productionQuery(matterId, id), enabled: id !== "", placeholderData: keepPreviousData });
 }
 
 export function usePleadings(matterId: string) {

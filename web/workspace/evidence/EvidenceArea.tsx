@@ -5,7 +5,7 @@ import { FileText, Plus } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { chooseFiles, errorMessage } from "../../bridge";
 import type { EvidenceSummary } from "../../model/evidence";
-import { evidenceTypeLabel, readInAllowed, showToast, useStore, type AreaContext } from "../../shell";
+import { evidenceReadMark, evidenceTypeLabel, readInAllowed, showToast, useStore, type AreaContext } from "../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, RefreshNotice, useFilteredRows, useViewState } from "../../shell/kit";
 import { drivePath, revealInCaseFolder } from "../caseFolder";
 import { useEvidenceActions } from "./actions";
@@ -58,8 +58,9 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
     setSelection((ids) => (ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id))));
   }, [list.data]);
 
-  // From the list's mount to its first rows on screen, for the benchmarks.
-  const opened = useRef(list.isPending ? performance.now() : null);
+  // From the start of the list's read (begun as the area's place rendered,
+  // before this view's chunk came) to its first rows on screen, for the benchmarks.
+  const opened = useRef(list.isPending ? (performance.getEntriesByName(evidenceReadMark).at(-1)?.startTime ?? performance.now()) : null);
   useEffect(() => {
     if (opened.current === null || !list.data) return;
     performance.measure("evidence-list-rows", { start: opened.current, end: performance.now() });

@@ -9,21 +9,14 @@
 // Imports: web/bridge, web/model, web/shell and its kit, the caseFolder module.
 // Tests: *.test.ts(x) beside the modules, on the fake bridge.
 
-import { createElement, lazy, Suspense, type ComponentType } from "react";
-import type { AreaEntry, ItemViewProps, ListViewProps } from "../../shell";
+import { deferredView, evidenceListQuery, type AreaEntry, type ItemViewProps, type ListViewProps } from "../../shell";
 
-// The list and the item view load as their own chunk on first use.
-function deferred<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
-  const Lazy = lazy(async () => ({ default: await load() }));
-  return function Deferred(props: P) {
-    return createElement(Suspense, { fallback: null }, createElement(Lazy as ComponentType<P>, props));
-  };
-}
-
+// The list and the item view load as their own chunk on first use; the
+// list's read starts beside the chunk rather than after it.
 export const evidenceRegistry: Readonly<Record<string, AreaEntry>> = {
   evidence: {
-    List: deferred<ListViewProps>(async () => (await import("./EvidenceArea")).EvidenceArea),
-    items: { evidence: deferred<ItemViewProps>(async () => (await import("./EvidenceItem")).EvidenceItem) },
+    List: deferredView<ListViewProps>(async () => (await import("./EvidenceArea")).EvidenceArea, { readAhead: ({ ctx }) => evidenceListQuery(ctx.matterId) }),
+    items: { evidence: deferredView<ItemViewProps>(async () => (await import("./EvidenceItem")).EvidenceItem) },
   },
 };
 

@@ -1,7 +1,7 @@
 // The cached reads of the people module, all under the key prefix
 // ["people"], which every write of the module invalidates.
 
-import { keepPreviousData, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, queryOptions, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { fetchAffidavit, fetchAffidavits, fetchPeople, fetchPerson, fetchWitness, fetchWitnesses } from "./readers";
 
 export const peopleKeys = {
@@ -14,8 +14,12 @@ export const peopleKeys = {
   affidavit: (matterId: string, id: string) => ["people", "affidavit", matterId, id] as const,
 };
 
+export function witnessesQuery(matterId: string) {
+  return queryOptions({ queryKey: peopleKeys.witnesses(matterId), queryFn: () => fetchWitnesses(matterId) });
+}
+
 export function useWitnesses(matterId: string) {
-  return useQuery({ queryKey: peopleKeys.witnesses(matterId), queryFn: () => fetchWitnesses(matterId) });
+  return useQuery(witnessesQuery(matterId));
 }
 
 export function useWitness(matterId: string, id: string | null | undefined) {
@@ -27,8 +31,12 @@ export function useWitness(matterId: string, id: string | null | undefined) {
   });
 }
 
+export function peopleQuery(matterId: string) {
+  return queryOptions({ queryKey: peopleKeys.people(matterId), queryFn: () => fetchPeople(matterId) });
+}
+
 export function usePeople(matterId: string) {
-  return useQuery({ queryKey: peopleKeys.people(matterId), queryFn: () => fetchPeople(matterId) });
+  return useQuery(peopleQuery(matterId));
 }
 
 export function usePerson(matterId: string, id: string | null | undefined) {
@@ -40,8 +48,12 @@ export function usePerson(matterId: string, id: string | null | undefined) {
   });
 }
 
+export function affidavitsQuery(matterId: string) {
+  return queryOptions({ queryKey: peopleKeys.affidavits(matterId), queryFn: () => fetchAffidavits(matterId) });
+}
+
 export function useAffidavits(matterId: string) {
-  return useQuery({ queryKey: peopleKeys.affidavits(matterId), queryFn: () => fetchAffidavits(matterId) });
+  return useQuery(affidavitsQuery(matterId));
 }
 
 export function useAffidavit(matterId: string, id: string | null | undefined) {
