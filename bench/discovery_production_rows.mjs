@@ -1,7 +1,7 @@
 // A production of 20,000 documents in the real program, against a stand-in
 // seeded with that many: the time from opening the set (Enter on its row) to
 // its documents drawn in the item's grid, against curl fetching the same
-// detail in the same run (goal: within 3x); then the longest keystroke of
+// detail in the same run (goal: at most 1.5x); then the longest keystroke of
 // typing into the set's filter, to the next frame, against the same word
 // typed into the kit gallery grid's filter over its 20,000 rows in the same
 // program (goal: at most 1.2x, under 100 ms).
@@ -93,7 +93,7 @@ try {
 }
 
 const round = (value) => Math.round(value * 10) / 10;
-console.log(JSON.stringify({ name: "discovery_production_rows", documents, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 3, met: ours <= 3 * curl }));
+console.log(JSON.stringify({ name: "discovery_production_rows", documents, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 1.5, met: ours <= 1.5 * curl }));
 const sort = median(sorts);
 console.log(
   JSON.stringify({ name: "discovery_production_filter", documents, shown: typed.count, oursMs: round(typed.ms), referenceMs: round(sort), ratio: round(typed.ms / sort), goal: "≤ 1.2× the gallery's filter, < 100 ms", met: typed.ms <= 1.2 * sort && typed.ms < 100 }),
