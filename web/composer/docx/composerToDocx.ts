@@ -124,6 +124,14 @@ interface Writing {
 // ---------------------------------------------------------------------------
 // Reading attributes (a missing or wrong one reads as its default)
 
+// Characters XML may not carry, and the halves of surrogate pairs: text
+// without any (nearly all) is written as it is, without the full check.
+const mayNeedCleaning = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
+
+function safeText(value: string): string {
+  return mayNeedCleaning.test(value) ? xmlText(value) : value;
+}
+
 function attrs(node: DocNode): Json {
   return typeof node.attrs === "object" && node.attrs !== null ? node.attrs : {};
 }
@@ -225,7 +233,7 @@ function trackedChange(writing: Writing, marks: readonly Mark[]): Revision | nul
     date = revisionDate(at, writing.now);
     if (typeof at === "string") writing.dates.set(at, date);
   }
-  return { kind: mark.type as Revision["kind"], author: xmlText(filled(author)?.trim() ?? "") || revisionAuthor, date };
+  return { kind: mark.type as Revision["kind"], author: safeText(filled(author)?.trim() ?? "") || revisionAuthor, date };
 }
 
 // Every run is made from options of one shape, whatever it carries, written
@@ -312,7 +320,7 @@ function markerRun(marker: string | null): ParagraphChild {
 /** An inserted or deleted revision run, numbered in the paper's order. */
 function revisionRun(writing: Writing, value: string, style: RunStyle, change: Revision): ParagraphChild {
   writing.revision += 1;
-  const safe = xmlText(value);
+  const safe = safeText(value);
   if (safe === "") {
     const options = runOptions(safe, style, undefined, undefined, { id: writing.revision, author: change.author, date: change.date }) as RevisionOptions;
     return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
@@ -400,10 +408,10 @@ class InlineRuns {
     if (change !== null) {
       this.push(revisionRun(this.writing, value, style, change));
     } else if (href !== null) {
-      this.push(new ExternalHyperlink({ link: href, children: [new TextRun(runOptions(xmlText(value), style))] }));
+      this.push(new ExternalHyperlink({ link: href, children: [new TextRun(runOptions(safeText(value), style))] }));
     } else {
       if (this.pending.length > 0 && !sameStyle(this.pendingStyle, style)) this.flush();
-      this.pending.push(xmlText(value));
+      this.pending.push(safeText(value));
       this.pendingStyle = style;
     }
   }
@@ -491,7 +499,7 @@ function footnoteParagraph(writing: Writing, node: DocNode): Paragraph {
     filled(evidenceId) !== null && snapshot !== null
       ? evidenceLongCite(snapshot, page(pageNumber), filled(pinCite), exhibitLabel(writing, evidenceId))
       : (text(attrs(node).text) ?? "");
-  return new Paragraph({ children: [plainRun(xmlText(noteText), plainStyle, halfPoints(writing.format.footnoteSizePt))] });
+  return new Paragraph({ children: [plainRun(safeText(noteText), plainStyle, halfPoints(writing.format.footnoteSizePt))] });
 }
 
 function authorityRuns(writing: Writing, node: DocNode, runs: InlineRuns): void {
@@ -541,7 +549,7 @@ function plainLine(writing: Writing, value: string, options: LineOptions = {}): 
     alignment: options.alignment,
     indent: options.indent !== undefined ? { left: options.indent } : undefined,
     spacing: bodyLine(writing, "single"),
-    children: value === "" ? [] : [plainRun(xmlText(value), options.bold ? boldStyle : plainStyle)],
+    children: value === "" ? [] : [plainRun(safeText(value), options.bold ? boldStyle : plainStyle)],
   });
 }
 
@@ -684,7 +692,7 @@ function contentsBlocks(writing: Writing, doc: ComposerDoc): Block[] {
       entryParagraph(
         writing,
         { left: (Math.min(3, Math.max(1, entry.level)) - 1) * 360 },
-        [plainRun(xmlText(entry.text))],
+        [plainRun(safeText(entry.text))],
         bookmark !== undefined ? [new PageReference(bookmark)] : [],
       ),
     );
@@ -702,8 +710,8 @@ function authoritiesBlocks(writing: Writing, doc: ComposerDoc): Block[] {
       new Paragraph({ keepNext: true, spacing: { before: 120, after: 120 }, children: [plainRun(group.label, boldStyle)] }),
     );
     for (const entry of inGroup) {
-      const label = xmlText(entry.label.slice(0, entry.nameEnd));
-      const rest = xmlText(entry.label.slice(entry.nameEnd));
+      const label = safeText(entry.label.slice(0, entry.nameEnd));
+      const rest = safeText(entry.label.slice(entry.nameEnd));
       const refs: ParagraphChild[] = [];
       for (const name of [...new Set(entry.citeIds)].flatMap((id) => writing.citationBookmarks.get(id) ?? [])) {
         if (refs.length > 0) refs.push(plainRun(","));
@@ -964,8 +972,8 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
 
   return new Document({
     creator: revisionAuthor,
-    title: xmlText(options.title),
-    styles: { default: { document: { run: { font: xmlText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
+    title: safeText(options.title),
+    styles: { default: { document: { run: { font: safeText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
     footnotes: writing.footnotes,
     features: lastTable >= 0 ? { updateFields: true } : undefined,
     sections,
