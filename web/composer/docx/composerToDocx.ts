@@ -281,7 +281,14 @@ function elementNamed(items: readonly unknown[], name: string): Prepared | null 
 /** A run's `w:rPr` as the packer writes it for the style and size, or null for none; one object per style, shared. */
 const runPropertiesMade = new Map<string, Prepared | null>();
 
+// The same, for runs of the body's size, by the style object itself.
+const bodyRunProperties = new WeakMap<RunStyle, Prepared | null>();
+
 function runProperties(style: RunStyle, size?: number): Prepared | null {
+  if (size === undefined) {
+    const known = bodyRunProperties.get(style);
+    if (known !== undefined) return known;
+  }
   const key = `${+style.bold}${+style.italics}${+style.underline}${+style.strike}:${size ?? ""}`;
   let made = runPropertiesMade.get(key);
   if (made === undefined) {
@@ -289,6 +296,7 @@ function runProperties(style: RunStyle, size?: number): Prepared | null {
     made = elementNamed(childrenOf(run, "w:r"), "w:rPr");
     runPropertiesMade.set(key, made);
   }
+  if (size === undefined) bodyRunProperties.set(style, made);
   return made;
 }
 
@@ -309,6 +317,15 @@ function preparedRun(value: string, style: RunStyle, size?: number, textElement 
 /** A run of text; an empty text takes the packer's own run, as it writes that differently. */
 function plainRun(value: string, style: RunStyle = plainStyle, size?: number): ParagraphChild {
   return value === "" ? new TextRun(runOptions(value, style, undefined, size)) : asChild(preparedRun(value, style, size));
+}
+
+let footnoteReferenceProperties: Prepared | null | undefined;
+
+/** The run that refers to footnote `number`, its properties taken once from the packer's own. */
+function footnoteReference(number: number): Prepared {
+  footnoteReferenceProperties ??= elementNamed(childrenOf(new FootnoteReferenceRun(1).prepForXml(packerContext()), "w:r"), "w:rPr");
+  const reference = { "w:footnoteReference": { _attr: { "w:id": number } } };
+  return { "w:r": footnoteReferenceProperties ? [footnoteReferenceProperties, reference] : [reference] };
 }
 
 /** A paragraph number or list marker and the tab after it, or the tab alone. */
@@ -352,14 +369,14 @@ class RevisionAttributes extends XmlAttributeComponent<{ id: number; author: str
 
 /** `w:ins` or `w:del` around a run that is not text (a footnote's reference). */
 class RevisionWrap extends XmlComponent {
-  constructor(change: Revision, id: number, child: XmlComponent) {
+  constructor(change: Revision, id: number, child: XmlComponent | Prepared) {
     super(change.kind === "insertion" ? "w:ins" : "w:del");
     this.root.push(new RevisionAttributes({ id, author: change.author, date: change.date }));
     this.root.push(child);
   }
 }
 
-function revisionWrap(writing: Writing, change: Revision, child: XmlComponent): ParagraphChild {
+function revisionWrap(writing: Writing, change: Revision, child: XmlComponent | Prepared): ParagraphChild {
   writing.revision += 1;
   // The packer writes any component in a paragraph; its union of paragraph
   // children just doesn't name a revision around a non-text run.
@@ -460,8 +477,8 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         // A tracked note's reference is itself a revision: accepting a
         // deletion in Word removes the note with the text around it.
         const change = trackedChange(writing, marksOf(node));
-        const reference = new FootnoteReferenceRun(number);
-        runs.push(change === null ? reference : revisionWrap(writing, change, reference));
+        const reference = footnoteReference(number);
+        runs.push(change === null ? asChild(reference) : revisionWrap(writing, change, reference));
         break;
       }
       case "evidenceCite":
