@@ -136,8 +136,13 @@ function attrs(node: DocNode): Json {
   return typeof node.attrs === "object" && node.attrs !== null ? node.attrs : {};
 }
 
-function children(node: DocNode): DocNode[] {
-  return Array.isArray(node.content) ? node.content.filter((child) => typeof child === "object" && child !== null) : [];
+const noChildren: readonly DocNode[] = [];
+
+function children(node: DocNode): readonly DocNode[] {
+  if (!Array.isArray(node.content) || node.content.length === 0) return noChildren;
+  const isNode = (child: unknown) => typeof child === "object" && child !== null;
+  // Nearly always every child is a node: then the list is read as it is, not copied.
+  return node.content.every(isNode) ? node.content : node.content.filter(isNode);
 }
 
 const noMarks: readonly Mark[] = [];
