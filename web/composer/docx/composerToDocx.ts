@@ -35,6 +35,7 @@ import {
   WidthType,
   XmlAttributeComponent,
   XmlComponent,
+  type IParagraphOptions,
   type ISectionOptions,
   type ParagraphChild,
 } from "docx";
@@ -113,6 +114,8 @@ interface Writing {
   numbered: number;
   revision: number;
   now: string;
+  /** Paragraph properties as the packer writes them, by what they are made from (see sharedParagraph). */
+  paragraphProperties: Map<string, Prepared | null>;
   /** Revision dates as written, by the mark's own date. */
   dates: Map<string, string>;
   first: boolean;
@@ -121,16 +124,32 @@ interface Writing {
 // ---------------------------------------------------------------------------
 // Reading attributes (a missing or wrong one reads as its default)
 
+// Characters XML may not carry, and the halves of surrogate pairs: text
+// without any (nearly all) is written as it is, without the full check.
+const mayNeedCleaning = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
+
+function safeText(value: string): string {
+  return mayNeedCleaning.test(value) ? xmlText(value) : value;
+}
+
 function attrs(node: DocNode): Json {
   return typeof node.attrs === "object" && node.attrs !== null ? node.attrs : {};
 }
 
-function children(node: DocNode): DocNode[] {
-  return Array.isArray(node.content) ? node.content.filter((child) => typeof child === "object" && child !== null) : [];
+const noChildren: readonly DocNode[] = [];
+
+function children(node: DocNode): readonly DocNode[] {
+  if (!Array.isArray(node.content) || node.content.length === 0) return noChildren;
+  const isNode = (child: unknown) => typeof child === "object" && child !== null;
+  // Nearly always every child is a node: then the list is read as it is, not copied.
+  return node.content.every(isNode) ? node.content : node.content.filter(isNode);
 }
 
-function marksOf(node: DocNode): Mark[] {
-  return Array.isArray(node.marks) ? node.marks.filter((mark) => typeof mark === "object" && mark !== null) : [];
+const noMarks: readonly Mark[] = [];
+
+function marksOf(node: DocNode): readonly Mark[] {
+  if (!Array.isArray(node.marks) || node.marks.length === 0) return noMarks;
+  return node.marks.every((mark) => typeof mark === "object" && mark !== null) ? node.marks : node.marks.filter((mark) => typeof mark === "object" && mark !== null);
 }
 
 function text(value: unknown): string | null {
@@ -219,7 +238,7 @@ function trackedChange(writing: Writing, marks: readonly Mark[]): Revision | nul
     date = revisionDate(at, writing.now);
     if (typeof at === "string") writing.dates.set(at, date);
   }
-  return { kind: mark.type as Revision["kind"], author: xmlText(filled(author)?.trim() ?? "") || revisionAuthor, date };
+  return { kind: mark.type as Revision["kind"], author: safeText(filled(author)?.trim() ?? "") || revisionAuthor, date };
 }
 
 // Every run is made from options of one shape, whatever it carries, written
@@ -243,20 +262,110 @@ function runOptions(value: string | undefined, style: RunStyle, children?: (stri
 
 type RevisionOptions = ReturnType<typeof runOptions> & { id: number; author: string; date: string };
 
-function plainRun(value: string, style: RunStyle = plainStyle): TextRun {
-  return new TextRun(runOptions(value, style));
+// The runs of a paper's text, its revisions and the properties of its body
+// paragraphs are handed to the packer already in the form it writes them
+// (an element as an object, as `{ "w:b": {} }`), which it writes as they
+// stand: a long paper has thousands of runs, and building each as the
+// packer's components and having it take them apart again cost as much as
+// packing the file. Every such form is taken once from the packer's own
+// components, so the file is written exactly as they would write it.
+type Prepared = Record<string, unknown>;
+
+const packerContext = () => ({ stack: [] }) as unknown as Parameters<TextRun["prepForXml"]>[0];
+
+function childrenOf(prepared: Prepared | undefined, element: string): unknown[] {
+  const value = prepared?.[element];
+  return Array.isArray(value) ? value : [];
 }
 
-/** A run that holds its own pieces (a number and a tab, a field) rather than text. */
-function piecesRun(pieces: (string | Tab)[], style: RunStyle = plainStyle): TextRun {
-  return new TextRun(runOptions(undefined, style, pieces));
+function elementNamed(items: readonly unknown[], name: string): Prepared | null {
+  const found = items.find((item): item is Prepared => typeof item === "object" && item !== null && name in item);
+  return found ?? null;
+}
+
+/** A run's `w:rPr` as the packer writes it for the style and size, or null for none; one object per style, shared. */
+const runPropertiesMade = new Map<string, Prepared | null>();
+
+// The same, for runs of the body's size, by the style object itself.
+const bodyRunProperties = new WeakMap<RunStyle, Prepared | null>();
+
+function runProperties(style: RunStyle, size?: number): Prepared | null {
+  if (size === undefined) {
+    const known = bodyRunProperties.get(style);
+    if (known !== undefined) return known;
+  }
+  const key = `${+style.bold}${+style.italics}${+style.underline}${+style.strike}:${size ?? ""}`;
+  let made = runPropertiesMade.get(key);
+  if (made === undefined) {
+    const run = new TextRun(runOptions("x", style, undefined, size)).prepForXml(packerContext());
+    made = elementNamed(childrenOf(run, "w:r"), "w:rPr");
+    runPropertiesMade.set(key, made);
+  }
+  if (size === undefined) bodyRunProperties.set(style, made);
+  return made;
+}
+
+const preserved = Object.freeze({ _attr: Object.freeze({ "xml:space": "preserve" }) });
+
+function asChild(prepared: Prepared): ParagraphChild {
+  // The packer writes an element given as an object as it stands; its union
+  // of paragraph children just doesn't name one.
+  return prepared as unknown as ParagraphChild;
+}
+
+function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t"): Prepared {
+  const properties = runProperties(style, size);
+  const textPart = { [textElement]: [preserved, value] };
+  return { "w:r": properties ? [properties, textPart] : [textPart] };
+}
+
+/** A run of text; an empty text takes the packer's own run, as it writes that differently. */
+function plainRun(value: string, style: RunStyle = plainStyle, size?: number): ParagraphChild {
+  return value === "" ? new TextRun(runOptions(value, style, undefined, size)) : asChild(preparedRun(value, style, size));
+}
+
+let footnoteReferenceProperties: Prepared | null | undefined;
+
+/** The run that refers to footnote `number`, its properties taken once from the packer's own. */
+function footnoteReference(number: number): Prepared {
+  footnoteReferenceProperties ??= elementNamed(childrenOf(new FootnoteReferenceRun(1).prepForXml(packerContext()), "w:r"), "w:rPr");
+  const reference = { "w:footnoteReference": { _attr: { "w:id": number } } };
+  return { "w:r": footnoteReferenceProperties ? [footnoteReferenceProperties, reference] : [reference] };
+}
+
+/** A paragraph number or list marker and the tab after it, or the tab alone. */
+function markerRun(marker: string | null): ParagraphChild {
+  const tab = { "w:tab": {} };
+  return asChild({ "w:r": marker === null || marker === "" ? [tab] : [{ "w:t": [preserved, marker] }, tab] });
 }
 
 /** An inserted or deleted revision run, numbered in the paper's order. */
-function revisionRun(writing: Writing, value: string, style: RunStyle, change: Revision): InsertedTextRun | DeletedTextRun {
+function revisionRun(writing: Writing, value: string, style: RunStyle, change: Revision): ParagraphChild {
   writing.revision += 1;
-  const options = runOptions(xmlText(value), style, undefined, undefined, { id: writing.revision, author: change.author, date: change.date }) as RevisionOptions;
-  return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
+  const safe = safeText(value);
+  if (safe === "") {
+    const options = runOptions(safe, style, undefined, undefined, { id: writing.revision, author: change.author, date: change.date }) as RevisionOptions;
+    return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
+  }
+  const attributes = { _attr: { "w:id": writing.revision, "w:author": change.author, "w:date": change.date } };
+  const run = preparedRun(safe, style, undefined, change.kind === "insertion" ? "w:t" : "w:delText");
+  return asChild({ [change.kind === "insertion" ? "w:ins" : "w:del"]: [attributes, run] });
+}
+
+/**
+ * A paragraph whose properties are taken from the packer once per `key` (the
+ * same key must always mean the same options) and shared by every paragraph
+ * with that key. Only for paragraphs that neither end a section (the packer
+ * adds the section's properties to that one) nor end a table cell (whose
+ * alignment a merged cell copies).
+ */
+function sharedParagraph(writing: Writing, key: string, options: Omit<IParagraphOptions, "children">, children: ParagraphChild[]): Paragraph {
+  let properties = writing.paragraphProperties.get(key);
+  if (properties === undefined) {
+    properties = elementNamed(childrenOf(new Paragraph({ ...options, children: [] }).prepForXml(packerContext()), "w:p"), "w:pPr");
+    writing.paragraphProperties.set(key, properties);
+  }
+  return new Paragraph({ children: properties ? [asChild(properties), ...children] : children });
 }
 
 class RevisionAttributes extends XmlAttributeComponent<{ id: number; author: string; date: string }> {
@@ -265,14 +374,14 @@ class RevisionAttributes extends XmlAttributeComponent<{ id: number; author: str
 
 /** `w:ins` or `w:del` around a run that is not text (a footnote's reference). */
 class RevisionWrap extends XmlComponent {
-  constructor(change: Revision, id: number, child: XmlComponent) {
+  constructor(change: Revision, id: number, child: XmlComponent | Prepared) {
     super(change.kind === "insertion" ? "w:ins" : "w:del");
     this.root.push(new RevisionAttributes({ id, author: change.author, date: change.date }));
     this.root.push(child);
   }
 }
 
-function revisionWrap(writing: Writing, change: Revision, child: XmlComponent): ParagraphChild {
+function revisionWrap(writing: Writing, change: Revision, child: XmlComponent | Prepared): ParagraphChild {
   writing.revision += 1;
   // The packer writes any component in a paragraph; its union of paragraph
   // children just doesn't name a revision around a non-text run.
@@ -282,10 +391,25 @@ function revisionWrap(writing: Writing, change: Revision, child: XmlComponent): 
 /** Heading text is bold, italic and underlined where marked, and always underlined at level 3. */
 type InlineMode = { kind: "body" } | { kind: "heading"; level: number };
 
+// Every style a run can take, made once: a long paper's runs share them.
+const styles: readonly RunStyle[] = Array.from({ length: 16 }, (_, bits) => ({
+  bold: (bits & 1) !== 0,
+  italics: (bits & 2) !== 0,
+  underline: (bits & 4) !== 0,
+  strike: (bits & 8) !== 0,
+}));
+
 function textStyle(marks: readonly Mark[], mode: InlineMode): RunStyle {
-  const has = (type: Mark["type"]) => marks.some((mark) => mark.type === type);
-  if (mode.kind === "heading") return { bold: true, italics: has("italic"), underline: has("underline") || mode.level === 3, strike: false };
-  return { bold: has("bold"), italics: has("italic"), underline: has("underline"), strike: has("strike") };
+  let bits = 0;
+  for (const mark of marks) {
+    if (mark.type === "bold") bits |= 1;
+    else if (mark.type === "italic") bits |= 2;
+    else if (mark.type === "underline") bits |= 4;
+    else if (mark.type === "strike") bits |= 8;
+  }
+  // Heading text is always bold, underlined at level 3, never struck through.
+  if (mode.kind === "heading") bits = (bits & 6) | 1 | (mode.level === 3 ? 4 : 0);
+  return styles[bits];
 }
 
 /**
@@ -306,10 +430,10 @@ class InlineRuns {
     if (change !== null) {
       this.push(revisionRun(this.writing, value, style, change));
     } else if (href !== null) {
-      this.push(new ExternalHyperlink({ link: href, children: [plainRun(xmlText(value), style)] }));
+      this.push(new ExternalHyperlink({ link: href, children: [new TextRun(runOptions(safeText(value), style))] }));
     } else {
       if (this.pending.length > 0 && !sameStyle(this.pendingStyle, style)) this.flush();
-      this.pending.push(xmlText(value));
+      this.pending.push(safeText(value));
       this.pendingStyle = style;
     }
   }
@@ -349,7 +473,7 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         break;
       }
       case "hardBreak":
-        runs.push(new TextRun(Object.assign(runOptions(undefined, plainStyle), { break: 1 })));
+        runs.push(asChild({ "w:r": [{ "w:br": {} }] }));
         break;
       case "footnote": {
         const number = writing.footnoteNumbers.get(node);
@@ -358,8 +482,8 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         // A tracked note's reference is itself a revision: accepting a
         // deletion in Word removes the note with the text around it.
         const change = trackedChange(writing, marksOf(node));
-        const reference = new FootnoteReferenceRun(number);
-        runs.push(change === null ? reference : revisionWrap(writing, change, reference));
+        const reference = footnoteReference(number);
+        runs.push(change === null ? asChild(reference) : revisionWrap(writing, change, reference));
         break;
       }
       case "evidenceCite":
@@ -397,7 +521,7 @@ function footnoteParagraph(writing: Writing, node: DocNode): Paragraph {
     filled(evidenceId) !== null && snapshot !== null
       ? evidenceLongCite(snapshot, page(pageNumber), filled(pinCite), exhibitLabel(writing, evidenceId))
       : (text(attrs(node).text) ?? "");
-  return new Paragraph({ children: [new TextRun(runOptions(xmlText(noteText), plainStyle, undefined, halfPoints(writing.format.footnoteSizePt)))] });
+  return new Paragraph({ children: [plainRun(safeText(noteText), plainStyle, halfPoints(writing.format.footnoteSizePt))] });
 }
 
 function authorityRuns(writing: Writing, node: DocNode, runs: InlineRuns): void {
@@ -447,7 +571,7 @@ function plainLine(writing: Writing, value: string, options: LineOptions = {}): 
     alignment: options.alignment,
     indent: options.indent !== undefined ? { left: options.indent } : undefined,
     spacing: bodyLine(writing, "single"),
-    children: value === "" ? [] : [plainRun(xmlText(value), options.bold ? boldStyle : plainStyle)],
+    children: value === "" ? [] : [plainRun(safeText(value), options.bold ? boldStyle : plainStyle)],
   });
 }
 
@@ -578,7 +702,7 @@ function entryParagraph(writing: Writing, indent: { left: number; hanging?: numb
     spacing: { line: 240, lineRule: LineRuleType.AUTO, after: 120 },
     tabStops: [{ type: TabStopType.RIGHT, position: writing.page.textWidth, leader: LeaderType.DOT }],
     indent: { ...indent, right: indentStep },
-    children: [...label, piecesRun([new Tab()]), ...refs],
+    children: [...label, markerRun(null), ...refs],
   });
 }
 
@@ -590,7 +714,7 @@ function contentsBlocks(writing: Writing, doc: ComposerDoc): Block[] {
       entryParagraph(
         writing,
         { left: (Math.min(3, Math.max(1, entry.level)) - 1) * 360 },
-        [plainRun(xmlText(entry.text))],
+        [plainRun(safeText(entry.text))],
         bookmark !== undefined ? [new PageReference(bookmark)] : [],
       ),
     );
@@ -608,8 +732,8 @@ function authoritiesBlocks(writing: Writing, doc: ComposerDoc): Block[] {
       new Paragraph({ keepNext: true, spacing: { before: 120, after: 120 }, children: [plainRun(group.label, boldStyle)] }),
     );
     for (const entry of inGroup) {
-      const label = xmlText(entry.label.slice(0, entry.nameEnd));
-      const rest = xmlText(entry.label.slice(entry.nameEnd));
+      const label = safeText(entry.label.slice(0, entry.nameEnd));
+      const rest = safeText(entry.label.slice(entry.nameEnd));
       const refs: ParagraphChild[] = [];
       for (const name of [...new Set(entry.citeIds)].flatMap((id) => writing.citationBookmarks.get(id) ?? [])) {
         if (refs.length > 0) refs.push(plainRun(","));
@@ -634,18 +758,23 @@ function authoritiesBlocks(writing: Writing, doc: ComposerDoc): Block[] {
 function bodyParagraph(writing: Writing, node: DocNode, depth: number): Paragraph {
   const left = (indentLevel(node) + depth) * indentStep;
   const runs = inlineRuns(writing, children(node), { kind: "body" });
-  const spacing_ = bodyLine(writing, depth > 0 ? "single" : "body");
+  const kind: BodySpacing = depth > 0 ? "single" : "body";
+  const align = alignment(node);
   if (attrs(node).numbered !== true) {
-    return new Paragraph({ alignment: alignment(node), indent: { left, right: depth * indentStep }, spacing: spacing_, children: runs });
+    return sharedParagraph(writing, `body:${align}:${left}:${depth}:${kind}`, { alignment: align, indent: { left, right: depth * indentStep }, spacing: bodyLine(writing, kind) }, runs);
   }
   writing.numbered += 1;
-  return new Paragraph({
-    alignment: alignment(node),
-    indent: { left, firstLine: indentStep },
-    tabStops: [{ type: TabStopType.LEFT, position: left + 2 * indentStep }],
-    spacing: spacing_,
-    children: [piecesRun([`${writing.numbered}.`, new Tab()]), ...runs],
-  });
+  return sharedParagraph(
+    writing,
+    `numbered:${align}:${left}:${kind}`,
+    {
+      alignment: align,
+      indent: { left, firstLine: indentStep },
+      tabStops: [{ type: TabStopType.LEFT, position: left + 2 * indentStep }],
+      spacing: bodyLine(writing, kind),
+    },
+    [markerRun(`${writing.numbered}.`), ...runs],
+  );
 }
 
 function headingParagraph(writing: Writing, node: DocNode): Paragraph {
@@ -675,7 +804,7 @@ function listBlocks(writing: Writing, list: DocNode, depth: number): Block[] {
             alignment: alignment(child),
             indent: { left: (depth + 1) * indentStep, hanging: 360 },
             spacing: bodyLine(writing, "single"),
-            children: first ? [piecesRun([marker, new Tab()]), ...runs] : runs,
+            children: first ? [markerRun(marker), ...runs] : runs,
           }),
         );
         first = false;
@@ -842,6 +971,7 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
     numbered: 0,
     revision: 0,
     dates: new Map(),
+    paragraphProperties: new Map(),
     now: revisionDate((options.now ?? new Date()).toISOString(), ""),
     first: false,
   };
@@ -864,8 +994,8 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
 
   return new Document({
     creator: revisionAuthor,
-    title: xmlText(options.title),
-    styles: { default: { document: { run: { font: xmlText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
+    title: safeText(options.title),
+    styles: { default: { document: { run: { font: safeText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
     footnotes: writing.footnotes,
     features: lastTable >= 0 ? { updateFields: true } : undefined,
     sections,

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { trackedChangeList } from "../editor";
 import { paragraph, text } from "../editor/testing";
 import type { DocNode } from "../document";
@@ -115,5 +115,71 @@ describe("Tracked changes", () => {
     cleanup();
     mountPanel(ReviewPanel, { content: twoRuns, canEdit: false });
     expect(within(section("Tracked changes")).queryAllByRole("button", { name: /Accept|Reject/ })).toEqual([]);
+  });
+
+  describe("on a long paper", () => {
+    // A stand-in for the web view's observer: the test says which pages come within reach.
+    class FakeObserver {
+      static last: FakeObserver | null = null;
+      readonly targets: Element[] = [];
+      constructor(readonly report: (entries: Partial<IntersectionObserverEntry>[]) => void) {
+        FakeObserver.last = this;
+      }
+      observe(target: Element) {
+        this.targets.push(target);
+      }
+      disconnect() {}
+      reach(page: number, inReach: boolean, height = 0) {
+        const target = this.targets.find((each) => (each as HTMLElement).dataset.page === String(page))!;
+        act(() => this.report([{ target, isIntersecting: inReach, boundingClientRect: { height } as DOMRectReadOnly }]));
+      }
+    }
+    afterEach(() => vi.unstubAllGlobals());
+
+    const runs = (count: number) =>
+      Array.from({ length: count }, (_, n) => ({
+        type: "paragraph",
+        attrs: { blockId: `b${n}` },
+        content: [text("Kept "), inserted(`run ${n}`, "u-jo", "Jo Park")],
+      })) as DocNode[];
+    const cardTexts = () => [...section("Tracked changes").querySelectorAll(".composer-pn-change-text")].map((card) => card.textContent);
+    const page = (n: number) => section("Tracked changes").querySelector<HTMLElement>(`[data-page="${n}"]`)!;
+
+    it("draws the cards of the pages within reach, and keeps the place of the others at their last height", () => {
+      vi.stubGlobal("IntersectionObserver", FakeObserver);
+      const { editor } = mountPanel(ReviewPanel, { content: runs(100) });
+      expect(section("Tracked changes").querySelector(".composer-pn-count")!.textContent).toBe("100");
+      // At first the two first pages are drawn; the third holds its place by an estimate.
+      expect(cardTexts()).toHaveLength(80);
+      expect(page(2).children).toHaveLength(0);
+      expect(page(2).style.height).toBe("1800px");
+
+      FakeObserver.last!.reach(1, false, 3100);
+      FakeObserver.last!.reach(2, true);
+      expect(cardTexts()).toEqual([...Array.from({ length: 40 }, (_, n) => `Added “run ${n}”`), ...Array.from({ length: 20 }, (_, n) => `Added “run ${80 + n}”`)]);
+      expect(page(1).style.height).toBe("3100px");
+
+      // A card of a later page acts on its own run.
+      fireEvent.click(within(page(2)).getAllByRole("button", { name: "Accept" })[5]);
+      expect(trackedChangeList(editor.state.doc).some((change) => change.text === "run 85")).toBe(false);
+      expect(cardTexts()).toContain("Added “run 86”");
+    });
+
+    it("keeps the drawn cards while typing moves the runs, and redraws a card whose run changed", () => {
+      const { editor } = mountPanel(ReviewPanel, { content: runs(3) });
+      const before = [...section("Tracked changes").querySelectorAll(".composer-pn-change")];
+      act(() => {
+        editor.commands.insertContentAt(1, "More ");
+      });
+      const after = [...section("Tracked changes").querySelectorAll(".composer-pn-change")];
+      expect(after).toHaveLength(3);
+      after.forEach((card, index) => expect(card).toBe(before[index]));
+
+      // "More Kept run 0": the run's last character goes.
+      act(() => {
+        editor.commands.deleteRange({ from: 15, to: 16 });
+      });
+      expect(cardTexts()).toEqual(["Added “run ”", "Added “run 1”", "Added “run 2”"]);
+    });
   });
 });
