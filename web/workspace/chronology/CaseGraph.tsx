@@ -20,7 +20,6 @@ import {
   graphColumns,
   graphStatus,
   keptBox,
-  layoutCaseGraph,
   neighbourhood,
   nodeInBox,
   nodeOpacity,
@@ -34,7 +33,9 @@ import {
   type Box,
   type PointerState,
   type Transform,
+  type GraphLayout,
 } from "./graphModel";
+import { isLayoutOf, useGraphLayout } from "./graphLayout";
 
 const kindIcons: Record<string, ReactNode> = {
   PERSON: <User className="i" />,
@@ -89,6 +90,8 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
   );
 }
 
+const noLayout: GraphLayout = { pos: new Map(), width: 0, height: 0 };
+
 export function CaseGraphArea({ ctx }: ListViewProps) {
   const graph = useCaseGraph(ctx.matterId);
   const data = graph.data;
@@ -103,7 +106,9 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const latest = useRef(transform);
   latest.current = transform;
 
-  const layout = useMemo(() => layoutCaseGraph(data ?? { nodes: [] }), [data]);
+  // Laid out off the page's thread; the last layout stays drawn while a changed graph is laid out again.
+  const layout = useGraphLayout(data?.nodes) ?? noLayout;
+  const current = isLayoutOf(data?.nodes, layout);
   const byId = useMemo(() => new Map((data?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [data, layout]);
   const edges = useMemo(() => (data?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [data, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
@@ -111,6 +116,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
   const bright = brightNodes(near, matches);
   const selectedNode = selected ? (byId.get(selected) ?? null) : null;
+  // The canvas (and what listens on it) exists once there is something laid out to draw.
+  const canvasShown = data !== undefined && layout !== noLayout && byId.size > 0;
 
   useLayoutEffect(() => {
     const canvas = canvasRef.current;
@@ -123,19 +130,19 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(canvas);
     return () => observer?.disconnect();
-  }, [data !== undefined]);
+  }, [canvasShown]);
 
   // Fit once both the viewport (a hidden tab measures 0) and the first data are known.
   useEffect(() => {
-    if (fitted.current || !data || size.w === 0 || size.h === 0) return;
+    if (fitted.current || !data || !current || size.w === 0 || size.h === 0) return;
     fitted.current = true;
     setTransform(fitTransform(layout, size.w, size.h));
-  }, [data, layout, size]);
+  }, [data, current, layout, size]);
 
   useEffect(() => {
-    if (!data) return;
+    if (!data || !current) return;
     ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
-  }, [ctx, data, placed, edges, layout, selectedNode, near]);
+  }, [ctx, data, current, placed, edges, layout, selectedNode, near]);
 
   // A large graph draws what lies near the viewport (nothing before it is measured).
   const culled = placed.length > DRAW_ALL_UP_TO;
@@ -158,7 +165,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     };
     canvas.addEventListener("wheel", onWheel, { passive: false });
     return () => canvas.removeEventListener("wheel", onWheel);
-  }, [data !== undefined]);
+  }, [canvasShown]);
 
   const open = (node: GraphNode) => ctx.openItem(node.ref.kind, node.ref.id, node.label);
   const zoom = (factor: number) => setTransform((t) => zoomAbout(t, size.w / 2, size.h / 2, factor));
@@ -237,8 +244,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
         </button>
       </AreaToolbar>
       <div className="split">
-        {!data ? (
-          <div className="chronology-graph empty">{graph.isPending ? "Loading…" : "Nothing linked yet"}</div>
+        {!data || layout === noLayout ? (
+          <div className="chronology-graph empty">{graph.isPending || data ? "Loading…" : "Nothing linked yet"}</div>
         ) : byId.size === 0 ? (
           <div className="chronology-graph empty">
             <Network className="i" aria-hidden />

@@ -32,9 +32,11 @@ export interface GraphLayout {
   height: number;
 }
 
+type Placeable = Pick<GraphNode, "id" | "kind">;
+
 /** Columns in order, each in the service's order and centred against the longest; other kinds are not placed. */
-export function layoutCaseGraph(graph: Pick<GraphData, "nodes">): GraphLayout {
-  const columns: GraphNode[][] = graphColumns.map(() => []);
+export function layoutCaseGraph(graph: { nodes: readonly Placeable[] }): GraphLayout {
+  const columns: Placeable[][] = graphColumns.map(() => []);
   for (const node of graph.nodes) {
     const index = columnOf(node.kind);
     if (index >= 0) columns[index].push(node);
@@ -45,6 +47,21 @@ export function layoutCaseGraph(graph: Pick<GraphData, "nodes">): GraphLayout {
     column.forEach((node, r) => pos.set(node.id, { x: i * COLUMN_STEP, y: ((n - column.length) * ROW_STEP) / 2 + r * ROW_STEP }));
   });
   return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT };
+}
+
+/** What the page posts to the layout worker, and what comes back under the same id. */
+export interface LayoutRequest {
+  id: number;
+  nodes: Placeable[];
+}
+
+export interface LayoutAnswer {
+  id: number;
+  layout: GraphLayout;
+}
+
+export function answerLayout(request: LayoutRequest): LayoutAnswer {
+  return { id: request.id, layout: layoutCaseGraph(request) };
 }
 
 export interface Transform {
