@@ -54,6 +54,12 @@ describe("the case graph", () => {
     fireEvent.pointerMove(canvas, { clientX: 13, clientY: 10 });
     fireEvent.pointerUp(canvas);
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Fact 9 · 2 links"));
+    // The drawing dims as a whole; what the selection leaves bright is marked so.
+    expect(canvas.querySelector("svg > g")).toHaveClass("dimming");
+    const lit = (selector: string) => canvas.querySelectorAll(`${selector}.lit`).length;
+    expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node")).sort()).toEqual(["c3", "f1", "p1"]);
+    expect([lit("path"), canvas.querySelectorAll("path").length]).toEqual([3, 3]);
+    fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "ines" } });
     const inspector = screen.getByRole("complementary");
     expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
     expect(within(inspector).getByText("Cuts against", { selector: "span" })).toBeInTheDocument();
@@ -62,6 +68,11 @@ describe("the case graph", () => {
     expect(ctx.openItem).toHaveBeenCalledWith("fact", "f1", "Fact 9");
     fireEvent.keyDown(canvas, { key: "Escape" });
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+    // Without the selection the filter decides: one box bright, no link with both ends bright.
+    expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node"))).toEqual(["p1"]);
+    expect(lit("path")).toBe(0);
+    fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "" } });
+    expect(canvas.querySelector("svg > g")).not.toHaveClass("dimming");
 
     // An edit elsewhere refetches the graph once, shortly after.
     const before = reads;
