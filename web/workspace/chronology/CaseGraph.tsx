@@ -142,6 +142,8 @@ function placement(t: Transform, drawnScale: number): string {
 
 /** How long the wheel rests before the texts are laid out for the new scale. */
 const WHEEL_REST_MS = 200;
+/** How far a wheel turn scales the laid-out texts before laying them out again. */
+const WHEEL_SCALE_STEP = 1.4;
 
 const noLayout: GraphLayout = { pos: new Map(), width: 0, height: 0 };
 
@@ -221,13 +223,17 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
       const box = canvas.getBoundingClientRect();
-      setWheelScale((frozen) => frozen ?? drawn.current);
+      const next = wheelTransform(latest.current, { dx: event.deltaX, dy: event.deltaY, ctrl: event.ctrlKey || event.metaKey, px: event.clientX - box.left, py: event.clientY - box.top });
+      // Texts scaled far from the size they were laid out for paint slowly (enlarged most of all): past a
+      // step the turn lays them out again for the scale it has reached.
+      const ratio = next.k / drawn.current;
+      setWheelScale((frozen) => (frozen === null ? drawn.current : ratio > WHEEL_SCALE_STEP || ratio < 1 / WHEEL_SCALE_STEP ? next.k : frozen));
       if (wheelRest.current) clearTimeout(wheelRest.current);
       wheelRest.current = setTimeout(() => {
         wheelRest.current = null;
         setWheelScale(null);
       }, WHEEL_REST_MS);
-      setTransform(wheelTransform(latest.current, { dx: event.deltaX, dy: event.deltaY, ctrl: event.ctrlKey || event.metaKey, px: event.clientX - box.left, py: event.clientY - box.top }));
+      setTransform(next);
     };
     canvas.addEventListener("wheel", onWheel, { passive: false });
     return () => canvas.removeEventListener("wheel", onWheel);
