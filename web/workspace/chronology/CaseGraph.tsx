@@ -16,6 +16,7 @@ import {
   edgeInBox,
   edgeOpacity,
   edgePath,
+  edgeSegment,
   filterSet,
   fitTransform,
   graphColumns,
@@ -56,20 +57,23 @@ type Point = { x: number; y: number };
  * "dimming" on the drawing fades every other one), so that a selection
  * changes a few links, not all of them.
  */
-export const GraphEdgePath = memo(function GraphEdgePath({ edge, from, to, selected, lit }: { edge: GraphEdge; from: Point; to: Point; selected: boolean; lit: boolean }) {
+export const GraphEdgePath = memo(function GraphEdgePath({ edge, from, to, selected, lit, box = null }: { edge: GraphEdge; from: Point; to: Point; selected: boolean; lit: boolean; box?: Box | null }) {
   const against = edge.kind === "CONTRADICTS";
+  // Within a drawn part of a large graph, only the piece of the curve that can show.
+  const piece = box ? edgeSegment(from, to, box) : null;
   const stroke = against ? "var(--red)" : selected ? "var(--brand)" : "var(--line-strong)";
   const width = selected ? (against ? 2.4 : 2) : against ? 1.8 : 1.4;
   // The stroke's own opacity, not the element's: an element's opacity makes WebKit paint each of thousands of
   // links into a layer of its own, for the same look.
   return (
     <path
-      d={edgePath(from, to)}
+      d={piece?.d ?? edgePath(from, to)}
       className={lit ? "lit" : undefined}
       fill="none"
       stroke={stroke}
       strokeWidth={width}
       strokeDasharray={against ? "5 4" : undefined}
+      strokeDashoffset={against && piece && piece.offset > 0 ? piece.offset : undefined}
       strokeOpacity={edgeOpacity(null, edge)}
     />
   );
@@ -258,9 +262,10 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
           to={layout.pos.get(edge.to)!}
           selected={selected !== null && (edge.from === selected || edge.to === selected)}
           lit={bright !== null && edgeOpacity(bright, edge) === edgeOpacity(null, edge)}
+          box={box}
         />
       )),
-    [drawnEdges, layout, selected, bright],
+    [drawnEdges, layout, selected, bright, box],
   );
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node.
