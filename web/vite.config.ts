@@ -28,6 +28,8 @@ export default defineConfig({
       },
     },
   },
+  // The case graph lays out in a module worker, loaded from the same origin as the page.
+  worker: { format: "es" },
   server: { port: 1460, strictPort: true },
   test: {
     environment: "happy-dom",

@@ -1,9 +1,11 @@
-import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { CaseGraphArea } from "./CaseGraph";
+import { forgetLayoutWorker } from "./graphLayout";
+import { answerLayout, type LayoutRequest } from "./graphModel";
 
 let shell: FakeBridge;
 afterEach(() => {
@@ -52,6 +54,12 @@ describe("the case graph", () => {
     fireEvent.pointerMove(canvas, { clientX: 13, clientY: 10 });
     fireEvent.pointerUp(canvas);
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Fact 9 · 2 links"));
+    // The drawing dims as a whole; what the selection leaves bright is marked so.
+    expect(canvas.querySelector("svg > g")).toHaveClass("dimming");
+    const lit = (selector: string) => canvas.querySelectorAll(`${selector}.lit`).length;
+    expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node")).sort()).toEqual(["c3", "f1", "p1"]);
+    expect([lit("path"), canvas.querySelectorAll("path").length]).toEqual([3, 3]);
+    fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "ines" } });
     const inspector = screen.getByRole("complementary");
     expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
     expect(within(inspector).getByText("Cuts against", { selector: "span" })).toBeInTheDocument();
@@ -60,6 +68,11 @@ describe("the case graph", () => {
     expect(ctx.openItem).toHaveBeenCalledWith("fact", "f1", "Fact 9");
     fireEvent.keyDown(canvas, { key: "Escape" });
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+    // Without the selection the filter decides: one box bright, no link with both ends bright.
+    expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node"))).toEqual(["p1"]);
+    expect(lit("path")).toBe(0);
+    fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "" } });
+    expect(canvas.querySelector("svg > g")).not.toHaveClass("dimming");
 
     // An edit elsewhere refetches the graph once, shortly after.
     const before = reads;
@@ -90,5 +103,71 @@ describe("the case graph", () => {
     } finally {
       sizes.forEach((each) => each.mockRestore());
     }
+  });
+
+  describe("laid out in a worker", () => {
+    // A stand-in for the module worker: it keeps what the page posts and answers when told.
+    class FakeWorker {
+      static made: FakeWorker[] = [];
+      posted: LayoutRequest[] = [];
+      onmessage: ((event: { data: unknown }) => void) | null = null;
+      onerror: ((event: { preventDefault(): void }) => void) | null = null;
+      constructor(readonly url: URL | string) {
+        FakeWorker.made.push(this);
+      }
+      postMessage(message: LayoutRequest) {
+        this.posted.push(structuredClone(message));
+      }
+      answer() {
+        for (const request of this.posted.splice(0)) this.onmessage?.({ data: structuredClone(answerLayout(request)) });
+      }
+      fail() {
+        this.onerror?.({ preventDefault() {} });
+      }
+      terminate() {}
+    }
+    const installWorker = () => {
+      FakeWorker.made = [];
+      forgetLayoutWorker();
+      vi.stubGlobal("Worker", FakeWorker);
+    };
+    afterEach(() => {
+      vi.unstubAllGlobals();
+      forgetLayoutWorker();
+    });
+
+    it("draws once the worker answers, posts only what the layout reads, and draws at once when mounted again", async () => {
+      installWorker();
+      shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => graph }));
+      const ctx = testAreaContext({ matterId: harrow.id });
+      const { client, unmount } = renderWindow(<CaseGraphArea ctx={ctx} />);
+      await waitFor(() => expect(FakeWorker.made[0]?.posted).toHaveLength(1));
+      const worker = FakeWorker.made[0];
+      expect(String(worker.url)).toMatch(/graphLayout\.worker/);
+      expect(worker.posted[0].nodes).toEqual(graph.nodes.map((each) => ({ id: each.id, kind: each.kind })));
+      expect(screen.getByText("Loading…")).toBeInTheDocument();
+      expect(ctx.setStatus).not.toHaveBeenCalled();
+
+      act(() => worker.answer());
+      expect(await screen.findByText("Count III", { selector: "text" })).toBeInTheDocument();
+      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+
+      // Another tab shown and this one again: the same data draws without waiting for the worker.
+      unmount();
+      renderWindow(<CaseGraphArea ctx={ctx} />, { client });
+      expect(await screen.findByText("Count III", { selector: "text" })).toBeInTheDocument();
+      expect(worker.posted).toHaveLength(0);
+    });
+
+    it("lays out on the page's thread when the worker cannot start", async () => {
+      installWorker();
+      shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => graph }));
+      const ctx = testAreaContext({ matterId: harrow.id });
+      renderWindow(<CaseGraphArea ctx={ctx} />);
+      await waitFor(() => expect(FakeWorker.made[0]?.posted).toHaveLength(1));
+      act(() => FakeWorker.made[0].fail());
+      expect(await screen.findByText("Count III", { selector: "text" })).toBeInTheDocument();
+      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+    });
   });
 });

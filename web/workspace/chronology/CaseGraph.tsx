@@ -1,9 +1,10 @@
 // The case graph area: people, evidence, facts and counts in four columns,
 // joined by the links between them; pan, zoom, filter and select a box to
-// light up its neighbourhood. Dragging moves one group's transform only.
+// light up its neighbourhood. Dragging moves the drawing's CSS transform
+// only; a wheel turn scales it too until the wheel rests.
 
 import { FileText, Gavel, ListChecks, Maximize, Network, User, ZoomIn, ZoomOut } from "lucide-react";
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { ListViewProps } from "../../shell";
 import { AreaToolbar, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow } from "../../shell/kit";
 import { useCaseGraph, type GraphEdge, type GraphNode } from "./data";
@@ -15,12 +16,12 @@ import {
   edgeInBox,
   edgeOpacity,
   edgePath,
+  edgeSegment,
   filterSet,
   fitTransform,
   graphColumns,
   graphStatus,
   keptBox,
-  layoutCaseGraph,
   neighbourhood,
   nodeInBox,
   nodeOpacity,
@@ -34,7 +35,9 @@ import {
   type Box,
   type PointerState,
   type Transform,
+  type GraphLayout,
 } from "./graphModel";
+import { isLayoutOf, useGraphLayout } from "./graphLayout";
 
 const kindIcons: Record<string, ReactNode> = {
   PERSON: <User className="i" />,
@@ -47,14 +50,54 @@ function kindName(kind: string): string {
   return graphColumns.find((column) => column.kind === kind)?.name ?? kind;
 }
 
-export function GraphEdgePath({ edge, from, to, selected, opacity }: { edge: GraphEdge; from: { x: number; y: number }; to: { x: number; y: number }; selected: boolean; opacity: number }) {
+type Point = { x: number; y: number };
+
+/**
+ * One link. `lit` marks a link left bright while the drawing dims (the class
+ * "dimming" on the drawing fades every other one), so that a selection
+ * changes a few links, not all of them.
+ */
+export const GraphEdgePath = memo(function GraphEdgePath({ edge, from, to, selected, lit, box = null }: { edge: GraphEdge; from: Point; to: Point; selected: boolean; lit: boolean; box?: Box | null }) {
   const against = edge.kind === "CONTRADICTS";
+  // Within a drawn part of a large graph, only the piece of the curve that can show.
+  const piece = box ? edgeSegment(from, to, box) : null;
   const stroke = against ? "var(--red)" : selected ? "var(--brand)" : "var(--line-strong)";
   const width = selected ? (against ? 2.4 : 2) : against ? 1.8 : 1.4;
   // The stroke's own opacity, not the element's: an element's opacity makes WebKit paint each of thousands of
   // links into a layer of its own, for the same look.
-  return <path d={edgePath(from, to)} fill="none" stroke={stroke} strokeWidth={width} strokeDasharray={against ? "5 4" : undefined} strokeOpacity={opacity} />;
-}
+  return (
+    <path
+      d={piece?.d ?? edgePath(from, to)}
+      className={lit ? "lit" : undefined}
+      fill="none"
+      stroke={stroke}
+      strokeWidth={width}
+      strokeDasharray={against ? "5 4" : undefined}
+      strokeDashoffset={against && piece && piece.offset > 0 ? piece.offset : undefined}
+      strokeOpacity={edgeOpacity(null, edge)}
+    />
+  );
+});
+
+/** One box; dimmed through the drawing's class unless `lit`, as links are. */
+const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, onOpen }: { node: GraphNode; at: Point; selected: boolean; lit: boolean; onOpen: (node: GraphNode) => void }) {
+  const tone = graphColumns[columnOf(node.kind)].tone;
+  return (
+    <g data-node={node.id} className={lit ? "lit" : undefined} transform={`translate(${at.x},${at.y})`} onDoubleClick={() => onOpen(node)}>
+      <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
+      <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={selected ? "chronology-node sel" : "chronology-node"} />
+      <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
+      <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
+        {cutText(node.label, 24)}
+      </text>
+      {node.sublabel ? (
+        <text x={14} y={36} className="chronology-node-sub">
+          {cutText(node.sublabel, 28)}
+        </text>
+      ) : null}
+    </g>
+  );
+});
 
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
   const links = edges
@@ -89,6 +132,25 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
   );
 }
 
+/**
+ * The drawing's translation as a CSS transform of the whole drawing, with the
+ * scale in the SVG group inside it: WebKit lays every text of an SVG out again
+ * when an SVG transform above it changes (which made each frame of a pan cost
+ * hundreds of milliseconds), while a CSS transform only repaints. Texts are
+ * laid out for the group's scale, so at rest the scale stays there; during a
+ * wheel turn the CSS transform makes up the difference to `drawnScale`.
+ */
+function placement(t: Transform, drawnScale: number): string {
+  return t.k === drawnScale ? `translate(${t.x}px, ${t.y}px)` : `translate(${t.x}px, ${t.y}px) scale(${t.k / drawnScale})`;
+}
+
+/** How long the wheel rests before the texts are laid out for the new scale. */
+const WHEEL_REST_MS = 200;
+/** How far a wheel turn scales the laid-out texts before laying them out again. */
+const WHEEL_SCALE_STEP = 1.4;
+
+const noLayout: GraphLayout = { pos: new Map(), width: 0, height: 0 };
+
 export function CaseGraphArea({ ctx }: ListViewProps) {
   const graph = useCaseGraph(ctx.matterId);
   const data = graph.data;
@@ -97,13 +159,22 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
   const [size, setSize] = useState({ w: 0, h: 0 });
   const canvasRef = useRef<HTMLDivElement>(null);
-  const groupRef = useRef<SVGGElement>(null);
+  const drawingRef = useRef<SVGSVGElement>(null);
   const pointer = useRef<PointerState>({ gesture: null });
   const fitted = useRef(false);
   const latest = useRef(transform);
   latest.current = transform;
+  // The scale the texts are laid out for while a wheel turn zooms; null when it follows the transform.
+  const [wheelScale, setWheelScale] = useState<number | null>(null);
+  const drawnScale = wheelScale ?? transform.k;
+  const drawn = useRef(drawnScale);
+  drawn.current = drawnScale;
+  const wheelRest = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => void (wheelRest.current && clearTimeout(wheelRest.current)), []);
 
-  const layout = useMemo(() => layoutCaseGraph(data ?? { nodes: [] }), [data]);
+  // Laid out off the page's thread; the last layout stays drawn while a changed graph is laid out again.
+  const layout = useGraphLayout(data?.nodes) ?? noLayout;
+  const current = isLayoutOf(data?.nodes, layout);
   const byId = useMemo(() => new Map((data?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [data, layout]);
   const edges = useMemo(() => (data?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [data, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
@@ -111,6 +182,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
   const bright = brightNodes(near, matches);
   const selectedNode = selected ? (byId.get(selected) ?? null) : null;
+  // The canvas (and what listens on it) exists once there is something laid out to draw.
+  const canvasShown = data !== undefined && layout !== noLayout && byId.size > 0;
 
   useLayoutEffect(() => {
     const canvas = canvasRef.current;
@@ -123,19 +196,19 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(canvas);
     return () => observer?.disconnect();
-  }, [data !== undefined]);
+  }, [canvasShown]);
 
   // Fit once both the viewport (a hidden tab measures 0) and the first data are known.
   useEffect(() => {
-    if (fitted.current || !data || size.w === 0 || size.h === 0) return;
+    if (fitted.current || !data || !current || size.w === 0 || size.h === 0) return;
     fitted.current = true;
     setTransform(fitTransform(layout, size.w, size.h));
-  }, [data, layout, size]);
+  }, [data, current, layout, size]);
 
   useEffect(() => {
-    if (!data) return;
+    if (!data || !current) return;
     ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
-  }, [ctx, data, placed, edges, layout, selectedNode, near]);
+  }, [ctx, data, current, placed, edges, layout, selectedNode, near]);
 
   // A large graph draws what lies near the viewport (nothing before it is measured).
   const culled = placed.length > DRAW_ALL_UP_TO;
@@ -154,19 +227,31 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
       const box = canvas.getBoundingClientRect();
-      setTransform(wheelTransform(latest.current, { dx: event.deltaX, dy: event.deltaY, ctrl: event.ctrlKey || event.metaKey, px: event.clientX - box.left, py: event.clientY - box.top }));
+      const next = wheelTransform(latest.current, { dx: event.deltaX, dy: event.deltaY, ctrl: event.ctrlKey || event.metaKey, px: event.clientX - box.left, py: event.clientY - box.top });
+      // Texts scaled far from the size they were laid out for paint slowly (enlarged most of all): past a
+      // step the turn lays them out again for the scale it has reached.
+      const ratio = next.k / drawn.current;
+      setWheelScale((frozen) => (frozen === null ? drawn.current : ratio > WHEEL_SCALE_STEP || ratio < 1 / WHEEL_SCALE_STEP ? next.k : frozen));
+      if (wheelRest.current) clearTimeout(wheelRest.current);
+      wheelRest.current = setTimeout(() => {
+        wheelRest.current = null;
+        setWheelScale(null);
+      }, WHEEL_REST_MS);
+      setTransform(next);
     };
     canvas.addEventListener("wheel", onWheel, { passive: false });
     return () => canvas.removeEventListener("wheel", onWheel);
-  }, [data !== undefined]);
+  }, [canvasShown]);
 
   const open = (node: GraphNode) => ctx.openItem(node.ref.kind, node.ref.id, node.label);
   const zoom = (factor: number) => setTransform((t) => zoomAbout(t, size.w / 2, size.h / 2, factor));
   const fit = () => setTransform(fitTransform(layout, size.w, size.h));
 
-  // Drawn once per change of what is drawn: a pan or wheel turn then moves the group's transform alone.
+  // Drawn once per change of what is drawn: a pan or wheel turn then moves the drawing's transform alone, and a
+  // selection redraws only the boxes and links whose look it changes.
   const opener = useRef(open);
   opener.current = open;
+  const openNode = useCallback((node: GraphNode) => opener.current(node), []);
   const edgeDrawing = useMemo(
     () =>
       drawnEdges.map(({ edge, index }) => (
@@ -176,37 +261,20 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
           from={layout.pos.get(edge.from)!}
           to={layout.pos.get(edge.to)!}
           selected={selected !== null && (edge.from === selected || edge.to === selected)}
-          opacity={edgeOpacity(bright, edge)}
+          lit={bright !== null && edgeOpacity(bright, edge) === edgeOpacity(null, edge)}
+          box={box}
         />
       )),
-    [drawnEdges, layout, selected, bright],
+    [drawnEdges, layout, selected, bright, box],
   );
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node.
   const nodeDrawing = useMemo(
     () =>
-      drawnNodes.map((node) => {
-        const at = layout.pos.get(node.id)!;
-        const tone = graphColumns[columnOf(node.kind)].tone;
-        const opacity = nodeOpacity(bright, node.id);
-        const fade = opacity === 1 ? undefined : opacity;
-        return (
-          <g key={node.id} data-node={node.id} transform={`translate(${at.x},${at.y})`} fillOpacity={fade} strokeOpacity={fade} onDoubleClick={() => opener.current(node)}>
-            <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
-            <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={node.id === selected ? "chronology-node sel" : "chronology-node"} />
-            <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
-            <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
-              {cutText(node.label, 24)}
-            </text>
-            {node.sublabel ? (
-              <text x={14} y={36} className="chronology-node-sub">
-                {cutText(node.sublabel, 28)}
-              </text>
-            ) : null}
-          </g>
-        );
-      }),
-    [drawnNodes, layout, selected, bright],
+      drawnNodes.map((node) => (
+        <GraphNodeBox key={node.id} node={node} at={layout.pos.get(node.id)!} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} onOpen={openNode} />
+      )),
+    [drawnNodes, layout, selected, bright, openNode],
   );
 
   const feed = (event: Parameters<typeof pointerReducer>[1], target?: Element, pointerId?: number) => {
@@ -214,9 +282,9 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     pointer.current = next;
     if (effect.capture && target && pointerId !== undefined) target.setPointerCapture?.(pointerId);
     if (effect.transform) {
-      // Only the group's transform moves while dragging; the state catches up at the end.
+      // Only the drawing's transform moves while dragging; the state catches up at the end.
       latest.current = effect.transform;
-      groupRef.current?.setAttribute("transform", `translate(${effect.transform.x},${effect.transform.y}) scale(${effect.transform.k})`);
+      if (drawingRef.current) drawingRef.current.style.transform = placement(effect.transform, drawn.current);
     }
     if (effect.select !== undefined) setSelected(effect.select);
     if (event.type === "up" || event.type === "cancel") setTransform(latest.current);
@@ -237,8 +305,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
         </button>
       </AreaToolbar>
       <div className="split">
-        {!data ? (
-          <div className="chronology-graph empty">{graph.isPending ? "Loading…" : "Nothing linked yet"}</div>
+        {!data || layout === noLayout ? (
+          <div className="chronology-graph empty">{graph.isPending || data ? "Loading…" : "Nothing linked yet"}</div>
         ) : byId.size === 0 ? (
           <div className="chronology-graph empty">
             <Network className="i" aria-hidden />
@@ -274,8 +342,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
             onPointerUp={() => feed({ type: "up" })}
             onPointerCancel={() => feed({ type: "cancel" })}
           >
-            <svg role="img" aria-label="Case graph" width="100%" height="100%">
-              <g ref={groupRef} transform={`translate(${transform.x},${transform.y}) scale(${transform.k})`}>
+            <svg ref={drawingRef} role="img" aria-label="Case graph" className="chronology-drawing" width={layout.width} height={layout.height} style={{ transform: placement(transform, drawnScale) }}>
+              <g className={bright ? "dimming" : undefined} transform={`scale(${drawnScale})`}>
                 {graphColumns.map((column, index) => (
                   <text key={column.kind} x={index * COLUMN_STEP} y={-18} className="chronology-graph-head">
                     {column.head}

@@ -18,6 +18,9 @@ import {
   zoomAbout,
   type PointerEvent,
   type PointerState,
+  edgeSegment,
+  NODE_HEIGHT,
+  NODE_WIDTH,
 } from "./graphModel";
 
 const node = (id: string, kind: string, label = id, sublabel: string | null = null): GraphNode => ({ id, kind, label, sublabel, ref: { kind: "x", id } });
@@ -145,5 +148,53 @@ describe("dimming and status", () => {
   it("cuts labels by characters", () => {
     expect(cutText("HFS-0001 Master Supply Agreement", 24)).toBe("HFS-0001 Master Supply …");
     expect(Array.from(cutText("🙂".repeat(30), 24))).toHaveLength(24);
+  });
+});
+
+describe("the drawn piece of a long link", () => {
+  // A point of the whole curve and its length up to t, from a fine polyline.
+  const along = (a: { x: number; y: number }, b: { x: number; y: number }, t: number) => {
+    const [x1, y1, x2, y2] = [a.x + NODE_WIDTH, a.y + NODE_HEIGHT / 2, b.x, b.y + NODE_HEIGHT / 2];
+    const mid = (x1 + x2) / 2;
+    const at = (u: number) => {
+      const v = 1 - u;
+      return { x: v * v * v * x1 + 3 * v * v * u * mid + 3 * v * u * u * mid + u * u * u * x2, y: v * v * v * y1 + 3 * v * v * u * y1 + 3 * v * u * u * y2 + u * u * u * y2 };
+    };
+    let length = 0;
+    for (let i = 0; i < 20000; i++) {
+      const [p, q] = [at((t * i) / 20000), at((t * (i + 1)) / 20000)];
+      length += Math.hypot(q.x - p.x, q.y - p.y);
+    }
+    return { point: at(t), length };
+  };
+  const numbers = (d: string) => d.match(/-?[\d.e-]+/g)!.map(Number);
+
+  it.each([
+    ["falls through the box", { x: 290, y: 0 }, { x: 580, y: 40000 }, { left: -1000, top: 10000, right: 2000, bottom: 12000 }],
+    ["rises through the box", { x: 290, y: 40000 }, { x: 580, y: 0 }, { left: -1000, top: 10000, right: 2000, bottom: 12000 }],
+    ["starts inside the box", { x: 290, y: 11000 }, { x: 580, y: 40000 }, { left: -1000, top: 10000, right: 2000, bottom: 12000 }],
+  ])("a link that %s is cut to the box, its dashes kept in place by the length cut off", (_, a, b, box) => {
+    const piece = edgeSegment(a, b, box)!;
+    const [sx, sy, , , , , ex, ey] = numbers(piece.d);
+    expect(Math.max(sy, ey)).toBeLessThanOrEqual(box.bottom + 1e-6);
+    expect(Math.min(sy, ey)).toBeGreaterThanOrEqual(Math.min(box.top, a.y + NODE_HEIGHT / 2) - 1e-6);
+    // The piece starts on the whole curve, as far along it as the offset says.
+    let low = 0;
+    let high = 1;
+    for (let i = 0; i < 60; i++) {
+      const t = (low + high) / 2;
+      if (along(a, b, t).point.x < sx) low = t;
+      else high = t;
+    }
+    const start = along(a, b, low);
+    expect(start.point.y).toBeCloseTo(sy, 3);
+    expect(piece.offset).toBeCloseTo(start.length, 1);
+    expect(sx).toBeLessThan(ex);
+  });
+
+  it("leaves a link within the box, or level, as it is", () => {
+    const box = { left: -1000, top: -100, right: 2000, bottom: 500 };
+    expect(edgeSegment({ x: 0, y: 0 }, { x: 290, y: 400 }, box)).toBeNull();
+    expect(edgeSegment({ x: 0, y: 9000 }, { x: 290, y: 9000 }, box)).toBeNull();
   });
 });

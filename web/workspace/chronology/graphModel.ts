@@ -32,9 +32,11 @@ export interface GraphLayout {
   height: number;
 }
 
+type Placeable = Pick<GraphNode, "id" | "kind">;
+
 /** Columns in order, each in the service's order and centred against the longest; other kinds are not placed. */
-export function layoutCaseGraph(graph: Pick<GraphData, "nodes">): GraphLayout {
-  const columns: GraphNode[][] = graphColumns.map(() => []);
+export function layoutCaseGraph(graph: { nodes: readonly Placeable[] }): GraphLayout {
+  const columns: Placeable[][] = graphColumns.map(() => []);
   for (const node of graph.nodes) {
     const index = columnOf(node.kind);
     if (index >= 0) columns[index].push(node);
@@ -45,6 +47,21 @@ export function layoutCaseGraph(graph: Pick<GraphData, "nodes">): GraphLayout {
     column.forEach((node, r) => pos.set(node.id, { x: i * COLUMN_STEP, y: ((n - column.length) * ROW_STEP) / 2 + r * ROW_STEP }));
   });
   return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT };
+}
+
+/** What the page posts to the layout worker, and what comes back under the same id. */
+export interface LayoutRequest {
+  id: number;
+  nodes: Placeable[];
+}
+
+export interface LayoutAnswer {
+  id: number;
+  layout: GraphLayout;
+}
+
+export function answerLayout(request: LayoutRequest): LayoutAnswer {
+  return { id: request.id, layout: layoutCaseGraph(request) };
 }
 
 export interface Transform {
@@ -233,4 +250,88 @@ export function edgePath(a: { x: number; y: number }, b: { x: number; y: number 
   const y2 = right.y + NODE_HEIGHT / 2;
   const mid = (x1 + x2) / 2;
   return `M${x1},${y1} C${mid},${y1} ${mid},${y2} ${x2},${y2}`;
+}
+
+type Point = { x: number; y: number };
+
+/** The curve's four points, as `edgePath` draws it. */
+function edgeCurve(a: Point, b: Point): [Point, Point, Point, Point] {
+  const [left, right] = a.x <= b.x ? [a, b] : [b, a];
+  const x1 = left.x + NODE_WIDTH;
+  const y1 = left.y + NODE_HEIGHT / 2;
+  const x2 = right.x;
+  const y2 = right.y + NODE_HEIGHT / 2;
+  const mid = (x1 + x2) / 2;
+  return [
+    { x: x1, y: y1 },
+    { x: mid, y: y1 },
+    { x: mid, y: y2 },
+    { x: x2, y: y2 },
+  ];
+}
+
+const lerp = (p: Point, q: Point, t: number): Point => ({ x: p.x + (q.x - p.x) * t, y: p.y + (q.y - p.y) * t });
+
+/** The part of a cubic between t0 and t1 (de Casteljau). */
+function cubicPart(c: [Point, Point, Point, Point], t0: number, t1: number): [Point, Point, Point, Point] {
+  const split = (p: [Point, Point, Point, Point], t: number): { head: [Point, Point, Point, Point]; tail: [Point, Point, Point, Point] } => {
+    const ab = lerp(p[0], p[1], t);
+    const bc = lerp(p[1], p[2], t);
+    const cd = lerp(p[2], p[3], t);
+    const abc = lerp(ab, bc, t);
+    const bcd = lerp(bc, cd, t);
+    const at = lerp(abc, bcd, t);
+    return { head: [p[0], ab, abc, at], tail: [at, bcd, cd, p[3]] };
+  };
+  const head = t1 < 1 ? split(c, t1).head : c;
+  return t0 > 0 ? split(head, t0 / t1).tail : head;
+}
+
+/** The length of the curve from its start to t (Simpson's rule over its speed). */
+function curveLength(c: [Point, Point, Point, Point], t: number): number {
+  const speed = (u: number) => {
+    const v = 1 - u;
+    const dx = 3 * (v * v * (c[1].x - c[0].x) + 2 * v * u * (c[2].x - c[1].x) + u * u * (c[3].x - c[2].x));
+    const dy = 3 * (v * v * (c[1].y - c[0].y) + 2 * v * u * (c[2].y - c[1].y) + u * u * (c[3].y - c[2].y));
+    return Math.hypot(dx, dy);
+  };
+  const steps = 256;
+  const h = t / steps;
+  let sum = speed(0) + speed(t);
+  for (let i = 1; i < steps; i++) sum += speed(i * h) * (i % 2 ? 4 : 2);
+  return (sum * h) / 3;
+}
+
+/** The t at which the curve has covered the share s of its height: it rises as 3t² − 2t³. */
+function heightToT(s: number): number {
+  if (s <= 0) return 0;
+  if (s >= 1) return 1;
+  let low = 0;
+  let high = 1;
+  for (let i = 0; i < 50; i++) {
+    const t = (low + high) / 2;
+    if (3 * t * t - 2 * t * t * t < s) low = t;
+    else high = t;
+  }
+  return (low + high) / 2;
+}
+
+/**
+ * The part of a link's curve within the box's height, with the length of the
+ * curve before it: a link thousands of units tall costs its whole length to
+ * stroke (and to dash) however little of it is drawn, so a long link is drawn
+ * as the piece that can show, its dashes moved back into their places by the
+ * offset. Null when the whole curve lies within the box.
+ */
+export function edgeSegment(a: Point, b: Point, box: Box): { d: string; offset: number } | null {
+  const curve = edgeCurve(a, b);
+  const [start, , , end] = curve;
+  const top = Math.min(start.y, end.y);
+  const bottom = Math.max(start.y, end.y);
+  if ((top >= box.top && bottom <= box.bottom) || top === bottom) return null;
+  const share = (y: number) => (y - start.y) / (end.y - start.y);
+  const [t0, t1] = start.y < end.y ? [heightToT(share(box.top)), heightToT(share(box.bottom))] : [heightToT(share(box.bottom)), heightToT(share(box.top))];
+  if (t1 <= t0) return null;
+  const [p0, p1, p2, p3] = cubicPart(curve, t0, t1);
+  return { d: `M${p0.x},${p0.y} C${p1.x},${p1.y} ${p2.x},${p2.y} ${p3.x},${p3.y}`, offset: t0 > 0 ? curveLength(curve, t0) : 0 };
 }
