@@ -24,15 +24,25 @@ export interface Listed<T> {
   total: number;
 }
 
+// A decoded record is a new object of the reader's own, so it takes the view's
+// fields in place: a year's report holds ten thousand of them.
+function asViewEntry(decoded: model.TimeEntry): TimeEntry {
+  const entry = decoded as Omit<model.TimeEntry, "id"> as TimeEntry;
+  if (decoded.id === null) {
+    entry.id = `captured:${decoded.userId}:${decoded.startedAt}`;
+    entry.unsaved = true;
+  } else entry.unsaved = false;
+  return entry;
+}
+
 export function decodeTimeEntry(value: unknown): TimeEntry {
-  const entry = read(model.TimeEntry, value);
-  if (entry.id !== null) return { ...entry, id: entry.id, unsaved: false };
-  return { ...entry, id: `captured:${entry.userId}:${entry.startedAt}`, unsaved: true };
+  return asViewEntry(read(model.TimeEntry, value));
 }
 
 export const timeDecoders = {
   entry: decodeTimeEntry,
-  entries: (value: unknown): TimeEntry[] => readReply(model.TimeEntryList, value).items.map((row) => decodeTimeEntry(row)),
+  // The list's reader has read each entry already.
+  entries: (value: unknown): TimeEntry[] => readReply(model.TimeEntryList, value).items.map(asViewEntry),
   expense: (value: unknown): Expense => read(model.Expense, value),
   expenses: (value: unknown): Expense[] => readReply(model.ExpenseList, value).items,
   rate: (value: unknown): Rate => read(model.Rate, value),
@@ -75,10 +85,13 @@ export function sortByStart(entries: readonly TimeEntry[]): TimeEntry[] {
     .map(({ entry }) => entry);
 }
 
-/** Every window of the range read at once, in window order. */
+/**
+ * Every window of the range read at once, in window order. Each window is
+ * decoded as soon as it comes, while the others are still on their way.
+ */
 async function readWindows<T>(path: string, from: string, to: string, days: number, decode: (value: unknown) => T[]): Promise<T[]> {
-  const pages = await Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b }))));
-  return pages.flatMap((page) => decode(page));
+  const pages = await Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b })).then(decode)));
+  return pages.flat();
 }
 
 export function timeEntriesQuery(matterId: string, from: string, to: string) {
