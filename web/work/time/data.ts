@@ -86,19 +86,32 @@ export function sortByStart(entries: readonly TimeEntry[]): TimeEntry[] {
 }
 
 /**
+ * Windows each sorted by `sortByStart`, as one list in that order: when every
+ * window starts no earlier than the one before it ends, the windows are simply
+ * joined; otherwise (an entry whose start lies across a window's edge) the
+ * joined list is sorted again, which keeps ties in window order all the same.
+ */
+function joinSortedWindows(windows: readonly TimeEntry[][]): TimeEntry[] {
+  const joined = windows.flat();
+  const filled = windows.filter((window) => window.length > 0);
+  const inOrder = filled.every((window, i) => i === 0 || instant(filled[i - 1][filled[i - 1].length - 1].startedAt) <= instant(window[0].startedAt));
+  return inOrder ? joined : sortByStart(joined);
+}
+
+/**
  * Every window of the range read at once, in window order. Each window is
  * decoded as soon as it comes, while the others are still on their way.
  */
-async function readWindows<T>(path: string, from: string, to: string, days: number, decode: (value: unknown) => T[]): Promise<T[]> {
-  const pages = await Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b })).then(decode)));
-  return pages.flat();
+function readWindows<T>(path: string, from: string, to: string, days: number, decode: (value: unknown) => T[]): Promise<T[][]> {
+  return Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b })).then(decode)));
 }
 
 export function timeEntriesQuery(matterId: string, from: string, to: string) {
   return {
     queryKey: ["time", "entries", matterId, from, to] as const,
     queryFn: async (): Promise<Listed<TimeEntry>> => {
-      const items = sortByStart(await readWindows(timePaths.entries(matterId), from, to, entryWindowDays, timeDecoders.entries));
+      const windows = await readWindows(timePaths.entries(matterId), from, to, entryWindowDays, (page) => sortByStart(timeDecoders.entries(page)));
+      const items = joinSortedWindows(windows);
       return { items, total: items.length };
     },
   };
@@ -108,7 +121,7 @@ export function expensesQuery(matterId: string, from: string, to: string) {
   return {
     queryKey: ["time", "expenses", matterId, from, to] as const,
     queryFn: async (): Promise<Listed<Expense>> => {
-      const items = await readWindows(timePaths.expenses(matterId), from, to, expenseWindowDays, timeDecoders.expenses);
+      const items = (await readWindows(timePaths.expenses(matterId), from, to, expenseWindowDays, timeDecoders.expenses)).flat();
       return { items, total: items.length };
     },
   };
