@@ -104,7 +104,12 @@ try {
     new MutationObserver(() => {
       if (seen.review === null && document.querySelector(".readin-review")) seen.review = now();
     }).observe(document.body, { subtree: true, childList: true });
-    const frame = () => { seen.frames.push(now()); if (seen.review === null || now() < seen.review + 1000) requestAnimationFrame(frame); };
+    seen.states = [];
+    const frame = () => {
+      seen.frames.push(now());
+      seen.states.push(document.querySelector(".reading-status")?.textContent ?? "");
+      if (seen.review === null || now() < seen.review + 1000) requestAnimationFrame(frame);
+    };
     requestAnimationFrame(frame);`);
   // The same window's frames with the dialog open and nothing moving, for comparison on a busy machine.
   const idle = await driver.executeAsync(`const done = arguments[0]; const f = []; const start = performance.now();
@@ -124,6 +129,16 @@ try {
   };
   const gaps = gapsWithin(seen.first, drained);
   const reviewGaps = gapsWithin(drained, seen.review + 1000);
+  if (process.env.QJ_BENCH_DETAIL) {
+    // The longest gaps, where they fell in the reading and what it showed on either side.
+    const longestGaps = seen.frames
+      .slice(1)
+      .map((t, i) => ({ at: round(seen.frames[i] - seen.first), ms: round(t - seen.frames[i]), before: seen.states[i], after: seen.states[i + 1] }))
+      .filter((gap) => gap.at >= 0)
+      .sort((a, b) => b.ms - a.ms)
+      .slice(0, 8);
+    console.error(JSON.stringify({ name: "newcase_reading_gaps", drainedAt: round(drain), longestGaps }));
+  }
   const ratio = drain / reference;
   const longest = Math.max(...gaps);
   console.log(

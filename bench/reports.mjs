@@ -5,7 +5,8 @@
 //   "report-reply" and "report-pages" marks); goal 1,000 ms;
 // - wordSaveMs: its Word file through "Word" and the scripted save dialog,
 //   click to the "Saved" toast, against wordFetchMs, a plain HTTP read of the
-//   same address from this process; goal at most 1.5 times;
+//   same address from this process; the medians of QJ_BENCH_RUNS of each;
+//   goal at most 1.5 times;
 // - auditShownMs: the audit log of 12,000 events opened until its rows show
 //   (25 reads of 200), against auditFetchMs, the same 25 reads made here one
 //   after the other; goal at most 2 times;
@@ -18,6 +19,9 @@ import { join } from "node:path";
 import { launch } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { median } from "./lib/drive.mjs";
+
+const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
 
 startKeyring();
 const folder = mkdtempSync(join(tmpdir(), "qj-bench-reports-"));
@@ -86,10 +90,21 @@ try {
         return reply && pages && stack ? { ms: pages.startTime - reply.startTime, pages: Number(stack.dataset.pages) } : null`),
     { what: "the laid-out pages", timeout: 60000 },
   );
-  const wordDest = join(folder, "chronology.docx");
-  writeFileSync(answers, JSON.stringify([wordDest]));
-  const wordSaveMs = await timedToast(`[...document.querySelectorAll(".reports-toolbar button")].find((b) => b.textContent.trim() === "Word")`, "Saved");
-  const wordFetch = await timedFetch(`/api/v1/matters/${matterId}/reports/chronology?format=docx`);
+  // The service makes the file anew for each read and its time moves a lot on a
+  // busy machine: each run saves once and reads once, one after the other, and
+  // the figures are the medians. Each save goes to a file of its own, whose name
+  // the toast must show, so that an earlier save's toast is not taken for it.
+  const wordSaves = [];
+  const wordFetches = [];
+  for (let run = 0; run < runs; run++) {
+    const wordName = `chronology-${run + 1}.docx`;
+    writeFileSync(answers, JSON.stringify([join(folder, wordName)]));
+    wordSaves.push(await timedToast(`[...document.querySelectorAll(".reports-toolbar button")].find((b) => b.textContent.trim() === "Word")`, `Saved ${wordName}`));
+    wordFetches.push((await timedFetch(`/api/v1/matters/${matterId}/reports/chronology?format=docx`)).ms);
+    await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll(".reports-toolbar button")].find((b) => b.textContent.trim() === "Word")?.disabled === false`), { what: "Word again" });
+  }
+  const wordSaveMs = median(wordSaves);
+  const wordFetch = { ms: median(wordFetches) };
   await driver.closeWindow();
   await driver.switchTo(caseHandle);
 
@@ -128,7 +143,7 @@ try {
     input.dispatchEvent(new Event("input", { bubbles: true }));`);
   await driver.waitFor(() => driver.execute(`return /Audit Log5,?000 /.test(document.body.textContent)`), { what: "all rows again" });
   writeFileSync(answers, JSON.stringify([join(folder, "audit.csv")]));
-  const csvMs = await timedToast(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Export CSV")`, "Saved");
+  const csvMs = await timedToast(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Export CSV")`, "Saved audit.csv");
 
   console.log(
     JSON.stringify({
@@ -149,6 +164,7 @@ try {
       filterKeystrokeGoalMs: 100,
       csvMs: round(csvMs),
       csvGoalMs: 200,
+      wordRuns: runs,
       runs: 1,
     }),
   );

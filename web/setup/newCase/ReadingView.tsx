@@ -6,7 +6,7 @@ import { AlertCircle, Building2, Info, Sparkles, User } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { CaseFields } from "./calls";
-import { normalizedName, readingClock, readingDate, type ReadingParagraph } from "./reading";
+import { normalizedName, readingClock, readingDate, type ReadingCastEntry, type ReadingClaim, type ReadingDate, type ReadingMoney, type ReadingParagraph } from "./reading";
 import type { Reading } from "./useReading";
 
 export function Hint({ text }: { text: string }) {
@@ -99,6 +99,84 @@ const SheetParagraphs = memo(function SheetParagraphs({
   );
 });
 
+// Most steps of a reading move the focus or add one finding: each section of
+// the board redraws only when its own list changed, not at every tick.
+const ClaimsSection = memo(function ClaimsSection({ claims }: { claims: ReadingClaim[] }) {
+  const elements = claims.reduce((sum, claim) => sum + claim.elements.length, 0);
+  return (
+    <Section title="Claims" count={`${claims.length}${elements > 0 ? ` · ${elements} elements` : ""}`} tags={claims.some((claim) => claim.ai !== null) ? <NeedsReview /> : null}>
+      {claims.map((claim) => (
+        <div key={claim.key} data-key={`c:${claim.key}`} className={`reading-claim${claim.pending ? " pending" : claim.ai !== null ? " ai" : ""}`}>
+          <div>
+            <strong>Count {claim.number}</strong> {claim.title} {claim.pending ? <span className="pill slate">Heading</span> : null}
+          </div>
+          {claim.against.length > 0 ? <div className="muted">Against {claim.against.join(", ")}</div> : null}
+          {claim.elements.map((element) => (
+            <div key={element.title} data-key={`e:${claim.ai}:${element.title}`} className="reading-element">
+              <span>{element.title}</span>{" "}
+              {element.paragraphs.length > 0 ? (
+                <span className="mono muted">{element.paragraphs.slice(0, 3).map((n) => `¶${n}`).join(" ")}</span>
+              ) : (
+                <span className="pill red">No ¶</span>
+              )}
+            </div>
+          ))}
+        </div>
+      ))}
+    </Section>
+  );
+});
+
+const CastSection = memo(function CastSection({ cast }: { cast: ReadingCastEntry[] }) {
+  return (
+    <Section title="Parties and People" count={String(cast.length)} tags={cast.length > 0 ? <NeedsReview /> : null}>
+      {cast.map((entry) => (
+        <div key={entry.name} data-key={`w:${normalizedName(entry.name)}`} className="reading-row">
+          {entry.org ? <Building2 size={14} aria-label="Organisation" /> : <User size={14} aria-label="Person" />}
+          <span>{entry.name}</span>
+          <span className="muted">{entry.role}</span>
+        </div>
+      ))}
+    </Section>
+  );
+});
+
+const SumsSection = memo(function SumsSection({ money }: { money: ReadingMoney[] }) {
+  return (
+    <Section title="Sums" count={String(money.length)} tags={<span className="pill slate">By rule</span>}>
+      {money.map((sum, index) => (
+        <div key={index} data-key={`m:${index}`} className="reading-row">
+          <span>{sum.amount}</span>
+          <span className="mono muted">¶{sum.paragraph}</span>
+        </div>
+      ))}
+    </Section>
+  );
+});
+
+const DatesSection = memo(function DatesSection({ dates }: { dates: ReadingDate[] }) {
+  return (
+    <Section
+      title="Dates"
+      count={String(dates.length)}
+      tags={
+        <>
+          {dates.length > 0 ? <NeedsReview /> : null}
+          <Hint text="Dates exactly as the pleading states them. Quorva Jyx does not calculate deadlines." />
+        </>
+      }
+    >
+      {dates.map((date, index) => (
+        <div key={`${date.title}-${index}`} data-key={`d:${date.title}`} className="reading-row">
+          <span className="mono reading-when">{readingDate(date)}</span>
+          <span className="grow">{date.title}</span>
+          {date.paragraph !== null ? <span className="mono muted">¶{date.paragraph}</span> : null}
+        </div>
+      ))}
+    </Section>
+  );
+});
+
 export function ReadingView({ reading, fields, title }: { reading: Reading; fields: CaseFields | null; title: string | null }) {
   const { view } = reading;
   const sheet = useRef<HTMLDivElement>(null);
@@ -109,7 +187,6 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
     board.current?.querySelector<HTMLElement>(`[data-key="${CSS.escape(view.latest)}"]`)?.scrollIntoView?.({ block: "nearest" });
   }, [view.latest]);
 
-  const elements = view.claims.reduce((sum, claim) => sum + claim.elements.length, 0);
   return (
     <div className="reading">
       <div className="reading-top">
@@ -149,67 +226,12 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
             <div className="reading-room" aria-hidden />
           </div>
           <div className="reading-board" ref={board}>
-            <Section
-              title="Claims"
-              count={`${view.claims.length}${elements > 0 ? ` · ${elements} elements` : ""}`}
-              tags={view.claims.some((claim) => claim.ai !== null) ? <NeedsReview /> : null}
-            >
-              {view.claims.map((claim) => (
-                <div key={claim.key} data-key={`c:${claim.key}`} className={`reading-claim${claim.pending ? " pending" : claim.ai !== null ? " ai" : ""}`}>
-                  <div>
-                    <strong>Count {claim.number}</strong> {claim.title} {claim.pending ? <span className="pill slate">Heading</span> : null}
-                  </div>
-                  {claim.against.length > 0 ? <div className="muted">Against {claim.against.join(", ")}</div> : null}
-                  {claim.elements.map((element) => (
-                    <div key={element.title} data-key={`e:${claim.ai}:${element.title}`} className="reading-element">
-                      <span>{element.title}</span>{" "}
-                      {element.paragraphs.length > 0 ? (
-                        <span className="mono muted">{element.paragraphs.slice(0, 3).map((n) => `¶${n}`).join(" ")}</span>
-                      ) : (
-                        <span className="pill red">No ¶</span>
-                      )}
-                    </div>
-                  ))}
-                </div>
-              ))}
-            </Section>
+            <ClaimsSection claims={view.claims} />
             <div className="reading-pair">
-              <Section title="Parties and People" count={String(view.cast.length)} tags={view.cast.length > 0 ? <NeedsReview /> : null}>
-                {view.cast.map((entry) => (
-                  <div key={entry.name} data-key={`w:${normalizedName(entry.name)}`} className="reading-row">
-                    {entry.org ? <Building2 size={14} aria-label="Organisation" /> : <User size={14} aria-label="Person" />}
-                    <span>{entry.name}</span>
-                    <span className="muted">{entry.role}</span>
-                  </div>
-                ))}
-              </Section>
-              <Section title="Sums" count={String(view.money.length)} tags={<span className="pill slate">By rule</span>}>
-                {view.money.map((sum, index) => (
-                  <div key={index} data-key={`m:${index}`} className="reading-row">
-                    <span>{sum.amount}</span>
-                    <span className="mono muted">¶{sum.paragraph}</span>
-                  </div>
-                ))}
-              </Section>
+              <CastSection cast={view.cast} />
+              <SumsSection money={view.money} />
             </div>
-            <Section
-              title="Dates"
-              count={String(view.dates.length)}
-              tags={
-                <>
-                  {view.dates.length > 0 ? <NeedsReview /> : null}
-                  <Hint text="Dates exactly as the pleading states them. Quorva Jyx does not calculate deadlines." />
-                </>
-              }
-            >
-              {view.dates.map((date, index) => (
-                <div key={`${date.title}-${index}`} data-key={`d:${date.title}`} className="reading-row">
-                  <span className="mono reading-when">{readingDate(date)}</span>
-                  <span className="grow">{date.title}</span>
-                  {date.paragraph !== null ? <span className="mono muted">¶{date.paragraph}</span> : null}
-                </div>
-              ))}
-            </Section>
+            <DatesSection dates={view.dates} />
             <Section title="Allegations" count={String(view.allegations)} tags={view.allegations > 0 ? <NeedsReview /> : null} />
           </div>
         </div>

@@ -24,6 +24,9 @@ export function useReading(): Reading {
   if (machine.current === null) machine.current = new ReadingMachine(Date.now(), prefersReducedMotion);
   const [outcome, setOutcome] = useState<ReadingOutcome>(machine.current.outcome);
   const timer = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
+  // Events come in bursts, one message each, and the ticker runs on its own
+  // clock: the view is drawn once a frame, not once an event or a tick.
+  const [soon] = useState(() => oncePerFrame<ReadingMachine>((machine) => setOutcome(machine.outcome)));
 
   const stopTicker = () => {
     clearInterval(timer.current);
@@ -34,15 +37,13 @@ export function useReading(): Reading {
     timer.current = setInterval(() => {
       const reading = machine.current as ReadingMachine;
       reading.tick(Date.now());
-      setOutcome(reading.outcome);
+      soon.push(reading);
       if (reading.outcome.drained || reading.outcome.error) stopTicker();
     }, readingTickMs);
   }, []);
   useEffect(() => stopTicker, []);
 
   const reading = machine.current;
-  // Events come in bursts, one message each: the view is drawn once a frame, not once an event.
-  const [soon] = useState(() => oncePerFrame<ReadingMachine>((machine) => setOutcome(machine.outcome)));
   useEffect(() => soon.cancel, [soon]);
   const publishSoon = () => soon.push(reading);
   const publish = () => {

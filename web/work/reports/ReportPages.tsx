@@ -3,7 +3,7 @@
 // pages, and the same pages are drawn on the desk and, for printing, in a
 // container at the end of the document with its own @page rule.
 
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { Report, ReportTable } from "../../model/reports";
 import { isWideReport, reportCharPx, reportColumnWidths } from "./catalog";
@@ -127,7 +127,9 @@ export interface ReportPagesProps {
   print: boolean;
 }
 
-export function ReportPages({ report, caption, zoom, print }: ReportPagesProps) {
+// A long report is thousands of rows drawn three times (measured, on the desk,
+// for printing): the toolbar's own changes (a file being saved) leave them be.
+export const ReportPages = memo(function ReportPages({ report, caption, zoom, print }: ReportPagesProps) {
   const wide = isWideReport(report);
   const size = pageSize(wide);
   const contentWidth = size.width - 2 * marginPx;
@@ -208,4 +210,4 @@ export function ReportPages({ report, caption, zoom, print }: ReportPagesProps) 
         )}
     </div>
   );
-}
+});

@@ -26,6 +26,18 @@ describe("ranged reads", () => {
     expect(result.total).toBe(3);
   });
 
+  it("keeps window order for windows already in order, ties included", async () => {
+    const service = timeService({
+      "GET /time/entries": (request: Request) =>
+        request.path.includes("from=2026-01-01")
+          ? { items: [wireEntry({ id: "b", startedAt: "2026-01-31T10:00:00Z" }), wireEntry({ id: "a", startedAt: "2026-01-31T09:00:00Z" })], total: 2 }
+          : { items: [wireEntry({ id: "c", startedAt: "2026-01-31T10:00:00Z" }), wireEntry({ id: "d", startedAt: "2026-02-01T08:00:00Z" })], total: 2 },
+    });
+    shell = service.shell;
+    const result = await timeEntriesQuery("m-harrow", "2026-01-01", "2026-03-03").queryFn();
+    expect(result.items.map((entry) => entry.id)).toEqual(["a", "b", "c", "d"]);
+  });
+
   it("fails whole when one window fails", async () => {
     const service = timeService({
       "GET /time/expenses": (request: Request) => {

@@ -24,15 +24,25 @@ export interface Listed<T> {
   total: number;
 }
 
+// A decoded record is a new object of the reader's own, so it takes the view's
+// fields in place: a year's report holds ten thousand of them.
+function asViewEntry(decoded: model.TimeEntry): TimeEntry {
+  const entry = decoded as Omit<model.TimeEntry, "id"> as TimeEntry;
+  if (decoded.id === null) {
+    entry.id = `captured:${decoded.userId}:${decoded.startedAt}`;
+    entry.unsaved = true;
+  } else entry.unsaved = false;
+  return entry;
+}
+
 export function decodeTimeEntry(value: unknown): TimeEntry {
-  const entry = read(model.TimeEntry, value);
-  if (entry.id !== null) return { ...entry, id: entry.id, unsaved: false };
-  return { ...entry, id: `captured:${entry.userId}:${entry.startedAt}`, unsaved: true };
+  return asViewEntry(read(model.TimeEntry, value));
 }
 
 export const timeDecoders = {
   entry: decodeTimeEntry,
-  entries: (value: unknown): TimeEntry[] => readReply(model.TimeEntryList, value).items.map((row) => decodeTimeEntry(row)),
+  // The list's reader has read each entry already.
+  entries: (value: unknown): TimeEntry[] => readReply(model.TimeEntryList, value).items.map(asViewEntry),
   expense: (value: unknown): Expense => read(model.Expense, value),
   expenses: (value: unknown): Expense[] => readReply(model.ExpenseList, value).items,
   rate: (value: unknown): Rate => read(model.Rate, value),
@@ -75,17 +85,33 @@ export function sortByStart(entries: readonly TimeEntry[]): TimeEntry[] {
     .map(({ entry }) => entry);
 }
 
-/** Every window of the range read at once, in window order. */
-async function readWindows<T>(path: string, from: string, to: string, days: number, decode: (value: unknown) => T[]): Promise<T[]> {
-  const pages = await Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b }))));
-  return pages.flatMap((page) => decode(page));
+/**
+ * Windows each sorted by `sortByStart`, as one list in that order: when every
+ * window starts no earlier than the one before it ends, the windows are simply
+ * joined; otherwise (an entry whose start lies across a window's edge) the
+ * joined list is sorted again, which keeps ties in window order all the same.
+ */
+function joinSortedWindows(windows: readonly TimeEntry[][]): TimeEntry[] {
+  const joined = windows.flat();
+  const filled = windows.filter((window) => window.length > 0);
+  const inOrder = filled.every((window, i) => i === 0 || instant(filled[i - 1][filled[i - 1].length - 1].startedAt) <= instant(window[0].startedAt));
+  return inOrder ? joined : sortByStart(joined);
+}
+
+/**
+ * Every window of the range read at once, in window order. Each window is
+ * decoded as soon as it comes, while the others are still on their way.
+ */
+function readWindows<T>(path: string, from: string, to: string, days: number, decode: (value: unknown) => T[]): Promise<T[][]> {
+  return Promise.all(dateWindows(from, to, days).map(([a, b]) => apiGet(withQuery(path, { from: a, to: b })).then(decode)));
 }
 
 export function timeEntriesQuery(matterId: string, from: string, to: string) {
   return {
     queryKey: ["time", "entries", matterId, from, to] as const,
     queryFn: async (): Promise<Listed<TimeEntry>> => {
-      const items = sortByStart(await readWindows(timePaths.entries(matterId), from, to, entryWindowDays, timeDecoders.entries));
+      const windows = await readWindows(timePaths.entries(matterId), from, to, entryWindowDays, (page) => sortByStart(timeDecoders.entries(page)));
+      const items = joinSortedWindows(windows);
       return { items, total: items.length };
     },
   };
@@ -95,7 +121,7 @@ export function expensesQuery(matterId: string, from: string, to: string) {
   return {
     queryKey: ["time", "expenses", matterId, from, to] as const,
     queryFn: async (): Promise<Listed<Expense>> => {
-      const items = await readWindows(timePaths.expenses(matterId), from, to, expenseWindowDays, timeDecoders.expenses);
+      const items = (await readWindows(timePaths.expenses(matterId), from, to, expenseWindowDays, timeDecoders.expenses)).flat();
       return { items, total: items.length };
     },
   };
