@@ -96,6 +96,20 @@ describe("sorting", () => {
     }
   });
 
+  it.each([
+    ["codes of one shape", (index: number) => `EV-${String((index * 37) % 50).padStart(5, "0")}`],
+    ["codes of one shape with two runs", (index: number) => `B${(index * 7) % 10}-${String((index * 13) % 100).padStart(3, "0")}`],
+    ["numbers of several lengths", (index: number) => `EV-${(index * 37) % 150}`],
+    ["codes of several shapes", (index: number) => [`EV-${(index * 37) % 50}`, `ev-${index % 7}`, `EV-0${index % 5}`, "EV-x"][index % 4]],
+  ])("sorts %s as pairwise comparison does", (_, code) => {
+    const rows = Array.from({ length: 80 }, (_, index) => ({ index, text: code(index) }));
+    for (const dir of [1, -1] as const) {
+      const pairwise = [...rows].sort((a, b) => compareSortValues(a.text, b.text, dir) || a.index - b.index);
+      expect(sortRows(rows, (row) => row.text, dir)).toEqual(pairwise);
+      expect(sortRows(pairwise, (row) => row.text, dir)).toEqual(pairwise);
+    }
+  });
+
   it("gives rows already in order, ties and missing values included, as they are and a new list", () => {
     const rows = [
       { id: "a", v: "item 2" },

@@ -111,18 +111,37 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
  */
 export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
   const keys: SortValue[] = rows.map(value);
+  const compare = sameShapeCodes(keys)
+    ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir)
+    : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
   // Lists often arrive in the order asked for (the service sorts too): one
   // pass tells, where the engine's merge sort would compare n log n times.
   // A list out of order usually shows it within its first rows.
-  if (inOrder(keys, dir)) return [...rows];
+  if (inOrder(keys, compare)) return [...rows];
   const order = rankedTexts(keys) ?? keys;
   const indices = rows.map((_, index) => index);
-  indices.sort((a, b) => compareSortValues(order[a], order[b], dir) || a - b);
+  indices.sort((a, b) => compare(order[a], order[b]) || a - b);
   return indices.map((index) => rows[index]);
 }
 
-function inOrder(keys: readonly SortValue[], dir: SortDir): boolean {
-  for (let index = 1; index < keys.length; index++) if (compareSortValues(keys[index - 1], keys[index], dir) > 0) return false;
+function inOrder(keys: readonly SortValue[], compare: (a: SortValue, b: SortValue) => number): boolean {
+  for (let index = 1; index < keys.length; index++) if (compare(keys[index - 1], keys[index]) > 0) return false;
+  return true;
+}
+
+/**
+ * Whether every key is a text of one shape: the same printable ASCII
+ * characters at the same places but for runs of digits (codes such as
+ * "EV-00042"). Any two such texts first differ inside digit runs of the same
+ * length after the same ASCII prefix, so they compare as `digitRunOrder`
+ * says, which is their order as plain strings: the whole column is checked
+ * and sorted without the collator.
+ */
+function sameShapeCodes(keys: readonly SortValue[]): boolean {
+  const first = keys[0];
+  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return false;
+  const shape = new RegExp(`^${first.replace(/\d+|[^\d]/g, (part) => (/\d/.test(part) ? `\\d{${part.length}}` : `\\x${part.charCodeAt(0).toString(16).padStart(2, "0")}`))}$`);
+  for (const key of keys) if (typeof key !== "string" || !shape.test(key)) return false;
   return true;
 }
 
