@@ -9,7 +9,7 @@
 //   "kitgallery-grid-mount"), the first time after start (cold) and on the
 //   third load of the gallery in one program (warm: layout and font caches
 //   warm; each load compiles its scripts anew); the reference's is drawing
-//   the same visible rows as plain DOM. The goals are fixed limits.
+//   the same visible rows as plain DOM, cold and warm the same way.
 // - longest scroll frame: the longest time between two frames while the
 //   list scrolls by a few rows a frame and then jumps across it, against the
 //   static page scrolled by the same distances; scrollScriptMaxMs is the
@@ -25,8 +25,12 @@
 //   off so that no GL buffers count, each reading after a full collection of
 //   the page's script heap (the test build's "qjCollect"); heapMountMb is
 //   the part up to the mounted grid (which includes loading the gallery page
-//   and its rows). The reference's is the static page with only the rows
-//   the grid draws (the floor of showing them).
+//   and its rows). The reference is the static page walked the same way: it
+//   starts with only the rows the grid draws and, scrolled by the same
+//   distances and sorted by the same two columns, draws the rows the grid
+//   would show at each step as plain DOM (the floor of showing them: what
+//   the engine keeps of drawing those rows counts on both sides);
+//   referenceHeapMountMb is its part up to the first rows.
 import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -206,7 +210,11 @@ try {
     await withProgram({ WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, async (driver) => {
       await allowReference(driver);
       const before = await collectedHeapMb(driver);
-      await openReference(driver, page, 1, "visible");
+      await openReference(driver, page, 1, "window");
+      reference.heapMount.push((await collectedHeapMb(driver)) - before);
+      await scrollReference(driver, distance);
+      await driver.execute(`${referenceGrid}.scrollTop = 0`);
+      for (const label of ["Title", "Pages"]) await driver.execute(`referenceSort(arguments[0])`, [label]);
       reference.heap.push((await collectedHeapMb(driver)) - before);
     });
   }
@@ -217,10 +225,10 @@ try {
 
 const figure = (values) => Math.round(median(values) * 10) / 10;
 const pair = (key) => ({ ours: figure(sample[key]), reference: figure(reference[key]) });
-printFigure({ name: "kit_grid.mount_cold_script", unit: "ms", ...pair("mount"), limit: 32, runs });
-printFigure({ name: "kit_grid.mount_warm_script", unit: "ms", ...pair("mountWarm"), limit: 16, runs });
+printFigure({ name: "kit_grid.mount_cold_script", unit: "ms", ...pair("mount"), goal: 1.5, runs });
+printFigure({ name: "kit_grid.mount_warm_script", unit: "ms", ...pair("mountWarm"), goal: 1.5, runs });
 printFigure({ name: "kit_grid.longest_scroll_frame", unit: "ms", ...pair("frame"), goal: 1.2, runs });
-printFigure({ name: "kit_grid.heap_growth", unit: "MB", ...pair("heap"), limit: 20, runs });
+printFigure({ name: "kit_grid.heap_growth", unit: "MB", ...pair("heap"), goal: 1.5, runs });
 console.log(
   JSON.stringify({
     name: "kit_grid",
@@ -233,6 +241,7 @@ console.log(
     sortNumberScriptMs: figure(sample.sortNumberScript),
     sortNumberFrameMs: figure(sample.sortNumberFrame),
     heapMountMb: figure(sample.heapMount),
+    referenceHeapMountMb: figure(reference.heapMount),
     runs,
   }),
 );

@@ -6,8 +6,8 @@ import { join } from "node:path";
 import { webModuleLoader } from "./webModules.mjs";
 
 // What the page copies of the mounted grid: its size, its header row, its
-// columns and the cells' classes, the rows it drew and the page's stylesheet
-// and theme.
+// columns and the cells' classes, the rows it drew and their height, and the
+// page's stylesheet and theme.
 export const gridShapeScript = (grid) => `const grid = ${grid};
   const head = grid.querySelector(".grid-row.head");
   const first = grid.querySelector(".grid-body > [role=row]");
@@ -22,6 +22,8 @@ export const gridShapeScript = (grid) => `const grid = ${grid};
     pillColumn: cells.findIndex((cell) => cell.querySelector(".pill")),
     rowCount: Number(grid.getAttribute("aria-rowcount")) - 1,
     mountRows: grid.querySelectorAll(".grid-body > [role=row]").length,
+    rowHeight: first.offsetHeight,
+    headHeight: head.offsetHeight,
     stylesheet: document.querySelector("link[rel=stylesheet]").href,
     theme: document.documentElement.dataset.theme,
   };`;

@@ -83,7 +83,12 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   // again only when the sorted column itself comes or goes.
   const sortColumn = sort === null ? undefined : shown.find((column) => column.key === sort.key);
   const ordered = useMemo(() => orderRows(rows, sortColumn ? [sortColumn] : [], sort), [rows, sortColumn, sort]);
-  const ids = useMemo(() => ordered.map(getId), [ordered, getId]);
+  // The ids in the shown order, made when first asked for: only selecting
+  // and the keys need them, not drawing.
+  const idsOf = useMemo(() => {
+    let ids: string[] | null = null;
+    return () => (ids ??= ordered.map(getId));
+  }, [ordered, getId]);
   const selected = useMemo(() => new Set(selection), [selection]);
   const template = shown.map((column) => column.width).join(" ");
   const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
@@ -95,6 +100,9 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     overscan: 12,
     scrollMargin: HEADER_HEIGHT,
     scrollPaddingStart: HEADER_HEIGHT,
+    // Until the grid has measured itself, draw the rows a window could show,
+    // so that its first layout is that of its rows and not of an empty grid.
+    initialRect: { width: 0, height: typeof window === "undefined" ? 0 : window.innerHeight },
   });
 
   // Take the keyboard on first display, unless something else already has it.
@@ -111,9 +119,9 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     if (sameIds(lastScrolledFor.current, selection)) return;
     lastScrolledFor.current = selection;
     const cursor = effectiveCursor(cursorState.current, selection);
-    const index = cursor === null ? -1 : ids.indexOf(cursor);
+    const index = cursor === null ? -1 : idsOf().indexOf(cursor);
     if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
-  }, [selection, ids, virtualizer]);
+  }, [selection, idsOf, virtualizer]);
 
   const report = (next: string[], state: GridCursorState) => {
     cursorState.current = state;
@@ -121,10 +129,10 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     onSelection(next);
   };
 
-  const rowById = (id: string) => ordered[ids.indexOf(id)];
+  const rowById = (id: string) => ordered[idsOf().indexOf(id)];
 
   const onRowPress = (event: MouseEvent, id: string) => {
-    const outcome = pressRow(ids, latestSelection.current, cursorState.current, id, {
+    const outcome = pressRow(idsOf(), latestSelection.current, cursorState.current, id, {
       button: event.button,
       shift: event.shiftKey,
       toggle: event.ctrlKey || event.metaKey,
@@ -134,7 +142,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
 
   const onKeyDown = (event: KeyboardEvent) => {
     const outcome = pressKey(
-      ids,
+      idsOf(),
       latestSelection.current,
       cursorState.current,
       event.key,
@@ -203,7 +211,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
         <div className="grid-body" style={{ height: virtualizer.getTotalSize(), minWidth: rowMinWidth }}>
           {virtualizer.getVirtualItems().map((item) => {
             const row = ordered[item.index];
-            const id = ids[item.index];
+            const id = getId(row);
             const isSelected = selected.has(id);
             return (
               <div

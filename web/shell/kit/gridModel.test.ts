@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   columnMinWidth,
   compareSortValues,
+  digitRunOrder,
   fitGridColumns,
   nextSort,
   orderRows,
@@ -95,6 +96,20 @@ describe("sorting", () => {
     }
   });
 
+  it.each([
+    ["codes of one shape", (index: number) => `EV-${String((index * 37) % 50).padStart(5, "0")}`],
+    ["codes of one shape with two runs", (index: number) => `B${(index * 7) % 10}-${String((index * 13) % 100).padStart(3, "0")}`],
+    ["numbers of several lengths", (index: number) => `EV-${(index * 37) % 150}`],
+    ["codes of several shapes", (index: number) => [`EV-${(index * 37) % 50}`, `ev-${index % 7}`, `EV-0${index % 5}`, "EV-x"][index % 4]],
+  ])("sorts %s as pairwise comparison does", (_, code) => {
+    const rows = Array.from({ length: 80 }, (_, index) => ({ index, text: code(index) }));
+    for (const dir of [1, -1] as const) {
+      const pairwise = [...rows].sort((a, b) => compareSortValues(a.text, b.text, dir) || a.index - b.index);
+      expect(sortRows(rows, (row) => row.text, dir)).toEqual(pairwise);
+      expect(sortRows(pairwise, (row) => row.text, dir)).toEqual(pairwise);
+    }
+  });
+
   it("gives rows already in order, ties and missing values included, as they are and a new list", () => {
     const rows = [
       { id: "a", v: "item 2" },
@@ -109,6 +124,29 @@ describe("sorting", () => {
     // Descending, the same rows are out of order and the ties keep their order.
     expect(sortRows(rows, (row) => row.v, -1).map((row) => row.id)).toEqual(["c", "a", "b", "d", "e"]);
     expect(sortRows([{ id: "x", v: 3 }, { id: "y", v: 3 }, { id: "z", v: 1 }], (row) => row.v, -1).map((row) => row.id)).toEqual(["x", "y", "z"]);
+  });
+
+  it("orders texts differing in a run of digits as every locale's numeric collation does, and leaves the rest to it", () => {
+    const texts = [
+      "EV-00041", "EV-00042", "EV-00140", "EV-1", "EV-10", "EV-9", "ev-00042", "EV-00042a", "EV-00042b", "EV-00042 ",
+      "ch10", "ch9", "ch19", "h10", "c10", "cs12", "cs21", "dz33", "dz34", "aa5", "aa6", "ll7", "ll8", "Ål1", "Ål2",
+      "i 12", "ı 13", "x.12", "x.21", "x,99", "x-01", "x-02", "0012", "0021", "12", "21", "٣4", "٣5", "e\u03014", "e\u03015",
+      "item 2", "item 10", "item 20", "ว12", "ว21", "9".repeat(70) + "1", "9".repeat(70) + "2",
+    ];
+    const locales = [undefined, "en", "cs", "sk", "da", "hu", "sv", "fi", "tr", "lt", "es-u-co-trad", "de-u-co-phonebk", "th", "ja", "zh", "ar"];
+    const pairs = texts.flatMap((a) => texts.map((b) => [a, b] as const));
+    // The codes of a list take the quick way; what it cannot tell goes to the collator.
+    expect(digitRunOrder("EV-00041", "EV-00042")).toBeLessThan(0);
+    expect(digitRunOrder("EV-10", "EV-9")).toBeNull();
+    expect(digitRunOrder("ch10", "h10")).toBeNull();
+    expect(digitRunOrder("Ål1", "Ål2")).toBeNull();
+    for (const locale of locales) {
+      const collator = new Intl.Collator(locale, { numeric: true });
+      for (const [a, b] of pairs) {
+        const quick = digitRunOrder(a, b);
+        if (quick !== null) expect([locale, a, b, Math.sign(quick)]).toEqual([locale, a, b, Math.sign(collator.compare(a, b))]);
+      }
+    }
   });
 
   it("compares null with null as equal", () => {

@@ -54,12 +54,52 @@ export function fitGridColumns<C extends { width: string }>(columns: readonly C[
 
 const collator = new Intl.Collator(undefined, { numeric: true });
 
+const isDigit = (code: number) => code >= 48 && code <= 57;
+
+/**
+ * The order of two texts that first differ at a digit in both, inside runs
+ * of ASCII digits of the same length (codes such as "EV-00041" and
+ * "EV-00042"), or null for any other pair. Such a pair compares as its two
+ * numbers whatever the locale: numeric collation weighs a run of digits by
+ * its value, equal runs of the same length order as their digits do, and
+ * the text before them is the same in both. Only a prefix of plain ASCII
+ * is taken, so that no locale's contraction or combining mark can reach
+ * across it. It spares the collator the long runs of codes that a sorted
+ * list compares when it is checked for order.
+ */
+export function digitRunOrder(a: string, b: string): number | null {
+  const length = Math.min(a.length, b.length);
+  let at = 0;
+  while (at < length && a.charCodeAt(at) === b.charCodeAt(at)) {
+    if (a.charCodeAt(at) > 0x7e) return null;
+    at++;
+  }
+  if (at === length) return null;
+  const x = a.charCodeAt(at);
+  const y = b.charCodeAt(at);
+  if (!isDigit(x) || !isDigit(y)) return null;
+  let start = at;
+  while (start > 0 && isDigit(a.charCodeAt(start - 1))) start--;
+  let endA = at + 1;
+  while (endA < a.length && isDigit(a.charCodeAt(endA))) endA++;
+  let endB = at + 1;
+  while (endB < b.length && isDigit(b.charCodeAt(endB))) endB++;
+  // Very long runs are weighed in pieces; leave them to the collator.
+  if (endA !== endB || endA - start > 64) return null;
+  return x - y;
+}
+
+function compareTexts(a: string, b: string): number {
+  if (a === b) return 0;
+  return digitRunOrder(a, b) ?? collator.compare(a, b);
+}
+
 /** Ascending comparison of two sort values; null and undefined go last. */
 export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1): number {
   const aMissing = a === null || a === undefined;
   const bMissing = b === null || b === undefined;
   if (aMissing || bMissing) return aMissing === bMissing ? 0 : aMissing ? 1 : -1;
-  const order = typeof a === "number" && typeof b === "number" ? a - b : collator.compare(String(a), String(b));
+  const order = typeof a === "number" && typeof b === "number" ? a - b : compareTexts(String(a), String(b));
   return order * dir;
 }
 
@@ -71,34 +111,58 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
  */
 export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
   const keys: SortValue[] = rows.map(value);
-  let texts = true;
-  for (const key of keys) {
-    if (key !== null && key !== undefined && typeof key !== "string") {
-      texts = false;
-      break;
-    }
-  }
-  let order: SortValue[] = keys;
-  const distinct = texts ? [...new Set(keys)].filter((key): key is string => typeof key === "string") : [];
-  // Ranking pays only when values repeat; mostly distinct texts (codes, ids)
-  // are compared directly.
-  if (texts && distinct.length * 2 <= keys.length) {
-    distinct.sort(collator.compare);
-    const rank = new Map<string, number>();
-    // Texts that the collator counts as equal share a rank, as they would compare as 0.
-    distinct.forEach((text, index) =>
-      rank.set(text, index > 0 && collator.compare(distinct[index - 1], text) === 0 ? rank.get(distinct[index - 1])! : index),
-    );
-    order = keys.map((key) => (typeof key === "string" ? rank.get(key)! : key));
-  }
+  const compare = sameShapeCodes(keys)
+    ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir)
+    : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
   // Lists often arrive in the order asked for (the service sorts too): one
   // pass tells, where the engine's merge sort would compare n log n times.
-  let inOrder = true;
-  for (let index = 1; index < order.length && inOrder; index++) inOrder = compareSortValues(order[index - 1], order[index], dir) <= 0;
-  if (inOrder) return [...rows];
+  // A list out of order usually shows it within its first rows.
+  if (inOrder(keys, compare)) return [...rows];
+  const order = rankedTexts(keys) ?? keys;
   const indices = rows.map((_, index) => index);
-  indices.sort((a, b) => compareSortValues(order[a], order[b], dir) || a - b);
+  indices.sort((a, b) => compare(order[a], order[b]) || a - b);
   return indices.map((index) => rows[index]);
+}
+
+function inOrder(keys: readonly SortValue[], compare: (a: SortValue, b: SortValue) => number): boolean {
+  for (let index = 1; index < keys.length; index++) if (compare(keys[index - 1], keys[index]) > 0) return false;
+  return true;
+}
+
+/**
+ * Whether every key is a text of one shape: the same printable ASCII
+ * characters at the same places but for runs of digits (codes such as
+ * "EV-00042"). Any two such texts first differ inside digit runs of the same
+ * length after the same ASCII prefix, so they compare as `digitRunOrder`
+ * says, which is their order as plain strings: the whole column is checked
+ * and sorted without the collator.
+ */
+function sameShapeCodes(keys: readonly SortValue[]): boolean {
+  const first = keys[0];
+  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return false;
+  const shape = new RegExp(`^${first.replace(/\d+|[^\d]/g, (part) => (/\d/.test(part) ? `\\d{${part.length}}` : `\\x${part.charCodeAt(0).toString(16).padStart(2, "0")}`))}$`);
+  for (const key of keys) if (typeof key !== "string" || !shape.test(key)) return false;
+  return true;
+}
+
+/**
+ * Each text's rank among the distinct texts, in place of the text, when the
+ * keys are all texts (or missing) and repeat enough for ranking to pay;
+ * otherwise null. Mostly distinct texts (codes, ids) are compared directly.
+ */
+function rankedTexts(keys: readonly SortValue[]): SortValue[] | null {
+  const distinct = new Set<string>();
+  for (const key of keys) {
+    if (key === null || key === undefined) continue;
+    if (typeof key !== "string") return null;
+    distinct.add(key);
+    if (distinct.size * 2 > keys.length) return null;
+  }
+  const sorted = [...distinct].sort(collator.compare);
+  const rank = new Map<string, number>();
+  // Texts that the collator counts as equal share a rank, as they would compare as 0.
+  sorted.forEach((text, index) => rank.set(text, index > 0 && collator.compare(sorted[index - 1], text) === 0 ? rank.get(sorted[index - 1])! : index));
+  return keys.map((key) => (typeof key === "string" ? rank.get(key)! : key));
 }
 
 /** The sort state after a click on a sortable column's header. */

@@ -6,7 +6,7 @@ afterEach(cleanup);
 
 it("shows every part of the kit around a grid of 20,000 rows", async () => {
   render(<KitGallery />);
-  expect(screen.getByRole("grid", { name: "Evidence" })).toHaveAttribute("aria-rowcount", "20001");
+  expect(await screen.findByRole("grid", { name: "Evidence" })).toHaveAttribute("aria-rowcount", "20001");
   expect(screen.getByRole("toolbar", { name: "Evidence" })).toHaveTextContent("20,000");
   expect(screen.getAllByRole("tab").map((tab) => tab.textContent?.replace(/[\d,]/g, ""))).toEqual([
     "All",

@@ -4,9 +4,9 @@
 // "?view=kitgallery"; "theme=light|dark" picks a theme and "open=sheet|
 // confirm|menu" opens an overlay at once, so a screenshot needs no clicks.
 // The grid's mount is measured as "kitgallery-grid-mount" (performance
-// entries) for the benchmark: the grid mounts in a commit of its own, after
-// the rest of the page, and the measure wraps the grid alone, not the
-// filtering of its owner.
+// entries) for the benchmark: the grid mounts in a commit of its own, once
+// the rest of the page has been drawn, and the measure wraps the grid alone,
+// not the filtering of its owner.
 
 import { Copy, FileText, Flag, Inbox, Link2, Monitor, Moon, Plus, Search, Sun, Trash2, UserRound } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
@@ -156,6 +156,14 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
   const [selection, setSelection] = useState<string[]>([]);
   const [inspector, setInspector] = useState(true);
   const [confirm, setConfirm] = useState<SampleDoc[] | null>(null);
+  // The grid mounts once the rest of the page has been drawn, so that its
+  // timed mount is the grid's own work and not the first layout of the
+  // toolbar and tabs around it.
+  const [gridShown, setGridShown] = useState(false);
+  useEffect(() => {
+    let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => setGridShown(true))));
+    return () => cancelAnimationFrame(frame);
+  }, []);
 
   const present = useMemo(() => docs.filter((doc) => !removed.has(doc.id)), [docs, removed]);
   const counts = useMemo(
@@ -218,26 +226,30 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
         onChange={setTab}
       />
       <div className="split">
-        <TimedMount name="kitgallery-grid-mount">
-          <DataGrid<SampleDoc>
-            rows={tab === "drafts" ? [] : rows}
-            getId={(doc) => doc.id}
-            columns={columns}
-            selection={selection}
-            onSelection={(ids) => {
-              setSelection(ids);
-              onStatus(ids.length === 1 ? "" : `${ids.length} selected`);
-            }}
-            defaultSort={{ key: "code", dir: 1 }}
-            label="Evidence"
-            minWidth={900}
-            empty={filter.trim() !== "" ? "No matches" : undefined}
-            onOpen={(doc) => onStatus(`Opened ${doc.code}`)}
-            onOpenWindow={(doc) => onStatus(`Opened ${doc.code} in a new window`)}
-            onQuickLook={(doc) => onStatus(`Quick look of ${doc.code}`)}
-            menu={menu}
-          />
-        </TimedMount>
+        {gridShown ? (
+          <TimedMount name="kitgallery-grid-mount">
+            <DataGrid<SampleDoc>
+              rows={tab === "drafts" ? [] : rows}
+              getId={(doc) => doc.id}
+              columns={columns}
+              selection={selection}
+              onSelection={(ids) => {
+                setSelection(ids);
+                onStatus(ids.length === 1 ? "" : `${ids.length} selected`);
+              }}
+              defaultSort={{ key: "code", dir: 1 }}
+              label="Evidence"
+              minWidth={900}
+              empty={filter.trim() !== "" ? "No matches" : undefined}
+              onOpen={(doc) => onStatus(`Opened ${doc.code}`)}
+              onOpenWindow={(doc) => onStatus(`Opened ${doc.code} in a new window`)}
+              onQuickLook={(doc) => onStatus(`Quick look of ${doc.code}`)}
+              menu={menu}
+            />
+          </TimedMount>
+        ) : (
+          <div className="grid" />
+        )}
         {inspector && single ? (
           <Inspector>
             <InspectorHead icon={<FileText className="i" />} title={single.title} sub={single.code} />
@@ -328,8 +340,6 @@ export function KitGallery() {
   const params = new URLSearchParams(window.location.search);
   const open = params.get("open");
   const docs = useMemo(() => sampleDocs(KIT_GALLERY_ROWS), []);
-  const [gridShown, setGridShown] = useState(false);
-  useEffect(() => setGridShown(true), []);
   const [status, setStatus] = useState("");
   const [sheet, setSheet] = useState<"witness" | "confirm" | null>(open === "sheet" ? "witness" : open === "confirm" ? "confirm" : null);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(open === "menu" ? { x: window.innerWidth - 300, y: 220 } : null);
@@ -367,7 +377,7 @@ export function KitGallery() {
         <ThemeSwitch />
       </div>
       <div className="win-body">
-        {gridShown ? <GridSection docs={docs} onStatus={setStatus} /> : <div className="main" />}
+        <GridSection docs={docs} onStatus={setStatus} />
         <div className="item-body" style={{ width: 380, flex: "none", borderLeft: "1px solid var(--line)" }}>
           <Card title="Buttons">
             <button type="button" className="btn">
