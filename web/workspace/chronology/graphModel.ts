@@ -241,18 +241,13 @@ export function cutText(text: string, n: number): string {
   return chars.length > n ? `${chars.slice(0, n - 1).join("")}…` : text;
 }
 
-/** The cubic curve from the right side of the node further left to the left side of the other. */
-export function edgePath(a: { x: number; y: number }, b: { x: number; y: number }): string {
-  const [left, right] = a.x <= b.x ? [a, b] : [b, a];
-  const x1 = left.x + NODE_WIDTH;
-  const y1 = left.y + NODE_HEIGHT / 2;
-  const x2 = right.x;
-  const y2 = right.y + NODE_HEIGHT / 2;
-  const mid = (x1 + x2) / 2;
-  return `M${x1},${y1} C${mid},${y1} ${mid},${y2} ${x2},${y2}`;
-}
-
 type Point = { x: number; y: number };
+
+/** The cubic curve from the right side of the node further left to the left side of the other. */
+export function edgePath(a: Point, b: Point): string {
+  const [start, first, second, end] = edgeCurve(a, b);
+  return `M${start.x},${start.y} C${first.x},${first.y} ${second.x},${second.y} ${end.x},${end.y}`;
+}
 
 /** The curve's four points, as `edgePath` draws it. */
 function edgeCurve(a: Point, b: Point): [Point, Point, Point, Point] {
