@@ -9,7 +9,8 @@
 //   before each run so that nothing is cached; against curl reading the same
 //   100 pages with the same token in the same run (goal: at most 1.5x). With
 //   QJ_BENCH_DETAIL the same 100 requests made from the page through the
-//   shell, nothing decoded, are timed too, to tell the shell's part.
+//   shell, nothing decoded, are timed too, to tell the shell's part, and
+//   curl once more with a new connection per page, as the shell connects.
 // - filterKeyMs, sortFrameMs, longestScrollFrameMs: a keystroke in the
 //   filter to the next frame (the longest of one word), a click on the Title
 //   header to the next frame, and the longest frame while the grid scrolls
@@ -159,7 +160,12 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
       sample.curl.push(Number(process.hrtime.bigint() - start) / 1e6);
       if (process.env.QJ_BENCH_DETAIL) {
         const shell = await shellPagesMs(driver, pages.map((url) => url.slice(service.url.length)));
-        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), shellPagesMs: shell }));
+        // curl again with a new connection for every page, as the shell makes
+        // them, to tell what connecting costs apart from the shell's own part.
+        const fresh = process.hrtime.bigint();
+        execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, "-H", "Connection: close", ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
+        const curlFreshMs = Number(process.hrtime.bigint() - fresh) / 1e6;
+        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), curlFreshConnectionsMs: curlFreshMs, shellPagesMs: shell }));
       }
       const figures = await walk(driver, evidenceGrid, shown, "bearing");
       sample.filter.push(figures.filter);

@@ -10,8 +10,12 @@ namespace qj {
 
 // Answers above this size do not travel in the script-message reply, which
 // copies and converts a large string slowly, but in shared memory handed to
-// the page that asked (framework/shared_answer.hpp).
-inline constexpr size_t shared_answer_threshold = 256 * 1024;
+// the page that asked (framework/shared_answer.hpp). Measured on a page of
+// 100 KB: the reply turns it into a script string and copies it on the UI
+// thread for about 0.6 ms, where the shared memory's fixed cost (a sealed
+// memfd written on the worker, one more message) is about 0.3 ms; below
+// some 50 KB the reply is the cheaper of the two.
+inline constexpr size_t shared_answer_threshold = 64 * 1024;
 
 // The largest answer the bridge hands to a page. A page turns the answer's
 // bytes into a script string and then into values; far beyond this it runs
