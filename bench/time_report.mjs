@@ -129,6 +129,6 @@ try {
 const round = (value) => Math.round(value * 10) / 10;
 const ours = median(samples.ours);
 const curl = median(samples.curl);
-console.log(JSON.stringify({ name: "time_report_year", entries, expenses, reads, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 2, met: ours <= 2 * curl, runs }));
+console.log(JSON.stringify({ name: "time_report_year", entries, expenses, reads, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 1.5, met: ours <= 1.5 * curl, runs }));
 const csv = median(samples.csv);
 console.log(JSON.stringify({ name: "time_csv_year", rows, oursMs: round(csv), goalMs: 200, met: csv < 200 }));
