@@ -111,18 +111,36 @@ function evidenceQuery(q: string | undefined, cursor: string | null): string {
   return params.toString();
 }
 
-async function readEvidence<Row>(matterId: string, options: { q?: string } = {}): Promise<EvidencePage<Row>> {
+/**
+ * Every page of the evidence list, up to the cap. The next page is asked for
+ * before the rows of the last one are decoded (`decode`, else taken as they
+ * came), so decoding 20,000 rows overlaps the reads instead of following them.
+ */
+async function readEvidence<Row = unknown>(
+  matterId: string,
+  options: { q?: string; decode?: (row: unknown) => Row } = {},
+): Promise<EvidencePage<Row>> {
   const items: Row[] = [];
   let cursor: string | null = null;
   let total = 0;
-  for (;;) {
-    const page: Partial<EvidencePage<Row>> | null = await apiGet<Partial<EvidencePage<Row>> | null>(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`));
+  const ask = () => apiGet<Partial<EvidencePage<unknown>> | null>(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`));
+  let next: ReturnType<typeof ask> | null = ask();
+  while (next !== null) {
+    const page: Partial<EvidencePage<unknown>> | null = await next;
+    next = null;
     if (!page || !Array.isArray(page.items)) throw unreadableReply();
-    items.push(...page.items);
-    total = typeof page.total === "number" ? page.total : items.length;
+    const held = items.length + page.items.length;
+    total = typeof page.total === "number" ? page.total : held;
     cursor = typeof page.nextCursor === "string" && page.nextCursor !== "" ? page.nextCursor : null;
     // An empty page with a cursor would never get closer to the end.
-    if (cursor === null || items.length >= evidencePageCap || page.items.length === 0) break;
+    if (cursor !== null && held < evidencePageCap && page.items.length > 0) {
+      next = ask();
+      // Awaited on the next turn; until then its failure is not an unhandled one.
+      next.catch(() => undefined);
+    }
+    const decode = options.decode;
+    if (decode) for (const row of page.items) items.push(decode(row));
+    else items.push(...(page.items as Row[]));
   }
   return { items, nextCursor: cursor, total };
 }

@@ -4,7 +4,7 @@
 // reading the same keys their own way.
 
 import { queryOptions, useQueryClient, type FetchQueryOptions } from "@tanstack/react-query";
-import { apiGet, evidencePageCap, evidencePageSize, liveClient, matterPath, unreadableReply, type EvidencePage } from "../bridge";
+import { apiGet, liveClient, matterPath } from "../bridge";
 import { read } from "../model";
 import { readReply } from "./replies";
 import { CountList } from "../model/claims";
@@ -36,41 +36,6 @@ export function matterQuery(matterId: string) {
 /** The mark set as a read of the whole evidence list starts. */
 export const evidenceReadMark = "evidence-list-read";
 
-/** A page of the evidence list, asked for as the API client's evidence reader asks. */
-function evidencePagePath(matterId: string, cursor: string | null): string {
-  const params = new URLSearchParams({ limit: String(evidencePageSize), sort: "code", order: "asc" });
-  if (cursor !== null) params.set("cursor", cursor);
-  return matterPath(matterId, `/evidence?${params}`);
-}
-
-/**
- * The API client's evidence read (the same requests, stops, result and
- * errors), each page's rows decoded while the next page is on its way rather
- * than all 20,000 after the last one came.
- */
-async function readEvidenceList(matterId: string): Promise<EvidencePage<EvidenceSummary>> {
-  const items: EvidenceSummary[] = [];
-  let cursor: string | null = null;
-  let total = 0;
-  let next: Promise<Partial<EvidencePage<unknown>> | null> | null = apiGet(evidencePagePath(matterId, null));
-  while (next !== null) {
-    const page: Partial<EvidencePage<unknown>> | null = await next;
-    next = null;
-    if (!page || !Array.isArray(page.items)) throw unreadableReply();
-    const held = items.length + page.items.length;
-    total = typeof page.total === "number" ? page.total : held;
-    cursor = typeof page.nextCursor === "string" && page.nextCursor !== "" ? page.nextCursor : null;
-    // An empty page with a cursor would never get closer to the end.
-    if (cursor !== null && held < evidencePageCap && page.items.length > 0) {
-      next = apiGet(evidencePagePath(matterId, cursor));
-      // Awaited on the next turn; until then a failure is not an unhandled one.
-      next.catch(() => undefined);
-    }
-    for (const row of page.items) items.push(read(EvidenceSummary, row));
-  }
-  return { items, nextCursor: cursor, total };
-}
-
 /** Every evidence row of the matter (up to the API client's cap), for the list, the case search and the read-in. */
 export function evidenceListQuery(matterId: string) {
   return queryOptions({
@@ -78,7 +43,7 @@ export function evidenceListQuery(matterId: string) {
     queryFn: () => {
       // Where the evidence list's open is measured from.
       performance.mark(evidenceReadMark);
-      return readEvidenceList(matterId);
+      return liveClient.evidence(matterId, { decode: (row) => read(EvidenceSummary, row) });
     },
   });
 }
