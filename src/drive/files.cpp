@@ -343,20 +343,6 @@ IoResult<std::string> read_all(int descriptor, size_t limit)
     return bytes;
 }
 
-std::error_code write_all(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return last_system_error();
-        }
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return {};
-}
-
 std::string partial_file_name(std::string const& file_name)
 {
     auto dot = file_name.rfind('.');

@@ -78,9 +78,6 @@ enum class CreateFolders { No, Yes };
 // Reads from the current offset to the end, or until `limit` bytes.
 [[nodiscard]] IoResult<std::string> read_all(int descriptor, size_t limit = std::string::npos);
 
-// Writes every byte, retrying short writes.
-[[nodiscard]] std::error_code write_all(int descriptor, std::string_view bytes);
-
 // The sibling name a two-step write goes through: the extension (after the
 // last "." that is not the first character) replaced by "partial", or
 // ".partial" appended.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -59,5 +60,22 @@ public:
 private:
     int m_descriptor = -1;
 };
+
+// Writes every byte at the descriptor's offset, retrying short and
+// interrupted writes; a write that takes nothing is EIO.
+[[nodiscard]] inline std::error_code write_all(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return {errno, std::system_category()};
+        if (count == 0)
+            return std::make_error_code(std::errc::io_error);
+        bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return {};
+}
 
 }

@@ -15,20 +15,6 @@ constexpr int answer_seals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_
 
 std::error_code last_error() { return { errno, std::system_category() }; }
 
-bool write_all(int descriptor, std::string_view bytes, off_t& offset)
-{
-    while (!bytes.empty()) {
-        auto written = ::pwrite(descriptor, bytes.data(), bytes.size(), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
-        offset += written;
-    }
-    return true;
-}
-
 }
 
 Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view const> pieces)
@@ -43,10 +29,9 @@ Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view 
     // not half-way through the copy.
     if (size > 0 && ::posix_fallocate(writable.get(), 0, size) != 0 && ::ftruncate(writable.get(), size) != 0)
         return unexpected(last_error());
-    off_t offset = 0;
     for (auto piece : pieces)
-        if (!write_all(writable.get(), piece, offset))
-            return unexpected(errno ? last_error() : std::make_error_code(std::errc::no_space_on_device));
+        if (auto error = write_all(writable.get(), piece))
+            return unexpected(error);
     if (::fcntl(writable.get(), F_ADD_SEALS, answer_seals) != 0)
         return unexpected(last_error());
     // Handed on read-only: the seals keep the content as it is, and the

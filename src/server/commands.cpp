@@ -1,6 +1,7 @@
 #include "server/commands.hpp"
 
 #include "framework/app_error.hpp"
+#include "framework/file_descriptor.hpp"
 #include "framework/json_input.hpp"
 #include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
@@ -211,15 +212,9 @@ asio::awaitable<Result<std::string>> api_fetch_file(Application& application, st
     };
     ReplyReading reading;
     reading.on_success_chunk = [sink](std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(sink->fd, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                sink->write_error = written < 0 ? errno : EIO;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(written));
+        if (auto error = write_all(sink->fd, bytes)) {
+            sink->write_error = error.value();
+            return false;
         }
         return true;
     };
