@@ -111,38 +111,66 @@ function evidenceQuery(q: string | undefined, cursor: string | null): string {
   return params.toString();
 }
 
+/** One page of a list read in cursor pages, as the walk sees it. */
+export interface CursorPage {
+  /** The page's cursor as the service gave it (null or "" on the last page). */
+  nextCursor: string | null;
+  /** How many rows the page holds. */
+  rows: number;
+  /** Takes the page's rows in (decoding them), while the next page is on its way. */
+  keep: () => void;
+}
+
 /**
- * Every page of the evidence list, up to the cap. The next page is asked for
- * before the rows of the last one are decoded (`decode`, else taken as they
- * came), so decoding 20,000 rows overlaps the reads instead of following them.
+ * Reads a list in cursor pages until the last one or until `cap` rows are
+ * held (the page crossing it stays whole). Each page is opened for its cursor
+ * and the next page asked for before its rows are kept, so decoding overlaps
+ * the reads instead of following them. Answers the last cursor (null at the end).
  */
+export async function readCursorPages(ask: (cursor: string | null) => Promise<unknown>, cap: number, open: (reply: unknown) => CursorPage): Promise<string | null> {
+  let held = 0;
+  let cursor: string | null = null;
+  let next: Promise<unknown> | null = ask(null);
+  while (next !== null) {
+    const page = open(await next);
+    next = null;
+    held += page.rows;
+    cursor = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
+    // An empty page with a cursor would never get closer to the end.
+    if (cursor !== null && held < cap && page.rows > 0) {
+      next = ask(cursor);
+      // Awaited on the next turn; until then its failure is not an unhandled one.
+      next.catch(() => undefined);
+    }
+    page.keep();
+  }
+  return cursor;
+}
+
+/** Every page of the evidence list, up to the cap, rows decoded with `decode` (else taken as they came). */
 async function readEvidence<Row = unknown>(
   matterId: string,
   options: { q?: string; decode?: (row: unknown) => Row } = {},
 ): Promise<EvidencePage<Row>> {
   const items: Row[] = [];
-  let cursor: string | null = null;
   let total = 0;
-  const ask = () => apiGet<Partial<EvidencePage<unknown>> | null>(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`));
-  let next: ReturnType<typeof ask> | null = ask();
-  while (next !== null) {
-    const page: Partial<EvidencePage<unknown>> | null = await next;
-    next = null;
+  const ask = (cursor: string | null) => apiGet(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`));
+  const nextCursor = await readCursorPages(ask, evidencePageCap, (reply) => {
+    const page = reply as Partial<EvidencePage<unknown>> | null;
     if (!page || !Array.isArray(page.items)) throw unreadableReply();
-    const held = items.length + page.items.length;
-    total = typeof page.total === "number" ? page.total : held;
-    cursor = typeof page.nextCursor === "string" && page.nextCursor !== "" ? page.nextCursor : null;
-    // An empty page with a cursor would never get closer to the end.
-    if (cursor !== null && held < evidencePageCap && page.items.length > 0) {
-      next = ask();
-      // Awaited on the next turn; until then its failure is not an unhandled one.
-      next.catch(() => undefined);
-    }
-    const decode = options.decode;
-    if (decode) for (const row of page.items) items.push(decode(row));
-    else items.push(...(page.items as Row[]));
-  }
-  return { items, nextCursor: cursor, total };
+    const rows = page.items;
+    total = typeof page.total === "number" ? page.total : items.length + rows.length;
+    return {
+      nextCursor: typeof page.nextCursor === "string" ? page.nextCursor : null,
+      rows: rows.length,
+      keep: () => {
+        const decode = options.decode;
+        if (decode) for (const row of rows) items.push(decode(row));
+        else items.push(...(rows as Row[]));
+      },
+    };
+  });
+  return { items, nextCursor, total };
 }
 
 /** The five reads the shell's own windows make; views decode what they get. */

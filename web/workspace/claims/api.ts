@@ -2,7 +2,7 @@
 // read with the data model before it is mapped, so the views only ever see
 // the shapes of mappers.ts.
 
-import { apiGet, apiSend, matterPath } from "../../bridge";
+import { apiGet, apiSend, matterPath, readCursorPages } from "../../bridge";
 import { read } from "../../model";
 import { readPageHead, readReply, type PageHead } from "../../shell";
 import { CountDetail, CountList, ElementDetail, ElementList, Gap } from "../../model/claims";
@@ -57,23 +57,17 @@ export const claimsLiveApi = {
     const items: FactRow[] = [];
     const pagePath = (cursor: string | null) => matterPath(m, `/facts?limit=${factsPageSize}${cursor === null ? "" : `&cursor=${id(cursor)}`}`);
     let total = 0;
-    let held = 0;
-    let next: Promise<unknown> | null = apiGet(pagePath(null));
-    while (next !== null) {
-      const page: PageHead<FactSummary> = readPageHead(FactPage, FactSummary, await next);
-      next = null;
-      held += page.rows.length;
+    await readCursorPages((cursor) => apiGet(pagePath(cursor)), factsPageCap, (reply) => {
+      const page: PageHead<FactSummary> = readPageHead(FactPage, FactSummary, reply);
       total = page.total;
-      const cursor: string | null = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
-      // The next page is asked for before this one is decoded, so the two overlap.
-      // An empty page that still names a cursor would never get closer to the end.
-      if (cursor !== null && held < factsPageCap && page.rows.length > 0) {
-        next = apiGet(pagePath(cursor));
-        // Awaited on the next turn; until then a failure is not an unhandled one.
-        next.catch(() => undefined);
-      }
-      for (const row of page.rows) items.push(toFactRow(page.decode(row)));
-    }
+      return {
+        nextCursor: page.nextCursor,
+        rows: page.rows.length,
+        keep: () => {
+          for (const row of page.rows) items.push(toFactRow(page.decode(row)));
+        },
+      };
+    });
     return { items, total };
   },
   async fact(m: string, factId: string) {
