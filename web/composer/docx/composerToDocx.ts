@@ -36,6 +36,7 @@ import {
   XmlAttributeComponent,
   XmlComponent,
   type IParagraphOptions,
+  type IPropertiesOptions,
   type ISectionOptions,
   type ParagraphChild,
 } from "docx";
@@ -80,6 +81,7 @@ import {
   type LineSpacing,
   type PageSetup,
 } from "./layout";
+import { documentXml, escapeXml, withXml, writtenXml, type Prepared } from "./documentXml";
 
 export interface DocxExportOptions {
   /** The document's court format record; missing fields take their plain defaults. */
@@ -268,8 +270,9 @@ type RevisionOptions = ReturnType<typeof runOptions> & { id: number; author: str
 // stand: a long paper has thousands of runs, and building each as the
 // packer's components and having it take them apart again cost as much as
 // packing the file. Every such form is taken once from the packer's own
-// components, so the file is written exactly as they would write it.
-type Prepared = Record<string, unknown>;
+// components, so the file is written exactly as they would write it. Each
+// also carries its XML, written as it is made (documentXml.ts): the shared
+// properties once, a run as its properties' XML and its text.
 
 const packerContext = () => ({ stack: [] }) as unknown as Parameters<TextRun["prepForXml"]>[0];
 
@@ -299,6 +302,7 @@ function runProperties(style: RunStyle, size?: number): Prepared | null {
   if (made === undefined) {
     const run = new TextRun(runOptions("x", style, undefined, size)).prepForXml(packerContext());
     made = elementNamed(childrenOf(run, "w:r"), "w:rPr");
+    if (made !== null) withXml(made);
     runPropertiesMade.set(key, made);
   }
   if (size === undefined) bodyRunProperties.set(style, made);
@@ -316,7 +320,10 @@ function asChild(prepared: Prepared): ParagraphChild {
 function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t"): Prepared {
   const properties = runProperties(style, size);
   const textPart = { [textElement]: [preserved, value] };
-  return { "w:r": properties ? [properties, textPart] : [textPart] };
+  const run: Prepared = { "w:r": properties ? [properties, textPart] : [textPart] };
+  const propertiesXml = properties?.[writtenXml] ?? "";
+  run[writtenXml] = `<w:r>${propertiesXml}<${textElement} xml:space="preserve">${escapeXml(value)}</${textElement}></w:r>`;
+  return run;
 }
 
 /** A run of text; an empty text takes the packer's own run, as it writes that differently. */
@@ -330,13 +337,13 @@ let footnoteReferenceProperties: Prepared | null | undefined;
 function footnoteReference(number: number): Prepared {
   footnoteReferenceProperties ??= elementNamed(childrenOf(new FootnoteReferenceRun(1).prepForXml(packerContext()), "w:r"), "w:rPr");
   const reference = { "w:footnoteReference": { _attr: { "w:id": number } } };
-  return { "w:r": footnoteReferenceProperties ? [footnoteReferenceProperties, reference] : [reference] };
+  return withXml({ "w:r": footnoteReferenceProperties ? [footnoteReferenceProperties, reference] : [reference] });
 }
 
 /** A paragraph number or list marker and the tab after it, or the tab alone. */
 function markerRun(marker: string | null): ParagraphChild {
   const tab = { "w:tab": {} };
-  return asChild({ "w:r": marker === null || marker === "" ? [tab] : [{ "w:t": [preserved, marker] }, tab] });
+  return asChild(withXml({ "w:r": marker === null || marker === "" ? [tab] : [{ "w:t": [preserved, marker] }, tab] }));
 }
 
 /** An inserted or deleted revision run, numbered in the paper's order. */
@@ -349,7 +356,10 @@ function revisionRun(writing: Writing, value: string, style: RunStyle, change: R
   }
   const attributes = { _attr: { "w:id": writing.revision, "w:author": change.author, "w:date": change.date } };
   const run = preparedRun(safe, style, undefined, change.kind === "insertion" ? "w:t" : "w:delText");
-  return asChild({ [change.kind === "insertion" ? "w:ins" : "w:del"]: [attributes, run] });
+  const element = change.kind === "insertion" ? "w:ins" : "w:del";
+  const revision: Prepared = { [element]: [attributes, run] };
+  revision[writtenXml] = `<${element} w:id="${writing.revision}" w:author="${escapeXml(change.author)}" w:date="${escapeXml(change.date)}">${run[writtenXml]}</${element}>`;
+  return asChild(revision);
 }
 
 /**
@@ -363,6 +373,7 @@ function sharedParagraph(writing: Writing, key: string, options: Omit<IParagraph
   let properties = writing.paragraphProperties.get(key);
   if (properties === undefined) {
     properties = elementNamed(childrenOf(new Paragraph({ ...options, children: [] }).prepForXml(packerContext()), "w:p"), "w:pPr");
+    if (properties !== null) withXml(properties);
     writing.paragraphProperties.set(key, properties);
   }
   return new Paragraph({ children: properties ? [asChild(properties), ...children] : children });
@@ -473,7 +484,7 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         break;
       }
       case "hardBreak":
-        runs.push(asChild({ "w:r": [{ "w:br": {} }] }));
+        runs.push(asChild(withXml({ "w:r": [{ "w:br": {} }] })));
         break;
       case "footnote": {
         const number = writing.footnoteNumbers.get(node);
@@ -948,11 +959,30 @@ function section(writing: Writing, blocks: Block[], numbering: "roman" | "arabic
 
 /** The paper as a Word file, laid out in its court format. */
 export async function composerToDocx(doc: ComposerDoc, options: DocxExportOptions): Promise<Uint8Array> {
-  return new Uint8Array(await Packer.toArrayBuffer(composerDocument(doc, options)));
+  return packComposer(composerFiles(doc, options));
 }
 
-/** The file before it is packed. */
+/**
+ * The paper's file, twice: whole, and with its sections but no body, which the
+ * packer makes every part of the package from but the main one (written from
+ * the whole file by documentXml.ts, as the packer would write it).
+ */
+export function composerFiles(doc: ComposerDoc, options: DocxExportOptions): { full: Document; packed: Document } {
+  const file = composerFile(doc, options);
+  return { full: new Document(file), packed: new Document({ ...file, sections: file.sections.map((each) => ({ ...each, children: [] })) }) };
+}
+
+export async function packComposer({ full, packed }: { full: Document; packed: Document }): Promise<Uint8Array> {
+  const main = { path: "word/document.xml", data: documentXml(full, packed) };
+  return new Uint8Array(await Packer.toArrayBuffer(packed, undefined, [main]));
+}
+
+/** The file before it is packed, whole: what the packer alone would write the same file from. */
 export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): Document {
+  return new Document(composerFile(doc, options));
+}
+
+function composerFile(doc: ComposerDoc, options: DocxExportOptions): IPropertiesOptions & { sections: ISectionOptions[] } {
   const format = readCourtFormat(options.format);
   const top = children(doc);
   const lastTable = lastTableBlockIndex(doc);
@@ -992,12 +1022,12 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
       ? [section(writing, written.slice(0, lastTable + 1).flat(), "roman", false), section(writing, written.slice(lastTable + 1).flat(), "arabic", true)]
       : [section(writing, written.flat(), "arabic", false)];
 
-  return new Document({
+  return {
     creator: revisionAuthor,
     title: safeText(options.title),
     styles: { default: { document: { run: { font: safeText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
     footnotes: writing.footnotes,
     features: lastTable >= 0 ? { updateFields: true } : undefined,
     sections,
-  });
+  };
 }

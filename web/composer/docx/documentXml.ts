@@ -1,0 +1,156 @@
+// The main part of a Word file (`word/document.xml`) written from the packer's
+// own components, as the packer would write it, byte for byte. A long paper's
+// body is most of the file: the packer's writer goes through every element of
+// it generically, and then over the whole text again to number bookmarks and
+// fill in list and image keys the paper never has. Here the body's components
+// are prepared by the packer as usual (prepForXml: relationships, sections,
+// merged cells all as it does them) and the result is written with the
+// writer's rules, where the properties a paragraph or run shares with
+// thousands of others are written once. The rest of the package (styles,
+// footnotes, footers, settings, relationships) stays the packer's.
+
+import type { Document } from "docx";
+
+/** The XML an object the packer writes as it stands is written as, when it is known before it is written. */
+export const writtenXml = Symbol("writtenXml");
+
+/** An element in the form the packer writes (`{ "w:b": {} }`), with its XML when that is known. */
+export interface Prepared {
+  [element: string]: unknown;
+  [writtenXml]?: string;
+}
+
+/** `prepared`, whose XML (as the packer writes it) is worked out once and kept with it. */
+export function withXml<T extends Prepared>(prepared: T): T {
+  prepared[writtenXml] = xmlOf(prepared);
+  return prepared;
+}
+
+const escapes: Record<string, string> = { "&": "&amp;", '"': "&quot;", "'": "&apos;", "<": "&lt;", ">": "&gt;" };
+const mayEscape = /[&"'<>\u0000-\u0008\u000B\u000C\u000E-\u001F]/;
+const toEscape = /[&"'<>\u0000-\u0008\u000B\u000C\u000E-\u001F]/g;
+
+/** A text or attribute value as the packer writes it: markup characters as entities, control characters dropped. */
+export function escapeXml(value: string): string {
+  return mayEscape.test(value) ? value.replace(toEscape, (char) => escapes[char] ?? "") : value;
+}
+
+function escapedValue(value: unknown): string {
+  return typeof value === "string" ? escapeXml(value) : String(value);
+}
+
+function attributes(values: Record<string, unknown>, bookmarks: Bookmarks | null, name: string | undefined): string {
+  let written = "";
+  for (const key of Object.keys(values)) {
+    const value = key === "w:id" && bookmarks !== null && (name === "w:bookmarkStart" || name === "w:bookmarkEnd") ? bookmarks.number(name, values[key]) : values[key];
+    written += ` ${key}="${escapedValue(value)}"`;
+  }
+  return written;
+}
+
+/**
+ * Numbers a part's bookmarks from 1 in the order they start, an end taking the
+ * id of the last start with its id still open (an end with none gets an id of
+ * its own), as the packer numbers them when it packs a part: the ids they are
+ * made with come from one counter for the whole process.
+ */
+class Bookmarks {
+  private last = 0;
+  private readonly open = new Map<number, number[]>();
+
+  number(name: string, value: unknown): unknown {
+    if (!/^-?\d+$/.test(String(value))) return value;
+    const id = Number(value);
+    const started = this.open.get(id) ?? [];
+    if (name === "w:bookmarkEnd" && started.length > 0) {
+      this.open.set(id, started.slice(0, -1));
+      return started[started.length - 1];
+    }
+    this.last += 1;
+    if (name === "w:bookmarkStart") this.open.set(id, [...started, this.last]);
+    return this.last;
+  }
+}
+
+function firstKey(data: object): string | undefined {
+  for (const key in data) return key;
+  return undefined;
+}
+
+// The packer's writer, quirks and all (a text child takes the place of the
+// element before it; an element given as a list is never self-closing), on
+// one line, as the packer writes every part.
+function write(data: Prepared, out: string[], bookmarks: Bookmarks | null): void {
+  const known = data[writtenXml];
+  if (typeof known === "string") {
+    out.push(known);
+    return;
+  }
+  const name = firstKey(data);
+  const values = name === undefined ? undefined : data[name];
+  const start = out.length;
+  out.push("");
+  let attrs = "";
+  let length = 0;
+  if (typeof values === "object") {
+    if (values !== null) {
+      const { _attr: attr, _cdata: cdata } = values as { _attr?: Record<string, unknown>; _cdata?: string };
+      if (attr) attrs += attributes(attr, bookmarks, name);
+      if (cdata) {
+        out.push(`<![CDATA[${cdata.replace(/\]\]>/g, "]]]]><![CDATA[>")}]]>`);
+        length++;
+      }
+      if (Array.isArray(values)) {
+        let isStringContent = false;
+        let lastStart = out.length;
+        length++;
+        for (const value of values) {
+          if (typeof value === "object") {
+            if (firstKey(value) === "_attr") attrs += attributes((value as { _attr: Record<string, unknown> })._attr, bookmarks, name);
+            else {
+              lastStart = out.length;
+              length++;
+              write(value as Prepared, out, bookmarks);
+            }
+          } else {
+            out.length = lastStart;
+            isStringContent = true;
+            out.push(value === undefined ? "" : escapedValue(value));
+          }
+        }
+        if (!isStringContent) length++;
+      }
+    }
+  } else {
+    out.push(values === undefined ? "" : escapedValue(values));
+    length++;
+  }
+  const open = (name ? `<${name}` : "") + attrs + (length > 0 ? (name ? ">" : "") : "/>");
+  out[start] = open;
+  if (length > 0) out.push(name ? `</${name}>` : "");
+}
+
+/**
+ * An object from the packer's prepForXml (or one in the same form) as the
+ * packer writes it; with `bookmarks`, its bookmarks numbered as the packer
+ * numbers those of a part.
+ */
+export function xmlOf(data: Prepared, bookmarks: Bookmarks | null = null): string {
+  const out: string[] = [];
+  write(data, out, bookmarks);
+  return out.join("");
+}
+
+const declaration = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>';
+
+/**
+ * `word/document.xml` of `full`, written for the package of `packed`: a file
+ * made with the same options and sections but no body, whose relationships
+ * take the body's links (the packer adds a link's relationship as it prepares
+ * the link).
+ */
+export function documentXml(full: Document, packed: Document): string {
+  const context = { file: full, viewWrapper: packed.Document, stack: [] };
+  const view = full.Document.View as unknown as { prepForXml(context: unknown): Prepared };
+  return declaration + xmlOf(view.prepForXml(context), new Bookmarks());
+}
