@@ -81,7 +81,7 @@ import {
   type LineSpacing,
   type PageSetup,
 } from "./layout";
-import { documentXml, escapeXml, withXml, writtenXml, type Prepared } from "./documentXml";
+import { PreparedParagraph, documentXml, escapeXml, withXml, writtenXml, type Prepared } from "./documentXml";
 
 export interface DocxExportOptions {
   /** The document's court format record; missing fields take their plain defaults. */
@@ -376,7 +376,8 @@ function sharedParagraph(writing: Writing, key: string, options: Omit<IParagraph
     if (properties !== null) withXml(properties);
     writing.paragraphProperties.set(key, properties);
   }
-  return new Paragraph({ children: properties ? [asChild(properties), ...children] : children });
+  if (properties) children.unshift(asChild(properties));
+  return (PreparedParagraph.of(children) as unknown as Paragraph | null) ?? new Paragraph({ children });
 }
 
 class RevisionAttributes extends XmlAttributeComponent<{ id: number; author: string; date: string }> {
@@ -973,7 +974,9 @@ export function composerFiles(doc: ComposerDoc, options: DocxExportOptions): { f
 }
 
 export async function packComposer({ full, packed }: { full: Document; packed: Document }): Promise<Uint8Array> {
-  const main = { path: "word/document.xml", data: documentXml(full, packed) };
+  // The packer zips a part given in bytes as it zips its own (its typing
+  // names text only): the part is encoded piece by piece, never joined.
+  const main = { path: "word/document.xml", data: documentXml(full, packed) as unknown as string };
   return new Uint8Array(await Packer.toArrayBuffer(packed, undefined, [main]));
 }
 

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { DocNode, Mark } from "../document";
 import { composerToDocx } from "./composerToDocx";
-import { escapeXml, xmlOf } from "./documentXml";
+import { Paragraph, type ParagraphChild } from "docx";
+import { PreparedParagraph, escapeXml, withXml, xmlOf } from "./documentXml";
 import { doc, exportChecked, exportTime, paragraph, readDocx, text, textOf } from "./testing";
 
 const at = "2026-03-02T10:15:00Z";
@@ -181,6 +182,18 @@ describe("the main part written by the writer", () => {
     const written = "{default-bullet-numbering-0}";
     const { document } = readDocx(await composerToDocx(doc(paragraph(written)), { format: {}, caseData: {}, title: "T" }));
     expect(textOf(document)).toBe(written);
+  });
+
+  it("prepares a body paragraph for the packer as the packer prepares its own Paragraph of the same children", () => {
+    const context = { stack: [] } as unknown as Parameters<Paragraph["prepForXml"]>[0];
+    const properties = withXml({ "w:pPr": [{ "w:jc": { _attr: { "w:val": "both" } } }] });
+    const run = withXml({ "w:r": [{ "w:t": [{ _attr: { "xml:space": "preserve" } }, "Text."] }] });
+    for (const children of [[], [run], [properties, run, run]] as unknown as ParagraphChild[][]) {
+      const prepared = PreparedParagraph.of(children);
+      expect(prepared?.prepForXml(context)).toEqual(new Paragraph({ children }).prepForXml(context));
+    }
+    // A child without its XML (a component of the packer's) leaves the paragraph to the packer.
+    expect(PreparedParagraph.of([new Paragraph({}) as unknown as ParagraphChild])).toBeNull();
   });
 
   it("escapes as the packer does: markup as entities, control characters dropped, the rest as is", () => {

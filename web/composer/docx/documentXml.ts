@@ -9,7 +9,7 @@
 // thousands of others are written once. The rest of the package (styles,
 // footnotes, footers, settings, relationships) stays the packer's.
 
-import type { Document } from "docx";
+import { BaseXmlComponent, type Document, type ParagraphChild } from "docx";
 
 /** The XML an object the packer writes as it stands is written as, when it is known before it is written. */
 export const writtenXml = Symbol("writtenXml");
@@ -141,16 +141,64 @@ export function xmlOf(data: Prepared, bookmarks: Bookmarks | null = null): strin
   return out.join("");
 }
 
+/** The UTF-8 bytes of `pieces` one after another, without joining them into one string first. */
+function utf8(pieces: readonly string[]): Uint8Array {
+  let units = 0;
+  for (const piece of pieces) units += piece.length;
+  // A UTF-16 unit is at most three bytes of UTF-8.
+  const bytes = new Uint8Array(units * 3);
+  const encoder = new TextEncoder();
+  let at = 0;
+  for (const piece of pieces) at += encoder.encodeInto(piece, bytes.subarray(at)).written;
+  return bytes.subarray(0, at);
+}
+
+/** Set in the context documentXml prepares the body with: the components are written by this writer. */
+const thisWriter = Symbol("thisWriter");
+
+/**
+ * A body paragraph whose children are all in the form the packer writes, each
+ * with its XML (its shared properties first, then its runs): written by this
+ * writer as its children's XML, and prepared for the packer as the packer
+ * prepares a paragraph of those children (which has no properties of its
+ * own). It is not the packer's Paragraph, which takes four times as long to
+ * make: so it must not end a section or a table cell, which the packer
+ * changes only a Paragraph for.
+ */
+export class PreparedParagraph extends BaseXmlComponent {
+  constructor(private readonly parts: readonly Prepared[]) {
+    super("w:p");
+  }
+
+  /** The paragraph of `children`, or null when one of them has no XML of its own yet. */
+  static of(children: readonly ParagraphChild[]): PreparedParagraph | null {
+    const parts = children as unknown as readonly Prepared[];
+    for (const part of parts) if (typeof part[writtenXml] !== "string") return null;
+    return new PreparedParagraph(parts);
+  }
+
+  prepForXml(context: object): Prepared {
+    if ((context as { [thisWriter]?: boolean })[thisWriter] === true) {
+      let xml = "";
+      for (const part of this.parts) xml += part[writtenXml];
+      return { [writtenXml]: xml === "" ? "<w:p/>" : `<w:p>${xml}</w:p>` };
+    }
+    return { "w:p": this.parts.length > 0 ? [...this.parts] : {} };
+  }
+}
+
 const declaration = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>';
 
 /**
- * `word/document.xml` of `full`, written for the package of `packed`: a file
- * made with the same options and sections but no body, whose relationships
- * take the body's links (the packer adds a link's relationship as it prepares
- * the link).
+ * `word/document.xml` of `full` as UTF-8, written for the package of
+ * `packed`: a file made with the same options and sections but no body, whose
+ * relationships take the body's links (the packer adds a link's relationship
+ * as it prepares the link).
  */
-export function documentXml(full: Document, packed: Document): string {
-  const context = { file: full, viewWrapper: packed.Document, stack: [] };
+export function documentXml(full: Document, packed: Document): Uint8Array {
+  const context = { file: full, viewWrapper: packed.Document, stack: [], [thisWriter]: true };
   const view = full.Document.View as unknown as { prepForXml(context: unknown): Prepared };
-  return declaration + xmlOf(view.prepForXml(context), new Bookmarks());
+  const out = [declaration];
+  write(view.prepForXml(context), out, new Bookmarks());
+  return utf8(out);
 }
