@@ -134,6 +134,10 @@ function safeText(value: string): string {
   return mayNeedCleaning.test(value) ? xmlText(value) : value;
 }
 
+// The same, and the characters the part's XML writes as entities: text with
+// none of either (nearly all) is checked once for both.
+const mayNeedCare = /[&"'<>\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
+
 function attrs(node: DocNode): Json {
   return typeof node.attrs === "object" && node.attrs !== null ? node.attrs : {};
 }
@@ -317,12 +321,13 @@ function asChild(prepared: Prepared): ParagraphChild {
   return prepared as unknown as ParagraphChild;
 }
 
-function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t"): Prepared {
+/** A run of `value`, whose XML text is `escaped` when that is known. */
+function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t", escaped = escapeXml(value)): Prepared {
   const properties = runProperties(style, size);
   const textPart = { [textElement]: [preserved, value] };
   const run: Prepared = { "w:r": properties ? [properties, textPart] : [textPart] };
   const propertiesXml = properties?.[writtenXml] ?? "";
-  run[writtenXml] = `<w:r>${propertiesXml}<${textElement} xml:space="preserve">${escapeXml(value)}</${textElement}></w:r>`;
+  run[writtenXml] = `<w:r>${propertiesXml}<${textElement} xml:space="preserve">${escaped}</${textElement}></w:r>`;
   return run;
 }
 
@@ -343,7 +348,10 @@ function footnoteReference(number: number): Prepared {
 /** A paragraph number or list marker and the tab after it, or the tab alone. */
 function markerRun(marker: string | null): ParagraphChild {
   const tab = { "w:tab": {} };
-  return asChild(withXml({ "w:r": marker === null || marker === "" ? [tab] : [{ "w:t": [preserved, marker] }, tab] }));
+  if (marker === null || marker === "") return asChild(withXml({ "w:r": [tab] }));
+  const run: Prepared = { "w:r": [{ "w:t": [preserved, marker] }, tab] };
+  run[writtenXml] = `<w:r><w:t xml:space="preserve">${escapeXml(marker)}</w:t><w:tab/></w:r>`;
+  return asChild(run);
 }
 
 /** An inserted or deleted revision run, numbered in the paper's order. */
@@ -434,6 +442,8 @@ class InlineRuns {
   readonly runs: ParagraphChild[] = [];
   private pending: string[] = [];
   private pendingStyle: RunStyle = plainStyle;
+  /** Whether a pending text has a character XML writes as an entity. */
+  private pendingMarkup = false;
 
   constructor(private readonly writing: Writing) {}
 
@@ -445,7 +455,12 @@ class InlineRuns {
       this.push(new ExternalHyperlink({ link: href, children: [new TextRun(runOptions(safeText(value), style))] }));
     } else {
       if (this.pending.length > 0 && !sameStyle(this.pendingStyle, style)) this.flush();
-      this.pending.push(safeText(value));
+      if (mayNeedCare.test(value)) {
+        this.pending.push(safeText(value));
+        this.pendingMarkup = true;
+      } else {
+        this.pending.push(value);
+      }
       this.pendingStyle = style;
     }
   }
@@ -462,8 +477,11 @@ class InlineRuns {
 
   private flush(): void {
     if (this.pending.length === 0) return;
-    this.runs.push(plainRun(this.pending.join(""), this.pendingStyle));
+    const value = this.pending.join("");
+    // A text left empty by the clean-up takes the packer's own run (plainRun).
+    this.runs.push(value === "" ? plainRun(value, this.pendingStyle) : asChild(preparedRun(value, this.pendingStyle, undefined, "w:t", this.pendingMarkup ? escapeXml(value) : value)));
     this.pending = [];
+    this.pendingMarkup = false;
   }
 }
 
@@ -970,7 +988,11 @@ export async function composerToDocx(doc: ComposerDoc, options: DocxExportOption
  */
 export function composerFiles(doc: ComposerDoc, options: DocxExportOptions): { full: Document; packed: Document } {
   const file = composerFile(doc, options);
-  return { full: new Document(file), packed: new Document({ ...file, sections: file.sections.map((each) => ({ ...each, children: [] })) }) };
+  // The body refers to its notes by number only: the notes are the packed file's.
+  return {
+    full: new Document({ ...file, footnotes: undefined }),
+    packed: new Document({ ...file, sections: file.sections.map((each) => ({ ...each, children: [] })) }),
+  };
 }
 
 export async function packComposer({ full, packed }: { full: Document; packed: Document }): Promise<Uint8Array> {

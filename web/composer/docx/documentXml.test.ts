@@ -158,10 +158,17 @@ const papers: [string, DocNode[], Record<string, unknown>?][] = [
         text(`Tom & Jerry's <"quoted"> ]]> {braces} tab\tline\nend `),
         text("bell\u0007 null\u0000 lone\uD800 pair😀 noncharacter\uFFFE ", { type: "bold" }),
         text("€ ñ ¶ § — “curly”", insertion("Zoë <\u0001>")),
+        text("\u0001\u0002", { type: "italic" }),
+        text("\u0003", deletion()),
       ]),
       heading("Heading & <title> 'quoted'", 2),
     ],
     { title: "Motion & <Reply> 'to' \"Compel\"\u0002", caseData: { court: "Court of <Appeals> & 'Claims'", plaintiffs: ["A & B"] } },
+  ],
+  [
+    // More bytes than characters: the part's buffer grows as it is encoded.
+    "text mostly of characters of three and four bytes",
+    [paragraph("€".repeat(4000)), paragraph([text("😀".repeat(3000), { type: "bold" })]), heading("見出し".repeat(500), 1)],
   ],
   [
     "pleading paper with the boxed caption and the full signature",

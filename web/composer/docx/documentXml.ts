@@ -145,11 +145,21 @@ export function xmlOf(data: Prepared, bookmarks: Bookmarks | null = null): strin
 function utf8(pieces: readonly string[]): Uint8Array {
   let units = 0;
   for (const piece of pieces) units += piece.length;
-  // A UTF-16 unit is at most three bytes of UTF-8.
-  const bytes = new Uint8Array(units * 3);
+  // Nearly all of a paper's text is one byte a character: room for a little
+  // more, made larger (a UTF-16 unit is at most three bytes) when it runs out.
+  let bytes = new Uint8Array(units + (units >> 3) + 64);
   const encoder = new TextEncoder();
   let at = 0;
-  for (const piece of pieces) at += encoder.encodeInto(piece, bytes.subarray(at)).written;
+  for (const piece of pieces) {
+    let { read, written } = encoder.encodeInto(piece, bytes.subarray(at));
+    if (read < piece.length) {
+      const larger = new Uint8Array(Math.max(bytes.length * 2, at + piece.length * 3));
+      larger.set(bytes.subarray(0, at));
+      bytes = larger;
+      ({ read, written } = encoder.encodeInto(piece, bytes.subarray(at)));
+    }
+    at += written;
+  }
   return bytes.subarray(0, at);
 }
 
