@@ -41,7 +41,8 @@ function escapedValue(value: unknown): string {
 
 function attributes(values: Record<string, unknown>, bookmarks: Bookmarks | null, name: string | undefined): string {
   let written = "";
-  for (const key of Object.keys(values)) {
+  // The own keys in the order Object.keys gives them (the packer's), without a list of them made.
+  for (const key in values) {
     const value = key === "w:id" && bookmarks !== null && (name === "w:bookmarkStart" || name === "w:bookmarkEnd") ? bookmarks.number(name, values[key]) : values[key];
     written += ` ${key}="${escapedValue(value)}"`;
   }
