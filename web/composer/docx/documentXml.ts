@@ -202,12 +202,12 @@ const declaration = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>';
 
 /**
  * `word/document.xml` of `full` as UTF-8, written for the package of
- * `packed`: a file made with the same options and sections but no body, whose
- * relationships take the body's links (the packer adds a link's relationship
- * as it prepares the link).
+ * `packed`: a file made with the same options and sections but no body. The
+ * body is prepared as the packed file's, so what preparing it adds to the
+ * file (a link's relationship, a list, an image) goes to the file packed.
  */
 export function documentXml(full: Document, packed: Document): Uint8Array {
-  const context = { file: full, viewWrapper: packed.Document, stack: [], [thisWriter]: true };
+  const context = { file: packed, viewWrapper: packed.Document, stack: [], [thisWriter]: true };
   const view = full.Document.View as unknown as { prepForXml(context: unknown): Prepared };
   const out = [declaration];
   write(view.prepForXml(context), out, new Bookmarks());
