@@ -478,8 +478,9 @@ class InlineRuns {
   private flush(): void {
     if (this.pending.length === 0) return;
     const value = this.pending.join("");
+    const escaped = this.pendingMarkup ? escapeXml(value) : value;
     // A text left empty by the clean-up takes the packer's own run (plainRun).
-    this.runs.push(value === "" ? plainRun(value, this.pendingStyle) : asChild(preparedRun(value, this.pendingStyle, undefined, "w:t", this.pendingMarkup ? escapeXml(value) : value)));
+    this.runs.push(value === "" ? plainRun(value, this.pendingStyle) : asChild(preparedRun(value, this.pendingStyle, undefined, "w:t", escaped)));
     this.pending = [];
     this.pendingMarkup = false;
   }
@@ -995,6 +996,7 @@ export function composerFiles(doc: ComposerDoc, options: DocxExportOptions): { f
   };
 }
 
+/** The bytes of the Word file of composerFiles: its main part ours, every other part the packer's. */
 export async function packComposer({ full, packed }: { full: Document; packed: Document }): Promise<Uint8Array> {
   // The packer zips a part given in bytes as it zips its own (its typing
   // names text only): the part is encoded piece by piece, never joined.

@@ -7,11 +7,18 @@
 // merged cells all as it does them) and the result is written with the
 // writer's rules, where the properties a paragraph or run shares with
 // thousands of others are written once. The rest of the package (styles,
-// footnotes, footers, settings, relationships) stays the packer's.
+// footnotes, footers, settings, relationships) stays the packer's. After
+// writing a part the packer also fills in `{key}` text naming one of its
+// lists or images; the writer makes neither, so text in braces is kept as
+// written here, where the packer alone would change `{default-bullet-numbering-0}`.
 
 import { BaseXmlComponent, type Document, type ParagraphChild } from "docx";
 
-/** The XML an object the packer writes as it stands is written as, when it is known before it is written. */
+/**
+ * The XML an object the packer writes as it stands is written as, when it is
+ * known before it is written. It holds no bookmark: those are numbered as the
+ * part is written.
+ */
 export const writtenXml = Symbol("writtenXml");
 
 /** An element in the form the packer writes (`{ "w:b": {} }`), with its XML when that is known. */
