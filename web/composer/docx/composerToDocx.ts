@@ -121,6 +121,12 @@ interface Writing {
   /** Revision dates as written, by the mark's own date. */
   dates: Map<string, string>;
   first: boolean;
+  /**
+   * Whether the body's text runs also carry the form the packer writes, for
+   * the packer to write the whole file by itself (composerDocument); the
+   * export writes the body from the runs' XML alone.
+   */
+  forPacker: boolean;
 }
 
 // ---------------------------------------------------------------------------
@@ -321,11 +327,15 @@ function asChild(prepared: Prepared): ParagraphChild {
   return prepared as unknown as ParagraphChild;
 }
 
-/** A run of `value`, whose XML text is `escaped` when that is known. */
-function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t", escaped = escapeXml(value)): Prepared {
+/**
+ * A run of `value`, whose XML text is `escaped` when that is known; with
+ * `forPacker` false, only its XML (for a run in the body, which documentXml.ts
+ * writes: a long paper's runs are most of what an export makes).
+ */
+function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t", escaped = escapeXml(value), forPacker = true): Prepared {
   const properties = runProperties(style, size);
-  const textPart = { [textElement]: [preserved, value] };
-  const run: Prepared = { "w:r": properties ? [properties, textPart] : [textPart] };
+  const textPart = forPacker ? { [textElement]: [preserved, value] } : null;
+  const run: Prepared = textPart === null ? {} : { "w:r": properties ? [properties, textPart] : [textPart] };
   const propertiesXml = properties?.[writtenXml] ?? "";
   run[writtenXml] = `<w:r>${propertiesXml}<${textElement} xml:space="preserve">${escaped}</${textElement}></w:r>`;
   return run;
@@ -363,9 +373,9 @@ function revisionRun(writing: Writing, value: string, style: RunStyle, change: R
     return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
   }
   const attributes = { _attr: { "w:id": writing.revision, "w:author": change.author, "w:date": change.date } };
-  const run = preparedRun(safe, style, undefined, change.kind === "insertion" ? "w:t" : "w:delText");
   const element = change.kind === "insertion" ? "w:ins" : "w:del";
-  const revision: Prepared = { [element]: [attributes, run] };
+  const run = preparedRun(safe, style, undefined, element === "w:ins" ? "w:t" : "w:delText", escapeXml(safe), writing.forPacker);
+  const revision: Prepared = writing.forPacker ? { [element]: [attributes, run] } : {};
   revision[writtenXml] = `<${element} w:id="${writing.revision}" w:author="${escapeXml(change.author)}" w:date="${escapeXml(change.date)}">${run[writtenXml]}</${element}>`;
   return asChild(revision);
 }
@@ -480,7 +490,7 @@ class InlineRuns {
     const value = this.pending.join("");
     const escaped = this.pendingMarkup ? escapeXml(value) : value;
     // A text left empty by the clean-up takes the packer's own run (plainRun).
-    this.runs.push(value === "" ? plainRun(value, this.pendingStyle) : asChild(preparedRun(value, this.pendingStyle, undefined, "w:t", escaped)));
+    this.runs.push(value === "" ? plainRun(value, this.pendingStyle) : asChild(preparedRun(value, this.pendingStyle, undefined, "w:t", escaped, this.writing.forPacker)));
     this.pending = [];
     this.pendingMarkup = false;
   }
@@ -988,7 +998,7 @@ export async function composerToDocx(doc: ComposerDoc, options: DocxExportOption
  * the whole file by documentXml.ts, as the packer would write it).
  */
 export function composerFiles(doc: ComposerDoc, options: DocxExportOptions): { full: Document; packed: Document } {
-  const file = composerFile(doc, options);
+  const file = composerFile(doc, options, false);
   // The body refers to its notes by number only: the notes are the packed file's.
   return {
     full: new Document({ ...file, footnotes: undefined }),
@@ -1006,10 +1016,10 @@ export async function packComposer({ full, packed }: { full: Document; packed: D
 
 /** The file before it is packed, whole: what the packer alone would write the same file from. */
 export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): Document {
-  return new Document(composerFile(doc, options));
+  return new Document(composerFile(doc, options, true));
 }
 
-function composerFile(doc: ComposerDoc, options: DocxExportOptions): IPropertiesOptions & { sections: ISectionOptions[] } {
+function composerFile(doc: ComposerDoc, options: DocxExportOptions, forPacker: boolean): IPropertiesOptions & { sections: ISectionOptions[] } {
   const format = readCourtFormat(options.format);
   const top = children(doc);
   const lastTable = lastTableBlockIndex(doc);
@@ -1031,6 +1041,7 @@ function composerFile(doc: ComposerDoc, options: DocxExportOptions): IProperties
     paragraphProperties: new Map(),
     now: revisionDate((options.now ?? new Date()).toISOString(), ""),
     first: false,
+    forPacker,
   };
   // Footnotes are numbered by their position, so two notes that share an id
   // (or have none) stay two notes.
