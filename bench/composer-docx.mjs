@@ -1,7 +1,9 @@
 // The Word export of a firm-drive paper made on this computer, on the shared
 // 100-page court paper (bench/lib/composerFixture.mjs), against the DOCX
 // packer writing the same text as plain paragraphs. Figures, medians over
-// runs, each export after a warm-up, ours and the reference taken in turns:
+// runs, each export after a warm-up, ours and the reference taken in turns
+// (seven of each a run: one export takes a tenth of a second, and one alone
+// on a loaded machine swings the ratio by half):
 // - composer_docx_export: composerToDocx on the fixture to the file's bytes
 //   (ours), against the packer given each top-level block's plain text as one
 //   paragraph (reference; goal: at most 2x). buildMs, writeMs and packMs
@@ -20,6 +22,7 @@ import { median, printFigure } from "./lib/figure.mjs";
 import { webModuleLoader } from "./lib/webModules.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
+const turns = Math.max(1, runs) * 7;
 const round = (ms) => Math.round(ms * 10) / 10;
 const time = async (work) => {
   const start = performance.now();
@@ -73,7 +76,7 @@ try {
   const write = [];
   const pack = [];
   let bytes = 0;
-  for (let run = 0; run < runs; run++) {
+  for (let turn = 0; turn < turns; turn++) {
     const theirs = await time(plain);
     reference.push(theirs.ms);
     const mine = await time(() => composerToDocx(paper, options));
@@ -102,6 +105,7 @@ try {
     packRatio: round(median(pack) / median(reference)),
     sameAsPacker,
     runs,
+    turns,
   });
   // The first load has no goal of its own: reported apart, never in the ratio.
   console.log(JSON.stringify({ name: "composer_docx_first_export", chunkLoadMs: round(load.ms), firstExportMs: round(first.ms) }));
