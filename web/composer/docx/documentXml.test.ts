@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { DocNode, Mark } from "../document";
 import { composerToDocx } from "./composerToDocx";
-import { Paragraph, type ParagraphChild } from "docx";
-import { PreparedParagraph, escapeXml, withXml, xmlOf } from "./documentXml";
+import { Document, Packer, Paragraph, type ParagraphChild } from "docx";
+import { strFromU8, unzipSync } from "fflate";
+import { PreparedParagraph, documentXml, escapeXml, withXml, xmlOf } from "./documentXml";
 import { doc, exportChecked, exportTime, paragraph, readDocx, text, textOf } from "./testing";
 
 const at = "2026-03-02T10:15:00Z";
@@ -191,13 +192,17 @@ describe("the main part written by the writer", () => {
     expect(textOf(document)).toBe(written);
   });
 
-  it("prepares a body paragraph for the packer as the packer prepares its own Paragraph of the same children", () => {
+  it("prepares and writes a body paragraph as the packer does its own Paragraph of the same children", async () => {
     const context = { stack: [] } as unknown as Parameters<Paragraph["prepForXml"]>[0];
     const properties = withXml({ "w:pPr": [{ "w:jc": { _attr: { "w:val": "both" } } }] });
     const run = withXml({ "w:r": [{ "w:t": [{ _attr: { "xml:space": "preserve" } }, "Text."] }] });
     for (const children of [[], [run], [properties, run, run]] as unknown as ParagraphChild[][]) {
-      const prepared = PreparedParagraph.of(children);
-      expect(prepared?.prepForXml(context)).toEqual(new Paragraph({ children }).prepForXml(context));
+      const prepared = PreparedParagraph.of(children)!;
+      expect(prepared.prepForXml(context)).toEqual(new Paragraph({ children }).prepForXml(context));
+      const body = (paragraph: unknown) => new Document({ sections: [{ children: [paragraph as Paragraph] }] });
+      const ours = strFromU8(documentXml(body(prepared), new Document({ sections: [{ children: [] }] })));
+      const byPacker = unzipSync(new Uint8Array(await Packer.toArrayBuffer(body(new Paragraph({ children })))))["word/document.xml"];
+      expect(ours).toBe(strFromU8(byPacker));
     }
     // A child without its XML (a component of the packer's) leaves the paragraph to the packer.
     expect(PreparedParagraph.of([new Paragraph({}) as unknown as ParagraphChild])).toBeNull();
