@@ -1,13 +1,18 @@
 // The Word export of a firm-drive paper made on this computer, on the shared
 // 100-page court paper (bench/lib/composerFixture.mjs), against the DOCX
 // packer writing the same text as plain paragraphs. Figures, medians over
-// runs, each export after a warm-up, ours and the reference taken in turns:
+// runs, each export after a warm-up, ours and the reference taken in turns
+// (seven of each a run: one export takes a tenth of a second, and one alone
+// on a loaded machine swings the ratio by half):
 // - composer_docx_export: composerToDocx on the fixture to the file's bytes
 //   (ours), against the packer given each top-level block's plain text as one
-//   paragraph (reference; goal: at most 2x). buildMs and packMs split ours
-//   into laying the file out (the writer) and packing it (the DOCX package's
-//   own work); packRatio is the packing alone against the reference, the part
-//   of the ratio the writer cannot lower.
+//   paragraph (reference; goal: at most 2x). buildMs, writeMs and packMs
+//   split ours into laying the file out as the packer's components (the
+//   writer), writing the main part (word/document.xml) from them, and the
+//   packer making the other parts and zipping the file with ours; packRatio
+//   is the packing alone against the reference, the part of the ratio the
+//   writer cannot lower. sameAsPacker: every part of our file (the packing
+//   time aside) is the packer's own when it packs the whole file by itself.
 // - composer_docx_first_export, apart: chunkLoadMs, loading the writer and the
 //   packer the first time, and firstExportMs, the first export after it.
 // The writer is loaded through Vite's module loader from web/, as the built
@@ -17,6 +22,7 @@ import { median, printFigure } from "./lib/figure.mjs";
 import { webModuleLoader } from "./lib/webModules.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
+const turns = Math.max(1, runs) * 7;
 const round = (ms) => Math.round(ms * 10) / 10;
 const time = async (work) => {
   const start = performance.now();
@@ -44,10 +50,17 @@ try {
   };
 
   const load = await time(() => server.ssrLoadModule("/composer/docx/composerToDocx.ts"));
-  const { composerToDocx, composerDocument } = load.result;
+  const { composerToDocx, composerDocument, composerFiles } = load.result;
   const first = await time(() => composerToDocx(paper, options));
 
   const docx = await server.ssrLoadModule("docx");
+  const { documentXml } = await server.ssrLoadModule("/composer/docx/documentXml.ts");
+  const { strFromU8, unzipSync } = await server.ssrLoadModule("fflate");
+  const partsOf = (bytes) =>
+    Object.entries(unzipSync(bytes)).map(([name, part]) => [name, strFromU8(part).replace(/(<dcterms:(?:created|modified)[^>]*>)[^<]*/g, "$1")]);
+  const sameAsPacker =
+    JSON.stringify(partsOf(await composerToDocx(paper, options))) ===
+    JSON.stringify(partsOf(new Uint8Array(await docx.Packer.toArrayBuffer(composerDocument(paper, options)))));
   const { nodeText } = await server.ssrLoadModule("/composer/document.ts");
   const texts = paper.content.map((block) => nodeText(block));
   const plain = async () => {
@@ -60,17 +73,20 @@ try {
   const ours = [];
   const reference = [];
   const build = [];
+  const write = [];
   const pack = [];
   let bytes = 0;
-  for (let run = 0; run < runs; run++) {
+  for (let turn = 0; turn < turns; turn++) {
     const theirs = await time(plain);
     reference.push(theirs.ms);
     const mine = await time(() => composerToDocx(paper, options));
     ours.push(mine.ms);
     bytes = mine.result.length;
-    const laid = await time(() => composerDocument(paper, options));
+    const laid = await time(() => composerFiles(paper, options));
     build.push(laid.ms);
-    pack.push((await time(() => docx.Packer.toArrayBuffer(laid.result))).ms);
+    const main = await time(() => documentXml(laid.result.full, laid.result.packed));
+    write.push(main.ms);
+    pack.push((await time(() => docx.Packer.toArrayBuffer(laid.result.packed, undefined, [{ path: "word/document.xml", data: main.result }]))).ms);
   }
   printFigure({
     name: "composer_docx_export",
@@ -82,11 +98,14 @@ try {
     jsonBytes: JSON.stringify(paper).length,
     docxBytes: bytes,
     buildMs: round(median(build)),
+    writeMs: round(median(write)),
     packMs: round(median(pack)),
     // The packer alone on our document against the whole reference: what is
     // left for the writer to gain.
     packRatio: round(median(pack) / median(reference)),
+    sameAsPacker,
     runs,
+    turns,
   });
   // The first load has no goal of its own: reported apart, never in the ratio.
   console.log(JSON.stringify({ name: "composer_docx_first_export", chunkLoadMs: round(load.ms), firstExportMs: round(first.ms) }));

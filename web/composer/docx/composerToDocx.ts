@@ -36,6 +36,7 @@ import {
   XmlAttributeComponent,
   XmlComponent,
   type IParagraphOptions,
+  type IPropertiesOptions,
   type ISectionOptions,
   type ParagraphChild,
 } from "docx";
@@ -80,6 +81,7 @@ import {
   type LineSpacing,
   type PageSetup,
 } from "./layout";
+import { PreparedParagraph, documentXml, escapeXml, withXml, writtenXml, type Prepared } from "./documentXml";
 
 export interface DocxExportOptions {
   /** The document's court format record; missing fields take their plain defaults. */
@@ -119,6 +121,12 @@ interface Writing {
   /** Revision dates as written, by the mark's own date. */
   dates: Map<string, string>;
   first: boolean;
+  /**
+   * Whether the body's text runs also carry the form the packer writes, for
+   * the packer to write the whole file by itself (composerDocument); the
+   * export writes the body from the runs' XML alone.
+   */
+  forPacker: boolean;
 }
 
 // ---------------------------------------------------------------------------
@@ -131,6 +139,10 @@ const mayNeedCleaning = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uF
 function safeText(value: string): string {
   return mayNeedCleaning.test(value) ? xmlText(value) : value;
 }
+
+// The same, and the characters the part's XML writes as entities: text with
+// none of either (nearly all) is checked once for both.
+const mayNeedCare = /[&"'<>\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
 
 function attrs(node: DocNode): Json {
   return typeof node.attrs === "object" && node.attrs !== null ? node.attrs : {};
@@ -268,8 +280,9 @@ type RevisionOptions = ReturnType<typeof runOptions> & { id: number; author: str
 // stand: a long paper has thousands of runs, and building each as the
 // packer's components and having it take them apart again cost as much as
 // packing the file. Every such form is taken once from the packer's own
-// components, so the file is written exactly as they would write it.
-type Prepared = Record<string, unknown>;
+// components, so the file is written exactly as they would write it. Each
+// also carries its XML, written as it is made (documentXml.ts): the shared
+// properties once, a run as its properties' XML and its text.
 
 const packerContext = () => ({ stack: [] }) as unknown as Parameters<TextRun["prepForXml"]>[0];
 
@@ -299,6 +312,7 @@ function runProperties(style: RunStyle, size?: number): Prepared | null {
   if (made === undefined) {
     const run = new TextRun(runOptions("x", style, undefined, size)).prepForXml(packerContext());
     made = elementNamed(childrenOf(run, "w:r"), "w:rPr");
+    if (made !== null) withXml(made);
     runPropertiesMade.set(key, made);
   }
   if (size === undefined) bodyRunProperties.set(style, made);
@@ -313,10 +327,18 @@ function asChild(prepared: Prepared): ParagraphChild {
   return prepared as unknown as ParagraphChild;
 }
 
-function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t"): Prepared {
+/**
+ * A run of `value`, whose XML text is `escaped` when that is known; with
+ * `forPacker` false, only its XML (for a run in the body, which documentXml.ts
+ * writes: a long paper's runs are most of what an export makes).
+ */
+function preparedRun(value: string, style: RunStyle, size?: number, textElement = "w:t", escaped = escapeXml(value), forPacker = true): Prepared {
   const properties = runProperties(style, size);
-  const textPart = { [textElement]: [preserved, value] };
-  return { "w:r": properties ? [properties, textPart] : [textPart] };
+  const textPart = forPacker ? { [textElement]: [preserved, value] } : null;
+  const run: Prepared = textPart === null ? {} : { "w:r": properties ? [properties, textPart] : [textPart] };
+  const propertiesXml = properties?.[writtenXml] ?? "";
+  run[writtenXml] = `<w:r>${propertiesXml}<${textElement} xml:space="preserve">${escaped}</${textElement}></w:r>`;
+  return run;
 }
 
 /** A run of text; an empty text takes the packer's own run, as it writes that differently. */
@@ -330,13 +352,16 @@ let footnoteReferenceProperties: Prepared | null | undefined;
 function footnoteReference(number: number): Prepared {
   footnoteReferenceProperties ??= elementNamed(childrenOf(new FootnoteReferenceRun(1).prepForXml(packerContext()), "w:r"), "w:rPr");
   const reference = { "w:footnoteReference": { _attr: { "w:id": number } } };
-  return { "w:r": footnoteReferenceProperties ? [footnoteReferenceProperties, reference] : [reference] };
+  return withXml({ "w:r": footnoteReferenceProperties ? [footnoteReferenceProperties, reference] : [reference] });
 }
 
 /** A paragraph number or list marker and the tab after it, or the tab alone. */
 function markerRun(marker: string | null): ParagraphChild {
   const tab = { "w:tab": {} };
-  return asChild({ "w:r": marker === null || marker === "" ? [tab] : [{ "w:t": [preserved, marker] }, tab] });
+  if (marker === null || marker === "") return asChild(withXml({ "w:r": [tab] }));
+  const run: Prepared = { "w:r": [{ "w:t": [preserved, marker] }, tab] };
+  run[writtenXml] = `<w:r><w:t xml:space="preserve">${escapeXml(marker)}</w:t><w:tab/></w:r>`;
+  return asChild(run);
 }
 
 /** An inserted or deleted revision run, numbered in the paper's order. */
@@ -348,8 +373,11 @@ function revisionRun(writing: Writing, value: string, style: RunStyle, change: R
     return change.kind === "insertion" ? new InsertedTextRun(options) : new DeletedTextRun(options);
   }
   const attributes = { _attr: { "w:id": writing.revision, "w:author": change.author, "w:date": change.date } };
-  const run = preparedRun(safe, style, undefined, change.kind === "insertion" ? "w:t" : "w:delText");
-  return asChild({ [change.kind === "insertion" ? "w:ins" : "w:del"]: [attributes, run] });
+  const element = change.kind === "insertion" ? "w:ins" : "w:del";
+  const run = preparedRun(safe, style, undefined, element === "w:ins" ? "w:t" : "w:delText", escapeXml(safe), writing.forPacker);
+  const revision: Prepared = writing.forPacker ? { [element]: [attributes, run] } : {};
+  revision[writtenXml] = `<${element} w:id="${writing.revision}" w:author="${escapeXml(change.author)}" w:date="${escapeXml(change.date)}">${run[writtenXml]}</${element}>`;
+  return asChild(revision);
 }
 
 /**
@@ -363,9 +391,11 @@ function sharedParagraph(writing: Writing, key: string, options: Omit<IParagraph
   let properties = writing.paragraphProperties.get(key);
   if (properties === undefined) {
     properties = elementNamed(childrenOf(new Paragraph({ ...options, children: [] }).prepForXml(packerContext()), "w:p"), "w:pPr");
+    if (properties !== null) withXml(properties);
     writing.paragraphProperties.set(key, properties);
   }
-  return new Paragraph({ children: properties ? [asChild(properties), ...children] : children });
+  if (properties) children.unshift(asChild(properties));
+  return (PreparedParagraph.of(children) as unknown as Paragraph | null) ?? new Paragraph({ children });
 }
 
 class RevisionAttributes extends XmlAttributeComponent<{ id: number; author: string; date: string }> {
@@ -422,6 +452,8 @@ class InlineRuns {
   readonly runs: ParagraphChild[] = [];
   private pending: string[] = [];
   private pendingStyle: RunStyle = plainStyle;
+  /** Whether a pending text has a character XML writes as an entity. */
+  private pendingMarkup = false;
 
   constructor(private readonly writing: Writing) {}
 
@@ -433,7 +465,12 @@ class InlineRuns {
       this.push(new ExternalHyperlink({ link: href, children: [new TextRun(runOptions(safeText(value), style))] }));
     } else {
       if (this.pending.length > 0 && !sameStyle(this.pendingStyle, style)) this.flush();
-      this.pending.push(safeText(value));
+      if (mayNeedCare.test(value)) {
+        this.pending.push(safeText(value));
+        this.pendingMarkup = true;
+      } else {
+        this.pending.push(value);
+      }
       this.pendingStyle = style;
     }
   }
@@ -450,8 +487,12 @@ class InlineRuns {
 
   private flush(): void {
     if (this.pending.length === 0) return;
-    this.runs.push(plainRun(this.pending.join(""), this.pendingStyle));
+    const value = this.pending.join("");
+    const escaped = this.pendingMarkup ? escapeXml(value) : value;
+    // A text left empty by the clean-up takes the packer's own run (plainRun).
+    this.runs.push(value === "" ? plainRun(value, this.pendingStyle) : asChild(preparedRun(value, this.pendingStyle, undefined, "w:t", escaped, this.writing.forPacker)));
     this.pending = [];
+    this.pendingMarkup = false;
   }
 }
 
@@ -473,7 +514,7 @@ function inlineRuns(writing: Writing, nodes: readonly DocNode[], mode: InlineMod
         break;
       }
       case "hardBreak":
-        runs.push(asChild({ "w:r": [{ "w:br": {} }] }));
+        runs.push(asChild(withXml({ "w:r": [{ "w:br": {} }] })));
         break;
       case "footnote": {
         const number = writing.footnoteNumbers.get(node);
@@ -948,11 +989,37 @@ function section(writing: Writing, blocks: Block[], numbering: "roman" | "arabic
 
 /** The paper as a Word file, laid out in its court format. */
 export async function composerToDocx(doc: ComposerDoc, options: DocxExportOptions): Promise<Uint8Array> {
-  return new Uint8Array(await Packer.toArrayBuffer(composerDocument(doc, options)));
+  return packComposer(composerFiles(doc, options));
 }
 
-/** The file before it is packed. */
+/**
+ * The paper's file, twice: whole, and with its sections but no body, which the
+ * packer makes every part of the package from but the main one (written from
+ * the whole file by documentXml.ts, as the packer would write it).
+ */
+export function composerFiles(doc: ComposerDoc, options: DocxExportOptions): { full: Document; packed: Document } {
+  const file = composerFile(doc, options, false);
+  // The body refers to its notes by number only: the notes are the packed file's.
+  return {
+    full: new Document({ ...file, footnotes: undefined }),
+    packed: new Document({ ...file, sections: file.sections.map((each) => ({ ...each, children: [] })) }),
+  };
+}
+
+/** The bytes of the Word file of composerFiles: its main part ours, every other part the packer's. */
+export async function packComposer({ full, packed }: { full: Document; packed: Document }): Promise<Uint8Array> {
+  // The packer zips a part given in bytes as it zips its own (its typing
+  // names text only): the part is encoded piece by piece, never joined.
+  const main = { path: "word/document.xml", data: documentXml(full, packed) as unknown as string };
+  return new Uint8Array(await Packer.toArrayBuffer(packed, undefined, [main]));
+}
+
+/** The file before it is packed, whole: what the packer alone would write the same file from. */
 export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): Document {
+  return new Document(composerFile(doc, options, true));
+}
+
+function composerFile(doc: ComposerDoc, options: DocxExportOptions, forPacker: boolean): IPropertiesOptions & { sections: ISectionOptions[] } {
   const format = readCourtFormat(options.format);
   const top = children(doc);
   const lastTable = lastTableBlockIndex(doc);
@@ -974,6 +1041,7 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
     paragraphProperties: new Map(),
     now: revisionDate((options.now ?? new Date()).toISOString(), ""),
     first: false,
+    forPacker,
   };
   // Footnotes are numbered by their position, so two notes that share an id
   // (or have none) stay two notes.
@@ -992,12 +1060,12 @@ export function composerDocument(doc: ComposerDoc, options: DocxExportOptions): 
       ? [section(writing, written.slice(0, lastTable + 1).flat(), "roman", false), section(writing, written.slice(lastTable + 1).flat(), "arabic", true)]
       : [section(writing, written.flat(), "arabic", false)];
 
-  return new Document({
+  return {
     creator: revisionAuthor,
     title: safeText(options.title),
     styles: { default: { document: { run: { font: safeText(format.font.family), size: halfPoints(format.font.sizePt) } } } },
     footnotes: writing.footnotes,
     features: lastTable >= 0 ? { updateFields: true } : undefined,
     sections,
-  });
+  };
 }

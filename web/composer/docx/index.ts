@@ -5,11 +5,13 @@
 // function of the document JSON, the court format, the case data, the title
 // and the exhibit labels, and prints every citation, caption and signature
 // value through web/composer/cite. layout.ts holds its units, page set-up,
-// spacing and the safe forms a file needs to open. Nothing here writes to
+// spacing and the safe forms a file needs to open; documentXml.ts writes the
+// file's main part as the packer would, which packs the rest. Nothing here writes to
 // disk: the editor window saves the bytes with saveBytesFile once the user
 // has chosen where.
-// Tests: *.test.ts beside the modules (unzipped with fflate); office.test.ts
-// reads the files back with LibreOffice when it is installed.
+// Tests: *.test.ts beside the modules (unzipped with fflate), every file
+// checked part by part against the packer writing it alone (testing.ts);
+// office.test.ts reads the files back with LibreOffice when it is installed.
 
 import type { ComposerDoc } from "../document";
 import type { DocxExportOptions } from "./composerToDocx";

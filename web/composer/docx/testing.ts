@@ -1,9 +1,11 @@
 // Test helpers: build small papers, export them and read the parts of the
 // Word file back as XML text.
 
+import { Packer } from "docx";
 import { strFromU8, unzipSync } from "fflate";
+import { expect } from "vitest";
 import type { ComposerDoc, DocNode, Mark } from "../document";
-import { composerToDocx, type DocxExportOptions } from "./composerToDocx";
+import { composerDocument, composerToDocx, type DocxExportOptions } from "./composerToDocx";
 
 export const exportTime = new Date("2026-03-02T15:04:05Z");
 
@@ -48,8 +50,40 @@ export function readDocx(bytes: Uint8Array): DocxParts {
   };
 }
 
+// What may differ between two packings of the same file: the time it was
+// packed, and the ids the packer draws at random for the links'
+// relationships (each named the same in the part that uses it).
+function comparable(parts: Record<string, Uint8Array>): Record<string, string> {
+  const texts = Object.fromEntries(Object.entries(parts).map(([name, bytes]) => [name, strFromU8(bytes)]));
+  const linkIds = [...(texts["word/_rels/document.xml.rels"] ?? "").matchAll(/Id="([^"]+)"[^>]*TargetMode="External"/g)].map((match) => match[1]);
+  return Object.fromEntries(
+    Object.entries(texts).map(([name, xml]) => [
+      name,
+      linkIds
+        .reduce((written, id, index) => written.replaceAll(`"${id}"`, `"link${index}"`), xml)
+        .replace(/(<dcterms:(?:created|modified)[^>]*>)[^<]*/g, "$1[packed]"),
+    ]),
+  );
+}
+
+/**
+ * The bytes of the Word file of `paper`, checked against the packer writing
+ * the same file by itself: every part, in the same order, the same byte for
+ * byte (the packing time and random link ids aside).
+ */
+export async function exportChecked(paper: ComposerDoc, options: DocxExportOptions): Promise<Uint8Array> {
+  const bytes = await composerToDocx(paper, options);
+  const byPacker = new Uint8Array(await Packer.toArrayBuffer(composerDocument(paper, options)));
+  const ours = unzipSync(bytes);
+  const theirs = unzipSync(byPacker);
+  expect(Object.keys(ours)).toEqual(Object.keys(theirs));
+  const [oursText, theirsText] = [comparable(ours), comparable(theirs)];
+  for (const name of Object.keys(theirs)) expect(oursText[name], name).toBe(theirsText[name]);
+  return bytes;
+}
+
 export async function exportDocx(paper: ComposerDoc, options: Partial<DocxExportOptions> = {}): Promise<DocxParts> {
-  return readDocx(await composerToDocx(paper, { format: {}, caseData: {}, title: "Motion to Compel", now: exportTime, ...options }));
+  return readDocx(await exportChecked(paper, { format: {}, caseData: {}, title: "Motion to Compel", now: exportTime, ...options }));
 }
 
 /** The document's body paragraphs (table cells' included), each as its XML. */
