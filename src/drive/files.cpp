@@ -301,6 +301,33 @@ IoResult<FileDescriptor> open_case_file(CasePath const& place)
     return file;
 }
 
+IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit)
+{
+    struct stat info {};
+    size_t expected = ::fstat(descriptor, &info) == 0 && info.st_size > 0
+                          ? std::min(static_cast<size_t>(info.st_size), limit)
+                          : 0;
+    // One byte of room past the file's size: the read that finds the end (or
+    // a file that grew) needs no growing.
+    auto buffer = SharedAnswerBuffer::make(expected + 1);
+    if (!buffer)
+        return unexpected(buffer.error());
+    while (buffer->size() < limit) {
+        if (auto error = buffer->reserve_more(1))
+            return unexpected(error);
+        auto room = buffer->room();
+        ssize_t count = ::read(descriptor, room.data(), std::min(room.size(), limit - buffer->size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return unexpected(last_system_error());
+        if (count == 0)
+            break;
+        buffer->grow_by(static_cast<size_t>(count));
+    }
+    return std::move(buffer).value();
+}
+
 IoResult<std::string> read_all(int descriptor, size_t limit)
 {
     std::string bytes;
