@@ -408,27 +408,24 @@ private:
 // nlohmann alone, as that reader would read it in its place.
 class InPlaceWriter {
 public:
-    explicit InPlaceWriter(std::string& text)
-        : m_text(text)
-        , m_base(text.data())
+    explicit InPlaceWriter(std::span<char> text)
+        : m_base(text.data())
         , m_size(text.size())
     {
     }
 
-    // The text rewritten in place, or false when it is not one JSON value
+    // The text rewritten in place, or nothing when it is not one JSON value
     // (or nests deeper than max_json_depth), the text then left in pieces.
-    bool run()
+    std::optional<CanonicalInPlace> run() &&
     {
         if (!value(0))
-            return false;
+            return std::nullopt;
         skip_space();
         if (m_read != m_size)
-            return false;
+            return std::nullopt;
         if (m_spilled)
-            m_text = std::move(m_spill);
-        else
-            m_text.resize(m_out);
-        return true;
+            return CanonicalInPlace {0, std::move(m_spill)};
+        return CanonicalInPlace {m_out, std::nullopt};
     }
 
 private:
@@ -939,7 +936,6 @@ private:
         return true;
     }
 
-    std::string& m_text;
     char* m_base;
     size_t m_size;
     size_t m_read = 0;   // the next byte to read
@@ -952,17 +948,9 @@ private:
     std::string m_scratch;
 };
 
-}
-
-std::optional<std::string> canonical_json_text(std::string text)
+// A text that begins with a byte-order mark, as nlohmann reads it.
+std::optional<std::string> canonical_json_with_mark(std::string text)
 {
-    // A byte-order mark is nlohmann's to read; every other text is read once
-    // and rewritten where it stands.
-    if (text.empty() || static_cast<unsigned char>(text.front()) != 0xEF) {
-        if (!InPlaceWriter(text).run())
-            return std::nullopt;
-        return text;
-    }
     if (!json_nesting_within(text))
         return std::nullopt;
     CanonicalCheck check(text);
@@ -972,6 +960,35 @@ std::optional<std::string> canonical_json_text(std::string text)
     if (!nlohmann::json::sax_parse(text, &writer))
         return std::nullopt;
     std::move(writer.result).flatten_into(text);
+    return text;
+}
+
+bool begins_with_mark(std::span<char const> text) { return !text.empty() && static_cast<unsigned char>(text.front()) == 0xEF; }
+
+}
+
+std::optional<CanonicalInPlace> canonical_json_in_place(std::span<char> text)
+{
+    // A byte-order mark is nlohmann's to read; every other text is read once
+    // and rewritten where it stands.
+    if (!begins_with_mark(text))
+        return InPlaceWriter(text).run();
+    auto apart = canonical_json_with_mark(std::string(text.data(), text.size()));
+    if (!apart)
+        return std::nullopt;
+    return CanonicalInPlace {0, std::move(apart)};
+}
+
+std::optional<std::string> canonical_json_text(std::string text)
+{
+    if (begins_with_mark(text))
+        return canonical_json_with_mark(std::move(text));
+    auto ordered = canonical_json_in_place(text);
+    if (!ordered)
+        return std::nullopt;
+    if (ordered->apart)
+        return std::move(ordered->apart);
+    text.resize(ordered->size);
     return text;
 }
 
