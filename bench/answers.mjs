@@ -20,12 +20,13 @@
 //   beside it each side's own peak growth and what the page's value still
 //   holds 3 s later.
 import { statSync, readdirSync, readFileSync, readlinkSync, writeFileSync, mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { programPids, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startWalk } from "../tests/e2e/service.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
-import { curlMs, programAuthorization } from "./lib/area.mjs";
+import { programAuthorization } from "./lib/area.mjs";
 import { children } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 7);
@@ -77,11 +78,15 @@ const timed = (call, { text = false } = {}) => `const done = arguments[arguments
 
 // Resident memory of the program (its own process) and of its other
 // processes (web, network), each with the shared memory of answers it holds
-// open (counted once), in bytes.
+// open (counted once), in bytes. An answer a process has mapped (the program
+// while it receives a reply into it) is in its resident memory already.
 function programMemory() {
   const seen = new Set();
   const count = (pid) => {
     let bytes = Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
+    for (const line of readFileSync(`/proc/${pid}/maps`, "utf8").split("\n")) {
+      if (line.includes("memfd:qj-answer")) seen.add(Number(line.split(/\s+/)[4]));
+    }
     for (const fd of readdirSync(`/proc/${pid}/fd`)) {
       const path = `/proc/${pid}/fd/${fd}`;
       if (!readlinkSync(path).includes("memfd:qj-answer")) continue;
@@ -102,6 +107,12 @@ function programMemory() {
     }
   }
   return memory;
+}
+
+// curl's own time for one transfer, from its start to the last byte.
+function curlTransferMs(url, authorization) {
+  const seconds = execFileSync("curl", ["-sf", "-o", "/dev/null", "-w", "%{time_total}", "-H", `Authorization: ${authorization}`, url], { encoding: "utf8" });
+  return Number(seconds) * 1000;
 }
 
 const walk = await startWalk("bench-answers");
@@ -145,13 +156,14 @@ try {
       timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`),
       [count],
     );
-    // The stand-in's own time to send the reply, read by curl with the program's token.
+    // The stand-in's own time to send the reply, as curl reading it with the
+    // program's token counts it (curl's start-up left out).
     const authorization = await programAuthorization(service, replyPath);
-    const curl = median(Array.from({ length: runs }, () => curlMs([service.url + replyPath], authorization)));
+    const curl = median(Array.from({ length: runs }, () => curlTransferMs(service.url + replyPath, authorization)));
     await clearFaults();
     for (const [command, result] of [["drive_read", read], ["api_request", request]]) {
       if (result.error) throw new Error(`${command} ${size} MiB: ${result.error}`);
-      const detail = { bytes: result.bytes, runs, ...(command === "api_request" ? { curlMs: Math.round(curl) } : {}) };
+      const detail = { bytes: result.bytes, runs, ...(command === "api_request" ? { curlMs: Math.round(curl * 10) / 10 } : {}) };
       figures.push({ name: `answers.${command}_${size}MiB`, unit: "ms", ours: median(result.ours), reference: median(result.parsed), goal: size >= 16 ? 3 : 2.5, ...detail });
       figures.push({ name: `answers.${command}_${size}MiB_floor`, unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, ...detail });
     }
