@@ -51,8 +51,10 @@ const countFor = (bytes) => Math.round(bytes / (Buffer.byteLength(JSON.stringify
 
 // Times `call` (an async function of the page answering the parsed value)
 // and both references over the same answer, in turns. The answer is the
-// records of arguments[0], or for a text answer the text arguments[1].
-const timed = (call, { text = false } = {}) => `const done = arguments[arguments.length - 1];
+// records of arguments[0], or for a text answer the text arguments[1]. The
+// page's clock counts whole milliseconds, so each sample of a short answer
+// is the mean of `repeat` calls in a row.
+const timed = (call, { text = false, repeat = 1 } = {}) => `const done = arguments[arguments.length - 1];
   (async () => {
     const json = ${text ? "arguments[1]" : `JSON.stringify((${makeValue})(arguments[0]))`};
     const source = ${text ? "JSON.stringify(json)" : "json"};
@@ -63,15 +65,17 @@ const timed = (call, { text = false } = {}) => `const done = arguments[arguments
     const ours = [], parsed = [], floor = [];
     for (let i = 0; i < ${runs}; i++) {
       let start = performance.now();
-      await call();
-      ours.push(performance.now() - start);
+      for (let k = 0; k < ${repeat}; k++) await call();
+      ours.push((performance.now() - start) / ${repeat});
       start = performance.now();
-      JSON.parse(source);
-      parsed.push(performance.now() - start);
+      for (let k = 0; k < ${repeat}; k++) JSON.parse(source);
+      parsed.push((performance.now() - start) / ${repeat});
       start = performance.now();
-      const decoded = new TextDecoder().decode(bytes);
-      ${text ? "" : "JSON.parse(decoded);"}
-      floor.push(performance.now() - start);
+      for (let k = 0; k < ${repeat}; k++) {
+        const decoded = new TextDecoder().decode(bytes);
+        ${text ? "" : "JSON.parse(decoded);"}
+      }
+      floor.push((performance.now() - start) / ${repeat});
     }
     done({ ours, parsed, floor, bytes: bytes.length });
   })().catch((error) => done({ error: String(error) }));`;
@@ -149,11 +153,11 @@ try {
     writeFileSync(join(root, `answer-${size}.json`), JSON.stringify(value));
     await fault(value);
     const read = await driver.executeAsync(
-      timed(`async () => JSON.parse(await window.__QJ__.invoke("drive_read", { root: ${JSON.stringify(root)}, relativePath: "answer-${size}.json" }))`),
+      timed(`async () => JSON.parse(await window.__QJ__.invoke("drive_read", { root: ${JSON.stringify(root)}, relativePath: "answer-${size}.json" }))`, { repeat: size < 4 ? 4 : 1 }),
       [count],
     );
     const request = await driver.executeAsync(
-      timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`),
+      timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`, { repeat: size < 4 ? 4 : 1 }),
       [count],
     );
     // The stand-in's own time to send the reply, as curl reading it with the
@@ -188,7 +192,7 @@ try {
   let end = 400_000;
   while ((Buffer.from(text)[end] & 0xc0) === 0x80) end--;
   const extracted = await driver.executeAsync(
-    timed(`() => window.__QJ__.invoke("drive_text", { root: ${JSON.stringify(root)}, relativePath: "notes.txt" })`, { text: true }),
+    timed(`() => window.__QJ__.invoke("drive_text", { root: ${JSON.stringify(root)}, relativePath: "notes.txt" })`, { text: true, repeat: 20 }),
     [0, Buffer.from(text).subarray(0, end).toString("utf8")],
   );
   if (extracted.error) throw new Error(`drive_text: ${extracted.error}`);
