@@ -537,6 +537,17 @@ private:
         return {(member.key_aside ? m_keys.data() : output()) + member.key, member.key_size};
     }
 
+    // Byte order of two keys, as std::string_view orders them; compared
+    // inline, where the library's call costs more than the few bytes of a key.
+    static bool key_less(std::string_view a, std::string_view b)
+    {
+        size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+
     bool object(size_t depth)
     {
         ++m_read;
@@ -564,7 +575,7 @@ private:
                 return false;
             ++m_read;
             write(':');
-            if (m_members.size() > first && rising && !(key_of(m_members.back()) < key_of(member)))
+            if (m_members.size() > first && rising && !key_less(key_of(m_members.back()), key_of(member)))
                 rising = false;
             m_members.push_back(member);
             if (!value(depth))
@@ -598,7 +609,7 @@ private:
         m_order.resize(count);
         for (size_t i = 0; i < count; ++i)
             m_order[i] = i;
-        auto before = [&](size_t a, size_t b) { return key_of(members[a]) < key_of(members[b]); };
+        auto before = [&](size_t a, size_t b) { return key_less(key_of(members[a]), key_of(members[b])); };
         if (count <= 32) {
             // A record's few members: sorted where they stand, twins kept in their order.
             for (size_t i = 1; i < count; ++i)
@@ -609,7 +620,8 @@ private:
         }
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i)
-            if (i + 1 == count || key_of(members[m_order[i]]) != key_of(members[m_order[i + 1]]))
+            // Sorted: a key differs from the next exactly when it comes before it.
+            if (i + 1 == count || key_less(key_of(members[m_order[i]]), key_of(members[m_order[i + 1]])))
                 m_order[kept++] = m_order[i];
         m_order.resize(kept);
         size_t in_place = 0;
