@@ -20,12 +20,13 @@
 //   beside it each side's own peak growth and what the page's value still
 //   holds 3 s later.
 import { statSync, readdirSync, readFileSync, readlinkSync, writeFileSync, mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { programPids, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startWalk } from "../tests/e2e/service.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
-import { curlMs, programAuthorization } from "./lib/area.mjs";
+import { programAuthorization } from "./lib/area.mjs";
 import { children } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 7);
@@ -50,8 +51,10 @@ const countFor = (bytes) => Math.round(bytes / (Buffer.byteLength(JSON.stringify
 
 // Times `call` (an async function of the page answering the parsed value)
 // and both references over the same answer, in turns. The answer is the
-// records of arguments[0], or for a text answer the text arguments[1].
-const timed = (call, { text = false } = {}) => `const done = arguments[arguments.length - 1];
+// records of arguments[0], or for a text answer the text arguments[1]. The
+// page's clock counts whole milliseconds, so each sample of a short answer
+// is the mean of `repeat` calls in a row.
+const timed = (call, { text = false, repeat = 1 } = {}) => `const done = arguments[arguments.length - 1];
   (async () => {
     const json = ${text ? "arguments[1]" : `JSON.stringify((${makeValue})(arguments[0]))`};
     const source = ${text ? "JSON.stringify(json)" : "json"};
@@ -62,26 +65,32 @@ const timed = (call, { text = false } = {}) => `const done = arguments[arguments
     const ours = [], parsed = [], floor = [];
     for (let i = 0; i < ${runs}; i++) {
       let start = performance.now();
-      await call();
-      ours.push(performance.now() - start);
+      for (let k = 0; k < ${repeat}; k++) await call();
+      ours.push((performance.now() - start) / ${repeat});
       start = performance.now();
-      JSON.parse(source);
-      parsed.push(performance.now() - start);
+      for (let k = 0; k < ${repeat}; k++) JSON.parse(source);
+      parsed.push((performance.now() - start) / ${repeat});
       start = performance.now();
-      const decoded = new TextDecoder().decode(bytes);
-      ${text ? "" : "JSON.parse(decoded);"}
-      floor.push(performance.now() - start);
+      for (let k = 0; k < ${repeat}; k++) {
+        const decoded = new TextDecoder().decode(bytes);
+        ${text ? "" : "JSON.parse(decoded);"}
+      }
+      floor.push((performance.now() - start) / ${repeat});
     }
     done({ ours, parsed, floor, bytes: bytes.length });
   })().catch((error) => done({ error: String(error) }));`;
 
 // Resident memory of the program (its own process) and of its other
 // processes (web, network), each with the shared memory of answers it holds
-// open (counted once), in bytes.
+// open (counted once), in bytes. An answer a process has mapped (the program
+// while it receives a reply into it) is in its resident memory already.
 function programMemory() {
   const seen = new Set();
   const count = (pid) => {
     let bytes = Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
+    for (const line of readFileSync(`/proc/${pid}/maps`, "utf8").split("\n")) {
+      if (line.includes("memfd:qj-answer")) seen.add(Number(line.split(/\s+/)[4]));
+    }
     for (const fd of readdirSync(`/proc/${pid}/fd`)) {
       const path = `/proc/${pid}/fd/${fd}`;
       if (!readlinkSync(path).includes("memfd:qj-answer")) continue;
@@ -102,6 +111,12 @@ function programMemory() {
     }
   }
   return memory;
+}
+
+// curl's own time for one transfer, from its start to the last byte.
+function curlTransferMs(url, authorization) {
+  const seconds = execFileSync("curl", ["-sf", "-o", "/dev/null", "-w", "%{time_total}", "-H", `Authorization: ${authorization}`, url], { encoding: "utf8" });
+  return Number(seconds) * 1000;
 }
 
 const walk = await startWalk("bench-answers");
@@ -138,20 +153,21 @@ try {
     writeFileSync(join(root, `answer-${size}.json`), JSON.stringify(value));
     await fault(value);
     const read = await driver.executeAsync(
-      timed(`async () => JSON.parse(await window.__QJ__.invoke("drive_read", { root: ${JSON.stringify(root)}, relativePath: "answer-${size}.json" }))`),
+      timed(`async () => JSON.parse(await window.__QJ__.invoke("drive_read", { root: ${JSON.stringify(root)}, relativePath: "answer-${size}.json" }))`, { repeat: size < 4 ? 4 : 1 }),
       [count],
     );
     const request = await driver.executeAsync(
-      timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`),
+      timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`, { repeat: size < 4 ? 4 : 1 }),
       [count],
     );
-    // The stand-in's own time to send the reply, read by curl with the program's token.
+    // The stand-in's own time to send the reply, as curl reading it with the
+    // program's token counts it (curl's start-up left out).
     const authorization = await programAuthorization(service, replyPath);
-    const curl = median(Array.from({ length: runs }, () => curlMs([service.url + replyPath], authorization)));
+    const curl = median(Array.from({ length: runs }, () => curlTransferMs(service.url + replyPath, authorization)));
     await clearFaults();
     for (const [command, result] of [["drive_read", read], ["api_request", request]]) {
       if (result.error) throw new Error(`${command} ${size} MiB: ${result.error}`);
-      const detail = { bytes: result.bytes, runs, ...(command === "api_request" ? { curlMs: Math.round(curl) } : {}) };
+      const detail = { bytes: result.bytes, runs, ...(command === "api_request" ? { curlMs: Math.round(curl * 10) / 10 } : {}) };
       figures.push({ name: `answers.${command}_${size}MiB`, unit: "ms", ours: median(result.ours), reference: median(result.parsed), goal: size >= 16 ? 3 : 2.5, ...detail });
       figures.push({ name: `answers.${command}_${size}MiB_floor`, unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, ...detail });
     }
@@ -176,7 +192,7 @@ try {
   let end = 400_000;
   while ((Buffer.from(text)[end] & 0xc0) === 0x80) end--;
   const extracted = await driver.executeAsync(
-    timed(`() => window.__QJ__.invoke("drive_text", { root: ${JSON.stringify(root)}, relativePath: "notes.txt" })`, { text: true }),
+    timed(`() => window.__QJ__.invoke("drive_text", { root: ${JSON.stringify(root)}, relativePath: "notes.txt" })`, { text: true, repeat: 20 }),
     [0, Buffer.from(text).subarray(0, end).toString("utf8")],
   );
   if (extracted.error) throw new Error(`drive_text: ${extracted.error}`);

@@ -203,34 +203,51 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto work = guarded([place = std::move(place).value()]() -> Result<std::optional<std::string>> {
+    auto work = guarded([place = std::move(place).value()]() -> Result<Reply> {
         auto file = open_case_file(place);
         if (!file) {
             if (is_not_found(file.error()))
-                return std::optional<std::string>();
+                return Reply::null();
             return unexpected(read_failure(file.error(), "file"));
         }
         // A file too large for the page is refused before it is read; one byte
         // past the limit also catches one that grows while it is read.
         struct stat info {};
-        if (::fstat(file->get(), &info) == 0 && static_cast<uint64_t>(info.st_size) > largest_answer_bytes)
+        bool known = ::fstat(file->get(), &info) == 0;
+        if (known && static_cast<uint64_t>(info.st_size) > largest_answer_bytes)
             return unexpected(file_too_large_to_open_error());
-        auto bytes = read_all(file->get(), largest_answer_bytes + 1);
+        // Replacing bad bytes would hand the page a changed draft to save back.
+        auto invalid = [] { return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category()))); };
+        if (known && static_cast<uint64_t>(info.st_size) <= shared_answer_threshold) {
+            auto bytes = read_all(file->get(), largest_answer_bytes + 1);
+            if (!bytes)
+                return unexpected(io_app_error("file", bytes.error()));
+            if (bytes->size() > largest_answer_bytes)
+                return unexpected(file_too_large_to_open_error());
+            if (!is_valid_utf8(*bytes))
+                return invalid();
+            return Reply::text(std::move(bytes).value());
+        }
+        // A large file goes straight into the shared memory the page takes it from.
+        auto bytes = read_all_shared(file->get(), largest_answer_bytes + 1);
+        if (!bytes && is_out_of_room(bytes.error()))
+            return unexpected(file_too_large_to_open_error());
         if (!bytes)
             return unexpected(io_app_error("file", bytes.error()));
         if (bytes->size() > largest_answer_bytes)
             return unexpected(file_too_large_to_open_error());
-        // Replacing bad bytes would hand the page a changed draft to save back.
-        if (!is_valid_utf8(*bytes))
-            return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category())));
-        return std::optional<std::string>(std::move(bytes).value());
+        auto text = bytes->bytes();
+        if (!is_valid_utf8(std::string_view(text.data(), text.size())))
+            return invalid();
+        auto shared = std::move(bytes).value().seal();
+        if (!shared)
+            return Reply::rejection_json(undeliverable_answer_json("drive_read", is_out_of_room(shared.error())));
+        return Reply::shared_answer(std::move(shared).value(), true);
     });
-    auto content = co_await application.runtime().blocking(std::move(work));
-    if (!content)
-        co_return rejection(content.error());
-    if (!*content)
-        co_return Reply::null();
-    co_return Reply::text(std::move(**content));
+    auto reply = co_await application.runtime().blocking(std::move(work));
+    if (!reply)
+        co_return rejection(reply.error());
+    co_return std::move(reply).value();
 }
 
 asio::awaitable<Reply> drive_write(Application& application, CommandCall call)

@@ -301,6 +301,47 @@ IoResult<FileDescriptor> open_case_file(CasePath const& place)
     return file;
 }
 
+namespace {
+
+// One read, again when interrupted: how many bytes it read, 0 at the end.
+IoResult<size_t> read_once(int descriptor, char* into, size_t count)
+{
+    for (;;) {
+        ssize_t got = ::read(descriptor, into, count);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR)
+            return unexpected(last_system_error());
+    }
+}
+
+}
+
+IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit)
+{
+    struct stat info {};
+    size_t expected = ::fstat(descriptor, &info) == 0 && info.st_size > 0
+                          ? std::min(static_cast<size_t>(info.st_size), limit)
+                          : 0;
+    // One byte of room past the file's size: the read that finds the end (or
+    // a file that grew) needs no growing.
+    auto buffer = SharedAnswerBuffer::make(expected + 1);
+    if (!buffer)
+        return unexpected(buffer.error());
+    while (buffer->size() < limit) {
+        if (auto error = buffer->reserve_more(1))
+            return unexpected(error);
+        auto room = buffer->room();
+        auto count = read_once(descriptor, room.data(), std::min(room.size(), limit - buffer->size()));
+        if (!count)
+            return unexpected(count.error());
+        if (*count == 0)
+            break;
+        buffer->grow_by(*count);
+    }
+    return std::move(buffer).value();
+}
+
 IoResult<std::string> read_all(int descriptor, size_t limit)
 {
     std::string bytes;
@@ -315,29 +356,22 @@ IoResult<std::string> read_all(int descriptor, size_t limit)
         // never holds twice its size nor is copied to grow.
         if (offset > 0 && offset == bytes.capacity()) {
             char probe[4096];
-            ssize_t count = ::read(descriptor, probe, std::min(sizeof probe, limit - offset));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return unexpected(last_system_error());
-            if (count == 0)
+            auto count = read_once(descriptor, probe, std::min(sizeof probe, limit - offset));
+            if (!count)
+                return unexpected(count.error());
+            if (*count == 0)
                 break;
-            bytes.append(probe, static_cast<size_t>(count));
+            bytes.append(probe, *count);
             continue;
         }
         size_t room = bytes.capacity() > offset ? bytes.capacity() - offset : block;
         size_t wanted = std::min({block, room, limit - offset});
         bytes.resize(offset + wanted);
-        ssize_t count = ::read(descriptor, bytes.data() + offset, wanted);
-        if (count < 0) {
-            if (errno == EINTR) {
-                bytes.resize(offset);
-                continue;
-            }
-            return unexpected(last_system_error());
-        }
-        bytes.resize(offset + static_cast<size_t>(count));
-        if (count == 0)
+        auto count = read_once(descriptor, bytes.data() + offset, wanted);
+        if (!count)
+            return unexpected(count.error());
+        bytes.resize(offset + *count);
+        if (*count == 0)
             break;
     }
     return bytes;

@@ -9,6 +9,7 @@
 #include "drive/chosen.hpp"
 #include "framework/expected.hpp"
 #include "framework/file_descriptor.hpp"
+#include "framework/shared_answer.hpp"
 
 #include <sys/types.h>
 
@@ -77,6 +78,9 @@ enum class CreateFolders { No, Yes };
 
 // Reads from the current offset to the end, or until `limit` bytes.
 [[nodiscard]] IoResult<std::string> read_all(int descriptor, size_t limit = std::string::npos);
+// The same, read straight into shared memory for the page (a large answer
+// then has no copy of its own in the program).
+[[nodiscard]] IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit);
 
 // The sibling name a two-step write goes through: the extension (after the
 // last "." that is not the first character) replaced by "partial", or

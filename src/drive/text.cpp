@@ -44,6 +44,14 @@ Result<std::string> plain_text(int file)
     auto bytes = read_all(file, text_limit + 4);
     if (!bytes)
         return unexpected(io_app_error("file", bytes.error()));
+    // Text that is valid up to past the limit is answered in its own bytes:
+    // whatever the rest holds (a character the read cut short), the cut at
+    // the limit lands before it.
+    size_t valid = valid_utf8_prefix(*bytes);
+    if (valid == bytes->size() || valid > text_limit) {
+        bytes->resize(cut_utf8(*bytes, text_limit).size());
+        return std::move(bytes).value();
+    }
     return limited(to_valid_utf8(*bytes));
 }
 

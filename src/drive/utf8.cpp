@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qj {
 
 namespace {
@@ -53,36 +57,69 @@ size_t character_length(std::string_view bytes, size_t index, size_t& consumed)
 
 }
 
-bool is_valid_utf8(std::string_view bytes)
+// Runs of ASCII are passed sixteen bytes at a time, and the common
+// characters of two and three bytes are checked inline: this is what every
+// file the page reads and every text extracted goes through.
+size_t valid_utf8_prefix(std::string_view bytes)
 {
-    for (size_t index = 0; index < bytes.size();) {
-        // Runs of ASCII, eight bytes at a time.
-        uint64_t word = 0;
-        if (index + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + index, 8), (word & 0x8080808080808080u) == 0)) {
-            index += 8;
+    auto const* text = reinterpret_cast<unsigned char const*>(bytes.data());
+    size_t const size = bytes.size();
+    size_t index = 0;
+    while (index < size) {
+#if defined(__SSE2__)
+        while (index + 16 <= size) {
+            int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(text + index)));
+            if (high != 0) {
+                index += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+                break;
+            }
+            index += 16;
+        }
+#endif
+        while (index < size && text[index] < 0x80)
+            ++index;
+        if (index >= size)
+            break;
+        unsigned lead = text[index];
+        auto follows = [&](size_t offset) { return (text[index + offset] & 0xC0) == 0x80; };
+        if (lead >= 0xC2 && lead <= 0xDF && index + 1 < size && follows(1)) {
+            index += 2;
             continue;
+        }
+        if (lead >= 0xE0 && lead <= 0xEF && index + 2 < size) {
+            unsigned second = text[index + 1];
+            unsigned lower = lead == 0xE0 ? 0xA0 : 0x80, upper = lead == 0xED ? 0x9F : 0xBF;
+            if (second >= lower && second <= upper && follows(2)) {
+                index += 3;
+                continue;
+            }
+            return index;
         }
         size_t consumed = 0;
         if (character_length(bytes, index, consumed) == 0)
-            return false;
+            return index;
         index += consumed;
     }
-    return true;
+    return size;
 }
+
+bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
 
 std::string to_valid_utf8(std::string_view bytes)
 {
     std::string text;
     text.reserve(bytes.size());
-    for (size_t index = 0; index < bytes.size();) {
+    for (;;) {
+        // Whole runs of valid text at once: most text has no bad byte at all.
+        size_t valid = valid_utf8_prefix(bytes);
+        text.append(bytes.substr(0, valid));
+        if (valid == bytes.size())
+            return text;
         size_t consumed = 0;
-        if (character_length(bytes, index, consumed) == 0)
-            text += replacement;
-        else
-            text.append(bytes.substr(index, consumed));
-        index += consumed;
+        character_length(bytes, valid, consumed);
+        text += replacement;
+        bytes.remove_prefix(valid + consumed);
     }
-    return text;
 }
 
 std::string_view cut_utf8(std::string_view text, size_t limit)

@@ -7,6 +7,8 @@
 namespace qj {
 
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+// How many bytes at the front of `bytes` are whole, well-formed characters.
+[[nodiscard]] size_t valid_utf8_prefix(std::string_view bytes);
 
 // The bytes as UTF-8 text, each invalid sequence (its longest start that could
 // still have become a character) replaced by U+FFFD.

@@ -8,7 +8,9 @@ Reply Reply::rejection_text(std::string const& text) { return {false, dump_json(
 
 void Reply::send_to(Responder& responder) &&
 {
-    if (ok && is_text)
+    if (ok && shared)
+        responder.resolve_shared(std::move(*shared), is_text);
+    else if (ok && is_text)
         responder.resolve_text(std::move(json_text));
     else if (ok)
         responder.resolve_json(std::move(json_text));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,14 @@ struct Reply {
     std::string json_text = "null";
     // The result is the text held in json_text as it is, not JSON.
     bool is_text = false;
+    // A result already in shared memory, in place of json_text.
+    std::shared_ptr<SharedAnswer> shared;
 
     static Reply value(nlohmann::json const& result);
+    static Reply shared_answer(SharedAnswer answer, bool is_text)
+    {
+        return {true, {}, is_text, std::make_shared<SharedAnswer>(std::move(answer))};
+    }
     static Reply text(std::string result) { return {true, std::move(result), true}; }
     static Reply null() { return {}; }
     static Reply rejection_text(std::string const& text);   // a plain JSON string

@@ -126,6 +126,22 @@ struct Transfer {
         return success() ? request.body_limit : std::min(request.body_limit, default_body_limit);
     }
 
+    size_t received() const
+    {
+        return response.body.size() + (response.shared_body ? response.shared_body->size() : 0);
+    }
+    void drop_body()
+    {
+        std::string().swap(response.body);
+        response.shared_body.reset();
+    }
+    // Where the next `count` bytes of the body go: once a success body is
+    // known (or has grown) to be longer than the request's threshold, it
+    // moves to shared memory, what it had so far included. A null pointer
+    // when they stay in Response::body; nothing when shared memory cannot be
+    // had (the body then fails).
+    std::optional<SharedAnswerBuffer*> shared_body_for(size_t count);
+
     Failure failure(FailureKind kind) const
     {
         return Failure {kind, kind == FailureKind::Builder ? std::string() : request.url};
@@ -149,6 +165,24 @@ uint64_t declared_length(Transfer const& transfer)
         length = length > (UINT64_MAX - digit) / 10 ? UINT64_MAX : length * 10 + digit;
     }
     return length;
+}
+
+std::optional<SharedAnswerBuffer*> Transfer::shared_body_for(size_t count)
+{
+    if (response.shared_body)
+        return response.shared_body.get();
+    if (!request.share_success_body_above || !success())
+        return nullptr;
+    uint64_t threshold = *request.share_success_body_above;
+    uint64_t declared = declared_length(*this);
+    if (declared <= threshold && response.body.size() + count <= threshold)
+        return nullptr;
+    auto made = SharedAnswerBuffer::make(declared > threshold ? declared : 4 * threshold);
+    if (!made || made->append(response.body))
+        return std::nullopt;
+    std::string().swap(response.body);
+    response.shared_body = std::make_shared<SharedAnswerBuffer>(std::move(made).value());
+    return response.shared_body.get();
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user)
@@ -203,9 +237,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
             transfer.stopped_by_caller = true;
             return CURL_WRITEFUNC_ERROR;
         }
-    } else if (transfer.response.body.size() + chunk.size() > transfer.body_limit()) {
-        std::string().swap(transfer.response.body);
+    } else if (transfer.received() + chunk.size() > transfer.body_limit()) {
+        transfer.drop_body();
         return CURL_WRITEFUNC_ERROR;   // answered with body_failure
+    } else if (auto shared = transfer.shared_body_for(chunk.size()); !shared || (*shared && (*shared)->append(chunk))) {
+        transfer.drop_body();
+        return CURL_WRITEFUNC_ERROR;   // no room for it: answered with body_failure
+    } else if (*shared) {
+        // In shared memory.
     } else {
         // Room for the whole declared body at once: growing by doubling would
         // hold up to twice a large reply's size.
@@ -536,6 +575,8 @@ private:
         if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_BAD_FUNCTION_ARGUMENT)
             return unexpected(transfer.failure(FailureKind::Builder));
         if (transfer.head_done) {
+            // Whatever came of a body that broke off is never handed on.
+            transfer.response.shared_body.reset();
             transfer.response.body_failure = transfer.failure(FailureKind::Body);
             return std::move(transfer.response);
         }

@@ -20,6 +20,7 @@
 // longer work elsewhere (UiThread::post, the runtime).
 
 #include "framework/expected.hpp"
+#include "framework/shared_answer.hpp"
 
 #include <asio/awaitable.hpp>
 
@@ -110,6 +111,11 @@ struct Request {
     // Response::body_failure (FailureKind::Body) and an empty body: no further
     // byte is read. Chunks handed to a callback do not count.
     uint64_t body_limit = default_body_limit;
+    // When set, the body of a success reply (2xx) longer than this, declared
+    // or as it grows, is received straight into shared memory
+    // (Response::shared_body) for the page instead of Response::body, within
+    // the same limit. A reply that breaks off keeps none of it.
+    std::optional<uint64_t> share_success_body_above;
     // Bytes of the request body sent so far and in all (0 when unknown);
     // called whenever the count moves.
     std::function<void(uint64_t sent, uint64_t total)> on_upload_progress;
@@ -141,6 +147,9 @@ struct Response {
     uint16_t status = 0;
     std::vector<Header> headers;   // as received; names keep their case
     std::string body;              // empty when Request::on_body_chunk took the body
+    // A success reply's body received into shared memory
+    // (Request::share_success_body_above); `body` is then empty.
+    std::shared_ptr<SharedAnswerBuffer> shared_body;
     // The status and headers arrived, but the body did not come whole.
     std::optional<Failure> body_failure;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/shared_answer.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -18,6 +20,10 @@ public:
     // A result that is a text: the bridge hands a large one to the page as
     // it is, without writing it as a JSON string for the page to parse back.
     virtual void resolve_text(std::string text);
+    // A result already in shared memory (framework/shared_answer.hpp): JSON,
+    // or with `is_text` a text. The bridge hands a large one to the page as
+    // it is; every other responder reads it back.
+    virtual void resolve_shared(SharedAnswer answer, bool is_text);
 
     void resolve(nlohmann::json const& value);
     void reject_text(std::string const& text);

@@ -408,27 +408,24 @@ private:
 // nlohmann alone, as that reader would read it in its place.
 class InPlaceWriter {
 public:
-    explicit InPlaceWriter(std::string& text)
-        : m_text(text)
-        , m_base(text.data())
+    explicit InPlaceWriter(std::span<char> text)
+        : m_base(text.data())
         , m_size(text.size())
     {
     }
 
-    // The text rewritten in place, or false when it is not one JSON value
+    // The text rewritten in place, or nothing when it is not one JSON value
     // (or nests deeper than max_json_depth), the text then left in pieces.
-    bool run()
+    std::optional<CanonicalInPlace> run() &&
     {
         if (!value(0))
-            return false;
+            return std::nullopt;
         skip_space();
         if (m_read != m_size)
-            return false;
+            return std::nullopt;
         if (m_spilled)
-            m_text = std::move(m_spill);
-        else
-            m_text.resize(m_out);
-        return true;
+            return CanonicalInPlace {0, std::move(m_spill)};
+        return CanonicalInPlace {m_out, std::nullopt};
     }
 
 private:
@@ -540,6 +537,17 @@ private:
         return {(member.key_aside ? m_keys.data() : output()) + member.key, member.key_size};
     }
 
+    // Byte order of two keys, as std::string_view orders them; compared
+    // inline, where the library's call costs more than the few bytes of a key.
+    static bool key_less(std::string_view a, std::string_view b)
+    {
+        size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+
     bool object(size_t depth)
     {
         ++m_read;
@@ -567,7 +575,7 @@ private:
                 return false;
             ++m_read;
             write(':');
-            if (m_members.size() > first && rising && !(key_of(m_members.back()) < key_of(member)))
+            if (m_members.size() > first && rising && !key_less(key_of(m_members.back()), key_of(member)))
                 rising = false;
             m_members.push_back(member);
             if (!value(depth))
@@ -601,7 +609,7 @@ private:
         m_order.resize(count);
         for (size_t i = 0; i < count; ++i)
             m_order[i] = i;
-        auto before = [&](size_t a, size_t b) { return key_of(members[a]) < key_of(members[b]); };
+        auto before = [&](size_t a, size_t b) { return key_less(key_of(members[a]), key_of(members[b])); };
         if (count <= 32) {
             // A record's few members: sorted where they stand, twins kept in their order.
             for (size_t i = 1; i < count; ++i)
@@ -612,7 +620,8 @@ private:
         }
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i)
-            if (i + 1 == count || key_of(members[m_order[i]]) != key_of(members[m_order[i + 1]]))
+            // Sorted: a key differs from the next exactly when it comes before it.
+            if (i + 1 == count || key_less(key_of(members[m_order[i]]), key_of(members[m_order[i + 1]])))
                 m_order[kept++] = m_order[i];
         m_order.resize(kept);
         size_t in_place = 0;
@@ -939,7 +948,6 @@ private:
         return true;
     }
 
-    std::string& m_text;
     char* m_base;
     size_t m_size;
     size_t m_read = 0;   // the next byte to read
@@ -952,17 +960,9 @@ private:
     std::string m_scratch;
 };
 
-}
-
-std::optional<std::string> canonical_json_text(std::string text)
+// A text that begins with a byte-order mark, as nlohmann reads it.
+std::optional<std::string> canonical_json_with_mark(std::string text)
 {
-    // A byte-order mark is nlohmann's to read; every other text is read once
-    // and rewritten where it stands.
-    if (text.empty() || static_cast<unsigned char>(text.front()) != 0xEF) {
-        if (!InPlaceWriter(text).run())
-            return std::nullopt;
-        return text;
-    }
     if (!json_nesting_within(text))
         return std::nullopt;
     CanonicalCheck check(text);
@@ -972,6 +972,35 @@ std::optional<std::string> canonical_json_text(std::string text)
     if (!nlohmann::json::sax_parse(text, &writer))
         return std::nullopt;
     std::move(writer.result).flatten_into(text);
+    return text;
+}
+
+bool begins_with_mark(std::span<char const> text) { return !text.empty() && static_cast<unsigned char>(text.front()) == 0xEF; }
+
+}
+
+std::optional<CanonicalInPlace> canonical_json_in_place(std::span<char> text)
+{
+    // A byte-order mark is nlohmann's to read; every other text is read once
+    // and rewritten where it stands.
+    if (!begins_with_mark(text))
+        return InPlaceWriter(text).run();
+    auto apart = canonical_json_with_mark(std::string(text.data(), text.size()));
+    if (!apart)
+        return std::nullopt;
+    return CanonicalInPlace {0, std::move(apart)};
+}
+
+std::optional<std::string> canonical_json_text(std::string text)
+{
+    if (begins_with_mark(text))
+        return canonical_json_with_mark(std::move(text));
+    auto ordered = canonical_json_in_place(text);
+    if (!ordered)
+        return std::nullopt;
+    if (ordered->apart)
+        return std::move(ordered->apart);
+    text.resize(ordered->size);
     return text;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,16 @@ namespace qj {
 // copy of a large reply is made. Nothing when `text` is not one JSON value or
 // nests deeper than max_json_depth.
 std::optional<std::string> canonical_json_text(std::string text);
+
+// The same, written in the bytes of `text` themselves (the shared memory a
+// large reply was received in): the length of the rewritten text at their
+// front, or, for the rare text whose rewriting is longer than it came (a
+// number written out longer) or that begins with a byte-order mark, the
+// whole rewritten text apart.
+struct CanonicalInPlace {
+    size_t size = 0;
+    std::optional<std::string> apart;
+};
+std::optional<CanonicalInPlace> canonical_json_in_place(std::span<char> text);
 
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qj {
 
@@ -30,5 +31,12 @@ AppError file_too_large_to_open_error();
 // folder answer "file", those of the web service "network"; every other
 // command and operation answers a plain text, as its own failures do.
 std::string undeliverable_answer_json(std::string_view command, bool too_large);
+// That error as a value, for a command of the case folder ("drive_...") or
+// of the web service ("api_...").
+AppError undeliverable_answer_error(std::string_view command, bool too_large);
+
+// Whether shared memory for an answer failed for want of room (the answer
+// then counts as too large), not for another reason.
+bool is_out_of_room(std::error_code const& error);
 
 }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace qj {
 
@@ -14,6 +17,29 @@ namespace {
 constexpr int answer_seals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 std::error_code last_error() { return { errno, std::system_category() }; }
+
+// The whole size at once, so a machine short of memory fails here and not
+// half-way through the copy.
+std::error_code allocate(int file, off_t size)
+{
+    if (size > 0 && ::posix_fallocate(file, 0, size) != 0 && ::ftruncate(file, size) != 0)
+        return last_error();
+    return {};
+}
+
+// Seals the memfd against every change and hands it on read-only: the seals
+// keep the content as it is, and the descriptor itself grants no writing
+// either.
+Expected<SharedAnswer, std::error_code> sealed_read_only(FileDescriptor writable)
+{
+    if (::fcntl(writable.get(), F_ADD_SEALS, answer_seals) != 0)
+        return unexpected(last_error());
+    auto path = "/proc/self/fd/" + std::to_string(writable.get());
+    SharedAnswer read_only(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!read_only)
+        return unexpected(last_error());
+    return read_only;
+}
 
 }
 
@@ -25,27 +51,108 @@ Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view 
     off_t size = 0;
     for (auto piece : pieces)
         size += static_cast<off_t>(piece.size());
-    // The whole size at once, so a machine short of memory fails here and
-    // not half-way through the copy.
-    if (size > 0 && ::posix_fallocate(writable.get(), 0, size) != 0 && ::ftruncate(writable.get(), size) != 0)
-        return unexpected(last_error());
+    if (auto error = allocate(writable.get(), size))
+        return unexpected(error);
     for (auto piece : pieces)
         if (auto error = write_all(writable.get(), piece))
             return unexpected(error);
-    if (::fcntl(writable.get(), F_ADD_SEALS, answer_seals) != 0)
-        return unexpected(last_error());
-    // Handed on read-only: the seals keep the content as it is, and the
-    // descriptor itself grants no writing either.
-    auto path = "/proc/self/fd/" + std::to_string(writable.get());
-    SharedAnswer read_only(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!read_only)
-        return unexpected(last_error());
-    return read_only;
+    return sealed_read_only(std::move(writable));
 }
 
 Expected<SharedAnswer, std::error_code> share_answer(std::string_view bytes)
 {
     return share_answer(std::span<std::string_view const>(&bytes, 1));
+}
+
+Expected<SharedAnswerBuffer, std::error_code> SharedAnswerBuffer::make(size_t capacity)
+{
+    SharedAnswerBuffer buffer;
+    buffer.m_file = FileDescriptor(::memfd_create("qj-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!buffer.m_file)
+        return unexpected(last_error());
+    if (auto error = buffer.grow_to(capacity > 0 ? capacity : 64 * 1024))
+        return unexpected(error);
+    return buffer;
+}
+
+SharedAnswerBuffer::SharedAnswerBuffer(SharedAnswerBuffer&& other) noexcept
+    : m_file(std::move(other.m_file))
+    , m_map(std::exchange(other.m_map, nullptr))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_size(std::exchange(other.m_size, 0))
+{
+}
+
+SharedAnswerBuffer& SharedAnswerBuffer::operator=(SharedAnswerBuffer&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_file = std::move(other.m_file);
+        m_map = std::exchange(other.m_map, nullptr);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+SharedAnswerBuffer::~SharedAnswerBuffer() { release(); }
+
+void SharedAnswerBuffer::release()
+{
+    if (m_map)
+        ::munmap(m_map, m_capacity);
+    m_map = nullptr;
+    m_capacity = 0;
+    m_size = 0;
+    m_file = FileDescriptor();
+}
+
+std::error_code SharedAnswerBuffer::grow_to(size_t capacity)
+{
+    if (auto error = allocate(m_file.get(), static_cast<off_t>(capacity)))
+        return error;
+    // Mapped with its pages in place: filling it then takes no fault per page.
+    void* map = m_map ? ::mremap(m_map, m_capacity, capacity, MREMAP_MAYMOVE)
+                      : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_file.get(), 0);
+    if (map == MAP_FAILED)
+        return last_error();
+    m_map = static_cast<char*>(map);
+    m_capacity = capacity;
+    return {};
+}
+
+std::error_code SharedAnswerBuffer::reserve_more(size_t count)
+{
+    if (!m_file)
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    if (count <= m_capacity - m_size)
+        return {};
+    if (count > SIZE_MAX / 2 - m_size)
+        return std::make_error_code(std::errc::not_enough_memory);
+    // Doubling, so an answer of unknown length is remapped a few times only.
+    return grow_to(std::max(m_size + count, m_capacity * 2));
+}
+
+std::error_code SharedAnswerBuffer::append(std::string_view bytes)
+{
+    if (auto error = reserve_more(bytes.size()))
+        return error;
+    std::memcpy(m_map + m_size, bytes.data(), bytes.size());
+    m_size += bytes.size();
+    return {};
+}
+
+Expected<SharedAnswer, std::error_code> SharedAnswerBuffer::seal() &&
+{
+    if (!m_file)
+        return unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+    ::munmap(m_map, m_capacity);
+    m_map = nullptr;
+    m_capacity = 0;
+    auto writable = std::move(m_file);
+    if (::ftruncate(writable.get(), static_cast<off_t>(std::exchange(m_size, 0))) != 0)
+        return unexpected(last_error());
+    return sealed_read_only(std::move(writable));
 }
 
 std::optional<size_t> sealed_answer_size(int descriptor)

@@ -32,6 +32,45 @@ using SharedAnswer = FileDescriptor;
 [[nodiscard]] Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view const> pieces);
 [[nodiscard]] Expected<SharedAnswer, std::error_code> share_answer(std::string_view bytes);
 
+// An answer written straight into the memfd it is handed on in, so a large
+// one is never held in a buffer of its own and then copied: mapped for
+// writing while it is filled (and rewritten where it stands), then sealed.
+// Whatever fails leaves nothing behind.
+class SharedAnswerBuffer {
+public:
+    // Room for `capacity` bytes to begin with; it grows as it is filled.
+    [[nodiscard]] static Expected<SharedAnswerBuffer, std::error_code> make(size_t capacity);
+
+    SharedAnswerBuffer() = default;
+    SharedAnswerBuffer(SharedAnswerBuffer&& other) noexcept;
+    SharedAnswerBuffer& operator=(SharedAnswerBuffer&& other) noexcept;
+    ~SharedAnswerBuffer();
+
+    [[nodiscard]] std::error_code append(std::string_view bytes);
+    // Room for `count` more bytes at the end (to be filled in place, then
+    // counted with `grow_by`).
+    [[nodiscard]] std::error_code reserve_more(size_t count);
+    std::span<char> room() { return {m_map + m_size, m_capacity - m_size}; }
+    void grow_by(size_t count) { m_size += count; }
+    // Keeps the first `size` bytes (after the text was rewritten shorter).
+    void shrink_to(size_t size) { m_size = size < m_size ? size : m_size; }
+
+    std::span<char> bytes() { return {m_map, m_size}; }
+    size_t size() const { return m_size; }
+
+    // The answer, read-only, as share_answer makes it.
+    [[nodiscard]] Expected<SharedAnswer, std::error_code> seal() &&;
+
+private:
+    std::error_code grow_to(size_t capacity);
+    void release();
+
+    FileDescriptor m_file;
+    char* m_map = nullptr;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+};
+
 // The size of a memfd sealed against writing, growing and shrinking; nothing
 // for any other descriptor, whose content could change while it is read.
 std::optional<size_t> sealed_answer_size(int descriptor);

@@ -104,6 +104,7 @@ asio::awaitable<Result<http::Response>> send_authed(Application& application, st
     request.timeout = request_limit(application);
     request.body_limit = reading.body_limit;
     request.on_success_chunk = std::move(reading.on_success_chunk);
+    request.share_success_body_above = reading.share_above;
     if (body) {
         request.headers.push_back({"Content-Type", "application/json"});
         request.body = body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

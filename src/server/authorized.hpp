@@ -52,6 +52,9 @@ http::Request authorized_request(std::string method, SessionAccess const& access
 struct ReplyReading {
     uint64_t body_limit = http::default_body_limit;
     std::function<bool(std::string_view chunk)> on_success_chunk;
+    // A success body longer than this goes to shared memory
+    // (http::Request::share_success_body_above).
+    std::optional<uint64_t> share_above;
 };
 
 // What the replies read whole may hold. A page of the API's longest lists and

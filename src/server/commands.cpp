@@ -3,6 +3,7 @@
 #include "framework/app_error.hpp"
 #include "framework/file_descriptor.hpp"
 #include "framework/json_input.hpp"
+#include "framework/large_answers.hpp"
 #include "framework/temp_dir.hpp"
 #include "server/authorized.hpp"
 #include "server/commands_impl.hpp"
@@ -127,8 +128,8 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
     return "bin";
 }
 
-asio::awaitable<Result<std::string>> api_request_text(Application& application, std::string method, std::string path,
-                                                     std::optional<nlohmann::json> body)
+asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method, std::string path,
+                                                     std::optional<nlohmann::json> body, bool share)
 {
     if (auto rule = api_path_rule(path); !rule)
         co_return unexpected(std::move(rule).error());
@@ -137,8 +138,11 @@ asio::awaitable<Result<std::string>> api_request_text(Application& application, 
         co_return unexpected(app_error("bad_method", "Unknown method."));
     if (body && body->is_null())
         body.reset();
+    ReplyReading reading {api_reply_limit, {}};
+    if (share)
+        reading.share_above = shared_answer_threshold;
     auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body),
-                                                 ReplyReading {api_reply_limit, {}});
+                                                 std::move(reading));
     if (!reply)
         co_return unexpected(std::move(reply).error());
     if (!is_success(reply->status))
@@ -148,23 +152,42 @@ asio::awaitable<Result<std::string>> api_request_text(Application& application, 
     if (reply->body_failure)
         co_return unexpected(app_error_owned(0, "bad_response", reply->body_failure->description()));
     auto declared = check_declared_json(reply->header("Content-Type"));
-    // Checked and put in order as it is read; a reply already in order is
-    // answered as it came, never decoded into values and written out again.
-    auto text = canonical_json_text(std::move(reply->body));
-    if (!text)
-        co_return unexpected(app_error("bad_response", "error decoding response body"));
+    auto bad_body = [] { return unexpected(app_error("bad_response", "error decoding response body")); };
+    if (!reply->shared_body) {
+        // Checked and put in order as it is read; a reply already in order is
+        // answered as it came, never decoded into values and written out again.
+        auto text = canonical_json_text(std::move(reply->body));
+        if (!text)
+            co_return bad_body();
+        if (!declared)
+            co_return unexpected(std::move(declared).error());
+        co_return std::move(*text);
+    }
+    // A large reply, the same in the shared memory it came in: the one copy
+    // of it the program holds, handed to the page as it is.
+    auto& received = *reply->shared_body;
+    auto ordered = canonical_json_in_place(received.bytes());
+    if (!ordered)
+        co_return bad_body();
     if (!declared)
         co_return unexpected(std::move(declared).error());
-    co_return std::move(*text);
+    received.shrink_to(ordered->size);
+    if (ordered->apart)
+        if (auto error = received.append(*ordered->apart))
+            co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
+    auto sealed = std::move(received).seal();
+    if (!sealed)
+        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(sealed.error())));
+    co_return std::move(sealed).value();
 }
 
 asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method, std::string path,
                                                     std::optional<nlohmann::json> body)
 {
-    auto text = co_await api_request_text(application, std::move(method), std::move(path), std::move(body));
-    if (!text)
-        co_return unexpected(std::move(text).error());
-    co_return nlohmann::json::parse(*text);
+    auto answer = co_await api_request_answer(application, std::move(method), std::move(path), std::move(body), false);
+    if (!answer)
+        co_return unexpected(std::move(answer).error());
+    co_return nlohmann::json::parse(std::get<std::string>(*answer));
 }
 
 asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server)
@@ -424,10 +447,12 @@ CommandTable server_commands()
         if (!args)
             co_return Reply::rejection_text(args.error());
         auto [method, path, body] = std::move(*args);
-        auto text = co_await api_request_text(application, std::move(method), std::move(path), std::move(body));
-        if (!text)
-            co_return rejection(text.error());
-        co_return Reply {true, std::move(text).value()};
+        auto answer = co_await api_request_answer(application, std::move(method), std::move(path), std::move(body), true);
+        if (!answer)
+            co_return rejection(answer.error());
+        if (auto* shared = std::get_if<SharedAnswer>(&*answer))
+            co_return Reply::shared_answer(std::move(*shared), false);
+        co_return Reply {true, std::get<std::string>(std::move(*answer))};
     };
     table.tasks["api_fetch_file"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
         auto args = decode_arguments(call, Text {"path"});

@@ -5,6 +5,7 @@
 
 #include "framework/application.hpp"
 #include "framework/app_error.hpp"
+#include "framework/shared_answer.hpp"
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace qj {
 
@@ -22,9 +24,13 @@ std::optional<std::string> http_method_token(std::string_view method);
 // The file extension for a reply's Content-Type value.
 std::string_view extension_for_content_type(std::optional<std::string_view> header);
 
-// api_request's answer as the JSON text it is answered to the page.
-[[nodiscard]] asio::awaitable<Result<std::string>> api_request_text(Application& application, std::string method,
-                                                                    std::string path, std::optional<nlohmann::json> body);
+// api_request's answer as the JSON text it is answered to the page: in
+// memory, or with `share` a large reply in the shared memory it was received
+// in, checked and put in order there.
+using ApiAnswer = std::variant<std::string, SharedAnswer>;
+[[nodiscard]] asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method,
+                                                                    std::string path, std::optional<nlohmann::json> body,
+                                                                    bool share);
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method,
                                                                   std::string path, std::optional<nlohmann::json> body);
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server);

@@ -186,6 +186,23 @@ public:
         else
             answer(true, false, dump_json(text));
     }
+    // Handed on as it is; one small enough for the reply goes in the reply.
+    void resolve_shared(SharedAnswer shared, bool is_text) override
+    {
+        auto size = sealed_answer_size(shared.get());
+        if (size && *size <= shared_answer_threshold) {
+            Responder::resolve_shared(std::move(shared), is_text);
+            return;
+        }
+        if (m_answered.exchange(true))
+            return;
+        if (!size)
+            send(error_envelope(false));
+        else if (*size > largest_answer_bytes)
+            send(error_envelope(true));
+        else
+            hand_over(true, is_text, std::move(shared));
+    }
 
 private:
     // `bytes` is JSON, or for a text result the text itself.
@@ -193,31 +210,41 @@ private:
     {
         if (m_answered.exchange(true))
             return;
-        std::string envelope;
-        std::shared_ptr<SharedAnswer> shared;
-        std::string token;
         if (bytes.size() > largest_answer_bytes) {
-            envelope = "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, true) + "}";
+            send(error_envelope(true));
         } else if (bytes.size() > shared_answer_threshold) {
             auto made = share_answer(bytes);
             std::string().swap(bytes);
-            if (!made) {
-                bool out_of_room = made.error() == std::errc::not_enough_memory ||
-                                   made.error() == std::errc::no_space_on_device ||
-                                   made.error() == std::errc::file_too_large;
-                envelope = "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, out_of_room) + "}";
-            } else {
-                shared = std::make_shared<SharedAnswer>(std::move(made).value());
-                uint8_t random[24];
-                system_random().fill(random);
-                token = hex(random);
-                envelope = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"shared\":\"" + token + "\"" +
-                           (is_text ? ",\"text\":true" : "") +
-                           ",\"lost\":" + undeliverable_answer_json(m_command, false) + "}";
-            }
+            if (!made)
+                send(error_envelope(is_out_of_room(made.error())));
+            else
+
+                hand_over(ok, is_text, std::move(made).value());
         } else {
-            envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + bytes + "}";
+            send(std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + bytes + "}");
         }
+    }
+
+    // The command's own error for an answer that cannot reach the page.
+    std::string error_envelope(bool too_large) const
+    {
+        return "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, too_large) + "}";
+    }
+
+    // The answer in shared memory, and a reply naming it under a token of its own.
+    void hand_over(bool ok, bool is_text, SharedAnswer shared)
+    {
+        uint8_t random[24];
+        system_random().fill(random);
+        auto token = hex(random);
+        auto envelope = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"shared\":\"" + token + "\"" +
+                        (is_text ? ",\"text\":true" : "") + ",\"lost\":" + undeliverable_answer_json(m_command, false) +
+                        "}";
+        send(std::move(envelope), std::make_shared<SharedAnswer>(std::move(shared)), std::move(token));
+    }
+
+    void send(std::string envelope, std::shared_ptr<SharedAnswer> shared = {}, std::string token = {})
+    {
         auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&m_view));
         auto* reply = m_reply;
         auto* context = m_context;

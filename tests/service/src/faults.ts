@@ -41,6 +41,19 @@ export interface FaultEntry extends FaultRule {
   applied: number;
 }
 
+// A rule as it is applied: with its reply body's bytes, encoded once when the rule is added, so a
+// large scripted reply (the benchmarks' answers of megabytes) costs each send no more than writing
+// those bytes.
+export interface AppliedFault extends FaultEntry {
+  bodyBytes?: Buffer;
+}
+
+// The bytes a rule's body is sent as: a text as it is, any other value as JSON.
+function bodyBytesOf(rule: FaultRule): Buffer | undefined {
+  if (rule.status === undefined || rule.body === undefined) return undefined;
+  return Buffer.from(typeof rule.body === "string" ? rule.body : JSON.stringify(rule.body));
+}
+
 const count = integer({ min: 0, max: 1_000_000 });
 const millis = integer({ min: 0, max: 600_000 });
 const headerValue = text({ max: 4096, pattern: /^[^\r\n]*$/, message: "Header values must be one line of text." });
@@ -76,18 +89,18 @@ function globToRegExp(pattern: string): RegExp {
 }
 
 export class Faults {
-  private rules: (FaultEntry & { pattern: RegExp })[] = [];
+  private rules: (AppliedFault & { pattern: RegExp })[] = [];
   private counter = 0;
 
   add(rule: FaultRule): string {
     this.counter += 1;
     const id = `fault_${this.counter}`;
-    this.rules.push({ ...rule, id, seen: 0, applied: 0, pattern: globToRegExp(rule.path) });
+    this.rules.push({ ...rule, id, seen: 0, applied: 0, pattern: globToRegExp(rule.path), bodyBytes: bodyBytesOf(rule) });
     return id;
   }
 
   list(): FaultEntry[] {
-    return this.rules.map(({ pattern: _pattern, ...entry }) => entry);
+    return this.rules.map(({ pattern: _pattern, bodyBytes: _bytes, ...entry }) => entry);
   }
 
   remove(id: string): boolean {
@@ -101,7 +114,7 @@ export class Faults {
   }
 
   // The first rule that applies to this request, counted as used; spent rules are dropped.
-  take(method: string, pathname: string): FaultEntry | undefined {
+  take(method: string, pathname: string): AppliedFault | undefined {
     for (const rule of this.rules) {
       if (rule.method !== undefined && rule.method !== method) continue;
       if (!rule.pattern.test(pathname)) continue;

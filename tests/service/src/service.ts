@@ -17,8 +17,8 @@ import { captionRoutes } from "./api/caption.ts";
 import { matterRoutes } from "./api/matters.ts";
 import { uploadRoutes } from "./api/uploads.ts";
 import { demoMatterId, demoUserId } from "./demo.ts";
-import { Faults, type FaultEntry, type FaultRule } from "./faults.ts";
-import { ApiError, codeForStatus, errorReply, fromError, json, type Reply } from "./http.ts";
+import { Faults, type AppliedFault, type FaultEntry, type FaultRule } from "./faults.ts";
+import { ApiError, codeForStatus, errorReply, fromError, type Reply } from "./http.ts";
 import { RequestLog, type LogEntry } from "./log.ts";
 import { compile, jsonBodyLimit, match, type Context, type Session } from "./route.ts";
 import { controlRequest } from "./control.ts";
@@ -133,16 +133,14 @@ function readBody(req: IncomingMessage, limit: number): Promise<BodyRead> {
   });
 }
 
-function faultReply(fault: FaultRule): Reply {
+function faultReply(fault: AppliedFault): Reply {
   const status = fault.status!;
   const headers = { ...(fault.headers ?? {}) };
-  if (fault.body === undefined) {
+  if (fault.body === undefined || fault.bodyBytes === undefined) {
     return errorReply(status, codeForStatus[status] ?? "internal", `Scripted failure (${status}).`, {}, headers);
   }
-  if (typeof fault.body === "string") {
-    return { status, headers: { "content-type": "text/plain; charset=utf-8", ...headers }, body: Buffer.from(fault.body) };
-  }
-  return json(status, fault.body, headers);
+  const type = typeof fault.body === "string" ? "text/plain; charset=utf-8" : "application/json; charset=utf-8";
+  return { status, headers: { "content-type": type, ...headers }, body: fault.bodyBytes };
 }
 
 function segmentsOf(pathname: string): string[] | undefined {

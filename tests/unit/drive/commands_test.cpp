@@ -400,6 +400,15 @@ TEST_F(DriveCommands, ReadAnswersTheExactTextOrNullWhenMissing)
     auto answer = in_case("drive_read", "Composer/d1.json");
     ASSERT_TRUE(answer.ok) << answer.json_text;
     EXPECT_EQ(answer.value(), draft);
+    // A large draft goes to the page through shared memory, read straight into it.
+    std::string large = "[";
+    while (large.size() < 3 * 1024 * 1024)
+        large += "\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E\",";
+    large.back() = ']';
+    write_file(root_path / "Composer" / "large.json", large);
+    auto large_answer = in_case("drive_read", "Composer/large.json");
+    ASSERT_TRUE(large_answer.ok);
+    EXPECT_EQ(large_answer.value(), large);
     EXPECT_EQ(in_case("drive_read", "Composer/d2.json").json_text, "null");
     EXPECT_EQ(in_case("drive_read", "NoFolder/d2.json").json_text, "null");
     EXPECT_EQ(run("drive_read", {{"root", root + "/gone"}, {"relativePath", "d.json"}}).json_text, "null");
@@ -412,6 +421,9 @@ TEST_F(DriveCommands, ReadRefusesInvalidUtf8AndFolders)
     EXPECT_FALSE(invalid.ok);
     EXPECT_EQ(invalid.code(), "file");
     EXPECT_NE(invalid.message().find("(os error 84)"), std::string::npos) << invalid.message();
+    // The same for a large file, whose one bad byte comes last.
+    write_file(root_path / "bad-large.json", std::string(1024 * 1024, ' ') + "\xE2\x82");
+    EXPECT_EQ(in_case("drive_read", "bad-large.json").json_text, invalid.json_text);
     fs::create_directories(root_path / "Composer");
     auto folder = in_case("drive_read", "Composer");
     EXPECT_EQ(folder.code(), "file");

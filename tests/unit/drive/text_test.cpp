@@ -148,6 +148,21 @@ TEST_F(TextExtraction, LongTextsAreCutOnACharacterBoundary)
     EXPECT_EQ(text, std::string(399'999, 'a'));
     write_file(root_path / "exact.txt", std::string(399'997, 'a') + "\xE2\x82\xAC" + "tail");
     EXPECT_EQ(text_of("exact.txt").value().get<std::string>(), std::string(399'997, 'a') + "\xE2\x82\xAC");
+    // A bad byte inside the limit is replaced, one past it is cut away, and so
+    // is a character the read itself cut short.
+    struct Case {
+        std::string content;
+        std::string text;
+    } const cases[] = {
+        {std::string(399'999, 'a') + "\xFF" + "tail", std::string(399'999, 'a')},
+        {std::string(399'990, 'a') + "\xFF" + std::string(20, 'b'), std::string(399'990, 'a') + "\xEF\xBF\xBD" + std::string(7, 'b')},
+        {std::string(400'001, 'a') + "\xFF", std::string(400'000, 'a')},
+        {std::string(400'002, 'a') + "\xF0\x9D\x84\x9E", std::string(400'000, 'a')},
+    };
+    for (auto const& c : cases) {
+        write_file(root_path / "edge.txt", c.content);
+        EXPECT_EQ(text_of("edge.txt").value().get<std::string>(), c.text);
+    }
 }
 
 TEST_F(TextExtraction, DocxParagraphsTabsAndEntities)

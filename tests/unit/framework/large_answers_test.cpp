@@ -1,5 +1,6 @@
 #include "framework/large_answers.hpp"
 #include "framework/shared_answer.hpp"
+#include "fakes/open_answers.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +71,42 @@ TEST(SharedAnswer, EmptyAnswerAndUnsealedFilesAreToldApart)
     auto small = share_answer(std::string_view("abc"));
     std::string into(4, '\0');
     EXPECT_FALSE(read_shared_answer(small->get(), std::as_writable_bytes(std::span(into))));
+}
+
+TEST(SharedAnswerBuffer, IsFilledInPlaceGrowsAndSealsAsShareAnswerDoes)
+{
+    size_t before = testing::open_shared_answers();
+    std::string text;
+    for (int i = 0; i < 40'000; ++i)
+        text += "\"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\",";
+    {
+        // Far less room than the answer needs to begin with: it grows as it is filled.
+        auto buffer = SharedAnswerBuffer::make(10);
+        ASSERT_TRUE(buffer);
+        for (size_t at = 0; at < text.size(); at += 7'001)
+            ASSERT_FALSE(buffer->append(std::string_view(text).substr(at, 7'001)));
+        ASSERT_EQ(buffer->size(), text.size());
+        EXPECT_EQ(std::string_view(buffer->bytes().data(), buffer->size()), text);
+        // Filled in place through its room, then cut back after a rewrite that shrank it.
+        ASSERT_FALSE(buffer->reserve_more(3));
+        std::memcpy(buffer->room().data(), "end", 3);
+        buffer->grow_by(3);
+        buffer->bytes()[0] = '[';
+        buffer->shrink_to(text.size() + 2);
+        auto answer = std::move(buffer).value().seal();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(content_of(*answer), "[" + text.substr(1) + "en");
+        EXPECT_EQ(::fcntl(answer->get(), F_GETFL) & O_ACCMODE, O_RDONLY);
+        EXPECT_EQ(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, answer->get(), 0), MAP_FAILED);
+        EXPECT_EQ(testing::open_shared_answers(), before + 1) << "the sealed answer alone";
+    }
+    // One dropped before it was sealed leaves nothing behind.
+    {
+        auto dropped = SharedAnswerBuffer::make(1 << 20);
+        ASSERT_TRUE(dropped);
+        ASSERT_FALSE(dropped->append(text));
+    }
+    EXPECT_EQ(testing::open_shared_answers(), before);
 }
 
 class Held : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "framework/http.hpp"
 #include "server/authorized.hpp"
+#include "fakes/open_answers.hpp"
 #include "support.hpp"
 
 #include <openssl/sha.h>
@@ -123,6 +124,46 @@ TEST_F(HttpClient, ReportsABodyThatBreaksOffAndAConnectionCutBeforeTheReply)
     auto none = send(get("/api/v1/meta"));
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().kind, http::FailureKind::Send);
+}
+
+TEST_F(HttpClient, ReceivesALongSuccessBodyIntoSharedMemoryWithinTheLimit)
+{
+    std::string const long_body(300'000, 'x');
+    auto request = [&](nlohmann::json fault, uint64_t limit = http::default_body_limit) {
+        fault["path"] = "/api/v1/meta";
+        service->fault(fault);
+        auto request = get("/api/v1/meta");
+        request.share_success_body_above = 100'000;
+        request.body_limit = limit;
+        return send(std::move(request));
+    };
+    size_t before = open_shared_answers();
+    auto shared = request({{"status", 200}, {"body", long_body}});
+    ASSERT_TRUE(shared);
+    ASSERT_TRUE(shared->shared_body);
+    EXPECT_TRUE(shared->body.empty());
+    EXPECT_EQ(std::string_view(shared->shared_body->bytes().data(), shared->shared_body->size()), long_body);
+    shared = {unexpected(http::Failure {})};
+
+    // A short body, and any body of an error reply, stay in memory.
+    auto short_reply = request({{"status", 200}, {"body", "short"}});
+    ASSERT_TRUE(short_reply);
+    EXPECT_FALSE(short_reply->shared_body);
+    EXPECT_EQ(short_reply->body, "short");
+    auto error = request({{"status", 500}, {"body", long_body}});
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->shared_body);
+    EXPECT_EQ(error->body, long_body);
+
+    // Past the limit, or broken off: a body failure, and nothing of it kept.
+    for (auto fault : {nlohmann::json {{"status", 200}, {"body", long_body}, {"cutAfterBytes", 200'000}},
+                       nlohmann::json {{"status", 200}, {"body", long_body + long_body}}}) {
+        auto failed = request(fault, 500'000);
+        ASSERT_TRUE(failed);
+        EXPECT_TRUE(failed->body_failure.has_value());
+        EXPECT_FALSE(failed->shared_body);
+    }
+    EXPECT_EQ(open_shared_answers(), before);
 }
 
 TEST_F(HttpClient, RefusesToFormARequestWithAControlCharacterInAHeader)

@@ -3,6 +3,7 @@
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"
 #include "framework/temp_dir.hpp"
+#include "fakes/open_answers.hpp"
 #include "support.hpp"
 
 #include <fstream>
@@ -353,6 +354,63 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
             EXPECT_EQ(reply.json_text, error_to_json_text(*c.error));
         }
     }
+}
+
+// A reply far larger than what goes to the page in the script message is
+// received straight into the shared memory it goes on in, checked and put in
+// order there exactly as a small one; one that fails on the way fails with
+// the command's own error and leaves no shared memory behind.
+TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
+{
+    // Keys out of their byte order, and characters of every UTF-8 length.
+    nlohmann::ordered_json value;
+    value["total"] = 4000;
+    value["items"] = nlohmann::ordered_json::array();
+    for (int i = 0; i < 4000; ++i)
+        value["items"].push_back({{"title", "Calder\u2019s reply \u00e9 \u20ac \U0001D11E " + std::to_string(i)}, {"id", i}});
+    std::string const text = value.dump();
+    std::string const ordered = nlohmann::json::parse(text).dump();
+    ASSERT_GT(text.size(), 200'000u);
+    nlohmann::json const json_type = {{"content-type", "application/json; charset=utf-8"}};
+    auto command = server_commands().tasks.at("api_request");
+    auto call = [&](nlohmann::json fault) {
+        service->reset();
+        sign_in();
+        fault["path"] = "/api/v1/me";
+        fault["status"] = 200;
+        service->fault(fault);
+        return run_task(app, command(app, CommandCall {"api_request", {{"method", "GET"}, {"path", "/api/v1/me"}}, "main"}));
+    };
+    size_t before = open_shared_answers();
+    {
+        auto reply = call({{"body", text}, {"headers", json_type}});
+        ASSERT_TRUE(reply.ok) << reply.json_text;
+        ASSERT_TRUE(reply.shared);
+        auto size = sealed_answer_size(reply.shared->get());
+        ASSERT_TRUE(size) << "sealed";
+        std::string bytes(*size, '\0');
+        ASSERT_TRUE(read_shared_answer(reply.shared->get(), std::as_writable_bytes(std::span(bytes))));
+        EXPECT_EQ(bytes, ordered);
+    }
+    auto const cut = app_error("bad_response", "request or response body error for url (" + service->origin() + "/api/v1/me)");
+    struct Failing {
+        char const* name;
+        nlohmann::json fault;
+        AppError error;
+    } const failing[] = {
+        {"cut half-way", {{"body", text}, {"headers", json_type}, {"cutAfterBytes", text.size() / 2}}, cut},
+        {"not JSON", {{"body", text + "]"}, {"headers", json_type}}, app_error("bad_response", "error decoding response body")},
+        {"JSON sent as HTML", {{"body", text}, {"headers", {{"content-type", "text/html"}}}},
+         app_error("bad_response", "The server's reply is not JSON but text/html.")},
+    };
+    for (auto const& c : failing) {
+        SCOPED_TRACE(c.name);
+        auto reply = call(c.fault);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_FALSE(reply.shared);
+        EXPECT_EQ(reply.json_text, error_to_json_text(c.error));
+    }
+    EXPECT_EQ(open_shared_answers(), before);
 }
 
 TEST_F(SessionTest, ApiRequestSendsTheMethodUpperCasedAndABodyEvenWithGet)
