@@ -39,6 +39,8 @@ export interface Schema<Out = unknown, In = Out, P extends Presence = Presence> 
   readonly accepts: (value: unknown) => boolean;
   /** Reads a reply value that `accepts` took. */
   readonly decode: (value: unknown) => Out;
+  /** Set when `decode` gives back the very value it was handed, so a reader need not call it. */
+  readonly keeps?: boolean;
   /** The value of a required reply key that is missing or unreadable. */
   readonly blank: () => Out;
   /** The value an absent key takes (presence "defaulted" only). */
@@ -113,6 +115,7 @@ function leaf<Out, In = Out>(
     check: parts.check,
     accepts: parts.accepts,
     decode: parts.decode ?? ((value) => value as Out),
+    keeps: parts.decode === undefined,
     blank: parts.blank,
   };
 }
@@ -413,6 +416,7 @@ export function nullable<S extends AnySchema>(schema: S): Schema<Infer<S> | null
     check: (value, path, issues) => (value === null ? null : schema.check(value, path, issues)),
     accepts: (value) => value === null || schema.accepts(value),
     decode: (value) => (value === null ? null : schema.decode(value)),
+    keeps: schema.keeps === true,
     blank: () => null,
   };
 }
@@ -477,7 +481,7 @@ export function list<S extends AnySchema>(item: S, rules: ListRules = {}): Schem
           out ??= entries.slice(0, index);
           continue;
         }
-        const decoded = item.decode(entry);
+        const decoded = item.keeps ? entry : item.decode(entry);
         if (out !== null) out.push(decoded);
         else if (decoded !== entry) {
           out = entries.slice(0, index);
@@ -572,6 +576,7 @@ function buildObject<S extends Shape>(shape: S, strict: boolean): ObjectSchema<S
         }
         kept = field.presence === "defaulted" ? field.fallbackValue!() : field.blank();
       } else {
+        if (field.keeps) continue;
         kept = field.decode(entry);
         if (kept === entry) continue;
       }
