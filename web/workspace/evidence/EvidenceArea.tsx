@@ -53,9 +53,13 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
 
   // Items that left the list on a reload leave the selection too.
   useEffect(() => {
-    if (!list.data) return;
-    const present = new Set(list.data.items.map((r) => r.id));
-    setSelection((ids) => (ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id))));
+    const items = list.data?.items;
+    if (!items) return;
+    setSelection((ids) => {
+      if (ids.length === 0) return ids;
+      const present = new Set(items.map((r) => r.id));
+      return ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id));
+    });
   }, [list.data]);
 
   // From the start of the list's read (begun as the area's place rendered,

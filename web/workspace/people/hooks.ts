@@ -13,8 +13,12 @@ export function useFields<F extends Record<string, string>>(initial: F) {
 export function useKeptSelection(rows: readonly { id: string }[]) {
   const [selection, setSelection] = useState<string[]>([]);
   useEffect(() => {
-    const ids = new Set(rows.map((row) => row.id));
-    setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
+    // Nothing is selected as a list first shows: its 20,000 ids need no set then.
+    setSelection((before) => {
+      if (before.length === 0) return before;
+      const ids = new Set(rows.map((row) => row.id));
+      return before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id));
+    });
   }, [rows]);
   return [selection, setSelection] as const;
 }

@@ -28,9 +28,13 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
 
   // Ids that left the list on a reload leave the selection too.
   useEffect(() => {
-    if (!facts.data) return;
-    const present = new Set(facts.data.items.map((f) => f.id));
-    setSelection((ids) => (ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id))));
+    const items = facts.data?.items;
+    if (!items) return;
+    setSelection((ids) => {
+      if (ids.length === 0) return ids;
+      const present = new Set(items.map((f) => f.id));
+      return ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id));
+    });
   }, [facts.data]);
 
   const total = facts.data?.total;
