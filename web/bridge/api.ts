@@ -121,11 +121,23 @@ export interface CursorPage {
   keep: () => void;
 }
 
+// A page that has gone (reloaded, or left for another) asks for no further
+// pages: the shell still answers the requests it sent, and the page's scripts
+// still run on those answers, so its walks would otherwise go on reading a
+// list of 20,000 rows beside the page that took its place.
+let pageGone = false;
+if (typeof window !== "undefined") {
+  window.addEventListener("pagehide", (event) => {
+    if (!event.persisted) pageGone = true;
+  });
+}
+
 /**
  * Reads a list in cursor pages until the last one or until `cap` rows are
  * held (the page crossing it stays whole). Each page is opened for its cursor
  * and the next page asked for before its rows are kept, so decoding overlaps
- * the reads instead of following them. Answers the last cursor (null at the end).
+ * the reads instead of following them. Answers the last cursor (null at the
+ * end); a page that has gone stops where it is.
  */
 export async function readCursorPages(ask: (cursor: string | null) => Promise<unknown>, cap: number, open: (reply: unknown) => CursorPage): Promise<string | null> {
   let held = 0;
@@ -137,7 +149,7 @@ export async function readCursorPages(ask: (cursor: string | null) => Promise<un
     held += page.rows;
     cursor = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
     // An empty page with a cursor would never get closer to the end.
-    if (cursor !== null && held < cap && page.rows > 0) {
+    if (cursor !== null && held < cap && page.rows > 0 && !pageGone) {
       next = ask(cursor);
       // Awaited on the next turn; until then its failure is not an unhandled one.
       next.catch(() => undefined);

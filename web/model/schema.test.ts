@@ -264,6 +264,37 @@ describe("reading replies", () => {
     expect(read(Row, { id: "r1", future: { a: 1 } })).toMatchObject({ id: "r1", future: { a: 1 } });
   });
 
+  it("answers a reply that reads as it came without copying it, and never changes one that does not", () => {
+    const whole = { id: "r1", count: 2, done: true, tags: ["a"], kind: "A", first: "Y", note: null, named: "n", nested: { total: 1 }, future: 1 };
+    const rows = [whole, { ...whole, id: "r2" }];
+    expect(read(list(Row), rows)).toBe(rows);
+    expect(read(Row, whole)).toBe(whole);
+
+    // Each way a key must change, at the first key, the last, and below: the reading is a copy, the reply untouched.
+    const broken = [
+      { ...whole, id: 7 },
+      { ...whole, nested: { total: "1" } },
+      { ...whole, tags: ["a", 2] },
+      { ...whole, extra: 9 },
+      { ...whole, named: undefined },
+    ];
+    for (const reply of broken) {
+      const before = structuredClone(reply);
+      const row = read(Row, reply);
+      expect(row).not.toBe(reply);
+      expect(reply).toEqual(before);
+      expect(row).toMatchObject({ count: 2, future: 1, tags: ["a"], nested: { total: reply === broken[1] ? 0 : 1 } });
+    }
+    expect("extra" in read(Row, broken[3])).toBe(false);
+    expect(read(Row, broken[4]).named).toBeNull();
+    // A list with an entry left out or read anew is a new list.
+    const mixed = [whole, null, { ...whole, count: "x" }];
+    const read3 = read(list(Row), mixed);
+    expect(read3.map((row) => row.count)).toEqual([2, 0]);
+    expect(read3[0]).toBe(whole);
+    expect(mixed).toHaveLength(3);
+  });
+
   it("takes reply dates and amounts as they come", () => {
     const Reply = object({ at: isoDateTime(), amount: nullable(exactDecimal(2)) });
     expect(read(Reply, { at: "2024-03-01", amount: "12.345" })).toEqual({ at: "2024-03-01", amount: "12.345" });

@@ -7,7 +7,9 @@
 //   unknown keys of non-strict bodies dropped) or the list of issues.
 // - `read(schema, value)` decodes a reply and never throws: wrong or missing
 //   values become the field's default (null, 0, "", false, [], the enum's
-//   fallback), unknown keys are kept, junk list entries are dropped.
+//   fallback), unknown keys are kept, junk list entries are dropped. What
+//   reads as it came is answered as it came (the same objects and lists, not
+//   copies); the reply itself is never changed.
 //
 // The TypeScript types come from the schemas: `Infer<S>` is what validate and
 // read give back, `Input<S>` is what a caller may send (keys with defaults may
@@ -37,6 +39,8 @@ export interface Schema<Out = unknown, In = Out, P extends Presence = Presence> 
   readonly accepts: (value: unknown) => boolean;
   /** Reads a reply value that `accepts` took. */
   readonly decode: (value: unknown) => Out;
+  /** Set when `decode` gives back the very value it was handed, so a reader need not call it. */
+  readonly keeps?: boolean;
   /** The value of a required reply key that is missing or unreadable. */
   readonly blank: () => Out;
   /** The value an absent key takes (presence "defaulted" only). */
@@ -111,6 +115,7 @@ function leaf<Out, In = Out>(
     check: parts.check,
     accepts: parts.accepts,
     decode: parts.decode ?? ((value) => value as Out),
+    keeps: parts.decode === undefined,
     blank: parts.blank,
   };
 }
@@ -411,6 +416,7 @@ export function nullable<S extends AnySchema>(schema: S): Schema<Infer<S> | null
     check: (value, path, issues) => (value === null ? null : schema.check(value, path, issues)),
     accepts: (value) => value === null || schema.accepts(value),
     decode: (value) => (value === null ? null : schema.decode(value)),
+    keeps: schema.keeps === true,
     blank: () => null,
   };
 }
@@ -463,8 +469,27 @@ export function list<S extends AnySchema>(item: S, rules: ListRules = {}): Schem
       return value.map((entry, index) => item.check(entry, `${path === "" ? "body" : path}[${index}]`, issues));
     },
     accepts: (value) => Array.isArray(value),
-    // Entries of the wrong kind are left out rather than read as blanks.
-    decode: (value) => (value as unknown[]).filter((entry) => item.accepts(entry)).map((entry) => item.decode(entry)),
+    // Entries of the wrong kind are left out rather than read as blanks. A
+    // list whose entries all read as they came is answered as it came: a page
+    // of 20,000 rows is then read without copying it.
+    decode(value) {
+      const entries = value as unknown[];
+      let out: unknown[] | null = null;
+      for (let index = 0; index < entries.length; index++) {
+        const entry = entries[index];
+        if (!item.accepts(entry)) {
+          out ??= entries.slice(0, index);
+          continue;
+        }
+        const decoded = item.keeps ? entry : item.decode(entry);
+        if (out !== null) out.push(decoded);
+        else if (decoded !== entry) {
+          out = entries.slice(0, index);
+          out.push(decoded);
+        }
+      }
+      return (out ?? entries) as Infer<S>[];
+    },
     blank: () => [],
   });
 }
@@ -530,22 +555,35 @@ export type ObjectSchema<S extends Shape> = Schema<ObjectOut<S>, ObjectIn<S>, "r
 function buildObject<S extends Shape>(shape: S, strict: boolean): ObjectSchema<S> {
   const keys = Object.keys(shape);
   const known = new Set(keys);
+  const fields = keys.map((key) => shape[key]);
   const decode = (value: unknown): ObjectOut<S> => {
     const given = value as Record<string, unknown>;
-    // Keys the contract does not name are kept for whoever reads them.
-    const out: Record<string, unknown> = { ...given };
-    for (const key of keys) {
-      const field = shape[key];
+    // Keys the contract does not name are kept for whoever reads them. A
+    // record whose every key reads as it came is answered as it came; the
+    // copy is made only once a key must change.
+    let out: Record<string, unknown> | null = null;
+    for (let index = 0; index < keys.length; index++) {
+      const key = keys[index];
+      const field = fields[index];
       const entry = given[key];
+      let kept: unknown;
       if (entry === undefined || !field.accepts(entry)) {
-        if (field.presence === "optional") delete out[key];
-        else if (field.presence === "defaulted") out[key] = field.fallbackValue!();
-        else out[key] = field.blank();
+        if (field.presence === "optional") {
+          if (!Object.hasOwn(out ?? given, key)) continue;
+          out ??= { ...given };
+          delete out[key];
+          continue;
+        }
+        kept = field.presence === "defaulted" ? field.fallbackValue!() : field.blank();
       } else {
-        out[key] = field.decode(entry);
+        if (field.keeps) continue;
+        kept = field.decode(entry);
+        if (kept === entry) continue;
       }
+      out ??= { ...given };
+      out[key] = kept;
     }
-    return out as ObjectOut<S>;
+    return (out ?? given) as ObjectOut<S>;
   };
   return {
     kind: "object",

@@ -6,7 +6,7 @@
 // list would wait that long with the rows already read. Here the fallback is
 // plain state, and the view renders in the first commit after its chunk came.
 
-import { createElement, useEffect, useState, type ComponentType, type ReactNode } from "react";
+import { createElement, memo, useEffect, useState, type ComponentType, type ReactNode } from "react";
 import { useReadAhead, type ReadAheadOptions } from "./queries";
 
 export interface DeferredViewOptions<P> {
@@ -27,7 +27,10 @@ export function deferredView<P extends object>(load: () => Promise<ComponentType
       (failure: unknown) => (loaded = { failure }),
     ));
 
-  return function DeferredView(props: P) {
+  // The window around a view draws again for its own reasons (a status line
+  // set by the view itself as its rows come): the view redraws when its props
+  // or its own state change, not with every redraw of the window.
+  return memo(function DeferredView(props: P) {
     useReadAhead(options.readAhead?.(props) ?? null);
     const [state, setState] = useState<Loading<P>>(() => loaded);
     if (state === null) void start();
@@ -45,5 +48,5 @@ export function deferredView<P extends object>(load: () => Promise<ComponentType
     // A chunk that could not be loaded fails the view as a lazy one does, for the nearest error boundary.
     if ("failure" in state) throw state.failure;
     return createElement(state.view, props);
-  };
+  }) as ComponentType<P>;
 }

@@ -25,6 +25,7 @@ export * from "./areas/parts";
 export { itemTarget, openTarget, type ItemKindById, type ItemTarget } from "./areas/itemTarget";
 export * from "./queries";
 export { deferredView, type DeferredViewOptions } from "./deferredView";
+export { useKeptSelection } from "./selection";
 export { readPageHead, readReply, readReplyHead, type PageHead } from "./replies";
 export { readInAllowed, readInRequest } from "./case/stores";
 export { useNow } from "./case/useNow";

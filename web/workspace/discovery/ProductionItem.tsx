@@ -13,9 +13,8 @@ import { AddProductionDocumentsDialog, AssignBatesDialog, RecordProducedDialog, 
 import { exportPrivilegeLog, exportProduction } from "./productionExport";
 import {
   batesRangeText,
-  commitBlocker,
+  commitBlockers,
   documentTypeText,
-  documentsToStamp,
   isOpenProduction,
   isStamped,
   logEntryName,
@@ -168,7 +167,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
   const log = useFilteredRows(set?.privilegeLog ?? noLogEntries, filter, logFilterFields);
   // Over every document of the set: once per set, not on each keystroke of the filter.
   const blockers = useMemo(
-    () => (set ? { stamp: commitBlocker(documentsToStamp(set)), produce: commitBlocker(set.items.filter((item) => !item.withheld)) } : null),
+    () => (set ? commitBlockers(set) : null),
     [set],
   );
   useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "documents" : "entries");

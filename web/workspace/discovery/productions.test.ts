@@ -6,6 +6,7 @@ import { makeDiscoveryPerformer } from "./perform";
 import {
   batesPreview,
   batesRangeText,
+  commitBlockers,
   logPrivilege,
   matchCodes,
   nextBatesLive,
@@ -112,6 +113,18 @@ describe("the privilege log", () => {
     ["one entry without a reason", [item("1")], [entry("ev_2", "", "")], "1 withheld document with no reason recorded."],
   ])("blocker: %s", (_, items, log, expected) => {
     expect(privilegeBlocker(production(items, log))).toBe(expected);
+  });
+
+  it.each([
+    ["nothing undetermined", [item("1"), item("2", { withheld: true, privilege: "ATTORNEY_CLIENT" })], { stamp: null, produce: null }],
+    [
+      "undetermined documents, one already stamped",
+      [item("1", { privilege: "POTENTIALLY_PRIVILEGED", batesBegin: "B1" }), item("2"), item("3", { privilege: "ATTORNEY_CLIENT" }), item("4", { privilege: "ATTORNEY_CLIENT", withheld: true })],
+      { stamp: "Not determined non-privileged: HFS-3.", produce: "Not determined non-privileged: HFS-1, HFS-3." },
+    ],
+    ["only a stamped one undetermined", [item("1", { privilege: "POTENTIALLY_PRIVILEGED", batesBegin: "B1" })], { stamp: null, produce: "Not determined non-privileged: HFS-1." }],
+  ])("stamp and produce blockers: %s", (_, items, expected) => {
+    expect(commitBlockers(production(items))).toEqual(expected);
   });
 
   it("reads ATTORNEY_WORK_PRODUCT as work product and an unknown value as needing review", () => {

@@ -238,13 +238,15 @@ export function undeterminedDocuments(items: readonly ProductionItemView[]): Pro
 /** Why the log may not be exported, or null. */
 export function privilegeBlocker(set: Pick<ProductionDetail, "items" | "privilegeLog">): string | null {
   const undetermined = undeterminedDocuments(set.items);
-  if (undetermined.length > 0) {
-    const codes = undetermined.map((item) => item.code || item.batesBegin || item.description).join(", ");
-    return `Not determined non-privileged: ${codes}. Record the determination, or withhold with a reason.`;
-  }
+  if (undetermined.length > 0) return undeterminedBlocker(undetermined);
   const reasonless = set.privilegeLog.filter((entry) => entry.description.trim() === "").length;
   if (reasonless > 0) return `${withheldText(reasonless)} with no reason recorded.`;
   return null;
+}
+
+function undeterminedBlocker(undetermined: readonly ProductionItemView[]): string {
+  const codes = undetermined.map((item) => item.code || item.batesBegin || item.description).join(", ");
+  return `Not determined non-privileged: ${codes}. Record the determination, or withhold with a reason.`;
 }
 
 /** Its first sentence, for a disabled button's explanation. */
@@ -514,12 +516,15 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
 export type ProductionActions = ReturnType<typeof productionActions>;
 
 /**
- * Why stamping or producing these documents must wait: one of them is
- * privileged and not withheld, and once stamped it can no longer be withheld.
- * The blocker's first sentence, or null.
+ * Why stamping the set's unstamped documents, or producing it, must wait: a
+ * document to be sent is privileged and not withheld, and once stamped it can
+ * no longer be withheld. Each blocker's first sentence, or null. One pass
+ * over the set's documents serves both.
  */
-export function commitBlocker(items: readonly ProductionItemView[]): string | null {
-  if (undeterminedDocuments(items).length === 0) return null;
-  const blocker = privilegeBlocker({ items: [...items], privilegeLog: [] });
-  return blocker === null ? null : firstSentence(blocker);
+export function commitBlockers(set: Pick<ProductionDetail, "items">): { stamp: string | null; produce: string | null } {
+  // The documents to stamp are the unwithheld ones not stamped yet: their undetermined ones are among the set's.
+  const produce = undeterminedDocuments(set.items);
+  const stamp = produce.filter((item) => !isStamped(item));
+  const blocker = (undetermined: readonly ProductionItemView[]) => (undetermined.length === 0 ? null : firstSentence(undeterminedBlocker(undetermined)));
+  return { stamp: blocker(stamp), produce: blocker(produce) };
 }

@@ -5,7 +5,7 @@ import { FileText, Plus } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { chooseFiles, errorMessage } from "../../bridge";
 import type { EvidenceSummary } from "../../model/evidence";
-import { evidenceReadMark, evidenceTypeLabel, readInAllowed, showToast, useStore, type AreaContext } from "../../shell";
+import { evidenceReadMark, evidenceTypeLabel, readInAllowed, showToast, useKeptSelection, useStore, type AreaContext } from "../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, RefreshNotice, useFilteredRows, useViewState } from "../../shell/kit";
 import { drivePath, revealInCaseFolder } from "../caseFolder";
 import { useEvidenceActions } from "./actions";
@@ -44,19 +44,14 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
   const actions = useEvidenceActions(ctx.matterId);
   const readIn = useStore(readInAllowed);
   const [filter, setFilter] = useState("");
-  const [selection, setSelection] = useState<string[]>([]);
+  // Items that left the list on a reload leave the selection too.
+  const [selection, setSelection] = useKeptSelection(list.data?.items);
   const [editing, setEditing] = useState<string | null>(null);
   const [adding, setAdding] = useState<string[] | null>(null);
   const may = (capability: string) => ctx.can(capability) && !ctx.readOnly;
 
   const rows = useFilteredRows(list.data?.items ?? noEvidence, filter, evidenceFilterFields);
 
-  // Items that left the list on a reload leave the selection too.
-  useEffect(() => {
-    if (!list.data) return;
-    const present = new Set(list.data.items.map((r) => r.id));
-    setSelection((ids) => (ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id))));
-  }, [list.data]);
 
   // From the start of the list's read (begun as the area's place rendered,
   // before this view's chunk came) to its first rows on screen, for the benchmarks.

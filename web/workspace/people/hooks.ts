@@ -1,6 +1,6 @@
 // Small hooks the three areas' lists and sheets share.
 
-import { useEffect, useState } from "react";
+import { useState } from "react";
 
 /** A sheet's text fields and a setter for each, by name. */
 export function useFields<F extends Record<string, string>>(initial: F) {
@@ -9,12 +9,4 @@ export function useFields<F extends Record<string, string>>(initial: F) {
   return [fields, set] as const;
 }
 
-/** A list's selection; ids that vanish from the rows leave it. */
-export function useKeptSelection(rows: readonly { id: string }[]) {
-  const [selection, setSelection] = useState<string[]>([]);
-  useEffect(() => {
-    const ids = new Set(rows.map((row) => row.id));
-    setSelection((before) => (before.every((id) => ids.has(id)) ? before : before.filter((id) => ids.has(id))));
-  }, [rows]);
-  return [selection, setSelection] as const;
-}
+export { useKeptSelection } from "../../shell";

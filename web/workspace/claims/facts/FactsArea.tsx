@@ -3,7 +3,7 @@
 import { ListChecks, Plus, Sparkles, Trash2, Unlink, Users, FileText } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { modKeyLabel } from "../../../bridge";
-import { countTitle, formatDate, NewWindowButton, romanNumeral, type AreaContext, type ItemMode } from "../../../shell";
+import { countTitle, formatDate, NewWindowButton, romanNumeral, useKeptSelection, type AreaContext, type ItemMode } from "../../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, Prose, QueryNotice, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
 import { claimsSeverityLabels, elementLabel, factStatusLabels, factTitle, knowledgeLabels, labelOf, relationLabels, relationTone, wordOf } from "../labels";
@@ -19,19 +19,14 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
   const facts = useFacts(ctx.matterId);
   const factsReading = useViewState(facts);
   const [filter, setFilter] = useState("");
-  const [selection, setSelection] = useState<string[]>([]);
+  // Ids that left the list on a reload leave the selection too.
+  const [selection, setSelection] = useKeptSelection(facts.data?.items);
   const [dialog, setDialog] = useState<FactDialogRequest | null>(null);
   const edit = canEditFacts(ctx);
   const ask = canAskAboutFacts(ctx);
   const columns = useMemo(() => factColumns(ctx), [ctx]);
   const rows = useFilteredRows(facts.data?.items ?? noFacts, filter, factFilterFields);
 
-  // Ids that left the list on a reload leave the selection too.
-  useEffect(() => {
-    if (!facts.data) return;
-    const present = new Set(facts.data.items.map((f) => f.id));
-    setSelection((ids) => (ids.every((id) => present.has(id)) ? ids : ids.filter((id) => present.has(id))));
-  }, [facts.data]);
 
   const total = facts.data?.total;
   useEffect(() => {
