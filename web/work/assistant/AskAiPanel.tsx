@@ -376,15 +376,20 @@ function RunsView({ runs, onCite }: { runs: Run[]; onCite: (citation: Citation) 
   );
 }
 
-/** About this many characters of an answer are drawn in one frame; a longer answer is drawn over the next frames. */
+/**
+ * About this many characters of an answer are drawn in one frame; a longer
+ * answer is drawn over the next frames. The first frame draws half as many:
+ * it also takes the draft away and lays out the whole answer's segments.
+ */
 export const answerCharactersPerFrame = 8000;
+const answerCharactersFirst = answerCharactersPerFrame / 2;
 
 const runLength = (runs: Run[]) => runs.reduce((sum, run) => sum + (run.type === "text" ? run.text.length : run.label.length), 0);
 
 /**
  * How many of the answer's paragraphs (counted through its segments) are drawn:
- * those starting within the first `answerCharactersPerFrame` characters, and
- * the next stretch in each frame after, until all are. Laying out and drawing
+ * those starting within the first frame's characters, and the next
+ * `answerCharactersPerFrame` in each frame after, until all are. Laying out and drawing
  * tens of kilobytes with hundreds of chips in one frame held the window well
  * over 100 ms.
  */
@@ -401,7 +406,7 @@ function useDrawnParagraphs(laid: LaidSegment[], onGrow: (() => void) | undefine
   }, [laid]);
   const [frames, setFrames] = useState({ laid, count: 1 });
   const count = frames.laid === laid ? frames.count : 1;
-  const budget = count * answerCharactersPerFrame;
+  const budget = answerCharactersFirst + (count - 1) * answerCharactersPerFrame;
   let drawn = 0;
   while (drawn < starts.length && starts[drawn] < budget) drawn++;
   const all = drawn === starts.length;

@@ -143,8 +143,8 @@ describe("the Ask AI panel", () => {
     act(() => shell.fire("stream", { id, event: "answer", data: { segments: [{ text, trust: { status: "VERIFIED" } }], sources, followUps: ["And line 4?"] } }));
     const drawn = () => document.querySelectorAll(".ai-a p").length;
     await waitFor(() => expect(drawn()).toBeGreaterThan(0));
-    // About a frame's worth of characters at first (the paragraphs are alike).
-    expect(drawn()).toBeLessThanOrEqual(2 * Math.ceil(answerCharactersPerFrame / (text.length / 40)));
+    // No more than two frames' worth of characters at first (the paragraphs are alike).
+    expect(drawn()).toBeLessThanOrEqual(Math.ceil((1.5 * answerCharactersPerFrame) / (text.length / 40)));
     expect(screen.queryByText("AI answer · needs review")).toBeNull();
     expect(screen.queryByText("Quotes and figures checked")).toBeNull();
     await waitFor(() => expect(drawn()).toBe(40));
