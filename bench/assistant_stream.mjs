@@ -8,12 +8,17 @@
 // - draftWriteToPaintMedianMs: stand-in write to paint, the median draft;
 //   draftListenerToPaintMedianMs the same from the bare listener, against a
 //   goal of one frame (16.7 ms);
-// - longestFrameMs: the longest gap between two frames while the stream runs;
-// - answerWriteToPaintMs: the answer's write to its paint.
+// - longestFrameMs: the longest gap between two frames from the question's
+//   Enter until 300 ms after the whole answer is painted (the driver sends the
+//   question's keys back to back: the frames while it types are its own);
+// - answerWriteToPaintMs: the answer's write to its paint (its last part: a
+//   long answer is drawn over a few frames), answerFirstPaintMs to the paint
+//   of its first part.
 import { median } from "./lib/drive.mjs";
 import { startProgram } from "./lib/program.mjs";
 
 const drafts = 500;
+const round = (ms) => Math.round(ms * 10) / 10;
 const citations = 300;
 
 function script() {
@@ -72,7 +77,7 @@ try {
   // and every frame, until the answer is painted.
   await driver.execute(`
     const now = () => performance.timeOrigin + performance.now();
-    const seen = (window.__bench = { listener: {}, shown: {}, paint: {}, answerShown: null, answerPaint: null, frames: [] });
+    const seen = (window.__bench = { listener: {}, shown: {}, paint: {}, answerFirstPaint: null, answerShown: null, answerPaint: null, frames: [] });
     const heard = (payload) => {
       if (payload?.event === "draft") seen.listener[payload.data.texts[0].match(/Sentence (\\d+)/g).length] = now();
       if (payload?.event === "answer") seen.listener.answer = now();
@@ -84,7 +89,12 @@ try {
     new MutationObserver(() => {
       const draft = [...panel.querySelectorAll(".ai-draft")].map((p) => p.textContent).join(" ");
       const n = (draft.match(/Sentence (\\d+)/g) ?? []).length;
-      const answered = panel.querySelector(".ai-a") !== null;
+      if (seen.answerFirstPaint === null && panel.querySelector(".ai-a") !== null) {
+        seen.answerFirstPaint = 0;
+        requestAnimationFrame(() => (seen.answerFirstPaint = now()));
+      }
+      // The answer's own actions come after all of its text.
+      const answered = panel.querySelector(".ai-a .ai-review") !== null;
       if (answered && seen.answerShown === null) {
         seen.answerShown = now();
         requestAnimationFrame(() => (seen.answerPaint = now()));
@@ -97,12 +107,16 @@ try {
         pending.push(n);
       }
     }).observe(panel, { subtree: true, childList: true, characterData: true });
-    const frame = () => { seen.frames.push(now()); if (seen.answerPaint === null) requestAnimationFrame(frame); };
+    const frame = () => { seen.frames.push(now()); if (seen.answerPaint === null || now() < seen.answerPaint + 300) requestAnimationFrame(frame); };
     requestAnimationFrame(frame);`);
   const box = await element(`return document.querySelector(".ai-panel textarea")`);
   await driver.type(box, "What happened to the bearings on line 3?");
+  await driver.execute("window.__bench.enter = performance.timeOrigin + performance.now()");
   await driver.type(box, "\uE007");
-  const seen = await driver.waitFor(() => driver.execute(`return window.__bench.answerPaint !== null ? window.__bench : null`), { what: "the answer's paint", timeout: 60000 });
+  const seen = await driver.waitFor(
+    () => driver.execute(`return window.__bench.answerPaint !== null && performance.timeOrigin + performance.now() > window.__bench.answerPaint + 350 ? window.__bench : null`),
+    { what: "the answer's paint", timeout: 60000 },
+  );
   const writes = (await control("GET", "assistant-stream")).writes;
 
   // Draft n is the n-th draft block; it is painted by the first paint showing n or more.
@@ -120,9 +134,17 @@ try {
     writeToPaint.push(paint - draftWrites[n - 1]);
     if (seen.listener[n] !== undefined) listenerToPaint.push(paint - seen.listener[n]);
   }
-  const frames = seen.frames.slice(1).map((t, i) => t - seen.frames[i]);
+  const asked = seen.frames.filter((t) => t >= seen.enter);
+  const frames = asked.slice(1).map((t, i) => t - asked[i]);
+  if (process.env.QJ_BENCH_DETAIL) {
+    // The longest gaps, where they fell against the answer's arrival at the page.
+    const longestGaps = frames
+      .map((ms, i) => ({ fromAnswer: round(asked[i] - seen.listener.answer), fromEnter: round(asked[i] - seen.enter), ms: round(ms) }))
+      .sort((a, b) => b.ms - a.ms)
+      .slice(0, 8);
+    console.error(JSON.stringify({ name: "assistant_stream_gaps", longestGaps }));
+  }
   const answerWrite = writes.find((w) => w.event === "answer").at;
-  const round = (ms) => Math.round(ms * 10) / 10;
   console.log(
     JSON.stringify({
       name: "assistant_stream",
@@ -137,6 +159,7 @@ try {
       draftListenerToPaintGoalMs: 16.7,
       longestFrameMs: round(Math.max(...frames)),
       longestFrameGoalMs: 50,
+      answerFirstPaintMs: round(seen.answerFirstPaint - answerWrite),
       answerWriteToPaintMs: round(seen.answerPaint - answerWrite),
       answerListenerToPaintMs: round(seen.answerPaint - seen.listener.answer),
       answerGoalMs: 100,

@@ -5,8 +5,9 @@
 //   "report-reply" and "report-pages" marks); goal 1,000 ms;
 // - wordSaveMs: its Word file through "Word" and the scripted save dialog,
 //   click to the "Saved" toast, against wordFetchMs, a plain HTTP read of the
-//   same address from this process; the medians of QJ_BENCH_RUNS of each;
-//   goal at most 1.5 times;
+//   same address from this process (after one untimed read that warms the
+//   stand-in); the medians of QJ_BENCH_RUNS of each, at least nine; goal at
+//   most 1.5 times;
 // - auditShownMs: the audit log of 12,000 events opened until its rows show
 //   (25 reads of 200), against auditFetchMs, the same 25 reads made here one
 //   after the other; goal at most 2 times;
@@ -94,9 +95,16 @@ try {
   // busy machine: each run saves once and reads once, one after the other, and
   // the figures are the medians. Each save goes to a file of its own, whose name
   // the toast must show, so that an earlier save's toast is not taken for it.
+  // The stand-in's first Word file costs it more than the next ones (its own
+  // code warming up): one read, untimed, before the first save, which would
+  // otherwise pay for it alone. One save against one read swings by half
+  // (the stand-in's time for the file moves 40-115 ms on a busy machine), so
+  // there are at least nine of each.
+  await timedFetch(`/api/v1/matters/${matterId}/reports/chronology?format=docx`);
+  const wordRuns = Math.max(runs, 9);
   const wordSaves = [];
   const wordFetches = [];
-  for (let run = 0; run < runs; run++) {
+  for (let run = 0; run < wordRuns; run++) {
     const wordName = `chronology-${run + 1}.docx`;
     writeFileSync(answers, JSON.stringify([join(folder, wordName)]));
     wordSaves.push(await timedToast(`[...document.querySelectorAll(".reports-toolbar button")].find((b) => b.textContent.trim() === "Word")`, `Saved ${wordName}`));
@@ -156,6 +164,8 @@ try {
       wordFetchMs: round(wordFetch.ms),
       wordRatio: round(wordSaveMs / wordFetch.ms),
       wordRatioGoal: 1.5,
+      wordSavesMs: wordSaves.map(round),
+      wordFetchesMs: wordFetches.map(round),
       auditShownMs: round(auditShownMs),
       auditFetchMs: round(auditFetchMs),
       auditRatio: round(auditShownMs / auditFetchMs),
@@ -164,7 +174,7 @@ try {
       filterKeystrokeGoalMs: 100,
       csvMs: round(csvMs),
       csvGoalMs: 200,
-      wordRuns: runs,
+      wordRuns,
       runs: 1,
     }),
   );

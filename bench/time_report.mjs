@@ -2,7 +2,8 @@
 // 10,000 entries and 500 expenses: from choosing the range (366 days) to the figures drawn,
 // which takes twelve 31-day reads of entries and one of expenses. The reference, in the same
 // run, is curl making the same thirteen reads in parallel. Each run moves the range by a day,
-// so no read is answered from the program's cache. Then `timeCsv` of that year's rows, bundled
+// so no read is answered from the program's cache; before the first, curl reads another year
+// untimed, so that the stand-in is as warm for the program's reads as for curl's. Then `timeCsv` of that year's rows, bundled
 // from the area's module and run in the page.
 import { execFileSync, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
@@ -60,6 +61,13 @@ const chooseAndWait = `const done = arguments[arguments.length - 1];
   };
   requestAnimationFrame(wait);`;
 
+// Milliseconds for curl to make the reads side by side.
+function curlInParallel(token, urls) {
+  const start = process.hrtime.bigint();
+  execFileSync("curl", ["--silent", "--no-progress-meter", "--parallel", "--parallel-immediate", "--parallel-max", "13", "-H", `authorization: Bearer ${token}`, ...urls.flatMap((u) => [u, "-o", "/dev/null"])], { stdio: "ignore" });
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
 startKeyring();
 const service = await startService(["--authorize", "approve", "--seed-time-entries", String(entries), "--seed-expenses", String(expenses)]);
 const profile = makeProfile();
@@ -78,6 +86,15 @@ try {
     what: "the Report",
   });
 
+  // The curl reads of each run find the stand-in warm from the program's reads just before:
+  // a year of another range read first, by curl and untimed, warms it for the first run too.
+  const warmFrom = today - (runs + 400) * dayMs;
+  const warmUrls = [
+    ...Array.from({ length: 12 }, (_, w) => `/time/entries?from=${dayText(warmFrom + w * 31 * dayMs)}&to=${dayText(warmFrom + (w * 31 + 30) * dayMs)}`),
+    `/time/expenses?from=${dayText(warmFrom)}&to=${dayText(warmFrom + 365 * dayMs)}`,
+  ].map((path) => `${service.url}/api/v1/matters/${matterId}${path}`);
+  curlInParallel(token, warmUrls);
+
   for (let run = 0; run < runs; run++) {
     const to = dayText(today - run * dayMs);
     const from = dayText(today - (run + 365) * dayMs);
@@ -93,9 +110,7 @@ try {
     reads = asked.length;
     if (reads !== 13) throw new Error(`the Report made ${reads} reads, not 13`);
     const urls = asked.map((e) => `${service.url}${e.url}`);
-    const start = process.hrtime.bigint();
-    execFileSync("curl", ["--silent", "--no-progress-meter", "--parallel", "--parallel-immediate", "--parallel-max", "13", "-H", `authorization: Bearer ${token}`, ...urls.flatMap((u) => [u, "-o", "/dev/null"])], { stdio: "ignore" });
-    samples.curl.push(Number(process.hrtime.bigint() - start) / 1e6);
+    samples.curl.push(curlInParallel(token, urls));
   }
 
   // The CSV of the last run's year, from the service's own rows.
@@ -129,6 +144,6 @@ try {
 const round = (value) => Math.round(value * 10) / 10;
 const ours = median(samples.ours);
 const curl = median(samples.curl);
-console.log(JSON.stringify({ name: "time_report_year", entries, expenses, reads, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 1.5, met: ours <= 1.5 * curl, runs }));
+console.log(JSON.stringify({ name: "time_report_year", entries, expenses, reads, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 1.5, met: ours <= 1.5 * curl, runs, oursEachMs: samples.ours.map(round), referenceEachMs: samples.curl.map(round) }));
 const csv = median(samples.csv);
 console.log(JSON.stringify({ name: "time_csv_year", rows, oursMs: round(csv), goalMs: 200, met: csv < 200 }));

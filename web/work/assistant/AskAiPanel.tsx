@@ -4,7 +4,7 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { AlertTriangle, ArrowUp, Bot, CheckCircle2, Copy, HardDrive, Loader2, Printer, Save, Sparkles, X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { errorMessage, notifyIfUnfocused, printWindow, saveBytesFile } from "../../bridge";
 import { showToast, type AreaContext, type AskAiPanelProps } from "../../shell";
 import { oncePerFrame, SubTabs } from "../../shell/kit";
@@ -21,6 +21,7 @@ import {
   answerParagraphs,
   type Answer,
   type Citation,
+  type LaidSegment,
   type Progress,
   type Run,
   type Trust,
@@ -119,9 +120,8 @@ export function AskAiPanel({ ctx, focus, pendingQuestion, onPendingUsed, onClose
     void ask(pendingQuestion);
   }, [pendingQuestion, busy, ask, onPendingUsed]);
 
-  useEffect(() => {
-    endRef.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
-  }, [turns, progress]);
+  const toEnd = useCallback(() => endRef.current?.scrollIntoView?.({ behavior: "smooth", block: "end" }), []);
+  useEffect(toEnd, [turns, progress, toEnd]);
 
   const start = async (agent: string, task: string) => {
     const entry = agentEntry(agent);
@@ -213,7 +213,7 @@ export function AskAiPanel({ ctx, focus, pendingQuestion, onPendingUsed, onClose
               </div>
             )}
             {turns.map((turn, index) => (
-              <TurnView key={index} turn={turn} ctx={ctx} onCite={openCitation} onAsk={(q) => void ask(q)} onRun={start} canRun={canRun} />
+              <TurnView key={index} turn={turn} ctx={ctx} onCite={openCitation} onAsk={(q) => void ask(q)} onRun={start} canRun={canRun} onGrow={toEnd} />
             ))}
             {busy && (
               <div className="ai-turn">
@@ -317,6 +317,7 @@ function TurnView(props: {
   onAsk: (question: string) => void;
   onRun: (agent: string, task: string) => void;
   canRun: boolean;
+  onGrow: () => void;
 }) {
   const { turn } = props;
   if (turn.type === "user") return <div className="ai-q">{turn.text}</div>;
@@ -336,7 +337,15 @@ function TurnView(props: {
     );
   return (
     <div className="ai-turn">
-      <AnswerView question={turn.question} answer={turn.answer} onCite={props.onCite} onAsk={props.onAsk} onRun={props.onRun} canRun={props.canRun} />
+      <AnswerView
+        question={turn.question}
+        answer={turn.answer}
+        onCite={props.onCite}
+        onAsk={props.onAsk}
+        onRun={props.onRun}
+        canRun={props.canRun}
+        onGrow={props.onGrow}
+      />
       {turn.filesRead > 0 && (
         <div className="ai-note" title="The text was sent with this question only and was not stored.">
           <HardDrive className="i" aria-hidden />
@@ -367,6 +376,49 @@ function RunsView({ runs, onCite }: { runs: Run[]; onCite: (citation: Citation) 
   );
 }
 
+/**
+ * About this many characters of an answer are drawn in one frame; a longer
+ * answer is drawn over the next frames. The first frame draws half as many:
+ * it also takes the draft away and lays out the whole answer's segments.
+ */
+export const answerCharactersPerFrame = 8000;
+const answerCharactersFirst = answerCharactersPerFrame / 2;
+
+const runLength = (runs: Run[]) => runs.reduce((sum, run) => sum + (run.type === "text" ? run.text.length : run.label.length), 0);
+
+/**
+ * How many of the answer's paragraphs (counted through its segments) are drawn:
+ * those starting within the first frame's characters, and the next
+ * `answerCharactersPerFrame` in each frame after, until all are. Laying out and drawing
+ * tens of kilobytes with hundreds of chips in one frame held the window well
+ * over 100 ms.
+ */
+function useDrawnParagraphs(laid: LaidSegment[], onGrow: (() => void) | undefined): { drawn: number; all: boolean } {
+  const starts = useMemo(() => {
+    const offsets: number[] = [];
+    let offset = 0;
+    for (const segment of laid)
+      for (const runs of segment.paragraphs) {
+        offsets.push(offset);
+        offset += runLength(runs);
+      }
+    return offsets;
+  }, [laid]);
+  const [frames, setFrames] = useState({ laid, count: 1 });
+  const count = frames.laid === laid ? frames.count : 1;
+  const budget = answerCharactersFirst + (count - 1) * answerCharactersPerFrame;
+  let drawn = 0;
+  while (drawn < starts.length && starts[drawn] < budget) drawn++;
+  const all = drawn === starts.length;
+  useEffect(() => {
+    if (count > 1) onGrow?.();
+    if (all) return;
+    const frame = requestAnimationFrame(() => setFrames({ laid, count: count + 1 }));
+    return () => cancelAnimationFrame(frame);
+  }, [laid, count, all, onGrow]);
+  return { drawn, all };
+}
+
 export function AnswerView(props: {
   question: string;
   answer: Answer;
@@ -374,51 +426,62 @@ export function AnswerView(props: {
   onAsk: (question: string) => void;
   onRun: (agent: string, task: string) => void;
   canRun: boolean;
+  /** Told after each frame that drew more of a long answer. */
+  onGrow?: () => void;
 }) {
   const { question, answer, onCite } = props;
+  const laidOut = useMemo(() => answerSegments(answer), [answer]);
+  const { drawn, all } = useDrawnParagraphs(laidOut, props.onGrow);
+  let before = 0;
   return (
     <div className="ai-a">
-      {answerSegments(answer).map((laid, index) => (
-        <section key={index} className={`ai-seg ${laid.role}`}>
-          {laid.showHeading && <div className="ai-role">{laid.heading}</div>}
-          {laid.paragraphs.map((runs, at) => (
-            <p key={at}>
-              <RunsView runs={runs} onCite={onCite} />
-              {at === laid.paragraphs.length - 1 &&
-                laid.trailing.map((citation) => (
-                  <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" title={citation.detail || citation.label} onClick={() => onCite(citation)}>
+      {laidOut.map((laid, index) => {
+        const shown = Math.min(laid.paragraphs.length, drawn - before);
+        before += laid.paragraphs.length;
+        if (shown < 0 || (shown === 0 && laid.paragraphs.length > 0)) return null;
+        const whole = shown === laid.paragraphs.length;
+        return (
+          <section key={index} className={`ai-seg ${laid.role}`}>
+            {laid.showHeading && <div className="ai-role">{laid.heading}</div>}
+            {laid.paragraphs.slice(0, shown).map((runs, at) => (
+              <p key={at}>
+                <RunsView runs={runs} onCite={onCite} />
+                {at === laid.paragraphs.length - 1 &&
+                  laid.trailing.map((citation) => (
+                    <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" title={citation.detail || citation.label} onClick={() => onCite(citation)}>
+                      {citation.label}
+                    </button>
+                  ))}
+              </p>
+            ))}
+            {laid.paragraphs.length === 0 && laid.trailing.length > 0 && (
+              <p>
+                {laid.trailing.map((citation) => (
+                  <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" onClick={() => onCite(citation)}>
                     {citation.label}
                   </button>
                 ))}
-            </p>
-          ))}
-          {laid.paragraphs.length === 0 && laid.trailing.length > 0 && (
-            <p>
-              {laid.trailing.map((citation) => (
-                <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" onClick={() => onCite(citation)}>
-                  {citation.label}
-                </button>
-              ))}
-            </p>
-          )}
-          {(laid.segment.trust || laid.segment.inference) && (
-            <div className="ai-keep">
-              <TrustBadge trust={laid.segment.trust} />
-              {laid.segment.inference && (
-                <span className="pill violet" title="Drawn from the sources, not stated in them · needs review">
-                  Inference
-                </span>
-              )}
-            </div>
-          )}
-        </section>
-      ))}
-      {answer.missing && (
+              </p>
+            )}
+            {whole && (laid.segment.trust || laid.segment.inference) && (
+              <div className="ai-keep">
+                <TrustBadge trust={laid.segment.trust} />
+                {laid.segment.inference && (
+                  <span className="pill violet" title="Drawn from the sources, not stated in them · needs review">
+                    Inference
+                  </span>
+                )}
+              </div>
+            )}
+          </section>
+        );
+      })}
+      {all && answer.missing && (
         <div className="ai-missing">
           <AlertTriangle className="i" aria-hidden /> {answer.missing}
         </div>
       )}
-      {answer.actions.map((action, index) => {
+      {all && answer.actions.map((action, index) => {
         const entry = action.agent ? agentEntry(action.agent) : undefined;
         return (
           <div key={index} className="ai-proposal">
@@ -441,8 +504,8 @@ export function AnswerView(props: {
           </div>
         );
       })}
-      <AnswerActions question={question} answer={answer} />
-      {answer.followUps.length > 0 && (
+      {all && <AnswerActions question={question} answer={answer} />}
+      {all && answer.followUps.length > 0 && (
         <div className="ai-follow">
           {answer.followUps.map((followUp) => (
             <button key={followUp} type="button" className="ai-link" onClick={() => props.onAsk(followUp)}>

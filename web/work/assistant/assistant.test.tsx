@@ -7,7 +7,7 @@ import type { Suggestion } from "../../model/assistant";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { giveElementsAViewport } from "../../shell/testing/layout";
 import { harrow, installDemoShell, renderWindow, testQueryClient, demoRoutes } from "../../shell/testing/windowFixtures";
-import { applyPolls, AskAiPanel } from "./AskAiPanel";
+import { answerCharactersPerFrame, applyPolls, AskAiPanel } from "./AskAiPanel";
 import { refreshesAfterDecision, suggestionMatches } from "./review";
 import { decisionTargets, ReviewQueue, reviewMenu } from "./ReviewQueue";
 
@@ -130,6 +130,28 @@ describe("the Ask AI panel", () => {
     expect(ctx.openItem).toHaveBeenCalledWith("evidence", "abcd1234ef", "HFS-0001");
     act(() => shell.fire("stream", { id, event: "end", data: null }));
     expect(screen.getByText("AI answer · needs review")).toBeInTheDocument();
+  });
+
+  it("draws a long answer a stretch a frame, its chips and actions once all of it is in", async () => {
+    shell = installDemoShell(demoRoutes(), { commands: { api_stream: null } });
+    renderWindow(<AskAiPanel ctx={testAreaContext({ matterId: harrow.id })} focus={null} pendingQuestion="What ran hot?" onPendingUsed={() => {}} onClose={() => {}} />);
+    await waitFor(() => expect(shell.invocations("api_stream")).toHaveLength(1));
+    const paragraph = (n: number) => `Paragraph ${n} says line 3 ran hot (E:evhfs${String(n).padStart(4, "0")}). ${"The bearings were out of tolerance. ".repeat(27)}`;
+    const text = Array.from({ length: 40 }, (_, n) => paragraph(n + 1)).join("\n");
+    const sources = Array.from({ length: 40 }, (_, n) => ({ handle: `E:evhfs${String(n + 1).padStart(4, "0")}`, id: `ev${n + 1}`, kind: "EVIDENCE", label: `HFS-${n + 1}` }));
+    const id = shell.invocations("api_stream")[0].id;
+    act(() => shell.fire("stream", { id, event: "answer", data: { segments: [{ text, trust: { status: "VERIFIED" } }], sources, followUps: ["And line 4?"] } }));
+    const drawn = () => document.querySelectorAll(".ai-a p").length;
+    await waitFor(() => expect(drawn()).toBeGreaterThan(0));
+    // No more than two frames' worth of characters at first (the paragraphs are alike).
+    expect(drawn()).toBeLessThanOrEqual(Math.ceil((1.5 * answerCharactersPerFrame) / (text.length / 40)));
+    expect(screen.queryByText("AI answer · needs review")).toBeNull();
+    expect(screen.queryByText("Quotes and figures checked")).toBeNull();
+    await waitFor(() => expect(drawn()).toBe(40));
+    expect(screen.getByRole("button", { name: "HFS-40" })).toBeInTheDocument();
+    expect(screen.getByText("AI answer · needs review")).toBeInTheDocument();
+    expect(screen.getByText("Quotes and figures checked")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "And line 4?" })).toBeInTheDocument();
   });
 
   it("keeps a question handed over while one is in flight until the panel is free", async () => {

@@ -20,41 +20,72 @@ interface Totals {
   cents: number;
 }
 
-/** Sums of minutes, billable minutes and value per group, most hours first. */
-export function totalsBy(entries: readonly TimeEntry[], group: (entry: TimeEntry) => { key: string; label: string; role?: string }): Totals[] {
-  const totals = new Map<string, Totals>();
-  for (const entry of entries) {
-    const { key, label, role = "" } = group(entry);
-    const row = totals.get(key) ?? { key, label, role, minutes: 0, billableMinutes: 0, cents: 0 };
-    row.minutes += entry.minutes;
-    if (entry.billable) row.billableMinutes += entry.minutes;
-    row.cents += entryAmountCents(entry);
-    totals.set(key, row);
-  }
-  return [...totals.values()].sort((a, b) => b.minutes - a.minutes);
-}
-
-export interface ReportFigures {
+export interface EntryTotals {
   minutes: number;
   billableMinutes: number;
   feesCents: number;
-  expensesCents: number;
+  /** Entries awaiting approval (DRAFT). */
   awaiting: number;
+  /** Per person, most hours first. */
+  people: Totals[];
+  /** Per activity code, most hours first. */
+  activities: Totals[];
 }
 
-export function reportFigures(entries: readonly TimeEntry[], expenses: readonly Expense[]): ReportFigures {
+function totalsRow(key: string, label: string, role: string): Totals {
+  return { key, label, role, minutes: 0, billableMinutes: 0, cents: 0 };
+}
+
+function addTo(row: Totals, minutes: number, billableMinutes: number, cents: number) {
+  row.minutes += minutes;
+  row.billableMinutes += billableMinutes;
+  row.cents += cents;
+}
+
+const mostHoursFirst = (rows: Map<string, Totals>) => [...rows.values()].sort((a, b) => b.minutes - a.minutes);
+
+/**
+ * The report's figures and both totals in one pass over a range's entries (a
+ * year holds ten thousand): each entry's value is worked out once, and a
+ * group's labels once, from its first entry.
+ */
+export function entryTotals(entries: readonly TimeEntry[]): EntryTotals {
   let minutes = 0;
   let billableMinutes = 0;
   let feesCents = 0;
   let awaiting = 0;
+  const people = new Map<string, Totals>();
+  const activities = new Map<string, Totals>();
   for (const entry of entries) {
+    const billable = entry.billable ? entry.minutes : 0;
+    const cents = entryAmountCents(entry);
     minutes += entry.minutes;
-    if (entry.billable) billableMinutes += entry.minutes;
-    feesCents += entryAmountCents(entry);
+    billableMinutes += billable;
+    feesCents += cents;
     if (entry.status === "DRAFT") awaiting += 1;
+
+    let person = people.get(entry.userId);
+    if (person === undefined) {
+      person = totalsRow(entry.userId, entry.userName, timekeeperRoleLabel(entry.userRole));
+      people.set(entry.userId, person);
+    }
+    const code = entry.activityCode || "";
+    let activity = activities.get(code);
+    if (activity === undefined) {
+      activity = totalsRow(code, code ? `${code} ${activityCodeLabel(code)}`.trim() : "No activity code", "");
+      activities.set(code, activity);
+    }
+    addTo(person, entry.minutes, billable, cents);
+    addTo(activity, entry.minutes, billable, cents);
   }
-  const expensesCents = expenses.filter((expense) => expense.billable).reduce((sum, expense) => sum + expense.amountCents, 0);
-  return { minutes, billableMinutes, feesCents, expensesCents, awaiting };
+  return { minutes, billableMinutes, feesCents, awaiting, people: mostHoursFirst(people), activities: mostHoursFirst(activities) };
+}
+
+/** The value of the billable expenses. */
+export function billableExpensesCents(expenses: readonly Expense[]): number {
+  let cents = 0;
+  for (const expense of expenses) if (expense.billable) cents += expense.amountCents;
+  return cents;
 }
 
 function totalsColumns(first: GridColumn<Totals>[]): GridColumn<Totals>[] {
@@ -93,6 +124,8 @@ function TotalsPanel({ title, label, rows, columns, loading }: { title: string; 
   );
 }
 
+const noExpenses: Expense[] = [];
+
 export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) {
   const entriesRead = useTimeEntries(ctx.matterId, range.from, range.to);
   const expensesRead = useExpenses(ctx.matterId, range.from, range.to);
@@ -100,20 +133,11 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
   const [exporting, setExporting] = useState(false);
 
   const entries = useMemo(() => (entriesRead.data?.items ?? []).filter((entry) => entry.status !== "RUNNING"), [entriesRead.data]);
-  const expenses = expensesRead.data?.items ?? [];
-  const figures = useMemo(() => reportFigures(entries, expenses), [entries, expenses]);
-  const people = useMemo(() => totalsBy(entries, (entry) => ({ key: entry.userId, label: entry.userName, role: timekeeperRoleLabel(entry.userRole) })), [entries]);
-  const activities = useMemo(
-    () =>
-      totalsBy(entries, (entry) =>
-        entry.activityCode
-          ? { key: entry.activityCode, label: `${entry.activityCode} ${activityCodeLabel(entry.activityCode)}`.trim() }
-          : { key: "", label: "No activity code" },
-      ),
-    [entries],
-  );
+  const expenses = expensesRead.data?.items ?? noExpenses;
+  const totals = useMemo(() => entryTotals(entries), [entries]);
+  const expensesCents = useMemo(() => billableExpensesCents(expenses), [expenses]);
 
-  const status = `${entries.length.toLocaleString()} entries · ${formatDecimalHours(figures.minutes)} h`;
+  const status = `${entries.length.toLocaleString()} entries · ${formatDecimalHours(totals.minutes)} h`;
   useEffect(() => ctx.setStatus(status), [ctx, status]);
 
   // Rows of the previous range, shown while the next one loads, are not this range's: no export then,
@@ -155,11 +179,11 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
       <div className="time-report">
         <div className="time-figures" data-testid="time-figures">
           {[
-            ["Hours", formatDecimalHours(figures.minutes)],
-            ["Billable hours", formatDecimalHours(figures.billableMinutes)],
-            ["Fees", formatDollars(figures.feesCents)],
-            ["Expenses", formatDollars(figures.expensesCents)],
-            ["Awaiting approval", figures.awaiting.toLocaleString()],
+            ["Hours", formatDecimalHours(totals.minutes)],
+            ["Billable hours", formatDecimalHours(totals.billableMinutes)],
+            ["Fees", formatDollars(totals.feesCents)],
+            ["Expenses", formatDollars(expensesCents)],
+            ["Awaiting approval", totals.awaiting.toLocaleString()],
           ].map(([label, value]) => (
             <div key={label} className="time-figure">
               <div className="muted">{label}</div>
@@ -168,8 +192,8 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
           ))}
         </div>
         {entriesRead.isError || expensesRead.isError ? <div className="time-error">{errorMessage(entriesRead.error ?? expensesRead.error, "Couldn’t load this range.")}</div> : null}
-        <TotalsPanel title="By person" label="Totals by person" rows={people} columns={personColumns} loading={entriesRead.isPending} />
-        <TotalsPanel title="By activity" label="Totals by activity" rows={activities} columns={activityColumns} loading={entriesRead.isPending} />
+        <TotalsPanel title="By person" label="Totals by person" rows={totals.people} columns={personColumns} loading={entriesRead.isPending} />
+        <TotalsPanel title="By activity" label="Totals by activity" rows={totals.activities} columns={activityColumns} loading={entriesRead.isPending} />
       </div>
     </div>
   );

@@ -1,9 +1,10 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import type { AreaContext } from "../../shell";
 import { toastStore } from "../../shell";
+import { giveElementsAViewport } from "../../shell/testing/layout";
 import { localDay } from "./rules";
 import { matterId, timeService, wireEntry, type Request } from "./testing";
 import TimeArea from "./TimeArea";
@@ -106,6 +107,54 @@ describe("the Day tab", () => {
     const button = await screen.findByRole("button", { name: "Approve day" });
     await screen.findByText("$675.00");
     expect(button).toBeDisabled();
+  });
+});
+
+describe("the Report", () => {
+  giveElementsAViewport();
+
+  it("sums the range's entries into the figures and the totals by person and by activity, leaving running time out", async () => {
+    const entry = (id: string, user: typeof dana, fields: Record<string, unknown>) =>
+      wireEntry({ id, userId: user.id, userName: user.name, userRole: user.role, day: today, startedAt: at(9), ...fields });
+    renderArea(
+      {
+        "GET /time/people": { items: [dana, lee], total: 2 },
+        "GET /time/entries": {
+          items: [
+            entry("a", dana, { minutes: 90, activityCode: "A104" }),
+            entry("b", dana, { minutes: 30, activityCode: null, billable: false }),
+            entry("c", lee, { minutes: 60, activityCode: "A104", rateCents: 30_000, status: "APPROVED" }),
+            entry("d", lee, { minutes: 21, activityCode: "", status: "APPROVED" }),
+            entry("e", lee, { minutes: 45, activityCode: "A101", status: "RUNNING", endedAt: null }),
+          ],
+          total: 5,
+        },
+        "GET /time/expenses": {
+          items: [
+            { id: "x1", matterId, userId: "u1", userName: "Dana Okafor", day: today, amountCents: 1_200, description: "Copies", code: null, billable: true, status: "APPROVED" },
+            { id: "x2", matterId, userId: "u1", userName: "Dana Okafor", day: today, amountCents: 500, description: "Lunch", code: null, billable: false, status: "APPROVED" },
+          ],
+          total: 2,
+        },
+      },
+      ["time.record"],
+    );
+    fireEvent.click(await screen.findByRole("tab", { name: "Report" }));
+    const figures = await screen.findByTestId("time-figures");
+    await waitFor(() => expect(figures.textContent).toBe("Hours3.4Billable hours2.9Fees$1,132.50Expenses$12.00Awaiting approval2"));
+    const rows = (label: string) =>
+      within(screen.getByRole("grid", { name: label }))
+        .getAllByRole("row")
+        .slice(1)
+        .map((row) => within(row).getAllByRole("gridcell").map((cell) => cell.textContent));
+    expect(rows("Totals by person")).toEqual([
+      ["Dana Okafor", "Lead attorney", "2.0", "1.5", "$675.00"],
+      ["Jordan Lee", "Attorney", "1.4", "1.4", "$457.50"],
+    ]);
+    expect(rows("Totals by activity")).toEqual([
+      ["A104 Review/analyze", "2.5", "2.5", "$975.00"],
+      ["No activity code", "0.9", "0.4", "$157.50"],
+    ]);
   });
 });
 
