@@ -75,13 +75,13 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
  */
 export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
   const keys: SortValue[] = rows.map(value);
-  const compare = sameShapeCodes(keys)
-    ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir)
-    : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
   // Lists often arrive in the order asked for (the service sorts too): one
   // pass tells, where the engine's merge sort would compare n log n times.
   // A list out of order usually shows it within its first rows.
-  if (inOrder(keys, compare)) return [...rows];
+  const codes = codeOrder(keys);
+  if (codes !== null && (dir === 1 ? codes.ascending : codes.descending)) return [...rows];
+  const compare = codes ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir) : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
+  if (codes === null && inOrder(keys, compare)) return [...rows];
   const sorted = sortedTexts(keys, dir);
   if (sorted) return sorted.map((index) => rows[index]);
   const order = rankedTexts(keys) ?? keys;
@@ -120,19 +120,28 @@ function inOrder(keys: readonly SortValue[], compare: (a: SortValue, b: SortValu
 }
 
 /**
- * Whether every key is a text of one shape: the same printable ASCII
+ * When every key is a text of one shape, the same printable ASCII
  * characters at the same places but for runs of digits (codes such as
- * "EV-00042"). Any two such texts first differ inside digit runs of the same
- * length between ASCII characters, so they compare as `digitRunOrder` says,
- * which is their order as plain strings: the whole column is checked and
- * sorted without the collator.
+ * "EV-00042"), whether they stand in ascending and in descending order;
+ * otherwise null. Any two such texts first differ inside digit runs of the
+ * same length between ASCII characters, so they compare as `digitRunOrder`
+ * says, which is their order as plain strings: the whole column is checked
+ * and sorted without the collator, in one pass for the check.
  */
-function sameShapeCodes(keys: readonly SortValue[]): boolean {
+function codeOrder(keys: readonly SortValue[]): { ascending: boolean; descending: boolean } | null {
   const first = keys[0];
-  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return false;
+  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return null;
   const shape = new RegExp(`^${first.replace(/\d+|[^\d]/g, (part) => (/\d/.test(part) ? `\\d{${part.length}}` : `\\x${part.charCodeAt(0).toString(16).padStart(2, "0")}`))}$`);
-  for (const key of keys) if (typeof key !== "string" || !shape.test(key)) return false;
-  return true;
+  let ascending = true;
+  let descending = true;
+  let previous = first;
+  for (const key of keys) {
+    if (typeof key !== "string" || !shape.test(key)) return null;
+    if (key < previous) ascending = false;
+    else if (key > previous) descending = false;
+    previous = key;
+  }
+  return { ascending, descending };
 }
 
 /**

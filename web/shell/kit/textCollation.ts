@@ -162,6 +162,8 @@ function primaryKeys(texts: readonly string[], ranks: Ranks): string[] | null {
   return new TextDecoder().decode(bytes.subarray(0, end - 1)).split(String.fromCharCode(SEPARATOR));
 }
 
+const beyondLatin1 = /[^\u0000-\u00ff]/;
+
 export interface TextCollation {
   /** The collator's order of two texts (in sign). */
   compare: (a: string, b: string) => number;
@@ -182,7 +184,11 @@ export function textCollation(locales?: string | string[], options: Intl.Collato
   // Read on the first sort.
   let ranks: Ranks | null | undefined;
   const sortOrder = (texts: readonly string[], dir: 1 | -1 = 1) => {
-    if (ranks === undefined) ranks = readRanks(collator, new Intl.Collator(locales, { ...options, sensitivity: "base" }));
+    if (ranks === undefined) {
+      // Texts beyond Latin-1 are never covered: not worth a second collator.
+      if (texts.some((text) => beyondLatin1.test(text))) return null;
+      ranks = readRanks(collator, new Intl.Collator(locales, { ...options, sensitivity: "base" }));
+    }
     const keys = ranks && primaryKeys(texts, ranks);
     if (!keys) return null;
     const order = texts.map((_, index) => index);
