@@ -192,7 +192,8 @@ export function textCollation(locales?: string | string[], options: Intl.Collato
     const keys = ranks && primaryKeys(texts, ranks);
     if (!keys) return null;
     const order = texts.map((_, index) => index);
-    // Texts of equal keys differ at most in accents or case, which the collator weighs.
+    // Texts of equal keys differ only below the first level (accents, case, ignored
+    // characters, leading zeros), which the collator weighs.
     order.sort((a, b) => (keys[a] !== keys[b] ? (keys[a] < keys[b] ? -1 : 1) : compare(texts[a], texts[b]) || a - b));
     if (dir === 1) return order;
     // Descending: the runs of equal texts from the last, each in its given order.
