@@ -57,7 +57,11 @@ function fixedWidth(columns: readonly { width: string }[]): number {
 export function DataGrid<Row>(props: DataGridProps<Row>) {
   const { rows, getId, columns, selection, onSelection, label, minWidth, loading, empty, onOpen, onOpenWindow, onQuickLook, menu } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
-  const [fitWidth, setFitWidth] = useState(0);
+  const [fitState, setFitWidth] = useState(0);
+  // The last measured width, for a render that comes before the state holds
+  // it (one the first measurement set off, when it was put after the paint).
+  const measured = useRef(0);
+  const fitWidth = fitState !== 0 ? fitState : measured.current;
   const [sort, setSort] = useState<SortState>(props.defaultSort ?? null);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const cursorState = useRef<GridCursorState>(initialCursorState);
@@ -80,6 +84,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
       const { sized, minWidth } = firstDraw.current;
       const unseen = first && next > 0 && fitGridColumns(sized, next).length === sized.length && width >= Math.max(minWidth ?? 0, fixedWidth(sized)) + ROW_PADDING_PX;
       first = false;
+      measured.current = next;
       if (unseen) startTransition(() => setFitWidth(next));
       else setFitWidth(next);
     };
