@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import {
   columnMinWidth,
   compareSortValues,
-  digitRunOrder,
   fitGridColumns,
   nextSort,
   orderRows,
@@ -126,26 +125,15 @@ describe("sorting", () => {
     expect(sortRows([{ id: "x", v: 3 }, { id: "y", v: 3 }, { id: "z", v: 1 }], (row) => row.v, -1).map((row) => row.id)).toEqual(["x", "y", "z"]);
   });
 
-  it("orders texts differing in a run of digits as every locale's numeric collation does, and leaves the rest to it", () => {
-    const texts = [
-      "EV-00041", "EV-00042", "EV-00140", "EV-1", "EV-10", "EV-9", "ev-00042", "EV-00042a", "EV-00042b", "EV-00042 ",
-      "ch10", "ch9", "ch19", "h10", "c10", "cs12", "cs21", "dz33", "dz34", "aa5", "aa6", "ll7", "ll8", "Ål1", "Ål2",
-      "i 12", "ı 13", "x.12", "x.21", "x,99", "x-01", "x-02", "0012", "0021", "12", "21", "٣4", "٣5", "e\u03014", "e\u03015",
-      "item 2", "item 10", "item 20", "ว12", "ว21", "9".repeat(70) + "1", "9".repeat(70) + "2",
-    ];
-    const locales = [undefined, "en", "cs", "sk", "da", "hu", "sv", "fi", "tr", "lt", "es-u-co-trad", "de-u-co-phonebk", "th", "ja", "zh", "ar"];
-    const pairs = texts.flatMap((a) => texts.map((b) => [a, b] as const));
-    // The codes of a list take the quick way; what it cannot tell goes to the collator.
-    expect(digitRunOrder("EV-00041", "EV-00042")).toBeLessThan(0);
-    expect(digitRunOrder("EV-10", "EV-9")).toBeNull();
-    expect(digitRunOrder("ch10", "h10")).toBeNull();
-    expect(digitRunOrder("Ål1", "Ål2")).toBeNull();
-    for (const locale of locales) {
-      const collator = new Intl.Collator(locale, { numeric: true });
-      for (const [a, b] of pairs) {
-        const quick = digitRunOrder(a, b);
-        if (quick !== null) expect([locale, a, b, Math.sign(quick)]).toEqual([locale, a, b, Math.sign(collator.compare(a, b))]);
-      }
+  it("sorts distinct texts, repeated ones, case and accent variants and missing values as pairwise comparison does", () => {
+    const subjects = ["Purchase order", "Invoice", "Inspection report", "invoice", "Board minutes", "Böard minutes"];
+    const rows = Array.from({ length: 3000 }, (_, index) => ({
+      index,
+      text: index % 97 === 0 ? null : index % 89 === 0 ? undefined : `${subjects[(index * 7) % subjects.length]} - lot ${(index * 13) % 40} #${(index * 7919) % 1500}`,
+    }));
+    for (const dir of [1, -1] as const) {
+      const pairwise = [...rows].sort((a, b) => compareSortValues(a.text, b.text, dir) || a.index - b.index);
+      expect(sortRows(rows, (row) => row.text, dir)).toEqual(pairwise);
     }
   });
 

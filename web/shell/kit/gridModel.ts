@@ -2,6 +2,7 @@
 // DataGrid component only gathers inputs and draws what these give.
 
 import type { ReactNode } from "react";
+import { textCollation } from "./textCollation";
 
 export type SortValue = number | string | null | undefined;
 export type SortDir = 1 | -1;
@@ -52,47 +53,8 @@ export function fitGridColumns<C extends { width: string }>(columns: readonly C[
   return shown;
 }
 
-const collator = new Intl.Collator(undefined, { numeric: true });
-
-const isDigit = (code: number) => code >= 48 && code <= 57;
-
-/**
- * The order of two texts that first differ at a digit in both, inside runs
- * of ASCII digits of the same length (codes such as "EV-00041" and
- * "EV-00042"), or null for any other pair. Such a pair compares as its two
- * numbers whatever the locale: numeric collation weighs a run of digits by
- * its value, equal runs of the same length order as their digits do, and
- * the text before them is the same in both. Only a prefix of plain ASCII
- * is taken, so that no locale's contraction or combining mark can reach
- * across it. It spares the collator the long runs of codes that a sorted
- * list compares when it is checked for order.
- */
-export function digitRunOrder(a: string, b: string): number | null {
-  const length = Math.min(a.length, b.length);
-  let at = 0;
-  while (at < length && a.charCodeAt(at) === b.charCodeAt(at)) {
-    if (a.charCodeAt(at) > 0x7e) return null;
-    at++;
-  }
-  if (at === length) return null;
-  const x = a.charCodeAt(at);
-  const y = b.charCodeAt(at);
-  if (!isDigit(x) || !isDigit(y)) return null;
-  let start = at;
-  while (start > 0 && isDigit(a.charCodeAt(start - 1))) start--;
-  let endA = at + 1;
-  while (endA < a.length && isDigit(a.charCodeAt(endA))) endA++;
-  let endB = at + 1;
-  while (endB < b.length && isDigit(b.charCodeAt(endB))) endB++;
-  // Very long runs are weighed in pieces; leave them to the collator.
-  if (endA !== endB || endA - start > 64) return null;
-  return x - y;
-}
-
-function compareTexts(a: string, b: string): number {
-  if (a === b) return 0;
-  return digitRunOrder(a, b) ?? collator.compare(a, b);
-}
+const collation = textCollation();
+const compareTexts = collation.compare;
 
 /** Ascending comparison of two sort values; null and undefined go last. */
 export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1): number {
@@ -105,23 +67,51 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
 
 /**
  * Rows in sorted order. Each row's value is read once and ties keep their
- * given order. When texts repeat, each distinct text is ranked once, so a
- * column of types, statuses or names needs few collator calls; the result is
- * the same as comparing every pair with `compareSortValues`.
+ * given order; the result is the same as comparing every pair with
+ * `compareSortValues`. A column of texts is sorted by keys that spare the
+ * collator most calls; when the keys do not cover its texts and they
+ * repeat, each distinct text is ranked once, so a column of types, statuses
+ * or names needs few collator calls.
  */
 export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
   const keys: SortValue[] = rows.map(value);
-  const compare = sameShapeCodes(keys)
-    ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir)
-    : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
   // Lists often arrive in the order asked for (the service sorts too): one
   // pass tells, where the engine's merge sort would compare n log n times.
   // A list out of order usually shows it within its first rows.
-  if (inOrder(keys, compare)) return [...rows];
+  const codes = codeOrder(keys);
+  if (codes !== null && (dir === 1 ? codes.ascending : codes.descending)) return [...rows];
+  const compare = codes ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir) : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
+  if (codes === null && inOrder(keys, compare)) return [...rows];
+  const sorted = sortedTexts(keys, dir);
+  if (sorted) return sorted.map((index) => rows[index]);
   const order = rankedTexts(keys) ?? keys;
   const indices = rows.map((_, index) => index);
   indices.sort((a, b) => compare(order[a], order[b]) || a - b);
   return indices.map((index) => rows[index]);
+}
+
+/**
+ * The order of rows whose values are all texts or missing, by the texts'
+ * collation keys, missing values last; null for other values or texts the
+ * keys do not cover.
+ */
+function sortedTexts(keys: readonly SortValue[], dir: SortDir): number[] | null {
+  const texts: string[] = [];
+  const at: number[] = [];
+  const missing: number[] = [];
+  keys.forEach((key, index) => {
+    if (key === null || key === undefined) missing.push(index);
+    else if (typeof key === "string") {
+      texts.push(key);
+      at.push(index);
+    }
+  });
+  if (texts.length + missing.length !== keys.length) return null;
+  const order = collation.sortOrder(texts, dir);
+  if (!order) return null;
+  const result = order.map((index) => at[index]);
+  for (const index of missing) result.push(index);
+  return result;
 }
 
 function inOrder(keys: readonly SortValue[], compare: (a: SortValue, b: SortValue) => number): boolean {
@@ -130,19 +120,28 @@ function inOrder(keys: readonly SortValue[], compare: (a: SortValue, b: SortValu
 }
 
 /**
- * Whether every key is a text of one shape: the same printable ASCII
+ * When every key is a text of one shape, the same printable ASCII
  * characters at the same places but for runs of digits (codes such as
- * "EV-00042"). Any two such texts first differ inside digit runs of the same
- * length after the same ASCII prefix, so they compare as `digitRunOrder`
+ * "EV-00042"), whether they stand in ascending and in descending order;
+ * otherwise null. Any two such texts first differ inside digit runs of the
+ * same length between ASCII characters, so they compare as `digitRunOrder`
  * says, which is their order as plain strings: the whole column is checked
- * and sorted without the collator.
+ * and sorted without the collator, in one pass for the check.
  */
-function sameShapeCodes(keys: readonly SortValue[]): boolean {
+function codeOrder(keys: readonly SortValue[]): { ascending: boolean; descending: boolean } | null {
   const first = keys[0];
-  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return false;
+  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return null;
   const shape = new RegExp(`^${first.replace(/\d+|[^\d]/g, (part) => (/\d/.test(part) ? `\\d{${part.length}}` : `\\x${part.charCodeAt(0).toString(16).padStart(2, "0")}`))}$`);
-  for (const key of keys) if (typeof key !== "string" || !shape.test(key)) return false;
-  return true;
+  let ascending = true;
+  let descending = true;
+  let previous = first;
+  for (const key of keys) {
+    if (typeof key !== "string" || !shape.test(key)) return null;
+    if (key < previous) ascending = false;
+    else if (key > previous) descending = false;
+    previous = key;
+  }
+  return { ascending, descending };
 }
 
 /**
@@ -158,10 +157,10 @@ function rankedTexts(keys: readonly SortValue[]): SortValue[] | null {
     distinct.add(key);
     if (distinct.size * 2 > keys.length) return null;
   }
-  const sorted = [...distinct].sort(collator.compare);
+  const sorted = [...distinct].sort(compareTexts);
   const rank = new Map<string, number>();
   // Texts that the collator counts as equal share a rank, as they would compare as 0.
-  sorted.forEach((text, index) => rank.set(text, index > 0 && collator.compare(sorted[index - 1], text) === 0 ? rank.get(sorted[index - 1])! : index));
+  sorted.forEach((text, index) => rank.set(text, index > 0 && compareTexts(sorted[index - 1], text) === 0 ? rank.get(sorted[index - 1])! : index));
   return keys.map((key) => (typeof key === "string" ? rank.get(key)! : key));
 }
 
