@@ -218,7 +218,6 @@ private:
             if (!made)
                 send(error_envelope(is_out_of_room(made.error())));
             else
-
                 hand_over(ok, is_text, std::move(made).value());
         } else {
             send(std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + bytes + "}");
