@@ -2,8 +2,8 @@
 // Word file back as XML text.
 
 import { Packer } from "docx";
+import assert from "node:assert/strict";
 import { strFromU8, unzipSync } from "fflate";
-import { expect } from "vitest";
 import type { ComposerDoc, DocNode, Mark } from "../document";
 import { composerDocument, composerToDocx, type DocxExportOptions } from "./composerToDocx";
 
@@ -76,9 +76,9 @@ export async function exportChecked(paper: ComposerDoc, options: DocxExportOptio
   const byPacker = new Uint8Array(await Packer.toArrayBuffer(composerDocument(paper, options)));
   const ours = unzipSync(bytes);
   const theirs = unzipSync(byPacker);
-  expect(Object.keys(ours)).toEqual(Object.keys(theirs));
+  assert.deepEqual(Object.keys(ours), Object.keys(theirs));
   const [oursText, theirsText] = [comparable(ours), comparable(theirs)];
-  for (const name of Object.keys(theirs)) expect(oursText[name], name).toBe(theirsText[name]);
+  for (const name of Object.keys(theirs)) assert.equal(oursText[name], theirsText[name], name);
   return bytes;
 }
 
