@@ -51,12 +51,12 @@ const startFrames = `window.__frames = { last: null, longest: 0, on: true };
   requestAnimationFrame(tick);`;
 const stopFrames = `window.__frames.on = false; return window.__frames.longest;`;
 
-// 120 frames, each with a wheel event over the graph (or, for the reference, the group moved by its SVG
+// 120 frames, each with a wheel event over the graph (or, for the reference, the boxes' group moved by its SVG
 // transform from the drawing's own origin: the page's CSS transform of the drawing is set aside meanwhile),
 // then the frames of the half second after the last one, while the view settles.
 const wheelScript = `const done = arguments[arguments.length - 1];
   const region = document.querySelector("[role=region][aria-label='Case graph']");
-  const drawing = region.querySelector("svg");
+  const drawing = region.querySelector(".chronology-drawing");
   const group = region.querySelector("svg > g");
   const box = region.getBoundingClientRect();
   const plain = arguments[0];
