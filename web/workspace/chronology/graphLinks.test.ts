@@ -52,7 +52,7 @@ describe("the links' canvas", () => {
     expect(strokesOn(canvas)).toHaveLength(2);
     expect(frames).toHaveLength(0);
 
-    const many = Array.from({ length: 500 }, (_, i) => link(i));
+    const many = Array.from({ length: 600 }, (_, i) => link(i));
     painter.paint(many, box, layout, 0.5, 0.5);
     // Until the whole painting is done the last stays, at its place.
     expect(strokesOn(canvas)).toHaveLength(2);
@@ -78,7 +78,7 @@ describe("the links' canvas", () => {
     expect([canvas.style.width, canvas.style.height]).toEqual(["1066px", "6000px"]);
     // The drawing is laid out at twice the scale while the links are still being painted for it.
     painter.paint(
-      Array.from({ length: 500 }, (_, i) => link(i)),
+      Array.from({ length: 600 }, (_, i) => link(i)),
       box,
       layout,
       2,

@@ -112,16 +112,19 @@ export function pixelRatio(): number {
 /** The most pixels a painting of the links may have; a larger one is painted coarser. */
 const MOST_PIXELS = 12_000_000;
 
-/** How long painting may hold the frame that asked for it, and each frame after while a large part is painted. */
-const FIRST_SLICE_MS = 12;
+/**
+ * A painting of up to this many links is made whole in the frame that asks
+ * for it; a larger one starts in the next frame (the one that asks has boxes
+ * to lay out) and takes a slice of each frame.
+ */
+const AT_ONCE = 500;
 const SLICE_MS = 24;
 
 /**
  * The links' canvas of one drawing. A painting is made on a canvas aside and
- * shown once whole: a slice at once (a small graph, a selection: in the same
- * frame as the boxes), the rest a slice a frame, so that no frame waits for
- * thousands of links. Until then the last painting stays shown, fitted to the
- * drawing's present scale.
+ * shown once whole: a small one at once, with the boxes it joins, a large one
+ * a slice a frame, so that no frame waits for thousands of links. Until then
+ * the last painting stays shown, fitted to the drawing's present scale.
  */
 export class LinkCanvas {
   private readonly aside: HTMLCanvasElement;
@@ -163,9 +166,13 @@ export class LinkCanvas {
     if (!ctx) return;
     startPainting(ctx, place, scale, ratio);
     this.job = { links, box, place, scale, ratio, colours: themeColours(this.canvas.ownerDocument), ctx, next: 0 };
-    this.work(FIRST_SLICE_MS);
+    if (links.length <= AT_ONCE) {
+      this.work(Infinity);
+      return;
+    }
+    this.next();
     // What is still shown follows the drawing's scale meanwhile.
-    if (this.job) this.fit(drawnScale);
+    this.fit(drawnScale);
   }
 
   /** Paints the last links again, in the theme's colours of now. */
@@ -184,10 +191,7 @@ export class LinkCanvas {
     if (!job) return;
     job.next = strokeLinks(job.ctx, job.links, job.next, job.box, job.colours, performance.now() + budget);
     if (job.next < job.links.length) {
-      this.frame = requestAnimationFrame(() => {
-        this.frame = 0;
-        this.work(SLICE_MS);
-      });
+      this.next();
       return;
     }
     this.job = null;
@@ -200,6 +204,13 @@ export class LinkCanvas {
     }
     this.shown = { place: job.place, scale: job.scale };
     this.fit(this.last?.drawnScale ?? job.scale);
+  }
+
+  private next(): void {
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      this.work(SLICE_MS);
+    });
   }
 
   private clear(drawnScale: number): void {
