@@ -167,10 +167,11 @@ const round = (value) => Math.round(value * 10) / 10;
 const line = (name, ours, reference, extra = {}) => {
   const oursMs = median(ours);
   const referenceMs = median(reference);
-  console.log(JSON.stringify({ name, ...extra, oursMs: round(oursMs), referenceMs: round(referenceMs), ratio: round(oursMs / referenceMs), goalMs: 50, goalRatio: 1.5, met: oursMs <= 50 && oursMs <= 1.5 * referenceMs, runs }));
+  // Each run's figure beside the median: on a shared machine one slow run says little, a spread says more.
+  console.log(JSON.stringify({ name, ...extra, oursMs: round(oursMs), referenceMs: round(referenceMs), ratio: round(oursMs / referenceMs), goalMs: 50, goalRatio: 1.5, met: oursMs <= 50 && oursMs <= 1.5 * referenceMs, runs, oursRunsMs: ours.map(round), referenceRunsMs: reference.map(round) }));
 };
 line("timeline_scroll", sample.timeline, sample.table, { events, rowsDrawn: drawn });
 line("graph_drag", sample.drag, sample.dragRef, graphSize);
 line("graph_wheel", sample.wheel, sample.wheelRef, graphSize);
 const select = median(sample.select);
-console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs }));
+console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs, oursRunsMs: sample.select.map(round) }));
