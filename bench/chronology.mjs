@@ -51,17 +51,17 @@ const startFrames = `window.__frames = { last: null, longest: 0, on: true };
   requestAnimationFrame(tick);`;
 const stopFrames = `window.__frames.on = false; return window.__frames.longest;`;
 
-// 120 frames, each with a wheel event over the graph (or, for the reference, the boxes' group moved by its SVG
+// 120 frames, each with a wheel event over the graph (or, for the reference, the boxes' groups moved by their SVG
 // transform from the drawing's own origin: the page's CSS transform of the drawing is set aside meanwhile),
 // then the frames of the half second after the last one, while the view settles.
 const wheelScript = `const done = arguments[arguments.length - 1];
   const region = document.querySelector("[role=region][aria-label='Case graph']");
   const drawing = region.querySelector(".chronology-drawing");
-  const group = region.querySelector("svg > g");
+  const groups = [...drawing.querySelectorAll("svg > g")];
   const box = region.getBoundingClientRect();
   const plain = arguments[0];
   const placed = drawing.style.transform;
-  const scaled = group.getAttribute("transform");
+  const scaled = groups.map((group) => group.getAttribute("transform"));
   if (plain) drawing.style.transform = "none";
   let ended = null;
   let frame = 0, last = null, longest = 0;
@@ -72,14 +72,13 @@ const wheelScript = `const done = arguments[arguments.length - 1];
       ended ??= now;
       if (now - ended < 500) return requestAnimationFrame(step);
       if (plain) {
-        if (scaled === null) group.removeAttribute("transform");
-        else group.setAttribute("transform", scaled);
+        groups.forEach((group, i) => (scaled[i] === null ? group.removeAttribute("transform") : group.setAttribute("transform", scaled[i])));
         drawing.style.transform = placed;
       }
       return done(longest);
     }
     const dy = frame < 60 ? -8 : 8;
-    if (plain) group.setAttribute("transform", "translate(" + (frame * 3) + "," + frame + ") scale(" + (0.6 + frame / 300) + ")");
+    if (plain) for (const group of groups) group.setAttribute("transform", "translate(" + (frame * 3) + "," + frame + ") scale(" + (0.6 + frame / 300) + ")");
     else region.dispatchEvent(new WheelEvent("wheel", { deltaY: dy, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true }));
     frame++;
     requestAnimationFrame(step);

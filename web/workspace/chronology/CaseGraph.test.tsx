@@ -73,7 +73,7 @@ describe("the case graph", () => {
     fireEvent.pointerUp(canvas);
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Fact 9 · 2 links"));
     // The drawing dims as a whole; what the selection leaves bright is marked so.
-    expect(canvas.querySelector("svg > g")).toHaveClass("dimming");
+    expect(canvas.querySelector(".chronology-drawing")).toHaveClass("dimming");
     expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node")).sort()).toEqual(["c3", "f1", "p1"]);
     expect(links()).toEqual([
       [brand, 2, 0.9, ""],
@@ -93,7 +93,7 @@ describe("the case graph", () => {
     expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node"))).toEqual(["p1"]);
     expect(links().map(([, , opacity]) => opacity)).toEqual([0.12, 0.12, 0.12]);
     fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "" } });
-    expect(canvas.querySelector("svg > g")).not.toHaveClass("dimming");
+    expect(canvas.querySelector(".chronology-drawing")).not.toHaveClass("dimming");
     // A change of theme paints the links again in its colours.
     const theme = document.head.appendChild(document.createElement("style"));
     theme.textContent = `:root[data-theme="dark"] { --line-strong: #3f3c38; }`;
@@ -130,6 +130,15 @@ describe("the case graph", () => {
       const links = region.querySelector("canvas")!;
       await waitFor(() => expect(strokesOn(links)).toHaveLength(1000));
       expect(parseFloat(links.style.height)).toBeLessThanOrEqual(3 * 600 + 2);
+
+      // A zoom lays the bands of rows out again one a frame, a CSS scale making up the difference meanwhile.
+      const bands = () => [...region.querySelectorAll<SVGSVGElement>(".chronology-drawing > svg")];
+      const stale = () => bands().filter((band) => band.style.transform !== "").length;
+      fireEvent.keyDown(region, { key: "=" });
+      expect(bands().length).toBeGreaterThan(3);
+      expect(stale()).toBeGreaterThan(2);
+      await waitFor(() => expect(stale()).toBe(0));
+      expect(new Set(bands().map((band) => band.querySelector("g")!.getAttribute("transform")))).toEqual(new Set([`scale(${0.3 * 1.2})`]));
     }
   });
 

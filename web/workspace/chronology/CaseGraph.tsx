@@ -27,6 +27,7 @@ import {
   NODE_HEIGHT,
   NODE_WIDTH,
   COLUMN_STEP,
+  ROW_STEP,
   pointerReducer,
   wheelTransform,
   zoomAbout,
@@ -69,6 +70,27 @@ const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, onOpe
         </text>
       ) : null}
     </g>
+  );
+});
+
+/** How many rows of boxes are laid out as one piece when the scale changes. */
+const BAND_ROWS = 24;
+
+function bandOf(at: Point): number {
+  return Math.floor(at.y / (BAND_ROWS * ROW_STEP));
+}
+
+/**
+ * One band of rows: an SVG of its own whose texts are laid out for the scale
+ * `laidOut`, a CSS scale making up the difference to the drawing's. Laying a
+ * few hundred texts out for a new scale takes longer than a frame, so a
+ * change of scale lays the bands out again one a frame, nearest first.
+ */
+const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, children }: { laidOut: number; drawnScale: number; width: number; height: number; children: ReactNode }) {
+  return (
+    <svg width={width} height={height} style={laidOut === drawnScale ? undefined : { transform: `scale(${drawnScale / laidOut})` }}>
+      <g transform={`scale(${laidOut})`}>{children}</g>
+    </svg>
   );
 });
 
@@ -255,14 +277,47 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   }, [canvasShown]);
   useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k), [canvasShown, linkDrawing, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
-  // which WebKit paints through a layer of its own for each node.
-  const nodeDrawing = useMemo(
-    () =>
-      drawnNodes.map((node) => (
-        <GraphNodeBox key={node.id} node={node} at={layout.pos.get(node.id)!} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} onOpen={openNode} />
-      )),
-    [drawnNodes, layout, selected, bright, openNode],
-  );
+  // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
+  // first row.
+  const bandDrawing = useMemo(() => {
+    const bands = new Map<number, ReactNode[]>([
+      [
+        -1,
+        graphColumns.map((column, index) => (
+          <text key={column.kind} x={index * COLUMN_STEP} y={-18} className="chronology-graph-head">
+            {column.head}
+          </text>
+        )),
+      ],
+    ]);
+    for (const node of drawnNodes) {
+      const at = layout.pos.get(node.id)!;
+      const band = bandOf(at);
+      if (!bands.has(band)) bands.set(band, []);
+      bands.get(band)!.push(<GraphNodeBox key={node.id} node={node} at={at} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} onOpen={openNode} />);
+    }
+    return bands;
+  }, [drawnNodes, layout, selected, bright, openNode]);
+  // The scale each drawn band's texts are laid out for: a band drawn anew is laid out for the drawing's scale.
+  const laidOut = useRef(new Map<number, number>());
+  for (const band of bandDrawing.keys()) if (!laidOut.current.has(band)) laidOut.current.set(band, drawnScale);
+  for (const band of laidOut.current.keys()) if (!bandDrawing.has(band)) laidOut.current.delete(band);
+  const [, relaid] = useState(0);
+  useEffect(() => {
+    // A wheel turn keeps every band as it is laid out until it rests.
+    if (wheelScale !== null) return;
+    const t = latest.current;
+    const middle = (size.h / 2 - t.y) / t.k;
+    const distance = (band: number) => Math.abs((band + 0.5) * BAND_ROWS * ROW_STEP - middle);
+    const stale = [...laidOut.current].filter(([, scale]) => scale !== drawnScale).map(([band]) => band);
+    if (stale.length === 0) return;
+    const nearest = stale.reduce((best, band) => (distance(band) < distance(best) ? band : best));
+    const frame = requestAnimationFrame(() => {
+      laidOut.current.set(nearest, drawnScale);
+      relaid((count) => count + 1);
+    });
+    return () => cancelAnimationFrame(frame);
+  });
 
   const feed = (event: Parameters<typeof pointerReducer>[1], target?: Element, pointerId?: number) => {
     const [next, effect] = pointerReducer(pointer.current, event);
@@ -329,18 +384,13 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
             onPointerUp={() => feed({ type: "up" })}
             onPointerCancel={() => feed({ type: "cancel" })}
           >
-            <div ref={drawingRef} className="chronology-drawing" style={{ transform: placement(transform, drawnScale) }}>
+            <div ref={drawingRef} role="img" aria-label="Case graph" className={bright ? "chronology-drawing dimming" : "chronology-drawing"} style={{ transform: placement(transform, drawnScale) }}>
               <canvas ref={linksRef} className="chronology-links" aria-hidden="true" />
-              <svg role="img" aria-label="Case graph" width={layout.width} height={layout.height}>
-                <g className={bright ? "dimming" : undefined} transform={`scale(${drawnScale})`}>
-                  {graphColumns.map((column, index) => (
-                    <text key={column.kind} x={index * COLUMN_STEP} y={-18} className="chronology-graph-head">
-                      {column.head}
-                    </text>
-                  ))}
-                  {nodeDrawing}
-                </g>
-              </svg>
+              {[...bandDrawing].map(([band, drawing]) => (
+                <GraphBand key={band} laidOut={laidOut.current.get(band) ?? drawnScale} drawnScale={drawnScale} width={layout.width} height={layout.height}>
+                  {drawing}
+                </GraphBand>
+              ))}
             </div>
             <div className="chronology-legend">
               {graphColumns.map((column) => (
