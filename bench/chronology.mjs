@@ -85,21 +85,25 @@ const wheelScript = `const done = arguments[arguments.length - 1];
   };
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
 
-// A click on a node, timed to the first frame that draws it selected.
+// A click on a node, timed to the first frame that draws it selected; two frames first, so that what the
+// script before it left to draw (the reference's restored transforms) is not counted.
 const selectScript = `const done = arguments[arguments.length - 1];
-  const nodes = [...document.querySelectorAll("[data-node]")];
-  const node = nodes[arguments[0] % nodes.length];
-  const rect = node.querySelector("rect");
-  const box = rect.getBoundingClientRect();
-  const at = { clientX: box.left + 8, clientY: box.top + 8, button: 0, bubbles: true, pointerId: 1, isPrimary: true };
-  const start = performance.now();
-  rect.dispatchEvent(new PointerEvent("pointerdown", at));
-  rect.dispatchEvent(new PointerEvent("pointerup", at));
-  const wait = () => {
-    if (node.querySelector("rect.chronology-node.sel")) return done(performance.now() - start);
+  const click = () => {
+    const nodes = [...document.querySelectorAll("[data-node]")];
+    const node = nodes[arguments[0] % nodes.length];
+    const rect = node.querySelector("rect");
+    const box = rect.getBoundingClientRect();
+    const at = { clientX: box.left + 8, clientY: box.top + 8, button: 0, bubbles: true, pointerId: 1, isPrimary: true };
+    const start = performance.now();
+    rect.dispatchEvent(new PointerEvent("pointerdown", at));
+    rect.dispatchEvent(new PointerEvent("pointerup", at));
+    const wait = () => {
+      if (node.querySelector("rect.chronology-node.sel")) return done(performance.now() - start);
+      requestAnimationFrame(wait);
+    };
     requestAnimationFrame(wait);
   };
-  requestAnimationFrame(wait);`;
+  requestAnimationFrame(() => requestAnimationFrame(click));`;
 
 startKeyring();
 const service = await startService(["--authorize", "approve", "--seed-timeline", String(events), "--seed-volume", "1000", "--seed-facts", "1200"]);
