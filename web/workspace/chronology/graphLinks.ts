@@ -202,6 +202,9 @@ export class LinkCanvas {
       shown.clearRect(0, 0, this.canvas.width, this.canvas.height);
       shown.drawImage(this.aside, 0, 0);
     }
+    // The canvas aside holds megabytes: let them go until the next painting.
+    this.aside.width = 0;
+    this.aside.height = 0;
     this.shown = { place: job.place, scale: job.scale };
     this.fit(this.last?.drawnScale ?? job.scale);
   }
