@@ -129,11 +129,12 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
 
 /**
  * The drawing's translation as a CSS transform of the whole drawing, with the
- * scale in the SVG group inside it: WebKit lays every text of an SVG out again
- * when an SVG transform above it changes (which made each frame of a pan cost
- * hundreds of milliseconds), while a CSS transform only repaints. Texts are
- * laid out for the group's scale, so at rest the scale stays there; during a
- * wheel turn the CSS transform makes up the difference to `drawnScale`.
+ * scale in the SVG groups of its bands: WebKit lays every text of an SVG out
+ * again when an SVG transform above it changes (which made each frame of a
+ * pan cost hundreds of milliseconds), while a CSS transform only repaints.
+ * Texts are laid out for their group's scale, so at rest the scale stays
+ * there; during a wheel turn the CSS transform makes up the difference to
+ * `drawnScale`.
  */
 function placement(t: Transform, drawnScale: number): string {
   // On whole device pixels, so that the links' canvas shows its pixels as painted, not resampled.
