@@ -51,17 +51,17 @@ const startFrames = `window.__frames = { last: null, longest: 0, on: true };
   requestAnimationFrame(tick);`;
 const stopFrames = `window.__frames.on = false; return window.__frames.longest;`;
 
-// 120 frames, each with a wheel event over the graph (or, for the reference, the group moved by its SVG
+// 120 frames, each with a wheel event over the graph (or, for the reference, the boxes' groups moved by their SVG
 // transform from the drawing's own origin: the page's CSS transform of the drawing is set aside meanwhile),
 // then the frames of the half second after the last one, while the view settles.
 const wheelScript = `const done = arguments[arguments.length - 1];
   const region = document.querySelector("[role=region][aria-label='Case graph']");
-  const drawing = region.querySelector("svg");
-  const group = region.querySelector("svg > g");
+  const drawing = region.querySelector(".chronology-drawing");
+  const groups = [...drawing.querySelectorAll("svg > g")];
   const box = region.getBoundingClientRect();
   const plain = arguments[0];
   const placed = drawing.style.transform;
-  const scaled = group.getAttribute("transform");
+  const scaled = groups.map((group) => group.getAttribute("transform"));
   if (plain) drawing.style.transform = "none";
   let ended = null;
   let frame = 0, last = null, longest = 0;
@@ -72,35 +72,38 @@ const wheelScript = `const done = arguments[arguments.length - 1];
       ended ??= now;
       if (now - ended < 500) return requestAnimationFrame(step);
       if (plain) {
-        if (scaled === null) group.removeAttribute("transform");
-        else group.setAttribute("transform", scaled);
+        groups.forEach((group, i) => (scaled[i] === null ? group.removeAttribute("transform") : group.setAttribute("transform", scaled[i])));
         drawing.style.transform = placed;
       }
       return done(longest);
     }
     const dy = frame < 60 ? -8 : 8;
-    if (plain) group.setAttribute("transform", "translate(" + (frame * 3) + "," + frame + ") scale(" + (0.6 + frame / 300) + ")");
+    if (plain) for (const group of groups) group.setAttribute("transform", "translate(" + (frame * 3) + "," + frame + ") scale(" + (0.6 + frame / 300) + ")");
     else region.dispatchEvent(new WheelEvent("wheel", { deltaY: dy, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true }));
     frame++;
     requestAnimationFrame(step);
   };
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
 
-// A click on a node, timed to the first frame that draws it selected.
+// A click on a node, timed to the first frame that draws it selected; two frames first, so that what the
+// script before it left to draw (the reference's restored transforms) is not counted.
 const selectScript = `const done = arguments[arguments.length - 1];
-  const nodes = [...document.querySelectorAll("[data-node]")];
-  const node = nodes[arguments[0] % nodes.length];
-  const rect = node.querySelector("rect");
-  const box = rect.getBoundingClientRect();
-  const at = { clientX: box.left + 8, clientY: box.top + 8, button: 0, bubbles: true, pointerId: 1, isPrimary: true };
-  const start = performance.now();
-  rect.dispatchEvent(new PointerEvent("pointerdown", at));
-  rect.dispatchEvent(new PointerEvent("pointerup", at));
-  const wait = () => {
-    if (node.querySelector("rect.chronology-node.sel")) return done(performance.now() - start);
+  const click = () => {
+    const nodes = [...document.querySelectorAll("[data-node]")];
+    const node = nodes[arguments[0] % nodes.length];
+    const rect = node.querySelector("rect");
+    const box = rect.getBoundingClientRect();
+    const at = { clientX: box.left + 8, clientY: box.top + 8, button: 0, bubbles: true, pointerId: 1, isPrimary: true };
+    const start = performance.now();
+    rect.dispatchEvent(new PointerEvent("pointerdown", at));
+    rect.dispatchEvent(new PointerEvent("pointerup", at));
+    const wait = () => {
+      if (node.querySelector("rect.chronology-node.sel")) return done(performance.now() - start);
+      requestAnimationFrame(wait);
+    };
     requestAnimationFrame(wait);
   };
-  requestAnimationFrame(wait);`;
+  requestAnimationFrame(() => requestAnimationFrame(click));`;
 
 startKeyring();
 const service = await startService(["--authorize", "approve", "--seed-timeline", String(events), "--seed-volume", "1000", "--seed-facts", "1200"]);
@@ -167,10 +170,11 @@ const round = (value) => Math.round(value * 10) / 10;
 const line = (name, ours, reference, extra = {}) => {
   const oursMs = median(ours);
   const referenceMs = median(reference);
-  console.log(JSON.stringify({ name, ...extra, oursMs: round(oursMs), referenceMs: round(referenceMs), ratio: round(oursMs / referenceMs), goalMs: 50, goalRatio: 1.5, met: oursMs <= 50 && oursMs <= 1.5 * referenceMs, runs }));
+  // Each run's figure beside the median: on a shared machine one slow run says little, a spread says more.
+  console.log(JSON.stringify({ name, ...extra, oursMs: round(oursMs), referenceMs: round(referenceMs), ratio: round(oursMs / referenceMs), goalMs: 50, goalRatio: 1.5, met: oursMs <= 50 && oursMs <= 1.5 * referenceMs, runs, oursRunsMs: ours.map(round), referenceRunsMs: reference.map(round) }));
 };
 line("timeline_scroll", sample.timeline, sample.table, { events, rowsDrawn: drawn });
 line("graph_drag", sample.drag, sample.dragRef, graphSize);
 line("graph_wheel", sample.wheel, sample.wheelRef, graphSize);
 const select = median(sample.select);
-console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs }));
+console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs, oursRunsMs: sample.select.map(round) }));

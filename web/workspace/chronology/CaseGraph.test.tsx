@@ -1,16 +1,26 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { CaseGraphArea } from "./CaseGraph";
 import { forgetLayoutWorker } from "./graphLayout";
 import { answerLayout, type LayoutRequest } from "./graphModel";
+import { installCanvasRecorder, strokesOn } from "./testing";
 
 let shell: FakeBridge;
+let restore: (() => void)[] = [];
+beforeEach(() => {
+  // The canvas measures 800 × 600, and records what is painted on it.
+  restore = [
+    installCanvasRecorder(),
+    ...[vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(800), vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600)].map((spy) => () => spy.mockRestore()),
+  ];
+});
 afterEach(() => {
   cleanup();
   shell.uninstall();
+  restore.forEach((each) => each());
 });
 
 const node = (id: string, kind: string, label: string, refKind: string, sublabel: string | null = null) => ({ id, kind, label, sublabel, ref: { kind: refKind, id } });
@@ -44,10 +54,18 @@ describe("the case graph", () => {
     const ctx = testAreaContext({ matterId: harrow.id });
     const { client } = renderWindow(<CaseGraphArea ctx={ctx} />);
     const canvas = await screen.findByRole("region", { name: "Case graph" });
+    const links = () => strokesOn(canvas.querySelector("canvas")).map(({ colour, width, opacity, dash }) => [colour, width, opacity, dash.join(" ")]);
     expect(screen.getByText("Count III", { selector: "text" })).toBeInTheDocument();
     expect(screen.getByText("Fact 9", { selector: "text" })).toBeInTheDocument();
     expect(screen.queryByText("Unknown kind")).not.toBeInTheDocument();
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
+    // The links, in the data's order, painted under the boxes in the theme's colours.
+    const [line, brand, red] = ["#cbc8c0", "#22211f", "#a91b28"];
+    expect(links()).toEqual([
+      [line, 1.4, 0.9, ""],
+      [red, 1.8, 0.9, "5 4"],
+      [line, 1.4, 0.9, ""],
+    ]);
 
     const fact = screen.getByText("Fact 9", { selector: "text" });
     fireEvent.pointerDown(fact, { button: 0, clientX: 10, clientY: 10 });
@@ -55,10 +73,13 @@ describe("the case graph", () => {
     fireEvent.pointerUp(canvas);
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Fact 9 · 2 links"));
     // The drawing dims as a whole; what the selection leaves bright is marked so.
-    expect(canvas.querySelector("svg > g")).toHaveClass("dimming");
-    const lit = (selector: string) => canvas.querySelectorAll(`${selector}.lit`).length;
+    expect(canvas.querySelector(".chronology-drawing")).toHaveClass("dimming");
     expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node")).sort()).toEqual(["c3", "f1", "p1"]);
-    expect([lit("path"), canvas.querySelectorAll("path").length]).toEqual([3, 3]);
+    expect(links()).toEqual([
+      [brand, 2, 0.9, ""],
+      [red, 2.4, 0.9, "5 4"],
+      [brand, 2, 0.9, ""],
+    ]);
     fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "ines" } });
     const inspector = screen.getByRole("complementary");
     expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
@@ -70,9 +91,16 @@ describe("the case graph", () => {
     await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
     // Without the selection the filter decides: one box bright, no link with both ends bright.
     expect([...canvas.querySelectorAll("[data-node].lit")].map((each) => each.getAttribute("data-node"))).toEqual(["p1"]);
-    expect(lit("path")).toBe(0);
+    expect(links().map(([, , opacity]) => opacity)).toEqual([0.12, 0.12, 0.12]);
     fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "" } });
-    expect(canvas.querySelector("svg > g")).not.toHaveClass("dimming");
+    expect(canvas.querySelector(".chronology-drawing")).not.toHaveClass("dimming");
+    // A change of theme paints the links again in its colours.
+    const theme = document.head.appendChild(document.createElement("style"));
+    theme.textContent = `:root[data-theme="dark"] { --line-strong: #3f3c38; }`;
+    document.documentElement.setAttribute("data-theme", "dark");
+    await waitFor(() => expect(links()[0]).toEqual(["#3f3c38", 1.4, 0.9, ""]));
+    document.documentElement.removeAttribute("data-theme");
+    theme.remove();
 
     // An edit elsewhere refetches the graph once, shortly after.
     const before = reads;
@@ -85,8 +113,7 @@ describe("the case graph", () => {
     const people = Array.from({ length: 1000 }, (_, i) => node(`p${i}`, "PERSON", `Person ${i}`, "witness"));
     const large = { nodes: [...people, node("c1", "COUNT", "Count 1", "count")], edges: people.map((p) => ({ from: p.id, to: "c1", relation: "SUPPORTS", label: null })) };
     shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => large }));
-    const sizes = [vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(800), vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600)];
-    try {
+    {
       const ctx = testAreaContext({ matterId: harrow.id });
       renderWindow(<CaseGraphArea ctx={ctx} />);
       await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("1001 nodes · 1000 links"));
@@ -98,10 +125,20 @@ describe("the case graph", () => {
       expect(drawn().length).toBeLessThan(200);
       expect(drawn()).toEqual(expect.arrayContaining(["p500", "c1"]));
       expect(drawn()).not.toContain("p0");
-      // Every link ends at the count on screen, so every curve crosses the view.
-      expect(region.querySelectorAll("path").length).toBe(1000);
-    } finally {
-      sizes.forEach((each) => each.mockRestore());
+      // Every link ends at the count on screen, so every curve crosses the view, and is painted as far as the
+      // drawn part reaches: three viewports high, not the column's 62,000 units.
+      const links = region.querySelector("canvas")!;
+      await waitFor(() => expect(strokesOn(links)).toHaveLength(1000));
+      expect(parseFloat(links.style.height)).toBeLessThanOrEqual(3 * 600 + 2);
+
+      // A zoom lays the bands of rows out again one a frame, a CSS scale making up the difference meanwhile.
+      const bands = () => [...region.querySelectorAll<SVGSVGElement>(".chronology-drawing > svg")];
+      const stale = () => bands().filter((band) => band.style.transform !== "").length;
+      fireEvent.keyDown(region, { key: "=" });
+      expect(bands().length).toBeGreaterThan(3);
+      expect(stale()).toBeGreaterThan(2);
+      await waitFor(() => expect(stale()).toBe(0));
+      expect(new Set(bands().map((band) => band.querySelector("g")!.getAttribute("transform")))).toEqual(new Set([`scale(${0.3 * 1.2})`]));
     }
   });
 

@@ -1,7 +1,8 @@
 // The case graph area: people, evidence, facts and counts in four columns,
 // joined by the links between them; pan, zoom, filter and select a box to
-// light up its neighbourhood. Dragging moves the drawing's CSS transform
-// only; a wheel turn scales it too until the wheel rests.
+// light up its neighbourhood. The boxes are SVG, the links a canvas painted
+// under them; dragging moves the drawing's CSS transform only, and a wheel
+// turn scales it too until the wheel rests.
 
 import { FileText, Gavel, ListChecks, Maximize, Network, User, ZoomIn, ZoomOut } from "lucide-react";
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
@@ -15,8 +16,6 @@ import {
   DRAW_ALL_UP_TO,
   edgeInBox,
   edgeOpacity,
-  edgePath,
-  edgeSegment,
   filterSet,
   fitTransform,
   graphColumns,
@@ -28,6 +27,7 @@ import {
   NODE_HEIGHT,
   NODE_WIDTH,
   COLUMN_STEP,
+  ROW_STEP,
   pointerReducer,
   wheelTransform,
   zoomAbout,
@@ -38,6 +38,7 @@ import {
   type GraphLayout,
 } from "./graphModel";
 import { isLayoutOf, useGraphLayout } from "./graphLayout";
+import { LinkCanvas, pixelRatio, watchTheme, type PaintedLink } from "./graphLinks";
 
 const kindIcons: Record<string, ReactNode> = {
   PERSON: <User className="i" />,
@@ -51,33 +52,6 @@ function kindName(kind: string): string {
 }
 
 type Point = { x: number; y: number };
-
-/**
- * One link. `lit` marks a link left bright while the drawing dims (the class
- * "dimming" on the drawing fades every other one), so that a selection
- * changes a few links, not all of them.
- */
-export const GraphEdgePath = memo(function GraphEdgePath({ edge, from, to, selected, lit, box = null }: { edge: GraphEdge; from: Point; to: Point; selected: boolean; lit: boolean; box?: Box | null }) {
-  const against = edge.kind === "CONTRADICTS";
-  // Within a drawn part of a large graph, only the piece of the curve that can show.
-  const piece = box ? edgeSegment(from, to, box) : null;
-  const stroke = against ? "var(--red)" : selected ? "var(--brand)" : "var(--line-strong)";
-  const width = selected ? (against ? 2.4 : 2) : against ? 1.8 : 1.4;
-  // The stroke's own opacity, not the element's: an element's opacity makes WebKit paint each of thousands of
-  // links into a layer of its own, for the same look.
-  return (
-    <path
-      d={piece?.d ?? edgePath(from, to)}
-      className={lit ? "lit" : undefined}
-      fill="none"
-      stroke={stroke}
-      strokeWidth={width}
-      strokeDasharray={against ? "5 4" : undefined}
-      strokeDashoffset={against && piece && piece.offset > 0 ? piece.offset : undefined}
-      strokeOpacity={edgeOpacity(null, edge)}
-    />
-  );
-});
 
 /** One box; dimmed through the drawing's class unless `lit`, as links are. */
 const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, onOpen }: { node: GraphNode; at: Point; selected: boolean; lit: boolean; onOpen: (node: GraphNode) => void }) {
@@ -96,6 +70,27 @@ const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, onOpe
         </text>
       ) : null}
     </g>
+  );
+});
+
+/** How many rows of boxes are laid out as one piece when the scale changes. */
+const BAND_ROWS = 24;
+
+function bandOf(at: Point): number {
+  return Math.floor(at.y / (BAND_ROWS * ROW_STEP));
+}
+
+/**
+ * One band of rows: an SVG of its own whose texts are laid out for the scale
+ * `laidOut`, a CSS scale making up the difference to the drawing's. Laying a
+ * few hundred texts out for a new scale takes longer than a frame, so a
+ * change of scale lays the bands out again one a frame, nearest first.
+ */
+const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, children }: { laidOut: number; drawnScale: number; width: number; height: number; children: ReactNode }) {
+  return (
+    <svg width={width} height={height} style={laidOut === drawnScale ? undefined : { transform: `scale(${drawnScale / laidOut})` }}>
+      <g transform={`scale(${laidOut})`}>{children}</g>
+    </svg>
   );
 });
 
@@ -134,20 +129,22 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
 
 /**
  * The drawing's translation as a CSS transform of the whole drawing, with the
- * scale in the SVG group inside it: WebKit lays every text of an SVG out again
- * when an SVG transform above it changes (which made each frame of a pan cost
- * hundreds of milliseconds), while a CSS transform only repaints. Texts are
- * laid out for the group's scale, so at rest the scale stays there; during a
- * wheel turn the CSS transform makes up the difference to `drawnScale`.
+ * scale in the SVG groups of its bands: WebKit lays every text of an SVG out
+ * again when an SVG transform above it changes (which made each frame of a
+ * pan cost hundreds of milliseconds), while a CSS transform only repaints.
+ * Texts are laid out for their group's scale, so at rest the scale stays
+ * there; during a wheel turn the CSS transform makes up the difference to
+ * `drawnScale`.
  */
 function placement(t: Transform, drawnScale: number): string {
-  return t.k === drawnScale ? `translate(${t.x}px, ${t.y}px)` : `translate(${t.x}px, ${t.y}px) scale(${t.k / drawnScale})`;
+  // On whole device pixels, so that the links' canvas shows its pixels as painted, not resampled.
+  const ratio = pixelRatio();
+  const at = `translate(${Math.round(t.x * ratio) / ratio}px, ${Math.round(t.y * ratio) / ratio}px)`;
+  return t.k === drawnScale ? at : `${at} scale(${t.k / drawnScale})`;
 }
 
-/** How long the wheel rests before the texts are laid out for the new scale. */
+/** How long the wheel rests before the texts are laid out, and the links painted, for the new scale. */
 const WHEEL_REST_MS = 200;
-/** How far a wheel turn scales the laid-out texts before laying them out again. */
-const WHEEL_SCALE_STEP = 1.4;
 
 const noLayout: GraphLayout = { pos: new Map(), width: 0, height: 0 };
 
@@ -159,7 +156,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
   const [size, setSize] = useState({ w: 0, h: 0 });
   const canvasRef = useRef<HTMLDivElement>(null);
-  const drawingRef = useRef<SVGSVGElement>(null);
+  const drawingRef = useRef<HTMLDivElement>(null);
+  const linksRef = useRef<HTMLCanvasElement>(null);
   const pointer = useRef<PointerState>({ gesture: null });
   const fitted = useRef(false);
   const latest = useRef(transform);
@@ -210,15 +208,16 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
   }, [ctx, data, current, placed, edges, layout, selectedNode, near]);
 
-  // A large graph draws what lies near the viewport (nothing before it is measured).
+  // A large graph draws the boxes that lie near the viewport (nothing before it is measured); the links' canvas
+  // covers that part of any graph.
   const culled = placed.length > DRAW_ALL_UP_TO;
   const lastBox = useRef<Box | null>(null);
-  const box = culled && size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
+  const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
   lastBox.current = box;
   const drawnNodes = useMemo(() => (!culled ? placed : box ? placed.filter((n) => nodeInBox(layout.pos.get(n.id)!, box)) : []), [culled, placed, layout, box?.left, box?.top, box?.right, box?.bottom]);
   const drawnEdges = useMemo(
-    () => edges.flatMap((edge, index) => (!culled || (box && edgeInBox(layout.pos.get(edge.from)!, layout.pos.get(edge.to)!, box)) ? [{ edge, index }] : [])),
-    [culled, edges, layout, box?.left, box?.top, box?.right, box?.bottom],
+    () => (box ? edges.filter((edge) => edgeInBox(layout.pos.get(edge.from)!, layout.pos.get(edge.to)!, box)) : []),
+    [edges, layout, box?.left, box?.top, box?.right, box?.bottom],
   );
 
   useEffect(() => {
@@ -228,10 +227,9 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       event.preventDefault();
       const box = canvas.getBoundingClientRect();
       const next = wheelTransform(latest.current, { dx: event.deltaX, dy: event.deltaY, ctrl: event.ctrlKey || event.metaKey, px: event.clientX - box.left, py: event.clientY - box.top });
-      // Texts scaled far from the size they were laid out for paint slowly (enlarged most of all): past a
-      // step the turn lays them out again for the scale it has reached.
-      const ratio = next.k / drawn.current;
-      setWheelScale((frozen) => (frozen === null ? drawn.current : ratio > WHEEL_SCALE_STEP || ratio < 1 / WHEEL_SCALE_STEP ? next.k : frozen));
+      // Laying the texts out for a new scale costs a long frame (each text is measured again in the font for
+      // it), so the whole turn keeps the scale they have and lays them out once, when the wheel rests.
+      setWheelScale((frozen) => frozen ?? drawn.current);
       if (wheelRest.current) clearTimeout(wheelRest.current);
       wheelRest.current = setTimeout(() => {
         wheelRest.current = null;
@@ -248,34 +246,79 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const fit = () => setTransform(fitTransform(layout, size.w, size.h));
 
   // Drawn once per change of what is drawn: a pan or wheel turn then moves the drawing's transform alone, and a
-  // selection redraws only the boxes and links whose look it changes.
+  // selection redraws only the boxes whose look it changes (and paints the links again).
   const opener = useRef(open);
   opener.current = open;
   const openNode = useCallback((node: GraphNode) => opener.current(node), []);
-  const edgeDrawing = useMemo(
-    () =>
-      drawnEdges.map(({ edge, index }) => (
-        <GraphEdgePath
-          key={index}
-          edge={edge}
-          from={layout.pos.get(edge.from)!}
-          to={layout.pos.get(edge.to)!}
-          selected={selected !== null && (edge.from === selected || edge.to === selected)}
-          lit={bright !== null && edgeOpacity(bright, edge) === edgeOpacity(null, edge)}
-          box={box}
-        />
-      )),
-    [drawnEdges, layout, selected, bright, box],
+  // The links as the canvas paints them, in the data's order.
+  const linkDrawing = useMemo(
+    (): PaintedLink[] =>
+      drawnEdges.map((edge) => ({
+        edge,
+        from: layout.pos.get(edge.from)!,
+        to: layout.pos.get(edge.to)!,
+        selected: selected !== null && (edge.from === selected || edge.to === selected),
+        opacity: edgeOpacity(bright, edge),
+      })),
+    [drawnEdges, layout, selected, bright],
   );
+  // Painted with the boxes they join (a large part over the next few frames), and again when the theme changes.
+  const painter = useRef<LinkCanvas | null>(null);
+  useLayoutEffect(() => {
+    const canvas = linksRef.current;
+    if (!canvas) return;
+    const made = new LinkCanvas(canvas);
+    painter.current = made;
+    const unwatch = watchTheme(() => made.repaint());
+    return () => {
+      unwatch();
+      made.stop();
+      painter.current = null;
+    };
+  }, [canvasShown]);
+  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k), [canvasShown, linkDrawing, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
-  // which WebKit paints through a layer of its own for each node.
-  const nodeDrawing = useMemo(
-    () =>
-      drawnNodes.map((node) => (
-        <GraphNodeBox key={node.id} node={node} at={layout.pos.get(node.id)!} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} onOpen={openNode} />
-      )),
-    [drawnNodes, layout, selected, bright, openNode],
-  );
+  // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
+  // first row.
+  const bandDrawing = useMemo(() => {
+    const bands = new Map<number, ReactNode[]>([
+      [
+        -1,
+        graphColumns.map((column, index) => (
+          <text key={column.kind} x={index * COLUMN_STEP} y={-18} className="chronology-graph-head">
+            {column.head}
+          </text>
+        )),
+      ],
+    ]);
+    for (const node of drawnNodes) {
+      const at = layout.pos.get(node.id)!;
+      const band = bandOf(at);
+      if (!bands.has(band)) bands.set(band, []);
+      bands.get(band)!.push(<GraphNodeBox key={node.id} node={node} at={at} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} onOpen={openNode} />);
+    }
+    return bands;
+  }, [drawnNodes, layout, selected, bright, openNode]);
+  // The scale each drawn band's texts are laid out for: a band drawn anew is laid out for the drawing's scale.
+  const laidOut = useRef(new Map<number, number>());
+  for (const band of bandDrawing.keys()) if (!laidOut.current.has(band)) laidOut.current.set(band, drawnScale);
+  for (const band of laidOut.current.keys()) if (!bandDrawing.has(band)) laidOut.current.delete(band);
+  const [, relaid] = useState(0);
+  useEffect(() => {
+    // A wheel turn keeps every band as it is laid out until it rests.
+    if (wheelScale !== null) return;
+    const t = latest.current;
+    const middle = (size.h / 2 - t.y) / t.k;
+    const distance = (band: number) => Math.abs((band + 0.5) * BAND_ROWS * ROW_STEP - middle);
+    const stale = [...laidOut.current].filter(([, scale]) => scale !== drawnScale).map(([band]) => band);
+    if (stale.length === 0) return;
+    const nearest = stale.reduce((best, band) => (distance(band) < distance(best) ? band : best));
+    const frame = requestAnimationFrame(() => {
+      laidOut.current.set(nearest, drawnScale);
+      relaid((count) => count + 1);
+    });
+    return () => cancelAnimationFrame(frame);
+  });
 
   const feed = (event: Parameters<typeof pointerReducer>[1], target?: Element, pointerId?: number) => {
     const [next, effect] = pointerReducer(pointer.current, event);
@@ -342,17 +385,14 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
             onPointerUp={() => feed({ type: "up" })}
             onPointerCancel={() => feed({ type: "cancel" })}
           >
-            <svg ref={drawingRef} role="img" aria-label="Case graph" className="chronology-drawing" width={layout.width} height={layout.height} style={{ transform: placement(transform, drawnScale) }}>
-              <g className={bright ? "dimming" : undefined} transform={`scale(${drawnScale})`}>
-                {graphColumns.map((column, index) => (
-                  <text key={column.kind} x={index * COLUMN_STEP} y={-18} className="chronology-graph-head">
-                    {column.head}
-                  </text>
-                ))}
-                {edgeDrawing}
-                {nodeDrawing}
-              </g>
-            </svg>
+            <div ref={drawingRef} role="img" aria-label="Case graph" className={bright ? "chronology-drawing dimming" : "chronology-drawing"} style={{ transform: placement(transform, drawnScale) }}>
+              <canvas ref={linksRef} className="chronology-links" aria-hidden="true" />
+              {[...bandDrawing].map(([band, drawing]) => (
+                <GraphBand key={band} laidOut={laidOut.current.get(band) ?? drawnScale} drawnScale={drawnScale} width={layout.width} height={layout.height}>
+                  {drawing}
+                </GraphBand>
+              ))}
+            </div>
             <div className="chronology-legend">
               {graphColumns.map((column) => (
                 <span key={column.kind}>

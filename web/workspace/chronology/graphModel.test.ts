@@ -167,15 +167,14 @@ describe("the drawn piece of a long link", () => {
     }
     return { point: at(t), length };
   };
-  const numbers = (d: string) => d.match(/-?[\d.e-]+/g)!.map(Number);
 
   it.each([
     ["falls through the box", { x: 290, y: 0 }, { x: 580, y: 40000 }, { left: -1000, top: 10000, right: 2000, bottom: 12000 }],
     ["rises through the box", { x: 290, y: 40000 }, { x: 580, y: 0 }, { left: -1000, top: 10000, right: 2000, bottom: 12000 }],
     ["starts inside the box", { x: 290, y: 11000 }, { x: 580, y: 40000 }, { left: -1000, top: 10000, right: 2000, bottom: 12000 }],
   ])("a link that %s is cut to the box, its dashes kept in place by the length cut off", (_, a, b, box) => {
-    const piece = edgeSegment(a, b, box)!;
-    const [sx, sy, , , , , ex, ey] = numbers(piece.d);
+    const piece = edgeSegment(a, b, box, true)!;
+    const [{ x: sx, y: sy }, , , { x: ex, y: ey }] = piece.curve;
     expect(Math.max(sy, ey)).toBeLessThanOrEqual(box.bottom + 1e-6);
     expect(Math.min(sy, ey)).toBeGreaterThanOrEqual(Math.min(box.top, a.y + NODE_HEIGHT / 2) - 1e-6);
     // The piece starts on the whole curve, as far along it as the offset says.
@@ -194,7 +193,7 @@ describe("the drawn piece of a long link", () => {
 
   it("leaves a link within the box, or level, as it is", () => {
     const box = { left: -1000, top: -100, right: 2000, bottom: 500 };
-    expect(edgeSegment({ x: 0, y: 0 }, { x: 290, y: 400 }, box)).toBeNull();
-    expect(edgeSegment({ x: 0, y: 9000 }, { x: 290, y: 9000 }, box)).toBeNull();
+    expect(edgeSegment({ x: 0, y: 0 }, { x: 290, y: 400 }, box, true)).toBeNull();
+    expect(edgeSegment({ x: 0, y: 9000 }, { x: 290, y: 9000 }, box, true)).toBeNull();
   });
 });

@@ -243,14 +243,14 @@ export function cutText(text: string, n: number): string {
 
 type Point = { x: number; y: number };
 
-/** The cubic curve from the right side of the node further left to the left side of the other. */
-export function edgePath(a: Point, b: Point): string {
-  const [start, first, second, end] = edgeCurve(a, b);
-  return `M${start.x},${start.y} C${first.x},${first.y} ${second.x},${second.y} ${end.x},${end.y}`;
-}
+/** A cubic curve's four points: start, the two control points, end. */
+export type Curve = [Point, Point, Point, Point];
 
-/** The curve's four points, as `edgePath` draws it. */
-function edgeCurve(a: Point, b: Point): [Point, Point, Point, Point] {
+/**
+ * The link's cubic curve from the right side of the node further left to the
+ * left side of the other, both control points at the horizontal midpoint.
+ */
+export function edgeCurve(a: Point, b: Point): Curve {
   const [left, right] = a.x <= b.x ? [a, b] : [b, a];
   const x1 = left.x + NODE_WIDTH;
   const y1 = left.y + NODE_HEIGHT / 2;
@@ -268,8 +268,8 @@ function edgeCurve(a: Point, b: Point): [Point, Point, Point, Point] {
 const lerp = (p: Point, q: Point, t: number): Point => ({ x: p.x + (q.x - p.x) * t, y: p.y + (q.y - p.y) * t });
 
 /** The part of a cubic between t0 and t1 (de Casteljau). */
-function cubicPart(c: [Point, Point, Point, Point], t0: number, t1: number): [Point, Point, Point, Point] {
-  const split = (p: [Point, Point, Point, Point], t: number): { head: [Point, Point, Point, Point]; tail: [Point, Point, Point, Point] } => {
+function cubicPart(c: Curve, t0: number, t1: number): Curve {
+  const split = (p: Curve, t: number): { head: Curve; tail: Curve } => {
     const ab = lerp(p[0], p[1], t);
     const bc = lerp(p[1], p[2], t);
     const cd = lerp(p[2], p[3], t);
@@ -283,7 +283,7 @@ function cubicPart(c: [Point, Point, Point, Point], t0: number, t1: number): [Po
 }
 
 /** The length of the curve from its start to t (Simpson's rule over its speed). */
-function curveLength(c: [Point, Point, Point, Point], t: number): number {
+function curveLength(c: Curve, t: number): number {
   const speed = (u: number) => {
     const v = 1 - u;
     const dx = 3 * (v * v * (c[1].x - c[0].x) + 2 * v * u * (c[2].x - c[1].x) + u * u * (c[3].x - c[2].x));
@@ -313,12 +313,13 @@ function heightToT(s: number): number {
 
 /**
  * The part of a link's curve within the box's height, with the length of the
- * curve before it: a link thousands of units tall costs its whole length to
- * stroke (and to dash) however little of it is drawn, so a long link is drawn
- * as the piece that can show, its dashes moved back into their places by the
- * offset. Null when the whole curve lies within the box.
+ * curve before it when the link is dashed: a link thousands of units tall
+ * costs its whole length to stroke (and to dash) however little of it is
+ * drawn, so a long link is drawn as the piece that can show, its dashes moved
+ * back into their places by the offset. Null when the whole curve lies within
+ * the box.
  */
-export function edgeSegment(a: Point, b: Point, box: Box): { d: string; offset: number } | null {
+export function edgeSegment(a: Point, b: Point, box: Box, dashed: boolean): { curve: Curve; offset: number } | null {
   const curve = edgeCurve(a, b);
   const [start, , , end] = curve;
   const top = Math.min(start.y, end.y);
@@ -327,6 +328,5 @@ export function edgeSegment(a: Point, b: Point, box: Box): { d: string; offset: 
   const share = (y: number) => (y - start.y) / (end.y - start.y);
   const [t0, t1] = start.y < end.y ? [heightToT(share(box.top)), heightToT(share(box.bottom))] : [heightToT(share(box.bottom)), heightToT(share(box.top))];
   if (t1 <= t0) return null;
-  const [p0, p1, p2, p3] = cubicPart(curve, t0, t1);
-  return { d: `M${p0.x},${p0.y} C${p1.x},${p1.y} ${p2.x},${p2.y} ${p3.x},${p3.y}`, offset: t0 > 0 ? curveLength(curve, t0) : 0 };
+  return { curve: cubicPart(curve, t0, t1), offset: dashed && t0 > 0 ? curveLength(curve, t0) : 0 };
 }
