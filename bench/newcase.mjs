@@ -10,11 +10,16 @@
 // - drainMs: first event to drained in the program, against referenceDrainMs
 //   (goal: at most 1.1x);
 // - longestFrameMs: the longest gap between two frames meanwhile (goal: 50 ms);
-//   reviewLongestFrameMs the same for the second after drained, when the review
-//   opens, and idleLongestFrameMs for 3 s of the open dialog before the reading
-//   (what the machine gives a window doing nothing).
+//   reviewLongestFrameMs the same from drained until 300 ms after the review
+//   has every entry drawn (at least the second after it opened; the review may
+//   draw its entries over several frames), reviewClickLongestFrameMs the
+//   longest frame from a click on one of the review's boxes to 300 ms after it
+//   (an allegation, a party, a date, and "All Allegations" off and on again),
+//   and idleLongestFrameMs for 3 s of the open dialog before the reading (what
+//   the machine gives a window doing nothing).
 import { spawnSync } from "node:child_process";
-import { launch, openArea, pageLookups, signInAndOpenCase } from "../tests/e2e/harness.mjs";
+import { setTimeout as delay } from "node:timers/promises";
+import { elementOf, launch, openArea, pageLookups, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { webModuleLoader } from "./lib/webModules.mjs";
@@ -48,8 +53,11 @@ function readingEvents() {
   for (let p = 0; p < 20; p++) parts.push({ type: "person", fullName: `Witness Number ${p + 1}`, role: "Engineer" });
   for (let f = 0; f < 400; f++) parts.push({ type: "fact", statement: paragraphs[f * 2].text, paragraphs: [f * 2 + 1] });
   for (let d = 0; d < 100; d++) parts.push({ type: "date", title: `Event ${d + 1}`, iso: d % 10 === 9 ? null : `2023-03-${String((d % 28) + 1).padStart(2, "0")}`, display: `${(d % 28) + 1} March 2023`, paragraphs: [d * 10 + 1] });
+  // The review's entries: the pleading's two boxes (no referenced documents), then one per count, fact, party, person and date.
+  const listed = new Set(["count", "fact", "party", "person", "date"]);
   return {
     findings: parts.length,
+    reviewEntries: 2 + parts.filter((part) => listed.has(part.type)).length,
     events: [["parsed", { paragraphs, headings, money }], ...parts.map((part) => ["part", part]), ["done", { ingestionId: "ing_bench" }]],
   };
 }
@@ -80,7 +88,7 @@ const driver = await launch({ env: profile.env });
 const { waitForElement, press } = pageLookups(() => driver);
 
 try {
-  const { events, findings } = readingEvents();
+  const { events, findings, reviewEntries } = readingEvents();
   const reference = await referenceDrainMs(events);
 
   await signInAndOpenCase(driver, service.url);
@@ -101,14 +109,19 @@ try {
     };
     window.__QJ__.listen("stream", ({ payload }) => heard(payload));
     window.__QJ__.listen("stream-batch", ({ payload }) => Array.isArray(payload) && payload.forEach(heard));
+    seen.complete = null;
+    seen.clicks = [];
+    seen.stop = false;
     new MutationObserver(() => {
       if (seen.review === null && document.querySelector(".readin-review")) seen.review = now();
+      if (seen.review !== null && seen.complete === null && document.querySelectorAll(".readin-review .readin-entry").length >= ${reviewEntries}) seen.complete = now();
     }).observe(document.body, { subtree: true, childList: true });
+    document.addEventListener("click", (event) => { if (event.target.closest?.(".readin-review")) seen.clicks.push(now()); }, true);
     seen.states = [];
     const frame = () => {
       seen.frames.push(now());
       seen.states.push(document.querySelector(".reading-status")?.textContent ?? "");
-      if (seen.review === null || now() < seen.review + 1000) requestAnimationFrame(frame);
+      if (!seen.stop) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);`);
   // The same window's frames with the dialog open and nothing moving, for comparison on a busy machine.
@@ -116,19 +129,42 @@ try {
     const frame = () => { f.push(performance.now()); if (performance.now() - start < 3000) requestAnimationFrame(frame); else done(f.slice(1).map((t, i) => t - f[i])); };
     requestAnimationFrame(frame);`);
   await driver.type(filter, "\uE007");
-  const seen = await driver.waitFor(() => driver.execute(`return window.__bench.review !== null && performance.now() > window.__bench.review + 1100 ? window.__bench : null`), {
-    what: "the review",
-    timeout: Math.max(120_000, reference * 3),
-    interval: 250,
-  });
+  await driver.waitFor(
+    () =>
+      driver.execute(`const seen = window.__bench; return seen.review !== null && seen.complete !== null && performance.now() > Math.max(seen.review + 1000, seen.complete + 300) + 100`),
+    { what: "the review with every entry", timeout: Math.max(120_000, reference * 3), interval: 250 },
+  );
+  // Clicks on boxes in view: one entry of three lists, then a whole list off and on.
+  const box = (script) => elementOf(driver, `const review = document.querySelector(".readin-review"); return ${script};`);
+  const clickTargets = [
+    `review.querySelector("section[aria-label=Allegations] .readin-entry input")`,
+    `review.querySelector("section[aria-label=Parties] .readin-entry input")`,
+    `review.querySelector("section[aria-label=Dates] .readin-entry input")`,
+    `review.querySelector("input[aria-label='All Allegations']")`,
+    `review.querySelector("input[aria-label='All Allegations']")`,
+  ];
+  for (const target of clickTargets) {
+    await driver.click(await box(target));
+    await delay(500);
+  }
+  const seen = await driver.execute(`window.__bench.stop = true; return window.__bench`);
+  if (seen.clicks.length !== clickTargets.length) throw new Error(`the page saw ${seen.clicks.length} of ${clickTargets.length} clicks`);
   const drain = seen.review - reviewDelayMs - seen.first;
   const drained = seen.first + drain;
   const gapsWithin = (from, to) => {
     const frames = seen.frames.filter((t) => t >= from && t <= to);
     return frames.slice(1).map((t, i) => t - frames[i]);
   };
+  // Every gap between two frames that ends after `from` and starts before `to` (the frame a moment falls in counts).
+  const gapsAround = (from, to) =>
+    seen.frames
+      .slice(1)
+      .map((t, i) => ({ start: seen.frames[i], end: t }))
+      .filter((gap) => gap.end > from && gap.start < to)
+      .map((gap) => gap.end - gap.start);
   const gaps = gapsWithin(seen.first, drained);
-  const reviewGaps = gapsWithin(drained, seen.review + 1000);
+  const reviewGaps = gapsWithin(drained, Math.max(seen.review + 1000, seen.complete + 300));
+  const clickGaps = seen.clicks.map((at) => Math.max(0, ...gapsAround(at, at + 300)));
   if (process.env.QJ_BENCH_DETAIL) {
     // The longest gaps, where they fell in the reading and what it showed on either side.
     const longestGaps = seen.frames
@@ -138,6 +174,14 @@ try {
       .sort((a, b) => b.ms - a.ms)
       .slice(0, 8);
     console.error(JSON.stringify({ name: "newcase_reading_gaps", drainedAt: round(drain), longestGaps }));
+    console.error(
+      JSON.stringify({
+        name: "newcase_review_frames",
+        reviewGaps: reviewGaps.map(round).filter((ms) => ms > 20),
+        completeAfterMs: round(seen.complete - seen.review),
+        clickGaps: clickGaps.map(round),
+      }),
+    );
   }
   const ratio = drain / reference;
   const longest = Math.max(...gaps);
@@ -155,6 +199,7 @@ try {
       longestFrameGoalMs: 50,
       longestFrameMet: longest <= 50,
       reviewLongestFrameMs: round(Math.max(0, ...reviewGaps)),
+      reviewClickLongestFrameMs: round(Math.max(...clickGaps)),
       idleLongestFrameMs: round(Math.max(...idle)),
       runs: 1,
     }),

@@ -1,16 +1,23 @@
 // The read-in's review: every finding of the reading with a check box, all
 // selected at first, and "Add to Case" for what stays selected.
+//
+// A long pleading gives hundreds of findings: they are drawn a stretch a
+// frame, what is in view first, and each entry is drawn again only when its
+// own box changes.
 
 import { Building2, User } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { IngestionPicks } from "../../model/newMatter";
-import { isOrganization, readingDate, readingPartyRoles, type Proposal } from "./reading";
+import { useDrawnInStretches, type StretchSizes } from "../../shell/stretches";
+import { isOrganization, readingDate, readingPartyRoles, type Proposal, type ProposalCount } from "./reading";
 import { Hint, NeedsReview } from "./ReadingView";
 import {
   allState,
+  drawnPerList,
   initialSelection,
   picksFrom,
   referencedKept,
+  reviewDrawOrder,
   reviewKeys,
   selectedCount,
   selectedIn,
@@ -28,6 +35,12 @@ export interface ProposalReviewProps {
   onApply: (picks: IngestionPicks, count: number) => void;
   onCancel: () => void;
 }
+
+/**
+ * Lines of each column drawn in the first frame (more than the review shows
+ * at once) and in each frame after.
+ */
+export const reviewLinesPerFrame: StretchSizes = { first: 40, perFrame: 60 };
 
 interface BoxProps {
   checked: boolean;
@@ -54,17 +67,104 @@ function Box({ checked, mixed = false, disabled = false, label, name, onChange }
 
 const paragraphMarks = (paragraphs: readonly number[], most: number) => paragraphs.slice(0, most).map((n) => `¶${n}`).join(" ");
 
+type Toggle = (list: ReviewList, key: number | string, on: boolean) => void;
+
+interface EntryProps<T> {
+  item: T;
+  index: number;
+  checked: boolean;
+  onToggle: Toggle;
+}
+
+const ClaimEntry = memo(function ClaimEntry({ item: claim, checked, onToggle }: EntryProps<ProposalCount>) {
+  return (
+    <div className="readin-entry readin-claim">
+      <Box checked={checked} label={<strong>{`Count ${claim.number}`}</strong>} onChange={(on) => onToggle("counts", claim.number, on)} />
+      <div className="readin-detail">
+        <div>{claim.title}</div>
+        {claim.against.length > 0 ? <div className="muted">Against {claim.against.join(", ")}</div> : null}
+        {claim.elements.map((element, at) => (
+          <div key={`${element.title}-${at}`} className="readin-element">
+            <span>{element.title}</span>{" "}
+            {element.paragraphs.length > 0 ? <span className="muted mono">{paragraphMarks(element.paragraphs, 3)}</span> : <span className="pill red">No ¶</span>}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+});
+
+const FactEntry = memo(function FactEntry({ item: fact, index, checked, onToggle }: EntryProps<Proposal["facts"][number]>) {
+  return (
+    <div className="readin-entry">
+      <Box checked={checked} label={fact.statement} onChange={(on) => onToggle("facts", index, on)} />
+      <span className="muted mono">{paragraphMarks(fact.paragraphs, 4)}</span>
+    </div>
+  );
+});
+
+const PartyEntry = memo(function PartyEntry({ item: party, checked, onToggle }: EntryProps<Proposal["parties"][number]>) {
+  const Icon = party.kind === "ENTITY" || isOrganization(party.name) ? Building2 : User;
+  return (
+    <div className="readin-entry">
+      <Box
+        checked={checked}
+        label={
+          <>
+            <Icon size={14} aria-hidden /> {party.name}
+          </>
+        }
+        onChange={(on) => onToggle("parties", party.name, on)}
+      />
+      <span className="muted">{readingPartyRoles[party.role] ?? party.role}</span>
+    </div>
+  );
+});
+
+const PersonEntry = memo(function PersonEntry({ item: person, checked, onToggle }: EntryProps<Proposal["people"][number]>) {
+  return (
+    <div className="readin-entry">
+      <Box checked={checked} label={person.fullName} onChange={(on) => onToggle("people", person.fullName, on)} />
+      {person.role ? <span className="muted">{person.role}</span> : null}
+    </div>
+  );
+});
+
+const DateEntry = memo(function DateEntry({ item: date, index, checked, onToggle }: EntryProps<Proposal["dates"][number]>) {
+  return (
+    <div className="readin-entry">
+      <Box
+        checked={checked}
+        label={
+          <>
+            <span className="mono">{readingDate(date)}</span> {date.title}
+          </>
+        }
+        onChange={(on) => onToggle("dates", index, on)}
+      />
+      {date.paragraphs.length > 0 ? <span className="muted mono">¶{date.paragraphs[0]}</span> : null}
+    </div>
+  );
+});
+
 export function ProposalReview({ proposal, paragraphs, referenced, busy, onApply, onCancel }: ProposalReviewProps) {
   const [selection, setSelection] = useState<ReviewSelection>(() => initialSelection(proposal, paragraphs));
   const count = selectedCount(selection, proposal, referenced);
+  const order = useMemo(() => reviewDrawOrder(proposal), [proposal]);
+  const { drawn } = useDrawnInStretches(order, order.starts, reviewLinesPerFrame);
+  const shown = drawnPerList(order, drawn);
 
-  const toggle = (list: ReviewList, key: number | string, on: boolean) =>
-    setSelection((current) => {
-      const next = new Set(current[list] as ReadonlySet<number | string>);
-      if (on) next.add(key);
-      else next.delete(key);
-      return { ...current, [list]: next };
-    });
+  // The same function at every render, so an entry whose box did not change is not drawn again.
+  const toggle = useCallback<Toggle>(
+    (list, key, on) =>
+      setSelection((current) => {
+        const next = new Set(current[list] as ReadonlySet<number | string>);
+        if (on) next.add(key);
+        else next.delete(key);
+        return { ...current, [list]: next };
+      }),
+    [],
+  );
   const setAll = (list: ReviewList, on: boolean) => setSelection((current) => ({ ...current, [list]: new Set(on ? reviewKeys(proposal, list) : []) }));
   const has = (list: ReviewList, key: number | string) => (selection[list] as ReadonlySet<number | string>).has(key);
 
@@ -131,32 +231,15 @@ export function ProposalReview({ proposal, paragraphs, referenced, busy, onApply
             "counts",
             "Claims",
             proposal.counts.length,
-            proposal.counts.map((claim, index) => (
-              <div key={`${claim.number}-${index}`} className="readin-entry readin-claim">
-                <Box checked={has("counts", claim.number)} label={<strong>{`Count ${claim.number}`}</strong>} onChange={(on) => toggle("counts", claim.number, on)} />
-                <div className="readin-detail">
-                  <div>{claim.title}</div>
-                  {claim.against.length > 0 ? <div className="muted">Against {claim.against.join(", ")}</div> : null}
-                  {claim.elements.map((element, at) => (
-                    <div key={`${element.title}-${at}`} className="readin-element">
-                      <span>{element.title}</span>{" "}
-                      {element.paragraphs.length > 0 ? <span className="muted mono">{paragraphMarks(element.paragraphs, 3)}</span> : <span className="pill red">No ¶</span>}
-                    </div>
-                  ))}
-                </div>
-              </div>
-            )),
+            proposal.counts
+              .slice(0, shown.counts)
+              .map((claim, index) => <ClaimEntry key={`${claim.number}-${index}`} item={claim} index={index} checked={has("counts", claim.number)} onToggle={toggle} />),
           )}
           {section(
             "facts",
             "Allegations",
             proposal.facts.length,
-            proposal.facts.map((fact, index) => (
-              <div key={index} className="readin-entry">
-                <Box checked={has("facts", index)} label={fact.statement} onChange={(on) => toggle("facts", index, on)} />
-                <span className="muted mono">{paragraphMarks(fact.paragraphs, 4)}</span>
-              </div>
-            )),
+            proposal.facts.slice(0, shown.facts).map((fact, index) => <FactEntry key={index} item={fact} index={index} checked={has("facts", index)} onToggle={toggle} />),
             "Each arrives as alleged, with the paragraph it came from. A pleading is not evidence.",
           )}
         </div>
@@ -165,53 +248,23 @@ export function ProposalReview({ proposal, paragraphs, referenced, busy, onApply
             "parties",
             "Parties",
             proposal.parties.length,
-            proposal.parties.map((party, index) => {
-              const Icon = party.kind === "ENTITY" || isOrganization(party.name) ? Building2 : User;
-              return (
-                <div key={`${party.name}-${index}`} className="readin-entry">
-                  <Box
-                    checked={has("parties", party.name)}
-                    label={
-                      <>
-                        <Icon size={14} aria-hidden /> {party.name}
-                      </>
-                    }
-                    onChange={(on) => toggle("parties", party.name, on)}
-                  />
-                  <span className="muted">{readingPartyRoles[party.role] ?? party.role}</span>
-                </div>
-              );
-            }),
+            proposal.parties
+              .slice(0, shown.parties)
+              .map((party, index) => <PartyEntry key={`${party.name}-${index}`} item={party} index={index} checked={has("parties", party.name)} onToggle={toggle} />),
           )}
           {section(
             "people",
             "People",
             proposal.people.length,
-            proposal.people.map((person, index) => (
-              <div key={`${person.fullName}-${index}`} className="readin-entry">
-                <Box checked={has("people", person.fullName)} label={person.fullName} onChange={(on) => toggle("people", person.fullName, on)} />
-                {person.role ? <span className="muted">{person.role}</span> : null}
-              </div>
-            )),
+            proposal.people
+              .slice(0, shown.people)
+              .map((person, index) => <PersonEntry key={`${person.fullName}-${index}`} item={person} index={index} checked={has("people", person.fullName)} onToggle={toggle} />),
           )}
           {section(
             "dates",
             "Dates",
             proposal.dates.length,
-            proposal.dates.map((date, index) => (
-              <div key={index} className="readin-entry">
-                <Box
-                  checked={has("dates", index)}
-                  label={
-                    <>
-                      <span className="mono">{readingDate(date)}</span> {date.title}
-                    </>
-                  }
-                  onChange={(on) => toggle("dates", index, on)}
-                />
-                {date.paragraphs.length > 0 ? <span className="muted mono">¶{date.paragraphs[0]}</span> : null}
-              </div>
-            )),
+            proposal.dates.slice(0, shown.dates).map((date, index) => <DateEntry key={index} item={date} index={index} checked={has("dates", index)} onToggle={toggle} />),
             "Added to the chronology, unconfirmed, as the pleading states them. Quorva Jyx does not calculate deadlines.",
           )}
         </div>

@@ -1,12 +1,14 @@
-import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { toastStore, type AreaContext } from "../../shell";
 import { giveElementsAViewport } from "../../shell/testing/layout";
 import { deferred, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
+import { ProposalReview, reviewLinesPerFrame } from "./ProposalReview";
 import { ReadInDialog } from "./ReadInDialog";
-import { addedLabel, initialSelection, picksFrom, reviewOffer, selectedCount } from "./review";
+import type { Proposal } from "./reading";
+import { addedLabel, drawnPerList, initialSelection, picksFrom, reviewDrawOrder, reviewOffer, selectedCount } from "./review";
 
 const ctx = { matterId: "m 1" } as AreaContext;
 const row = (id: string, code: string, title: string, mimeType = "application/pdf") => ({ id, code, title, mimeType, dateCreated: "2024-03-02T10:00:00Z" });
@@ -212,6 +214,52 @@ describe("the review", () => {
     expect(screen.getByRole("checkbox", { name: "Ola Weir" })).not.toBeChecked();
     await userEvent.keyboard("{Escape}");
     expect(closed).toBe(1);
+  });
+});
+
+describe("a long review", () => {
+  const many = (n: number) => Array.from({ length: n }, (_, i) => i);
+  const long: Proposal = {
+    parties: many(20).map((i) => ({ name: `Party ${i}`, role: "PLAINTIFF", kind: "INDIVIDUAL" })),
+    counts: many(10).map((i) => ({ number: i + 1, title: `Claim ${i + 1}`, against: ["Dana Brennick"], elements: [{ title: "An element", paragraphs: [i] }] })),
+    people: [],
+    facts: many(400).map((i) => ({ statement: `Allegation ${i}.`, paragraphs: [i + 1] })),
+    dates: many(100).map((i) => ({ title: `Event ${i}`, iso: null, display: `Day ${i}`, paragraphs: [i] })),
+  };
+  const entries = () => document.querySelectorAll(".readin-review .readin-entry").length;
+
+  it("draws the top of both columns first and the rest over the next frames, keeping a box clicked meanwhile", async () => {
+    let applied: unknown = null;
+    render(<ProposalReview proposal={long} paragraphs={3} referenced={0} busy={false} onApply={(picks) => (applied = picks)} onCancel={() => {}} />);
+    // The first frame: every header and count, the pleading's boxes and about a screen of each column.
+    expect(screen.getByText("Allegations · 400 of 400")).toBeInTheDocument();
+    expect(screen.getByText("Dates · 100 of 100")).toBeInTheDocument();
+    expect(screen.getByText("532 selected")).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "Party 19" })).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: /Day 0 Event 0/ })).toBeInTheDocument();
+    expect(entries()).toBeLessThan(2 * reviewLinesPerFrame.first);
+    expect(screen.queryByRole("checkbox", { name: "Allegation 399." })).toBeNull();
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "Count 1" }));
+    await userEvent.click(screen.getByRole("checkbox", { name: "All Dates" }));
+    await waitFor(() => expect(entries()).toBe(2 + 10 + 400 + 20 + 100));
+    expect(screen.getByRole("checkbox", { name: "Count 1" })).not.toBeChecked();
+    expect(screen.getByRole("checkbox", { name: "Allegation 399." })).toBeChecked();
+    expect(screen.getByRole("checkbox", { name: /Day 99 Event 99/ })).not.toBeChecked();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Allegation 0." }));
+    expect(screen.getByText("Allegations · 399 of 400")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Add to Case" }));
+    expect(applied).toMatchObject({ counts: many(9).map((i) => i + 2), facts: many(400).slice(1), dates: [] });
+  });
+
+  it("orders the entries by where they start in their column, both columns from the top", () => {
+    const read = reviewOffer({ ingestionId: "i", proposal }, []).proposal;
+    const order = reviewDrawOrder({ ...read, facts: [...read.facts, { statement: "A third.", paragraphs: [] }] });
+    // Left: the pleading (5 lines), Claims' header (2), a claim of 2 + against + 2 elements, Allegations' header.
+    // Right: Parties' header and 2 parties, People's header and 1 person, Dates' header and 1 date.
+    expect(order.starts).toEqual([2, 3, 6, 7, 9, 14, 15, 16]);
+    expect(order.lists).toEqual(["parties", "parties", "people", "counts", "dates", "facts", "facts", "facts"]);
+    expect(drawnPerList(order, 5)).toEqual({ counts: 1, facts: 0, parties: 2, people: 1, dates: 1 });
   });
 });
 

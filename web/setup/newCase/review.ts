@@ -1,6 +1,7 @@
 // The read-in's rules, apart from its views: which evidence rows can be read
 // as a pleading, the proposal the review offers, what the counsel has
-// selected in it, and the picks and the number of items that makes.
+// selected in it, the picks and the number of items that makes, and the
+// order in which the review draws its entries.
 
 import { read } from "../../model";
 import { ReadingDone, ReadingProposal, type IngestionPicks } from "../../model/newMatter";
@@ -141,4 +142,58 @@ export function addedLabel(count: number, title: string | null): string {
 export function allState(selected: number, total: number): "on" | "off" | "mixed" {
   if (total > 0 && selected === total) return "on";
   return selected === 0 ? "off" : "mixed";
+}
+
+/** The review's lists by column, each in the order it is shown. */
+const reviewColumns: readonly (readonly ReviewList[])[] = [
+  ["counts", "facts"],
+  ["parties", "people", "dates"],
+];
+
+/** Lines of a column above its first list: the pleading's section on the left. */
+const columnHeads = [5, 0];
+/** Lines of a section's header. */
+const sectionHead = 2;
+
+/** About how many lines an entry takes: a claim its number, title, parties and each element; the rest one. */
+function entryLines(proposal: Proposal, list: ReviewList, index: number): number {
+  if (list !== "counts") return 1;
+  const claim = proposal.counts[index];
+  return 2 + (claim.against.length > 0 ? 1 : 0) + claim.elements.length;
+}
+
+/**
+ * The order in which the review draws its entries over frames: both columns
+ * from the top at once, by about where each entry starts in its column (in
+ * lines), so the first frame fills what is in view and the rest follows.
+ */
+export interface ReviewDrawOrder {
+  /** Where each entry starts in its column, in lines, ascending. */
+  starts: number[];
+  /** The list of each entry; within a list the entries come in order. */
+  lists: ReviewList[];
+}
+
+export function reviewDrawOrder(proposal: Proposal): ReviewDrawOrder {
+  const entries: { start: number; list: ReviewList }[] = [];
+  reviewColumns.forEach((column, at) => {
+    let line = columnHeads[at];
+    for (const list of column) {
+      line += sectionHead;
+      const length = proposal[list].length;
+      for (let index = 0; index < length; index++) {
+        entries.push({ start: line, list });
+        line += entryLines(proposal, list, index);
+      }
+    }
+  });
+  entries.sort((a, b) => a.start - b.start);
+  return { starts: entries.map((entry) => entry.start), lists: entries.map((entry) => entry.list) };
+}
+
+/** How many entries of each list the first `drawn` of the order hold. */
+export function drawnPerList(order: ReviewDrawOrder, drawn: number): Record<ReviewList, number> {
+  const shown: Record<ReviewList, number> = { counts: 0, facts: 0, parties: 0, people: 0, dates: 0 };
+  for (let at = 0; at < drawn; at++) shown[order.lists[at]]++;
+  return shown;
 }

@@ -8,6 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { errorMessage, notifyIfUnfocused, printWindow, saveBytesFile } from "../../bridge";
 import { showToast, type AreaContext, type AskAiPanelProps } from "../../shell";
 import { oncePerFrame, SubTabs } from "../../shell/kit";
+import { useDrawnInStretches } from "../../shell/stretches";
 import { agentCatalogue, agentEntry, askAssistant, pollAgentJob, runAgent, type Job } from "./client";
 import {
   aiProgressText,
@@ -382,17 +383,11 @@ function RunsView({ runs, onCite }: { runs: Run[]; onCite: (citation: Citation) 
  * it also takes the draft away and lays out the whole answer's segments.
  */
 export const answerCharactersPerFrame = 8000;
-const answerCharactersFirst = answerCharactersPerFrame / 2;
+const answerStretches = { first: answerCharactersPerFrame / 2, perFrame: answerCharactersPerFrame };
 
 const runLength = (runs: Run[]) => runs.reduce((sum, run) => sum + (run.type === "text" ? run.text.length : run.label.length), 0);
 
-/**
- * How many of the answer's paragraphs (counted through its segments) are drawn:
- * those starting within the first frame's characters, and the next
- * `answerCharactersPerFrame` in each frame after, until all are. Laying out and drawing
- * tens of kilobytes with hundreds of chips in one frame held the window well
- * over 100 ms.
- */
+/** How many of the answer's paragraphs (counted through its segments) are drawn, a stretch of characters a frame. */
 function useDrawnParagraphs(laid: LaidSegment[], onGrow: (() => void) | undefined): { drawn: number; all: boolean } {
   const starts = useMemo(() => {
     const offsets: number[] = [];
@@ -404,19 +399,7 @@ function useDrawnParagraphs(laid: LaidSegment[], onGrow: (() => void) | undefine
       }
     return offsets;
   }, [laid]);
-  const [frames, setFrames] = useState({ laid, count: 1 });
-  const count = frames.laid === laid ? frames.count : 1;
-  const budget = answerCharactersFirst + (count - 1) * answerCharactersPerFrame;
-  let drawn = 0;
-  while (drawn < starts.length && starts[drawn] < budget) drawn++;
-  const all = drawn === starts.length;
-  useEffect(() => {
-    if (count > 1) onGrow?.();
-    if (all) return;
-    const frame = requestAnimationFrame(() => setFrames({ laid, count: count + 1 }));
-    return () => cancelAnimationFrame(frame);
-  }, [laid, count, all, onGrow]);
-  return { drawn, all };
+  return useDrawnInStretches(laid, starts, answerStretches, onGrow);
 }
 
 export function AnswerView(props: {
