@@ -95,7 +95,7 @@ const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, 
 });
 
 /** How many of a node's link rows its inspector lays out in one frame. */
-const ROWS_A_FRAME = 40;
+const ROWS_A_FRAME = 20;
 
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
   const links = edges
