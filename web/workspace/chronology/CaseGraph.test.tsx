@@ -1,9 +1,9 @@
-import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
-import { CaseGraphArea } from "./CaseGraph";
+import { CaseGraphArea, GraphNodeInspector } from "./CaseGraph";
 import { forgetLayoutWorker } from "./graphLayout";
 import { answerLayout, type LayoutRequest } from "./graphModel";
 import { installCanvasRecorder, strokesOn } from "./testing";
@@ -41,6 +41,21 @@ const graph = {
 };
 
 describe("the case graph", () => {
+  it("lists every link of a much linked node in its inspector, the first rows at once and the rest over the next frames", async () => {
+    shell = installDemoShell(demoRoutes({}));
+    const count = { id: "c1", kind: "COUNT", label: "Count I", sublabel: null, ref: { kind: "count", id: "1" } };
+    const facts = Array.from({ length: 130 }, (_, i) => ({ id: `f${i}`, kind: "FACT", label: `Fact ${i}`, sublabel: null, ref: { kind: "fact", id: `f${i}` } }));
+    const nodes = new Map([count, ...facts].map((each) => [each.id, each]));
+    const edges = facts.map((fact, i) => ({ from: fact.id, to: "c1", kind: i % 10 === 0 ? "CONTRADICTS" : "SUPPORTS", label: null }));
+    render(<GraphNodeInspector node={count} nodes={nodes} edges={edges} onSelect={() => {}} onOpen={() => {}} />);
+    const rows = () => [...document.querySelectorAll(".link-row .link-label")].map((each) => each.textContent);
+    const pills = () => [...document.querySelectorAll(".section-title .pill")].map((each) => each.textContent);
+    expect(rows().length).toBeLessThan(130);
+    expect(pills()).toEqual(["117", "13"]);
+    await waitFor(() => expect(rows()).toHaveLength(130));
+    expect(rows()).toEqual([...facts.filter((_, i) => i % 10 !== 0), ...facts.filter((_, i) => i % 10 === 0)].map((fact) => fact.label));
+  });
+
   it("draws the placed nodes, selects with a click and counts neighbours and links apart", async () => {
     let reads = 0;
     shell = installDemoShell(

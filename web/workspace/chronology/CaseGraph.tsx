@@ -94,6 +94,9 @@ const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, 
   );
 });
 
+/** How many of a node's link rows its inspector lays out in one frame. */
+const ROWS_A_FRAME = 20;
+
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
   const links = edges
     .filter((e) => (e.from === node.id || e.to === node.id) && nodes.has(e.from === node.id ? e.to : e.from))
@@ -105,6 +108,19 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
     ["Context", links.filter((l) => l.edge.kind === "CONTEXT")],
     ["Cuts against", against],
   ];
+  // A node with hundreds of links lays its rows out over a few frames, the first of them at once.
+  const [shown, setShown] = useState(ROWS_A_FRAME);
+  useEffect(() => {
+    if (shown >= links.length) return;
+    const frame = requestAnimationFrame(() => setShown((count) => count + ROWS_A_FRAME));
+    return () => cancelAnimationFrame(frame);
+  }, [shown, links.length]);
+  let room = shown;
+  const laidOut = sections.map(([title, rows]) => {
+    const first = rows.slice(0, Math.max(0, room));
+    room -= first.length;
+    return { title, count: rows.length, first };
+  });
   return (
     <Inspector>
       <InspectorHead icon={kindIcons[node.kind]} title={node.label} sub={node.sublabel ?? kindName(node.kind)} />
@@ -114,10 +130,10 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
           Open
         </button>
       </div>
-      {sections.map(([title, rows]) =>
-        rows.length > 0 ? (
-          <InspectorSection key={title} title={title} count={rows.length}>
-            {rows.map(({ edge, other }, index) => (
+      {laidOut.map(({ title, count, first }) =>
+        count > 0 ? (
+          <InspectorSection key={title} title={title} count={count}>
+            {first.map(({ edge, other }, index) => (
               <LinkRow key={`${other.id}-${index}`} icon={kindIcons[other.kind]} label={other.label} detail={edge.label ?? other.sublabel} onClick={() => onSelect(other.id)} />
             ))}
           </InspectorSection>
@@ -180,6 +196,16 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
   const bright = brightNodes(near, matches);
   const selectedNode = selected ? (byId.get(selected) ?? null) : null;
+  // The inspector opens in the frame after the selection that opens it: that selection's frame dims every box
+  // already, and narrowing the drawing for the inspector in the same frame made it several times as long.
+  const [inspecting, setInspecting] = useState(false);
+  useEffect(() => {
+    if (selected === null) return setInspecting(false);
+    if (inspecting) return;
+    const frame = requestAnimationFrame(() => setInspecting(true));
+    return () => cancelAnimationFrame(frame);
+  }, [selected, inspecting]);
+  const inspectedNode = inspecting ? selectedNode : null;
   // The canvas (and what listens on it) exists once there is something laid out to draw.
   const canvasShown = data !== undefined && layout !== noLayout && byId.size > 0;
 
@@ -408,8 +434,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
             </div>
           </div>
         )}
-        {ctx.inspector && selectedNode ? (
-          <GraphNodeInspector node={selectedNode} nodes={byId} edges={edges} onSelect={setSelected} onOpen={() => open(selectedNode)} />
+        {ctx.inspector && inspectedNode ? (
+          <GraphNodeInspector key={inspectedNode.id} node={inspectedNode} nodes={byId} edges={edges} onSelect={setSelected} onOpen={() => open(inspectedNode)} />
         ) : (
           <EmptyInspector />
         )}
