@@ -8,6 +8,7 @@ import { FileText, Gavel, ListChecks, Maximize, Network, User, ZoomIn, ZoomOut }
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { ListViewProps } from "../../shell";
 import { AreaToolbar, EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow } from "../../shell/kit";
+import { useDrawnInStretches, type StretchSizes } from "../../shell/stretches";
 import { useCaseGraph, type GraphEdge, type GraphNode } from "./data";
 import {
   brightNodes,
@@ -95,7 +96,7 @@ const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, 
 });
 
 /** How many of a node's link rows its inspector lays out in one frame. */
-const ROWS_A_FRAME = 20;
+const linkRowStretches: StretchSizes = { first: 20, perFrame: 20 };
 
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
   const links = edges
@@ -109,13 +110,8 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
     ["Cuts against", against],
   ];
   // A node with hundreds of links lays its rows out over a few frames, the first of them at once.
-  const [shown, setShown] = useState(ROWS_A_FRAME);
-  useEffect(() => {
-    if (shown >= links.length) return;
-    const frame = requestAnimationFrame(() => setShown((count) => count + ROWS_A_FRAME));
-    return () => cancelAnimationFrame(frame);
-  }, [shown, links.length]);
-  let room = shown;
+  const { drawn } = useDrawnInStretches(node.id, links.map((_, index) => index), linkRowStretches);
+  let room = drawn;
   const laidOut = sections.map(([title, rows]) => {
     const first = rows.slice(0, Math.max(0, room));
     room -= first.length;
