@@ -185,11 +185,12 @@ describe("a locked keyring", () => {
     it(`${how}: answers at once instead of waiting for an unlock, and a sign-out it could not finish does not come back`, async () => {
       // Earlier walks leave their tokens in the shared keyring, one per server address: one left for this
       // stand-in's port would be replaced by the sign-in, not added to.
-      spawnSync("secret-tool", ["clear", "service", "com.quorvajyx.desktop", "account", new URL(service.url).origin]);
-      const before = storedSecretCount();
+      const origin = new URL(service.url).origin;
+      spawnSync("secret-tool", ["clear", "service", "com.quorvajyx.desktop", "account", origin]);
+      const before = storedSecretCount(origin);
       const signedIn = await driver.invoke("auth_sign_in", { server: service.url });
       assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
-      assert.equal(storedSecretCount(), before + 1);
+      assert.equal(storedSecretCount(origin), before + 1);
 
       lock();
 
@@ -214,7 +215,7 @@ describe("a locked keyring", () => {
       driver = await walk.relaunch();
       const restored = await driver.invoke("auth_restore", { server: service.url });
       assert.deepEqual(restored, { ok: true, value: false });
-      assert.equal(storedSecretCount(), before);
+      assert.equal(storedSecretCount(origin), before);
       assert.equal(await revokes(), revoked + 1, "revoked with the token it could reach at last");
       // And at the start after that, still signed out.
       driver = await walk.relaunch();

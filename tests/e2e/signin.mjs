@@ -68,10 +68,13 @@ export function makeProfile() {
   };
 }
 
-// The stored refresh tokens of the program, read from the keyring.
-export function storedSecretCount() {
+// The stored refresh tokens of the program, read from the keyring; with an
+// origin, only those for that server: the keyring on disk is shared by every
+// walk on the machine, so a walk counting while another signs in counts its own.
+export function storedSecretCount(origin) {
   try {
-    const out = execFileSync("secret-tool", ["search", "--all", "service", "com.quorvajyx.desktop"], {
+    const account = origin === undefined ? [] : ["account", origin];
+    const out = execFileSync("secret-tool", ["search", "--all", "service", "com.quorvajyx.desktop", ...account], {
       encoding: "utf8",
       stdio: ["ignore", "pipe", "pipe"],
     });
