@@ -216,16 +216,22 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
         bool known = ::fstat(file->get(), &info) == 0;
         if (known && static_cast<uint64_t>(info.st_size) > largest_answer_bytes)
             return unexpected(file_too_large_to_open_error());
-        // Replacing bad bytes would hand the page a changed draft to save back.
-        auto invalid = [] { return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category()))); };
+        // What was read, one byte past the limit at most: refused when too long
+        // or not UTF-8 (replacing bad bytes would hand the page a changed draft
+        // to save back).
+        auto refusal = [](std::string_view text) -> std::optional<AppError> {
+            if (text.size() > largest_answer_bytes)
+                return file_too_large_to_open_error();
+            if (!is_valid_utf8(text))
+                return io_app_error("file", std::error_code(EILSEQ, std::system_category()));
+            return std::nullopt;
+        };
         if (known && static_cast<uint64_t>(info.st_size) <= shared_answer_threshold) {
             auto bytes = read_all(file->get(), largest_answer_bytes + 1);
             if (!bytes)
                 return unexpected(io_app_error("file", bytes.error()));
-            if (bytes->size() > largest_answer_bytes)
-                return unexpected(file_too_large_to_open_error());
-            if (!is_valid_utf8(*bytes))
-                return invalid();
+            if (auto refused = refusal(*bytes))
+                return unexpected(std::move(*refused));
             return Reply::text(std::move(bytes).value());
         }
         // A large file goes straight into the shared memory the page takes it from.
@@ -234,11 +240,8 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
             return unexpected(file_too_large_to_open_error());
         if (!bytes)
             return unexpected(io_app_error("file", bytes.error()));
-        if (bytes->size() > largest_answer_bytes)
-            return unexpected(file_too_large_to_open_error());
-        auto text = bytes->bytes();
-        if (!is_valid_utf8(std::string_view(text.data(), text.size())))
-            return invalid();
+        if (auto refused = refusal(std::string_view(bytes->bytes().data(), bytes->size())))
+            return unexpected(std::move(*refused));
         auto shared = std::move(bytes).value().seal();
         if (!shared)
             return Reply::rejection_json(undeliverable_answer_json("drive_read", is_out_of_room(shared.error())));

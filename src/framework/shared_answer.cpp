@@ -45,18 +45,16 @@ Expected<SharedAnswer, std::error_code> sealed_read_only(FileDescriptor writable
 
 Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view const> pieces)
 {
-    SharedAnswer writable(::memfd_create("qj-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!writable)
-        return unexpected(last_error());
-    off_t size = 0;
+    size_t size = 0;
     for (auto piece : pieces)
-        size += static_cast<off_t>(piece.size());
-    if (auto error = allocate(writable.get(), size))
-        return unexpected(error);
+        size += piece.size();
+    auto buffer = SharedAnswerBuffer::make(size);
+    if (!buffer)
+        return unexpected(buffer.error());
     for (auto piece : pieces)
-        if (auto error = write_all(writable.get(), piece))
+        if (auto error = buffer->append(piece))
             return unexpected(error);
-    return sealed_read_only(std::move(writable));
+    return std::move(buffer).value().seal();
 }
 
 Expected<SharedAnswer, std::error_code> share_answer(std::string_view bytes)
