@@ -6,6 +6,11 @@
 //   case window reloaded before each run, so nothing is cached); against
 //   curl reading the same two lists with the same token in the same run
 //   (goal: at most 1.5x, under 500 ms).
+//   Beside it, floorMs: the same press with lists of one person and one
+//   witness, the tab's own fixed cost (the chunk, two small reads, the
+//   grid's first mount), which no list of any length opens below. With
+//   QJ_BENCH_DETAIL the two large lists read from the page through the shell
+//   in parallel, nothing decoded, are timed too, to tell the shell's part.
 // - filterFrameMs: a keystroke in the list's filter to the next frame, one
 //   letter at a time, the longest of one word; against the same word typed
 //   into the kit gallery grid's filter over its 20,000 rows in the same
@@ -61,33 +66,67 @@ function generated() {
   };
 }
 
-const field = `${shownPanel} input[placeholder=Filter]`;
-const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1`;
+// The two reads of the press made from the page through the shell, side by
+// side, their replies taken as the page gets them and not decoded.
+const shellReadsMs = (driver, paths) =>
+  driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const start = performance.now();
+     Promise.all(arguments[0].map((path) => window.__QJ__.invoke("api_request", { method: "GET", path, body: null })))
+       .then(() => done(performance.now() - start), (error) => done(String(error)));`,
+    [paths],
+  );
 
-const bodies = generated();
-const sample = { open: [], curl: [], filter: [], galleryFilter: [] };
-let rows = 0;
-await withCaseWindow([], async ({ driver, service, base }) => {
+async function serveLists(service, base, lists) {
+  await fetch(`${service.url}/__control/faults`, { method: "DELETE" });
   const added = await fetch(`${service.url}/__control/faults`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify([
-      { method: "GET", path: `${base}/people`, status: 200, body: bodies.people, times: 0 },
-      { method: "GET", path: `${base}/witnesses`, status: 200, body: bodies.witnesses, times: 0 },
+      { method: "GET", path: `${base}/people`, status: 200, body: lists.people, times: 0 },
+      { method: "GET", path: `${base}/witnesses`, status: 200, body: lists.witnesses, times: 0 },
     ]),
   });
   if (added.status !== 201) throw new Error(`the fault rules were refused: ${await added.text()}`);
+}
+
+// A press on "People" in a freshly loaded case window, to its first rows.
+async function openPeopleMs(driver) {
+  await reloadPage(driver, caseWindowReady);
+  await showSidebarArea(driver, "Proof", "People");
+  if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=People]")`)) throw new Error("the reloaded window kept the people list");
+  return openAreaMs(driver, "People", "People");
+}
+
+const field = `${shownPanel} input[placeholder=Filter]`;
+const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1`;
+
+const bodies = generated();
+const oneEach = {
+  people: { items: bodies.people.items.slice(0, 1), total: 1, parties: [] },
+  witnesses: { items: bodies.witnesses.items.slice(0, 1), total: 1 },
+};
+const sample = { open: [], curl: [], floor: [], shell: [], filter: [], galleryFilter: [] };
+let rows = 0;
+await withCaseWindow([], async ({ driver, service, base }) => {
+  await serveLists(service, base, bodies);
   const authorization = await programAuthorization(service, base);
+  const paths = [`${base}/people`, `${base}/witnesses`];
   for (let run = 0; run < runs; run++) {
-    await reloadPage(driver, caseWindowReady);
-    await showSidebarArea(driver, "Proof", "People");
-    if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=People]")`)) throw new Error("the reloaded window kept the people list");
-    sample.open.push(await openAreaMs(driver, "People", "People"));
-    sample.curl.push(curlMs([`${service.url}${base}/people`, `${service.url}${base}/witnesses`], authorization, { parallel: true }));
+    sample.open.push(await openPeopleMs(driver));
+    sample.curl.push(curlMs(paths.map((path) => `${service.url}${path}`), authorization, { parallel: true }));
+    if (process.env.QJ_BENCH_DETAIL) {
+      sample.shell.push(await shellReadsMs(driver, paths));
+      console.error(JSON.stringify({ run, openMs: sample.open.at(-1), curlMs: sample.curl.at(-1), shellReadsMs: sample.shell.at(-1) }));
+    }
     const typed = await longestKeystroke(driver, field, "lucia", shownRows);
     sample.filter.push(typed.ms);
     rows = typed.count;
     await clearField(driver, field);
+    // The floor between the large runs, so that both see the same load.
+    await serveLists(service, base, oneEach);
+    sample.floor.push(await openPeopleMs(driver));
+    await serveLists(service, base, bodies);
   }
   if (rows === 0 || rows === peopleCount) throw new Error(`the filter left ${rows} rows`);
   // In the case window: the main window is hidden by now and draws no frames.
@@ -99,8 +138,22 @@ const open = median(sample.open);
 const curl = median(sample.curl);
 const filter = median(sample.filter);
 const galleryFilter = median(sample.galleryFilter);
+const floor = median(sample.floor);
+const shell = sample.shell.length > 0 ? { shellReadsMs: round(median(sample.shell)) } : {};
 console.log(
-  JSON.stringify({ name: "people_open", people: peopleCount, witnesses: witnessCount, oursMs: round(open), referenceMs: round(curl), ratio: round(open / curl), goal: "≤ 1.5× curl, < 500 ms", met: open <= 1.5 * curl && open < 500, runs }),
+  JSON.stringify({
+    name: "people_open",
+    people: peopleCount,
+    witnesses: witnessCount,
+    oursMs: round(open),
+    referenceMs: round(curl),
+    ratio: round(open / curl),
+    goal: "≤ 1.5× curl, < 500 ms",
+    met: open <= 1.5 * curl && open < 500,
+    floorMs: round(floor),
+    ...shell,
+    runs,
+  }),
 );
 console.log(
   JSON.stringify({ name: "people_filter_key", rows: peopleCount, shownAfter: rows, oursMs: round(filter), referenceMs: round(galleryFilter), ratio: round(filter / galleryFilter), goal: "≤ 1.2× the gallery's filter, < 50 ms", met: filter <= 1.2 * galleryFilter && filter < 50, runs }),
