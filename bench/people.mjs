@@ -10,7 +10,11 @@
 //   witness, the tab's own fixed cost (the chunk, two small reads, the
 //   grid's first mount), which no list of any length opens below. With
 //   QJ_BENCH_DETAIL the two large lists read from the page through the shell
-//   in parallel, nothing decoded, are timed too, to tell the shell's part.
+//   in parallel, nothing decoded, are timed too, to tell the shell's part,
+//   and each open is broken down by the reader's marks: from the press to
+//   both replies in the page, their decoding and mapping, and from there to
+//   the first rows on screen (the grid's sort and mount, the chunk when it
+//   comes later).
 // - filterFrameMs: a keystroke in the list's filter to the next frame, one
 //   letter at a time, the longest of one word; against the same word typed
 //   into the kit gallery grid's filter over its 20,000 rows in the same
@@ -95,8 +99,21 @@ async function openPeopleMs(driver) {
   await reloadPage(driver, caseWindowReady);
   await showSidebarArea(driver, "Proof", "People");
   if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=People]")`)) throw new Error("the reloaded window kept the people list");
+  await driver.execute(`performance.mark("bench-people-press")`);
   return openAreaMs(driver, "People", "People");
 }
+
+// The open just made, by the reader's marks (milliseconds, the press taken
+// from a mark set just before it).
+const openBreakdown = (driver, openMs) =>
+  driver.execute(
+    `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
+     const press = at("bench-people-press");
+     const replies = at("people-list-replies") - press;
+     const mapped = at("people-list-mapped") - press;
+     return { repliesMs: Math.round(replies), decodeMapMs: Math.round(mapped - replies), toRowsMs: Math.round(arguments[0] - mapped) };`,
+    [openMs],
+  );
 
 const field = `${shownPanel} input[placeholder=Filter]`;
 const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1`;
@@ -117,7 +134,8 @@ await withCaseWindow([], async ({ driver, service, base }) => {
     sample.curl.push(curlMs(paths.map((path) => `${service.url}${path}`), authorization, { parallel: true }));
     if (process.env.QJ_BENCH_DETAIL) {
       sample.shell.push(await shellReadsMs(driver, paths));
-      console.error(JSON.stringify({ run, openMs: sample.open.at(-1), curlMs: sample.curl.at(-1), shellReadsMs: sample.shell.at(-1) }));
+      const breakdown = await openBreakdown(driver, sample.open.at(-1));
+      console.error(JSON.stringify({ run, openMs: sample.open.at(-1), ...breakdown, curlMs: sample.curl.at(-1), shellReadsMs: sample.shell.at(-1) }));
     }
     const typed = await longestKeystroke(driver, field, "lucia", shownRows);
     sample.filter.push(typed.ms);
@@ -151,6 +169,7 @@ console.log(
     goal: "≤ 1.5× curl, < 500 ms",
     met: open <= 1.5 * curl && open < 500,
     floorMs: round(floor),
+    floorRatio: round(floor / curl),
     ...shell,
     runs,
   }),

@@ -38,10 +38,16 @@ async function readPeople(matterId: string): Promise<people.PersonList> {
   return readReply(people.PersonList, await apiGet(matterPath(matterId, "/people")));
 }
 
+/** Where a people list's read stands, for the benchmark: both replies in the page, then their rows decoded and mapped. */
+const peopleListMarks = { replies: "people-list-replies", mapped: "people-list-mapped" } as const;
+
 export async function fetchPeople(matterId: string): Promise<Listed<PersonRow>> {
-  const [list, witnessIds] = await Promise.all([readPeople(matterId), fetchWitnessIds(matterId)]);
+  const [reply, witnessIds] = await Promise.all([apiGet(matterPath(matterId, "/people")), fetchWitnessIds(matterId)]);
+  performance.mark(peopleListMarks.replies);
+  const list = readReply(people.PersonList, reply);
   const items: PersonRow[] = list.items.map((person) => personRow(person, list.parties, witnessIds));
   for (const party of list.parties) if (party.personId === null) items.push(partyOnlyPerson(party));
+  performance.mark(peopleListMarks.mapped);
   return { items, total: items.length };
 }
 
