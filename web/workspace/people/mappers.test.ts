@@ -4,6 +4,7 @@ import {
   basisOf,
   contradictionSide,
   interviewSection,
+  partiesByPerson,
   partyOnlyPerson,
   personRow,
   primaryPartyRole,
@@ -143,14 +144,24 @@ describe("people", () => {
     [[], null, null],
   ])("party roles %j give %s and category %s", (roles, role, category) => {
     expect(primaryPartyRole(roles)).toBe(role);
-    expect(personRow(summary(roles), [], null).category).toBe(category);
+    expect(personRow(summary(roles), new Map(), null).category).toBe(category);
   });
 
   it("takes the kind from its party, shows VERIFIED as resolved and marks witnesses", () => {
     const party = { id: "pa1", name: "Calder LLC", kind: "ENTITY", role: "DEFENDANT", personId: "p1" } as const;
-    const row = personRow(summary([], "VERIFIED"), [party], new Set(["p1"]));
+    const row = personRow(summary([], "VERIFIED"), partiesByPerson([party]), new Set(["p1"]));
     expect(row).toMatchObject({ kind: "ENTITY", identity: "RESOLVED", witnessId: "p1" });
-    expect(personRow(summary([]), [], null)).toMatchObject({ kind: "INDIVIDUAL", witnessId: null });
+    expect(personRow(summary([]), new Map(), null)).toMatchObject({ kind: "INDIVIDUAL", witnessId: null });
+  });
+
+  it("takes a person's kind from the first party that stands for it, never from a party without a person", () => {
+    const parties = partiesByPerson([
+      { id: "pa0", name: "Harrow Freight", kind: "ENTITY", role: "PLAINTIFF", personId: null },
+      { id: "pa1", name: "Ada Calder", kind: "INDIVIDUAL", role: "DEFENDANT", personId: "p1" },
+      { id: "pa2", name: "Calder LLC", kind: "ENTITY", role: "DEFENDANT", personId: "p1" },
+    ]);
+    expect([...parties.keys()]).toEqual(["p1"]);
+    expect(personRow(summary([]), parties, null).kind).toBe("INDIVIDUAL");
   });
 
   it("makes a party without a person record a party-only person", () => {

@@ -328,14 +328,25 @@ export interface PersonView extends PersonRow {
   version: string | null;
 }
 
+// The two below run for each of a list's rows: plain loops and lookups, no
+// callback per row.
+
 /** The first role that is not NON_PARTY, else the first role, else null. */
 export function primaryPartyRole(roles: readonly string[]): string | null {
-  return roles.find((role) => role !== "NON_PARTY") ?? roles[0] ?? null;
+  for (const role of roles) if (role !== "NON_PARTY") return role;
+  return roles.length > 0 ? roles[0] : null;
 }
 
-export function personRow(person: PersonSummary, parties: readonly Party[], witnessIds: ReadonlySet<string> | null): PersonRow {
+/** The matter's parties by the person each stands for, the first party of a person in list order; made once per list. */
+export function partiesByPerson(parties: readonly Party[]): ReadonlyMap<string, Party> {
+  const byPerson = new Map<string, Party>();
+  for (const party of parties) if (party.personId !== null && !byPerson.has(party.personId)) byPerson.set(party.personId, party);
+  return byPerson;
+}
+
+export function personRow(person: PersonSummary, parties: ReadonlyMap<string, Party>, witnessIds: ReadonlySet<string> | null): PersonRow {
   const partyRole = primaryPartyRole(person.partyRoles);
-  const party = parties.find((entry) => entry.personId === person.id);
+  const party = parties.get(person.id);
   return {
     id: person.id,
     fullName: person.fullName,
@@ -377,7 +388,7 @@ export function partyOnlyPerson(party: Party): PersonView {
   };
 }
 
-export function personDetail(detail: people.PersonDetail, parties: readonly Party[], witnessIds: ReadonlySet<string> | null): PersonView {
+export function personDetail(detail: people.PersonDetail, parties: ReadonlyMap<string, Party>, witnessIds: ReadonlySet<string> | null): PersonView {
   return {
     ...personRow(detail, parties, witnessIds),
     aliases: detail.aliases,

@@ -4,7 +4,7 @@
 import { apiGet, matterPath, notFoundError } from "../../bridge";
 import { people, read } from "../../model";
 import { readReply } from "../../shell";
-import { partyIdPrefix, partyOnlyPerson, personDetail, personRow, witnessDetail, witnessRow, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
+import { partiesByPerson, partyIdPrefix, partyOnlyPerson, personDetail, personRow, witnessDetail, witnessRow, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
 
 export interface Listed<Row> {
   items: Row[];
@@ -45,7 +45,8 @@ export async function fetchPeople(matterId: string): Promise<Listed<PersonRow>> 
   const [reply, witnessIds] = await Promise.all([apiGet(matterPath(matterId, "/people")), fetchWitnessIds(matterId)]);
   performance.mark(peopleListMarks.replies);
   const list = readReply(people.PersonList, reply);
-  const items: PersonRow[] = list.items.map((person) => personRow(person, list.parties, witnessIds));
+  const parties = partiesByPerson(list.parties);
+  const items: PersonRow[] = list.items.map((person) => personRow(person, parties, witnessIds));
   for (const party of list.parties) if (party.personId === null) items.push(partyOnlyPerson(party));
   performance.mark(peopleListMarks.mapped);
   return { items, total: items.length };
@@ -70,7 +71,7 @@ export async function fetchPerson(matterId: string, id: string): Promise<PersonV
     ),
     fetchWitnessIds(matterId),
   ]);
-  return personDetail(detail, parties, witnessIds);
+  return personDetail(detail, partiesByPerson(parties), witnessIds);
 }
 
 export async function fetchAffidavits(matterId: string): Promise<Listed<people.AffidavitSummary>> {
