@@ -21,6 +21,7 @@
 //   program (goal: at most 1.2x, under 50 ms).
 import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
+import { figure } from "./lib/figure.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
 const peopleCount = 20_000;
@@ -158,22 +159,8 @@ const filter = median(sample.filter);
 const galleryFilter = median(sample.galleryFilter);
 const floor = median(sample.floor);
 const shell = sample.shell.length > 0 ? { shellReadsMs: round(median(sample.shell)) } : {};
-console.log(
-  JSON.stringify({
-    name: "people_open",
-    people: peopleCount,
-    witnesses: witnessCount,
-    oursMs: round(open),
-    referenceMs: round(curl),
-    ratio: round(open / curl),
-    goal: "≤ 1.5× curl, < 500 ms",
-    met: open <= 1.5 * curl && open < 500,
-    floorMs: round(floor),
-    floorRatio: round(floor / curl),
-    ...shell,
-    runs,
-  }),
-);
-console.log(
-  JSON.stringify({ name: "people_filter_key", rows: peopleCount, shownAfter: rows, oursMs: round(filter), referenceMs: round(galleryFilter), ratio: round(filter / galleryFilter), goal: "≤ 1.2× the gallery's filter, < 50 ms", met: filter <= 1.2 * galleryFilter && filter < 50, runs }),
-);
+// Each goal is a ratio and a time: met only when both hold.
+const openFigure = figure({ name: "people_open", unit: "ms", ours: open, reference: curl, goal: 1.5, people: peopleCount, witnesses: witnessCount, floorMs: round(floor), floorRatio: round(floor / curl), ...shell, runs });
+console.log(JSON.stringify({ ...openFigure, goal: `${openFigure.goal} and < 500 ms`, met: openFigure.met && open < 500 }));
+const filterFigure = figure({ name: "people_filter_key", unit: "ms", ours: filter, reference: galleryFilter, goal: 1.2, rows: peopleCount, shownAfter: rows, runs });
+console.log(JSON.stringify({ ...filterFigure, goal: `${filterFigure.goal} and < 50 ms`, met: filterFigure.met && filter < 50 }));
