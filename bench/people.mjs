@@ -12,9 +12,9 @@
 //   QJ_BENCH_DETAIL the two large lists read from the page through the shell
 //   in parallel, nothing decoded, are timed too, to tell the shell's part,
 //   and each open is broken down by the reader's marks: from the press to
-//   both replies in the page, their decoding and mapping, and from there to
-//   the first rows on screen (the grid's sort and mount, the chunk when it
-//   comes later).
+//   both replies in the page and read with the model, the mapping of their
+//   rows, and from there to the first rows on screen (the grid's sort and
+//   mount, the chunk when it comes later).
 // - filterFrameMs: a keystroke in the list's filter to the next frame, one
 //   letter at a time, the longest of one word; against the same word typed
 //   into the kit gallery grid's filter over its 20,000 rows in the same
@@ -110,9 +110,9 @@ const openBreakdown = (driver, openMs) =>
   driver.execute(
     `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
      const press = at("bench-people-press");
-     const replies = at("people-list-replies") - press;
+     const read = at("people-list-read") - press;
      const mapped = at("people-list-mapped") - press;
-     return { repliesMs: Math.round(replies), decodeMapMs: Math.round(mapped - replies), toRowsMs: Math.round(arguments[0] - mapped) };`,
+     return { readMs: Math.round(read), mapMs: Math.round(mapped - read), toRowsMs: Math.round(arguments[0] - mapped) };`,
     [openMs],
   );
 

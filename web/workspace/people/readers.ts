@@ -38,13 +38,12 @@ async function readPeople(matterId: string): Promise<people.PersonList> {
   return readReply(people.PersonList, await apiGet(matterPath(matterId, "/people")));
 }
 
-/** Where a people list's read stands, for the benchmark: both replies in the page, then their rows decoded and mapped. */
-const peopleListMarks = { replies: "people-list-replies", mapped: "people-list-mapped" } as const;
+/** Where a people list's read stands, for the benchmark: both replies read with the model, then their rows mapped. */
+const peopleListMarks = { read: "people-list-read", mapped: "people-list-mapped" } as const;
 
 export async function fetchPeople(matterId: string): Promise<Listed<PersonRow>> {
-  const [reply, witnessIds] = await Promise.all([apiGet(matterPath(matterId, "/people")), fetchWitnessIds(matterId)]);
-  performance.mark(peopleListMarks.replies);
-  const list = readReply(people.PersonList, reply);
+  const [list, witnessIds] = await Promise.all([readPeople(matterId), fetchWitnessIds(matterId)]);
+  performance.mark(peopleListMarks.read);
   const parties = partiesByPerson(list.parties);
   const items: PersonRow[] = list.items.map((person) => personRow(person, parties, witnessIds));
   for (const party of list.parties) if (party.personId === null) items.push(partyOnlyPerson(party));
