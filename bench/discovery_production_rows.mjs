@@ -4,7 +4,8 @@
 // detail in the same run (goal: at most 1.5x); then the longest keystroke of
 // typing into the set's filter, to the next frame, against the same word
 // typed into the kit gallery grid's filter over its 20,000 rows in the same
-// program (goal: at most 1.2x, under 100 ms).
+// program (goal: at most 1.2x, under 100 ms). With QJ_BENCH_DETAIL the same
+// read made from the page through the shell, nothing decoded, is timed too.
 import { execFileSync, spawnSync } from "node:child_process";
 import { galleryFilterMs, longestKeystroke, shownPanel } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
@@ -82,6 +83,17 @@ try {
   const start = process.hrtime.bigint();
   execFileSync("curl", ["--silent", "--no-progress-meter", "-H", `authorization: Bearer ${token}`, "-o", "/dev/null", `${service.url}/api/v1/matters/${matterId}/productions/${set.id}`]);
   curl = Number(process.hrtime.bigint() - start) / 1e6;
+  if (process.env.QJ_BENCH_DETAIL) {
+    // The same read from the page through the shell, the answer not decoded
+    // nor drawn: the shell's part of the open.
+    const shellMs = await driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const start = performance.now();
+       window.__QJ__.invoke("api_request", { method: "GET", path: arguments[0], body: null }).then(() => done(performance.now() - start), (error) => done(String(error)));`,
+      [`/api/v1/matters/${matterId}/productions/${set.id}`],
+    );
+    console.error(JSON.stringify({ openMs: ours, curlMs: curl, shellReadMs: shellMs }));
+  }
 
   const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=Documents]").getAttribute("aria-rowcount")) - 1`;
   typed = await longestKeystroke(driver, `${shownPanel} input[aria-label=Filter]`, "bell", shownRows);

@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../../bridge/testing";
 import type { FactView } from "../mappers";
@@ -7,6 +7,7 @@ import { LinkEvidenceDialog } from "./dialogs";
 
 let shell: FakeBridge | null = null;
 afterEach(() => {
+  cleanup();
   shell?.uninstall();
   shell = null;
 });
@@ -61,4 +62,31 @@ it("links the one matching document without a click, and offers a linked one onl
   fireEvent.click(link);
   await waitFor(() => expect(closed).toBe(true));
   expect(sent).toEqual([{ evidenceId: "ev_2", relation: "SUPPORTS", pinCite: null }]);
+});
+
+it("the document search narrows as the user types on and widens again as letters are erased", async () => {
+  const items = Array.from({ length: 250 }, (_, n) => ({ id: `ev_${n + 1}`, code: `EV-${String(n + 1).padStart(4, "0")}`, title: `Letter ${n + 1}` }));
+  shell = installFakeBridge({
+    commands: { api_request: ({ path }) => (String(path).includes("/evidence?") ? { items, nextCursor: null, total: items.length } : null) },
+  });
+  render(
+    <QueryClientProvider client={new QueryClient()}>
+      <LinkEvidenceDialog matterId="mat_1" fact={fact} onClose={() => undefined} />
+    </QueryClientProvider>,
+  );
+  await screen.findByText("Letter 1");
+  const field = screen.getByPlaceholderText("Code or title");
+  const shown = () => within(screen.getByRole("listbox", { name: "Documents" })).getAllByRole("option").map((option) => option.querySelector(".mono")?.textContent);
+  // Letter 2, 20-29 and 200-250; then 25 and 250; a match past the first 200 rows is found too.
+  for (const [typed, count, first, last] of [
+    ["letter", 200, "EV-0001", "EV-0200"],
+    ["letter 2", 62, "EV-0002", "EV-0250"],
+    ["letter 25", 2, "EV-0025", "EV-0250"],
+    ["letter 2", 62, "EV-0002", "EV-0250"],
+    ["", 200, "EV-0001", "EV-0200"],
+  ] as const) {
+    fireEvent.change(field, { target: { value: typed } });
+    const codes = shown();
+    expect([typed, codes.length, codes[0], codes.at(-1)]).toEqual([typed, count, first, last]);
+  }
 });

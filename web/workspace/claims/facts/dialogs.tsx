@@ -1,7 +1,7 @@
 // The sheets that add, edit, link and delete facts.
 
 import { useMemo, useState } from "react";
-import { ConfirmSheet, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput } from "../../../shell/kit";
+import { ConfirmSheet, filterRows, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useFilteredRows } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { read } from "../../../model";
 import { PersonList } from "../../../model/people";
@@ -93,22 +93,14 @@ export function FactDialog({
   );
 }
 
+// What the evidence picker's search looks in.
+const pickFields = (row: EvidenceSummary) => [row.code, row.title, row.custodian];
+const pickLimit = 200;
+const noEvidence: EvidenceSummary[] = [];
+
 /** The documents a search shows: those whose code, title or custodian hold the text, at most the first 200. */
-export function pickEvidence(rows: readonly EvidenceSummary[], search: string, limit = 200): EvidenceSummary[] {
-  const text = search.trim().toLowerCase();
-  const found: EvidenceSummary[] = [];
-  for (const row of rows) {
-    if (
-      text === "" ||
-      row.code.toLowerCase().includes(text) ||
-      row.title.toLowerCase().includes(text) ||
-      (row.custodian ?? "").toLowerCase().includes(text)
-    ) {
-      found.push(row);
-      if (found.length >= limit) break;
-    }
-  }
-  return found;
+export function pickEvidence(rows: readonly EvidenceSummary[], search: string): EvidenceSummary[] {
+  return filterRows(rows, search, pickFields).shown.slice(0, pickLimit);
 }
 
 export function LinkEvidenceDialog({ matterId, fact, onClose }: { matterId: string; fact: FactView; onClose: () => void }) {
@@ -119,7 +111,9 @@ export function LinkEvidenceDialog({ matterId, fact, onClose }: { matterId: stri
   const [relation, setRelation] = useState("SUPPORTS");
   const [pinCite, setPinCite] = useState("");
   const [busy, setBusy] = useState(false);
-  const shown = useMemo(() => pickEvidence(evidence.data ?? [], search), [evidence.data, search]);
+  // Each document's texts are lower-cased once and typing on searches only the last matches.
+  const matches = useFilteredRows(evidence.data ?? noEvidence, search, pickFields);
+  const shown = useMemo(() => matches.slice(0, pickLimit), [matches]);
   const linked = (code: string) => fact.evidenceLinks.some((l) => l.code === code && l.relation === relation);
   const chosen = shown.length === 1 ? shown[0] : shown.find((row) => row.id === chosenId);
   const canLink = chosen !== undefined && !linked(chosen.code);
