@@ -240,7 +240,10 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
             return unexpected(file_too_large_to_open_error());
         if (!bytes)
             return unexpected(io_app_error("file", bytes.error()));
-        if (auto refused = refusal(std::string_view(bytes->bytes().data(), bytes->size())))
+        auto read = bytes->bytes();
+        if (!read)
+            return Reply::rejection_json(undeliverable_answer_json("drive_read", is_out_of_room(read.error())));
+        if (auto refused = refusal(std::string_view(read->data(), read->size())))
             return unexpected(std::move(*refused));
         auto shared = std::move(bytes).value().seal();
         if (!shared)

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -328,16 +329,18 @@ IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit)
     auto buffer = SharedAnswerBuffer::make(expected + 1);
     if (!buffer)
         return unexpected(buffer.error());
+    // Through a piece of memory this thread keeps, which stays in the cache,
+    // into the answer's file: far cheaper than reading into a mapping of it.
+    constexpr size_t piece_size = 256 * 1024;
+    thread_local std::unique_ptr<char[]> const piece(new char[piece_size]);
     while (buffer->size() < limit) {
-        if (auto error = buffer->reserve_more(1))
-            return unexpected(error);
-        auto room = buffer->room();
-        auto count = read_once(descriptor, room.data(), std::min(room.size(), limit - buffer->size()));
+        auto count = read_once(descriptor, piece.get(), std::min(piece_size, limit - buffer->size()));
         if (!count)
             return unexpected(count.error());
         if (*count == 0)
             break;
-        buffer->grow_by(*count);
+        if (auto error = buffer->append(std::string_view(piece.get(), *count)))
+            return unexpected(error);
     }
     return std::move(buffer).value();
 }

@@ -166,7 +166,10 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
     // A large reply, the same in the shared memory it came in: the one copy
     // of it the program holds, handed to the page as it is.
     auto& received = *reply->shared_body;
-    auto ordered = canonical_json_in_place(received.bytes());
+    auto bytes = received.bytes();
+    if (!bytes)
+        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(bytes.error())));
+    auto ordered = canonical_json_in_place(*bytes);
     if (!ordered)
         co_return bad_body();
     if (!declared)
