@@ -140,7 +140,7 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
         body.reset();
     ReplyReading reading {api_reply_limit, {}};
     if (share)
-        reading.share_above = shared_answer_threshold;
+        reading.share_above = reply_received_shared_above;
     auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body),
                                                  std::move(reading));
     if (!reply)
