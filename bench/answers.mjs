@@ -11,6 +11,9 @@
 //   once beforehand), shown beside them as curl's time to read it; one more
 //   at 16 MiB has a reply whose keys are in byte order already, which the
 //   shell answers as it came.
+// - api_request of a reply of about 150 KB, the size of one cursor page of a
+//   list, against TextDecoder plus JSON.parse of the same bytes: the fixed
+//   costs of an answer in shared memory (goal: at most 1.5x, as the others).
 // - drive_text at its largest answer (400,000 bytes of text) against
 //   TextDecoder of the same bytes in the page (goal: at most 1.5x).
 // - a 60 MB api_request reply: the largest growth of the program and its web
