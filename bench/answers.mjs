@@ -11,6 +11,9 @@
 //   once beforehand), shown beside them as curl's time to read it; one more
 //   at 16 MiB has a reply whose keys are in byte order already, which the
 //   shell answers as it came.
+// - api_request of a reply of about 150 KB, the size of one cursor page of a
+//   list, against TextDecoder plus JSON.parse of the same bytes: the fixed
+//   costs of an answer in shared memory (goal: at most 1.5x, as the others).
 // - drive_text at its largest answer (400,000 bytes of text) against
 //   TextDecoder of the same bytes in the page (goal: at most 1.5x).
 // - a 60 MB api_request reply: the largest growth of the program and its web
@@ -136,15 +139,15 @@ try {
   // stand-in then sends those bytes with the headers of its own JSON replies:
   // the same bytes it would write for the value, without writing the value
   // out again for every call timed.
-  const fault = (value) =>
-    fetch(`${service.url}/__control/faults`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ method: "GET", path: replyPath, status: 200, times: 0, body: JSON.stringify(value),
-        headers: { "content-type": "application/json; charset=utf-8" } }),
-    }).then((response) => {
-      if (!response.ok) throw new Error(`the stand-in refused the fault: ${response.status}`);
-    });
+  // A body this large can meet a kept-alive connection the stand-in closes
+  // just then (idle for its keep-alive time): the fault is then sent once more.
+  const fault = async (value) => {
+    const body = JSON.stringify({ method: "GET", path: replyPath, status: 200, times: 0, body: JSON.stringify(value),
+      headers: { "content-type": "application/json; charset=utf-8" } });
+    const send = () => fetch(`${service.url}/__control/faults`, { method: "POST", headers: { "content-type": "application/json" }, body });
+    const response = await send().catch(send);
+    if (!response.ok) throw new Error(`the stand-in refused the fault: ${response.status}`);
+  };
   const clearFaults = () => fetch(`${service.url}/__control/faults`, { method: "DELETE" });
 
   for (const size of sizes) {
@@ -184,6 +187,20 @@ try {
     await clearFaults();
     if (result.error) throw new Error(`api_request in order: ${result.error}`);
     figures.push({ name: "answers.api_request_16MiB_in_order", unit: "ms", ours: median(result.ours), reference: median(result.parsed), goal: 3, bytes: result.bytes, runs });
+  }
+
+  // A reply of the size of one cursor page of a list, whose fixed costs
+  // (the shared memory, the messages, the page's envelope) weigh most.
+  {
+    const count = countFor(150_000);
+    await fault(valueOf(count));
+    const result = await driver.executeAsync(
+      timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`, { repeat: 20 }),
+      [count],
+    );
+    await clearFaults();
+    if (result.error) throw new Error(`api_request 150 KB: ${result.error}`);
+    figures.push({ name: "answers.api_request_150KB_floor", unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, bytes: result.bytes, runs });
   }
 
   // drive_text answers at most 400,000 bytes.

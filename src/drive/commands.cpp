@@ -219,10 +219,10 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
         // What was read, one byte past the limit at most: refused when too long
         // or not UTF-8 (replacing bad bytes would hand the page a changed draft
         // to save back).
-        auto refusal = [](std::string_view text) -> std::optional<AppError> {
-            if (text.size() > largest_answer_bytes)
+        auto refusal = [](size_t size, bool utf8) -> std::optional<AppError> {
+            if (size > largest_answer_bytes)
                 return file_too_large_to_open_error();
-            if (!is_valid_utf8(text))
+            if (!utf8)
                 return io_app_error("file", std::error_code(EILSEQ, std::system_category()));
             return std::nullopt;
         };
@@ -230,7 +230,7 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
             auto bytes = read_all(file->get(), largest_answer_bytes + 1);
             if (!bytes)
                 return unexpected(io_app_error("file", bytes.error()));
-            if (auto refused = refusal(*bytes))
+            if (auto refused = refusal(bytes->size(), bytes->size() > largest_answer_bytes || is_valid_utf8(*bytes)))
                 return unexpected(std::move(*refused));
             return Reply::text(std::move(bytes).value());
         }
@@ -240,9 +240,9 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
             return unexpected(file_too_large_to_open_error());
         if (!bytes)
             return unexpected(io_app_error("file", bytes.error()));
-        if (auto refused = refusal(std::string_view(bytes->bytes().data(), bytes->size())))
+        if (auto refused = refusal(bytes->bytes.size(), bytes->utf8))
             return unexpected(std::move(*refused));
-        auto shared = std::move(bytes).value().seal();
+        auto shared = std::move(bytes->bytes).seal();
         if (!shared)
             return Reply::rejection_json(undeliverable_answer_json("drive_read", is_out_of_room(shared.error())));
         return Reply::shared_answer(std::move(shared).value(), true);

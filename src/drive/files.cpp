@@ -1,5 +1,6 @@
 #include "drive/files.hpp"
 
+#include "drive/utf8.hpp"
 #include "framework/scope.hpp"
 
 #include <fcntl.h>
@@ -12,8 +13,10 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -317,7 +320,7 @@ IoResult<size_t> read_once(int descriptor, char* into, size_t count)
 
 }
 
-IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit)
+IoResult<SharedRead> read_all_shared(int descriptor, size_t limit)
 {
     struct stat info {};
     size_t expected = ::fstat(descriptor, &info) == 0 && info.st_size > 0
@@ -328,18 +331,37 @@ IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit)
     auto buffer = SharedAnswerBuffer::make(expected + 1);
     if (!buffer)
         return unexpected(buffer.error());
-    while (buffer->size() < limit) {
-        if (auto error = buffer->reserve_more(1))
-            return unexpected(error);
-        auto room = buffer->room();
-        auto count = read_once(descriptor, room.data(), std::min(room.size(), limit - buffer->size()));
+    SharedRead read {std::move(buffer).value()};
+    // Through a piece of memory this thread keeps, which stays in the cache,
+    // into the answer's file: far cheaper than reading into a mapping of it.
+    // A character the piece cut short is kept at its start for the next read.
+    constexpr size_t piece_size = 256 * 1024;
+    thread_local std::unique_ptr<char[]> const piece(new char[piece_size]);
+    size_t kept = 0;
+    while (read.bytes.size() < limit) {
+        auto count = read_once(descriptor, piece.get() + kept, std::min(piece_size - kept, limit - read.bytes.size()));
         if (!count)
             return unexpected(count.error());
         if (*count == 0)
             break;
-        buffer->grow_by(*count);
+        if (auto error = read.bytes.append(std::string_view(piece.get() + kept, *count)))
+            return unexpected(error);
+        if (!read.utf8)
+            continue;
+        std::string_view filled(piece.get(), kept + *count);
+        size_t valid = valid_utf8_prefix(filled);
+        kept = filled.size() - valid;
+        // No character is longer than four bytes: more left over is no
+        // character cut short.
+        if (kept >= 4) {
+            read.utf8 = false;
+            kept = 0;
+            continue;
+        }
+        std::memmove(piece.get(), filled.data() + valid, kept);
     }
-    return std::move(buffer).value();
+    read.utf8 = read.utf8 && kept == 0;
+    return read;
 }
 
 IoResult<std::string> read_all(int descriptor, size_t limit)

@@ -79,8 +79,13 @@ enum class CreateFolders { No, Yes };
 // Reads from the current offset to the end, or until `limit` bytes.
 [[nodiscard]] IoResult<std::string> read_all(int descriptor, size_t limit = std::string::npos);
 // The same, read straight into shared memory for the page (a large answer
-// then has no copy of its own in the program).
-[[nodiscard]] IoResult<SharedAnswerBuffer> read_all_shared(int descriptor, size_t limit);
+// then has no copy of its own in the program), and whether it is all UTF-8,
+// checked piece by piece as it is read: the shared memory is never read back.
+struct SharedRead {
+    SharedAnswerBuffer bytes;
+    bool utf8 = true;
+};
+[[nodiscard]] IoResult<SharedRead> read_all_shared(int descriptor, size_t limit);
 
 // The sibling name a two-step write goes through: the extension (after the
 // last "." that is not the first character) replaced by "partial", or

@@ -109,42 +109,64 @@ std::error_code SharedAnswerBuffer::grow_to(size_t capacity)
 {
     if (auto error = allocate(m_file.get(), static_cast<off_t>(capacity)))
         return error;
-    // Mapped with its pages in place: filling it then takes no fault per page.
-    void* map = m_map ? ::mremap(m_map, m_capacity, capacity, MREMAP_MAYMOVE)
-                      : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_file.get(), 0);
-    if (map == MAP_FAILED)
-        return last_error();
-    m_map = static_cast<char*>(map);
+    if (m_map) {
+        void* map = ::mremap(m_map, m_capacity, capacity, MREMAP_MAYMOVE);
+        if (map == MAP_FAILED)
+            return last_error();
+        m_map = static_cast<char*>(map);
+    }
     m_capacity = capacity;
     return {};
 }
 
-std::error_code SharedAnswerBuffer::reserve_more(size_t count)
+std::error_code SharedAnswerBuffer::append(std::string_view bytes)
 {
     if (!m_file)
         return std::make_error_code(std::errc::bad_file_descriptor);
-    if (count <= m_capacity - m_size)
+    if (bytes.size() > m_capacity - m_size) {
+        if (bytes.size() > SIZE_MAX / 2 - m_size)
+            return std::make_error_code(std::errc::not_enough_memory);
+        // Doubling, so an answer of unknown length is grown a few times only.
+        if (auto error = grow_to(std::max(m_size + bytes.size(), m_capacity * 2)))
+            return error;
+    }
+    if (m_map) {
+        std::memcpy(m_map + m_size, bytes.data(), bytes.size());
+        m_size += bytes.size();
         return {};
-    if (count > SIZE_MAX / 2 - m_size)
-        return std::make_error_code(std::errc::not_enough_memory);
-    // Doubling, so an answer of unknown length is remapped a few times only.
-    return grow_to(std::max(m_size + count, m_capacity * 2));
+    }
+    while (!bytes.empty()) {
+        auto written = ::pwrite(m_file.get(), bytes.data(), bytes.size(), static_cast<off_t>(m_size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device);
+        bytes.remove_prefix(static_cast<size_t>(written));
+        m_size += static_cast<size_t>(written);
+    }
+    return {};
 }
 
-std::error_code SharedAnswerBuffer::append(std::string_view bytes)
+Expected<std::span<char>, std::error_code> SharedAnswerBuffer::bytes()
 {
-    if (auto error = reserve_more(bytes.size()))
-        return error;
-    std::memcpy(m_map + m_size, bytes.data(), bytes.size());
-    m_size += bytes.size();
-    return {};
+    if (!m_file)
+        return unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+    if (!m_map && m_capacity > 0) {
+        // With its pages in place: reading it through then takes no fault per page.
+        void* map = ::mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_file.get(), 0);
+        if (map == MAP_FAILED)
+            return unexpected(last_error());
+        m_map = static_cast<char*>(map);
+    }
+    return std::span<char>(m_map, m_size);
 }
 
 Expected<SharedAnswer, std::error_code> SharedAnswerBuffer::seal() &&
 {
     if (!m_file)
         return unexpected(std::make_error_code(std::errc::bad_file_descriptor));
-    ::munmap(m_map, m_capacity);
+    if (m_map)
+        ::munmap(m_map, m_capacity);
     m_map = nullptr;
     m_capacity = 0;
     auto writable = std::move(m_file);

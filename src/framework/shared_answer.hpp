@@ -33,9 +33,12 @@ using SharedAnswer = FileDescriptor;
 [[nodiscard]] Expected<SharedAnswer, std::error_code> share_answer(std::string_view bytes);
 
 // An answer written straight into the memfd it is handed on in, so a large
-// one is never held in a buffer of its own and then copied: mapped for
-// writing while it is filled (and rewritten where it stands), then sealed.
-// Whatever fails leaves nothing behind.
+// one is never held in a buffer of its own and then copied: written to the
+// memfd as it comes, mapped only when its bytes are to be read or rewritten
+// where they stand, then sealed. Writing to the file is far cheaper than
+// writing through a mapping of it, which costs a fault per page and a flush
+// of every thread's view of memory when it is unmapped. Whatever fails leaves
+// nothing behind.
 class SharedAnswerBuffer {
 public:
     // Room for `capacity` bytes to begin with; it grows as it is filled.
@@ -47,15 +50,12 @@ public:
     ~SharedAnswerBuffer();
 
     [[nodiscard]] std::error_code append(std::string_view bytes);
-    // Room for `count` more bytes at the end (to be filled in place, then
-    // counted with `grow_by`).
-    [[nodiscard]] std::error_code reserve_more(size_t count);
-    std::span<char> room() { return {m_map + m_size, m_capacity - m_size}; }
-    void grow_by(size_t count) { m_size += count; }
     // Keeps the first `size` bytes (after the text was rewritten shorter).
     void shrink_to(size_t size) { m_size = size < m_size ? size : m_size; }
 
-    std::span<char> bytes() { return {m_map, m_size}; }
+    // The bytes so far, mapped for reading and rewriting in place (until the
+    // answer is sealed); what is appended later is written through the mapping.
+    [[nodiscard]] Expected<std::span<char>, std::error_code> bytes();
     size_t size() const { return m_size; }
 
     // The answer, read-only, as share_answer makes it.

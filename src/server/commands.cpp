@@ -140,7 +140,7 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
         body.reset();
     ReplyReading reading {api_reply_limit, {}};
     if (share)
-        reading.share_above = shared_answer_threshold;
+        reading.share_above = reply_received_shared_above;
     auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body),
                                                  std::move(reading));
     if (!reply)
@@ -166,7 +166,10 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
     // A large reply, the same in the shared memory it came in: the one copy
     // of it the program holds, handed to the page as it is.
     auto& received = *reply->shared_body;
-    auto ordered = canonical_json_in_place(received.bytes());
+    auto bytes = received.bytes();
+    if (!bytes)
+        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(bytes.error())));
+    auto ordered = canonical_json_in_place(*bytes);
     if (!ordered)
         co_return bad_body();
     if (!declared)

@@ -1,7 +1,7 @@
 // The page-side script's half of large answers: the shell hands an answer too
 // large for its reply to the program's web process module, and the reply
-// names it; the script takes the bytes once and decodes them, with the
-// command's own error for an answer that cannot be had whole.
+// names it; the script takes the answer's text once, with the command's own
+// error for an answer that cannot be had whole.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -12,6 +12,16 @@ const token = "0123abcd";
 const lost = { status: 0, code: "file", message: "The file's content was cut off on its way to the page." };
 
 type Held = { bytes: Uint8Array | null; fails?: boolean };
+
+// The module decodes the answer's bytes into a text; bytes that are not UTF-8
+// come out as an empty text, as the engine's decoding from bytes gives them.
+const asModuleDecodes = (bytes: Uint8Array) => {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return "";
+  }
+};
 
 // The program's page-side object over a shell whose every reply names an
 // answer held by the web process module under `token`.
@@ -28,7 +38,7 @@ function bridgeOver(envelope: Record<string, unknown>, held: Held) {
       if (held.fails) throw new RangeError("Out of memory");
       const bytes = asked === token ? held.bytes : null;
       held.bytes = null;
-      return bytes;
+      return bytes && asModuleDecodes(bytes);
     },
   };
   new Function("window", bridgeSource.replace("__QJ_RUN_KEY__", key))(scope);

@@ -9,21 +9,19 @@
   // its own pages; taken off again before any of the page's own scripts run.
   var takeAnswer = typeof window.__qjTakeAnswer === "function" ? window.__qjTakeAnswer : null;
   delete window.__qjTakeAnswer;
-  var decoder = typeof TextDecoder === "function" ? new TextDecoder("utf-8", { fatal: true }) : null;
   var listeners = new Map();
   var nextListener = 1;
 
   // A large answer comes in shared memory, taken once under the token the
-  // reply names, as bytes this page owns: a text result as it is, anything
+  // reply names, as text this page owns: a text result as it is, anything
   // else JSON. If it cannot be had whole (gone, too large for this page's
-  // memory), the call rejects with the command's own error.
+  // memory, not UTF-8, which the module hands as an empty text), the call
+  // rejects with the command's own error.
   function shared(envelope) {
     var value;
     try {
-      var bytes = takeAnswer ? takeAnswer(String(envelope.shared)) : null;
-      if (!bytes) throw new Error("no answer");
-      var text = decoder.decode(bytes);
-      bytes = null;
+      var text = takeAnswer ? takeAnswer(String(envelope.shared)) : null;
+      if (typeof text !== "string" || text === "") throw new Error("no answer");
       value = envelope.text ? text : JSON.parse(text);
     } catch (error) {
       return Promise.reject(envelope.lost);

@@ -421,9 +421,24 @@ TEST_F(DriveCommands, ReadRefusesInvalidUtf8AndFolders)
     EXPECT_FALSE(invalid.ok);
     EXPECT_EQ(invalid.code(), "file");
     EXPECT_NE(invalid.message().find("(os error 84)"), std::string::npos) << invalid.message();
-    // The same for a large file, whose one bad byte comes last.
-    write_file(root_path / "bad-large.json", std::string(1024 * 1024, ' ') + "\xE2\x82");
-    EXPECT_EQ(in_case("drive_read", "bad-large.json").json_text, invalid.json_text);
+    // The same for a large file, checked as it is read in pieces: its one bad
+    // byte last, first, or about where one piece of the read ends (a quarter
+    // of a MiB) and the next begins, and a character cut short there.
+    std::string const spaces(1024 * 1024, ' ');
+    constexpr size_t piece = 256 * 1024;
+    for (auto const& bad : {spaces + "\xE2\x82", "\xFF" + spaces, spaces.substr(0, piece - 1) + "\xFF" + spaces,
+                            spaces.substr(0, piece) + "\xFF" + spaces, spaces.substr(0, piece - 2) + "\xF0\x9D\x84" + spaces,
+                            spaces.substr(0, piece - 1) + "\xE2\x82\xE2\x82\xAC" + spaces}) {
+        SCOPED_TRACE(bad.find_first_not_of(' '));
+        write_file(root_path / "bad-large.json", bad);
+        EXPECT_EQ(in_case("drive_read", "bad-large.json").json_text, invalid.json_text);
+    }
+    // Characters cut across every piece of the read are whole in the answer.
+    std::string const cut = spaces.substr(0, piece - 1) + "\xF0\x9D\x84\x9E" + spaces.substr(0, piece - 2) + "\xE2\x82\xAC" + spaces;
+    write_file(root_path / "cut-large.json", cut);
+    auto whole = in_case("drive_read", "cut-large.json");
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(whole.value(), cut);
     fs::create_directories(root_path / "Composer");
     auto folder = in_case("drive_read", "Composer");
     EXPECT_EQ(folder.code(), "file");

@@ -86,16 +86,20 @@ TEST(SharedAnswerBuffer, IsFilledInPlaceGrowsAndSealsAsShareAnswerDoes)
         for (size_t at = 0; at < text.size(); at += 7'001)
             ASSERT_FALSE(buffer->append(std::string_view(text).substr(at, 7'001)));
         ASSERT_EQ(buffer->size(), text.size());
-        EXPECT_EQ(std::string_view(buffer->bytes().data(), buffer->size()), text);
-        // Filled in place through its room, then cut back after a rewrite that shrank it.
-        ASSERT_FALSE(buffer->reserve_more(3));
-        std::memcpy(buffer->room().data(), "end", 3);
-        buffer->grow_by(3);
-        buffer->bytes()[0] = '[';
-        buffer->shrink_to(text.size() + 2);
+        auto bytes = buffer->bytes();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::string_view(bytes->data(), bytes->size()), text);
+        // Rewritten where it stands once mapped, grown further through the
+        // mapping, then cut back after a rewrite that shrank it.
+        (*bytes)[0] = '[';
+        ASSERT_FALSE(buffer->append(std::string(70'000, 'x')));
+        ASSERT_FALSE(buffer->append("end"));
+        ASSERT_EQ(buffer->size(), text.size() + 70'003);
+        EXPECT_EQ(std::string_view(buffer->bytes()->data() + text.size() + 70'000, 3), "end");
+        buffer->shrink_to(text.size() + 70'002);
         auto answer = std::move(buffer).value().seal();
         ASSERT_TRUE(answer);
-        EXPECT_EQ(content_of(*answer), "[" + text.substr(1) + "en");
+        EXPECT_EQ(content_of(*answer), "[" + text.substr(1) + std::string(70'000, 'x') + "en");
         EXPECT_EQ(::fcntl(answer->get(), F_GETFL) & O_ACCMODE, O_RDONLY);
         EXPECT_EQ(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, answer->get(), 0), MAP_FAILED);
         EXPECT_EQ(testing::open_shared_answers(), before + 1) << "the sealed answer alone";

@@ -142,7 +142,9 @@ TEST_F(HttpClient, ReceivesALongSuccessBodyIntoSharedMemoryWithinTheLimit)
     ASSERT_TRUE(shared);
     ASSERT_TRUE(shared->shared_body);
     EXPECT_TRUE(shared->body.empty());
-    EXPECT_EQ(std::string_view(shared->shared_body->bytes().data(), shared->shared_body->size()), long_body);
+    auto received = shared->shared_body->bytes();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(std::string_view(received->data(), received->size()), long_body);
     shared = {unexpected(http::Failure {})};
 
     // A short body, and any body of an error reply, stay in memory.

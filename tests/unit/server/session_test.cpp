@@ -2,6 +2,7 @@
 #include "server/commands.hpp"
 #include "server/commands_impl.hpp"
 #include "server/session.hpp"
+#include "framework/large_answers.hpp"
 #include "framework/temp_dir.hpp"
 #include "fakes/open_answers.hpp"
 #include "support.hpp"
@@ -357,20 +358,23 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
 }
 
 // A reply far larger than what goes to the page in the script message is
-// received straight into the shared memory it goes on in, checked and put in
-// order there exactly as a small one; one that fails on the way fails with
-// the command's own error and leaves no shared memory behind.
+// checked and put in order exactly as a small one: in memory up to a few
+// megabytes (the bridge then hands it on in shared memory), received straight
+// into the shared memory it goes on in above that; one that fails on the way
+// fails with the command's own error and leaves no shared memory behind.
 TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
 {
     // Keys out of their byte order, and characters of every UTF-8 length.
-    nlohmann::ordered_json value;
-    value["total"] = 4000;
-    value["items"] = nlohmann::ordered_json::array();
-    for (int i = 0; i < 4000; ++i)
-        value["items"].push_back({{"title", "Calder\u2019s reply \u00e9 \u20ac \U0001D11E " + std::to_string(i)}, {"id", i}});
-    std::string const text = value.dump();
-    std::string const ordered = nlohmann::json::parse(text).dump();
-    ASSERT_GT(text.size(), 200'000u);
+    auto reply_of = [](int count) {
+        nlohmann::ordered_json value;
+        value["total"] = count;
+        value["items"] = nlohmann::ordered_json::array();
+        for (int i = 0; i < count; ++i)
+            value["items"].push_back({{"title", "Calder\u2019s reply \u00e9 \u20ac \U0001D11E " + std::to_string(i)}, {"id", i}});
+        return value.dump();
+    };
+    std::string const text = reply_of(90'000);
+    ASSERT_GT(text.size(), reply_received_shared_above);
     nlohmann::json const json_type = {{"content-type", "application/json; charset=utf-8"}};
     auto command = server_commands().tasks.at("api_request");
     auto call = [&](nlohmann::json fault) {
@@ -382,9 +386,18 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
         return run_task(app, command(app, CommandCall {"api_request", {{"method", "GET"}, {"path", "/api/v1/me"}}, "main"}));
     };
     size_t before = open_shared_answers();
-    {
-        auto reply = call({{"body", text}, {"headers", json_type}});
-        ASSERT_TRUE(reply.ok) << reply.json_text;
+    for (auto const& sent : {reply_of(4'000), text}) {
+        bool shared = sent.size() > reply_received_shared_above;
+        SCOPED_TRACE(shared ? "received into shared memory" : "checked in memory");
+        ASSERT_GT(sent.size(), 2 * shared_answer_threshold);
+        auto reply = call({{"body", sent}, {"headers", json_type}});
+        ASSERT_TRUE(reply.ok) << reply.json_text.substr(0, 200);
+        std::string const ordered = nlohmann::json::parse(sent).dump();
+        if (!shared) {
+            EXPECT_FALSE(reply.shared);
+            EXPECT_EQ(reply.json_text, ordered);
+            continue;
+        }
         ASSERT_TRUE(reply.shared);
         auto size = sealed_answer_size(reply.shared->get());
         ASSERT_TRUE(size) << "sealed";

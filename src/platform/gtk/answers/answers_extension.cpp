@@ -2,17 +2,22 @@
 // beside the executable. The shell hands a large answer to the page that
 // asked as a sealed read-only memfd in a "qj-answer" message to that page
 // (never to another one); the module keeps it for that page only, and gives
-// the page's bridge script a function that copies an answer into a Uint8Array
-// the page owns, once. Only the top frame of the program's own pages gets the
-// function, and the bridge script takes it off the window before any of the
-// page's own scripts run.
+// the page's bridge script a function that gives it an answer's text, once.
+// Only the top frame of the program's own pages gets the function, and the
+// bridge script takes it off the window before any of the page's own scripts
+// run.
 //
-// The page gets a copy, not a view of the mapping: this WebKit ends the web
-// process when a script buffer is made over memory it did not allocate.
+// The text is decoded straight from a read-only mapping of the answer into a
+// script string, the one copy the page holds: no buffer of the bytes is made
+// for the page to decode again (this WebKit ends the web process when a
+// script buffer is made over memory it did not allocate, so a buffer would be
+// one more copy).
 #include "framework/shared_answer.hpp"
 
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
+
+#include <sys/mman.h>
 
 #include <cstring>
 #include <string_view>
@@ -43,9 +48,10 @@ gboolean sweep(gpointer)
     return G_SOURCE_REMOVE;
 }
 
-// The page's side: __qjTakeAnswer(token) answers the bytes of the answer sent
+// The page's side: __qjTakeAnswer(token) answers the text of the answer sent
 // to this page under the token, or null when there is none (taken already,
-// expired, another page's, or more than this page can hold).
+// expired, another page's, or more than this page can hold). Bytes that are
+// not UTF-8 come out as an empty text, which no answer in shared memory is.
 JSCValue* take_answer(char const* token, gpointer data)
 {
     auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
@@ -57,23 +63,23 @@ JSCValue* take_answer(char const* token, gpointer data)
     g_object_unref(page);
     auto answer = own && token ? held().take(page_id, token, qj::HeldAnswers::Clock::now()) : std::nullopt;
     auto size = answer ? qj::sealed_answer_size(answer->get()) : std::nullopt;
-    if (!size)
+    if (!size || *size == 0)
         return jsc_value_new_null(context);
-    JSCValue* bytes = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, *size);
-    if (!bytes || jsc_context_get_exception(context)) {
+    // Populated up front: decoding then takes no fault per page.
+    void* map = ::mmap(nullptr, *size, PROT_READ, MAP_SHARED | MAP_POPULATE, answer->get(), 0);
+    if (map == MAP_FAILED)
+        return jsc_value_new_null(context);
+    GBytes* bytes = g_bytes_new_static(map, *size);
+    JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    ::munmap(map, *size);
+    if (!text || jsc_context_get_exception(context)) {
         jsc_context_clear_exception(context);
-        if (bytes)
-            g_object_unref(bytes);
+        if (text)
+            g_object_unref(text);
         return jsc_value_new_null(context);
     }
-    gsize length = 0;
-    auto* data_start = static_cast<std::byte*>(jsc_value_typed_array_get_data(bytes, &length));
-    if ((length > 0 && !data_start) || length != *size
-        || !qj::read_shared_answer(answer->get(), std::span<std::byte>(data_start, length))) {
-        g_object_unref(bytes);
-        return jsc_value_new_null(context);
-    }
-    return bytes;
+    return text;
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
