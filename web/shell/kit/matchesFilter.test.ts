@@ -35,6 +35,12 @@ it("filters rows as matchesFilter does while typing on, back and over a new list
   }
   expect(reads).toBe(3);
 
+  // A key every shown row holds gives back the very list it searched.
+  const all = filterRows(people, "l", fields);
+  expect(all.shown).toBe(people);
+  const narrowed = filterRows(people, "bell", fields, all);
+  expect(filterRows(people, "bell", fields, narrowed).shown).toBe(narrowed.shown);
+
   // A new list (a reload) is searched whole, not through the last matches.
   const reloaded = [...people, { name: "Tom Bellows", year: null }];
   last = filterRows(people, "bell", fields, last);

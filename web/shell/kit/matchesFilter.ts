@@ -44,7 +44,9 @@ export function filterRows<Row extends object>(rows: readonly Row[], filter: str
     }
     return lower.some((text) => text.includes(needle));
   });
-  return { rows, needle, shown, texts };
+  // A key that keeps every row gives back the same list, so the grid keeps
+  // its order and its measurements instead of sorting all of them again.
+  return { rows, needle, shown: shown.length === from.length ? from : shown, texts };
 }
 
 /**
