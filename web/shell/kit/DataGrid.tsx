@@ -31,8 +31,6 @@ export interface DataGridProps<Row> {
 }
 
 const ROW_HEIGHT = 31;
-/** Rows drawn above and below the view, so that scrolling finds them drawn. */
-const OVERSCAN_ROWS = 12;
 const HEADER_HEIGHT = 32;
 /** The grid fits its columns to its content width less this. */
 const FIT_SLACK_PX = 24;
@@ -113,37 +111,28 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   }, [ordered, getId]);
   const selected = useMemo(() => new Set(selection), [selection]);
   const template = shown.map((column) => column.width).join(" ");
-  const cellClasses = shown.map((column) => classes(column.className, column.align === "right" && "right"));
   const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
 
   const [initialHeight] = useState(() => (typeof window === "undefined" ? 0 : window.innerHeight));
-  // The rows beyond the view, drawn ahead for scrolling, come once the grid
-  // has measured itself: its first paint needs only the rows in view.
-  const [drawAhead, setDrawAhead] = useState(false);
   const virtualizer = useVirtualizer({
     count: ordered.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ROW_HEIGHT,
-    overscan: drawAhead ? OVERSCAN_ROWS : 0,
+    overscan: 12,
     scrollMargin: HEADER_HEIGHT,
     scrollPaddingStart: HEADER_HEIGHT,
     // Until the grid has measured itself, draw the rows a window could show,
     // so that its first layout is that of its rows and not of an empty grid.
     initialRect: { width: 0, height: initialHeight },
     // Its first measurement, when the grid is no taller than that, only
-    // leaves out rows below the view: drawn after the first paint, with the
-    // rows ahead.
+    // leaves out rows below the view: drawn after the first paint.
     observeElementRect: (instance, callback) => {
       let first = true;
       return observeElementRect(instance, (rect) => {
         const unseen = first && rect.height <= initialHeight;
         first = false;
-        const apply = () => {
-          callback(rect);
-          setDrawAhead(true);
-        };
-        if (unseen) startTransition(apply);
-        else apply();
+        if (unseen) startTransition(() => callback(rect));
+        else callback(rect);
       });
     },
   });
@@ -262,13 +251,13 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
                 role="row"
                 aria-rowindex={item.index + 2}
                 aria-selected={isSelected}
-                className={isSelected ? "grid-row sel" : "grid-row"}
+                className={classes("grid-row", isSelected && "sel")}
                 style={{ gridTemplateColumns: template, transform: `translateY(${item.start - HEADER_HEIGHT}px)` }}
                 onMouseDown={(event) => onRowPress(event, id)}
                 onDoubleClick={onOpen ? () => onOpen(row) : undefined}
               >
-                {shown.map((column, index) => (
-                  <div key={column.key} role="gridcell" className={cellClasses[index]}>
+                {shown.map((column) => (
+                  <div key={column.key} role="gridcell" className={classes(column.className, column.align === "right" && "right")}>
                     {column.render(row)}
                   </div>
                 ))}
