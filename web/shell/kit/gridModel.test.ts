@@ -109,7 +109,7 @@ describe("sorting", () => {
     }
   });
 
-  it("gives rows already in order, ties and missing values included, as the same list", () => {
+  it("gives rows already in order, ties and missing values included, as they are and a new list", () => {
     const rows = [
       { id: "a", v: "item 2" },
       { id: "b", v: "item 2" },
@@ -118,7 +118,7 @@ describe("sorting", () => {
       { id: "e", v: undefined },
     ];
     const ascending = sortRows(rows, (row) => row.v, 1);
-    expect(ascending).toBe(rows);
+    expect(ascending).not.toBe(rows);
     expect(ascending.map((row) => row.id)).toEqual(["a", "b", "c", "d", "e"]);
     // Descending, the same rows are out of order and the ties keep their order.
     expect(sortRows(rows, (row) => row.v, -1).map((row) => row.id)).toEqual(["c", "a", "b", "d", "e"]);

@@ -68,21 +68,20 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
 /**
  * Rows in sorted order. Each row's value is read once and ties keep their
  * given order; the result is the same as comparing every pair with
- * `compareSortValues`, and the rows themselves (not a copy) when they
- * already stand in that order. A column of texts is sorted by keys that spare the
+ * `compareSortValues`. A column of texts is sorted by keys that spare the
  * collator most calls; when the keys do not cover its texts and they
  * repeat, each distinct text is ranked once, so a column of types, statuses
  * or names needs few collator calls.
  */
-export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): readonly Row[] {
+export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
   const keys: SortValue[] = rows.map(value);
   // Lists often arrive in the order asked for (the service sorts too): one
   // pass tells, where the engine's merge sort would compare n log n times.
   // A list out of order usually shows it within its first rows.
   const codes = codeOrder(keys);
-  if (codes !== null && (dir === 1 ? codes.ascending : codes.descending)) return rows;
+  if (codes !== null && (dir === 1 ? codes.ascending : codes.descending)) return [...rows];
   const compare = codes ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir) : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
-  if (codes === null && inOrder(keys, compare)) return rows;
+  if (codes === null && inOrder(keys, compare)) return [...rows];
   const sorted = sortedTexts(keys, dir);
   if (sorted) return sorted.map((index) => rows[index]);
   const order = rankedTexts(keys) ?? keys;
