@@ -41,17 +41,10 @@ it("filters rows as matchesFilter does while typing on, back and over a new list
   expect(filterRows(reloaded, "bell", fields, last).shown).toEqual(expected("bell", reloaded));
 });
 
-it("finds a needle holding the character between fields in one field only, as matchesFilter does", () => {
-  const rows = [{ fields: ["a", "b"] }, { fields: ["xA\u0000By"] }, { fields: [null, "a\u0000b"] }];
-  const shown = filterRows(rows, "a\u0000b", (row) => row.fields).shown;
-  expect(shown).toEqual(rows.filter((row) => matchesFilter("a\u0000b", ...row.fields)));
-  expect(shown).toEqual(rows.slice(1));
-});
-
 it("reads every row's texts ahead in slices, after which typing reads none and finds what it finds otherwise", async () => {
   const rows = Array.from({ length: 1500 }, (_, n) => ({ name: n % 3 === 0 ? `Bell ${n}` : `Row ${n}` }));
   const fields = vi.fn((row: { name: string }) => [row.name]);
-  const texts = new WeakMap<{ name: string }, string>();
+  const texts = new WeakMap<{ name: string }, string[]>();
   readTextsAhead(rows, fields, texts);
   expect(fields).not.toHaveBeenCalled();
   await vi.waitFor(() => expect(fields).toHaveBeenCalledTimes(rows.length));

@@ -15,21 +15,14 @@ export interface RowFilter<Row extends object> {
   rows: readonly Row[];
   needle: string;
   shown: readonly Row[];
-  /**
-   * Each row's fields, lower-cased and joined by FIELD_BREAK, read the first
-   * time the row is filtered: one string a row rather than a list of them.
-   */
-  texts: WeakMap<Row, string>;
+  /** Each row's fields, lower-cased, read the first time the row is filtered. */
+  texts: WeakMap<Row, string[]>;
 }
 
-// Between two fields of a row's text. A needle without it cannot match
-// across fields; a needle with it is looked for field by field.
-const FIELD_BREAK = "\u0000";
-
-function lowerText(fields: readonly unknown[]): string {
-  const present: string[] = [];
-  for (const field of fields) if (field !== null && field !== undefined) present.push(String(field));
-  return present.join(FIELD_BREAK).toLowerCase();
+function lowerTexts(fields: readonly unknown[]): string[] {
+  const lower: string[] = [];
+  for (const field of fields) if (field !== null && field !== undefined) lower.push(String(field).toLowerCase());
+  return lower;
 }
 
 /**
@@ -39,21 +32,17 @@ function lowerText(fields: readonly unknown[]): string {
  * a field holding the longer text holds the shorter one too.
  */
 export function filterRows<Row extends object>(rows: readonly Row[], filter: string, fields: (row: Row) => readonly unknown[], last?: RowFilter<Row>): RowFilter<Row> {
-  const texts = last?.texts ?? new WeakMap<Row, string>();
+  const texts = last?.texts ?? new WeakMap<Row, string[]>();
   const needle = filter.trim().toLowerCase();
   if (needle === "") return { rows, needle, shown: rows, texts };
   const from = last && last.rows === rows && last.needle !== "" && needle.includes(last.needle) ? last.shown : rows;
-  if (needle.includes(FIELD_BREAK)) {
-    const shown = from.filter((row) => matchesFilter(needle, ...fields(row)));
-    return { rows, needle, shown, texts };
-  }
   const shown = from.filter((row) => {
     let lower = texts.get(row);
-    if (lower === undefined) {
-      lower = lowerText(fields(row));
+    if (!lower) {
+      lower = lowerTexts(fields(row));
       texts.set(row, lower);
     }
-    return lower.includes(needle);
+    return lower.some((text) => text.includes(needle));
   });
   return { rows, needle, shown, texts };
 }
@@ -71,7 +60,7 @@ export function readTextsAhead<Row extends object>(rows: readonly Row[], fields:
     while (at < rows.length && performance.now() < until) {
       for (const end = Math.min(rows.length, at + 100); at < end; at++) {
         const row = rows[at];
-        if (!texts.has(row)) texts.set(row, lowerText(fields(row)));
+        if (!texts.has(row)) texts.set(row, lowerTexts(fields(row)));
       }
     }
     timer = at < rows.length ? setTimeout(slice, 0) : undefined;
