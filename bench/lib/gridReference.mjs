@@ -6,8 +6,8 @@ import { join } from "node:path";
 import { webModuleLoader } from "./webModules.mjs";
 
 // What the page copies of the mounted grid: its size, its header row, its
-// columns and the cells' classes, the rows it drew and their height, and the
-// page's stylesheet and theme.
+// columns and the cells' classes, the rows it drew when it mounted and their
+// height, and the page's stylesheet and theme.
 export const gridShapeScript = (grid) => `const grid = ${grid};
   const head = grid.querySelector(".grid-row.head");
   const first = grid.querySelector(".grid-body > [role=row]");
@@ -21,7 +21,9 @@ export const gridShapeScript = (grid) => `const grid = ${grid};
     cellClasses: cells.map((cell) => cell.className),
     pillColumn: cells.findIndex((cell) => cell.querySelector(".pill")),
     rowCount: Number(grid.getAttribute("aria-rowcount")) - 1,
-    mountRows: grid.querySelectorAll(".grid-body > [role=row]").length,
+    // The rows drawn when the mount was measured: those drawn later (the
+    // rows ahead of the view) are not part of the mount's work.
+    mountRows: performance.getEntriesByName("kitgallery-grid-mount")[0].detail.rows,
     rowHeight: first.offsetHeight,
     headHeight: head.offsetHeight,
     stylesheet: document.querySelector("link[rel=stylesheet]").href,

@@ -137,12 +137,18 @@ function WitnessSheet({ failNext, onDone }: { failNext: boolean; onDone: () => v
  * Measures the mount of what it holds: from its first render, just before
  * its children's, until the work the mount sets off at once (the grid fits
  * its columns, measures its viewport and draws again) is done, which is the
- * script work before the grid can be painted.
+ * script work before the grid can be painted. The measure's detail holds
+ * how many grid rows were drawn by then, for the benchmark's static page to
+ * draw as many.
  */
 function TimedMount({ name, children }: { name: string; children: ReactNode }) {
   const start = useRef(performance.now());
   useLayoutEffect(() => {
-    queueMicrotask(() => performance.measure(name, { start: start.current, end: performance.now() }));
+    queueMicrotask(() => {
+      const end = performance.now();
+      const rows = document.querySelectorAll("[data-view=kitgallery] .grid-body > [role=row]").length;
+      performance.measure(name, { start: start.current, end, detail: { rows } });
+    });
   }, [name]);
   return children;
 }
