@@ -230,7 +230,7 @@ asio::awaitable<Reply> drive_read(Application& application, CommandCall call)
             auto bytes = read_all(file->get(), largest_answer_bytes + 1);
             if (!bytes)
                 return unexpected(io_app_error("file", bytes.error()));
-            if (auto refused = refusal(bytes->size(), bytes->size() > largest_answer_bytes || is_valid_utf8(*bytes)))
+            if (auto refused = refusal(bytes->size(), is_valid_utf8(*bytes)))
                 return unexpected(std::move(*refused));
             return Reply::text(std::move(bytes).value());
         }
