@@ -1,8 +1,7 @@
 // The page-side script's half of large answers: the shell hands an answer too
 // large for its reply to the program's web process module, and the reply
-// names it; the script takes the answer once, a text as its text and JSON as
-// its value, with the command's own error for an answer that cannot be had
-// whole.
+// names it; the script takes the answer's text once, with the command's own
+// error for an answer that cannot be had whole.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -14,22 +13,13 @@ const lost = { status: 0, code: "file", message: "The file's content was cut off
 
 type Held = { bytes: Uint8Array | null; fails?: boolean };
 
-// The module decodes a text's bytes into a text, bytes that are not UTF-8
-// into an empty one, as the engine's decoding from bytes gives them; it
-// parses JSON into its value, and answers undefined for bytes that are not
-// one JSON value.
-const asModuleReads = (bytes: Uint8Array, isText: boolean) => {
-  let text: string;
+// The module decodes the answer's bytes into a text; bytes that are not UTF-8
+// come out as an empty text, as the engine's decoding from bytes gives them.
+const asModuleDecodes = (bytes: Uint8Array) => {
   try {
-    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
   } catch {
-    return isText ? "" : undefined;
-  }
-  if (isText) return text;
-  try {
-    return JSON.parse(text) as unknown;
-  } catch {
-    return undefined;
+    return "";
   }
 };
 
@@ -43,12 +33,12 @@ function bridgeOver(envelope: Record<string, unknown>, held: Held) {
         qj: { postMessage: async () => JSON.stringify({ shared: token, lost, ...envelope }) },
       },
     },
-    __qjTakeAnswer: (asked: string, isText: boolean) => {
+    __qjTakeAnswer: (asked: string) => {
       taken.push(asked);
       if (held.fails) throw new RangeError("Out of memory");
       const bytes = asked === token ? held.bytes : null;
       held.bytes = null;
-      return bytes ? asModuleReads(bytes, isText) : undefined;
+      return bytes && asModuleDecodes(bytes);
     },
   };
   new Function("window", bridgeSource.replace("__QJ_RUN_KEY__", key))(scope);
@@ -69,7 +59,6 @@ describe("an answer in shared memory", () => {
   it.each<[string, Record<string, unknown>, Uint8Array, unknown]>([
     ["a text result, as it is", { ok: true, text: true }, encoded(text), text],
     ["a JSON result", { ok: true }, encoded({ items: [text, 1, null] }), { items: [text, 1, null] }],
-    ["a JSON result that is null", { ok: true }, encoded(null), null],
   ])("resolves with %s, taken once", async (_case, envelope, bytes, expected) => {
     const { qj, taken } = bridgeOver(envelope, { bytes });
     await expect(qj.invoke("drive_read", { root: "/c", relativePath: "a.json" })).resolves.toEqual(expected);

@@ -13,17 +13,16 @@
   var nextListener = 1;
 
   // A large answer comes in shared memory, taken once under the token the
-  // reply names, as a value this page owns: a text result as its text,
-  // anything else as the value of its JSON, which the module parses. If it
-  // cannot be had whole (gone, too large for this page's memory, not UTF-8 or
-  // not JSON, which the module hands as undefined, or a text as an empty
-  // one), the call rejects with the command's own error.
+  // reply names, as text this page owns: a text result as it is, anything
+  // else JSON. If it cannot be had whole (gone, too large for this page's
+  // memory, not UTF-8, which the module hands as an empty text), the call
+  // rejects with the command's own error.
   function shared(envelope) {
     var value;
-    var isText = envelope.text === true;
     try {
-      value = takeAnswer ? takeAnswer(String(envelope.shared), isText) : undefined;
-      if (value === undefined || (isText && (typeof value !== "string" || value === ""))) throw new Error("no answer");
+      var text = takeAnswer ? takeAnswer(String(envelope.shared)) : null;
+      if (typeof text !== "string" || text === "") throw new Error("no answer");
+      value = envelope.text ? text : JSON.parse(text);
     } catch (error) {
       return Promise.reject(envelope.lost);
     }

@@ -2,18 +2,16 @@
 // beside the executable. The shell hands a large answer to the page that
 // asked as a sealed read-only memfd in a "qj-answer" message to that page
 // (never to another one); the module keeps it for that page only, and gives
-// the page's bridge script a function that gives it an answer, once.
+// the page's bridge script a function that gives it an answer's text, once.
 // Only the top frame of the program's own pages gets the function, and the
 // bridge script takes it off the window before any of the page's own scripts
 // run.
 //
-// The answer is read straight from a read-only mapping of it: a text is
-// decoded into a script string, the one copy the page holds, and JSON is
-// parsed into the page's value there, so the page is never handed a script
-// string of it to parse again (making one copies the decoded text once more).
-// No buffer of the bytes is made for the page to decode (this WebKit ends the
-// web process when a script buffer is made over memory it did not allocate,
-// so a buffer would be one more copy).
+// The text is decoded straight from a read-only mapping of the answer into a
+// script string, the one copy the page holds: no buffer of the bytes is made
+// for the page to decode again (this WebKit ends the web process when a
+// script buffer is made over memory it did not allocate, so a buffer would be
+// one more copy).
 #include "framework/shared_answer.hpp"
 
 #include <gio/gunixfdlist.h>
@@ -50,78 +48,38 @@ gboolean sweep(gpointer)
     return G_SOURCE_REMOVE;
 }
 
-// The answer mapped read-only, with a NUL byte right after it, as the
-// engine's parsing of JSON from bytes needs: the mapping stands at the start
-// of a zeroed private area one byte longer (the rest of the answer's last
-// page reads as zeros too). Unmapped with the value.
-class MappedAnswer {
-public:
-    MappedAnswer(int descriptor, size_t size) : m_length(size + 1)
-    {
-        void* area = ::mmap(nullptr, m_length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (area == MAP_FAILED)
-            return;
-        // Populated up front: reading it then takes no fault per page.
-        if (::mmap(area, size, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE, descriptor, 0) == MAP_FAILED) {
-            ::munmap(area, m_length);
-            return;
-        }
-        m_bytes = static_cast<char const*>(area);
-    }
-    MappedAnswer(MappedAnswer const&) = delete;
-    MappedAnswer& operator=(MappedAnswer const&) = delete;
-    ~MappedAnswer()
-    {
-        if (m_bytes)
-            ::munmap(const_cast<char*>(m_bytes), m_length);
-    }
-
-    char const* bytes() const { return m_bytes; }
-
-private:
-    size_t m_length;
-    char const* m_bytes = nullptr;
-};
-
-// The page's side: __qjTakeAnswer(token, isText) answers the answer sent to
-// this page under the token: a text as a string, anything else as the value
-// of its JSON. It answers undefined when there is none (taken already,
-// expired, another page's, or more than this page can hold) or the bytes are
-// not what they should be: not UTF-8, or not one JSON value. A text that is
-// not UTF-8 comes out as an empty string, which no answer in shared memory is.
-JSCValue* take_answer(char const* token, gboolean is_text, gpointer data)
+// The page's side: __qjTakeAnswer(token) answers the text of the answer sent
+// to this page under the token, or null when there is none (taken already,
+// expired, another page's, or more than this page can hold). Bytes that are
+// not UTF-8 come out as an empty text, which no answer in shared memory is.
+JSCValue* take_answer(char const* token, gpointer data)
 {
     auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
     JSCContext* context = jsc_context_get_current();
     if (!page)
-        return jsc_value_new_undefined(context);
+        return jsc_value_new_null(context);
     guint64 page_id = webkit_web_page_get_id(page);
     bool own = is_own_page(webkit_web_page_get_uri(page));
     g_object_unref(page);
     auto answer = own && token ? held().take(page_id, token, qj::HeldAnswers::Clock::now()) : std::nullopt;
     auto size = answer ? qj::sealed_answer_size(answer->get()) : std::nullopt;
     if (!size || *size == 0)
-        return jsc_value_new_undefined(context);
-    MappedAnswer mapped(answer->get(), *size);
-    if (!mapped.bytes())
-        return jsc_value_new_undefined(context);
-    JSCValue* value = nullptr;
-    if (is_text) {
-        GBytes* bytes = g_bytes_new_static(mapped.bytes(), *size);
-        value = jsc_value_new_string_from_bytes(context, bytes);
-        g_bytes_unref(bytes);
-    } else if (!std::memchr(mapped.bytes(), '\0', *size)) {
-        // Parsed as JSON.parse parses: the same parser, the same value. A NUL
-        // byte, which no JSON text holds, would end the text early.
-        value = jsc_value_new_from_json(context, mapped.bytes());
-    }
-    if (!value || jsc_context_get_exception(context)) {
+        return jsc_value_new_null(context);
+    // Populated up front: decoding then takes no fault per page.
+    void* map = ::mmap(nullptr, *size, PROT_READ, MAP_SHARED | MAP_POPULATE, answer->get(), 0);
+    if (map == MAP_FAILED)
+        return jsc_value_new_null(context);
+    GBytes* bytes = g_bytes_new_static(map, *size);
+    JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    ::munmap(map, *size);
+    if (!text || jsc_context_get_exception(context)) {
         jsc_context_clear_exception(context);
-        if (value)
-            g_object_unref(value);
-        return jsc_value_new_undefined(context);
+        if (text)
+            g_object_unref(text);
+        return jsc_value_new_null(context);
     }
-    return value;
+    return text;
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
@@ -141,7 +99,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
             g_weak_ref_clear(static_cast<GWeakRef*>(data));
             g_free(data);
         },
-        JSC_TYPE_VALUE, 2, G_TYPE_STRING, G_TYPE_BOOLEAN);
+        JSC_TYPE_VALUE, 1, G_TYPE_STRING);
     JSCValue* global = jsc_context_get_global_object(context);
     jsc_value_object_define_property_data(global, take_function, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
     g_object_unref(global);
