@@ -9,8 +9,11 @@
 //   before each run so that nothing is cached; against curl reading the same
 //   100 pages with the same token in the same run (goal: at most 1.5x). With
 //   QJ_BENCH_DETAIL the same 100 requests made from the page through the
-//   shell, nothing decoded, are timed too, to tell the shell's part, and
-//   curl once more with a new connection per page, as the shell connects.
+//   shell, each answer parsed by the bridge and nothing mapped or drawn, are
+//   timed too, to tell the shell's part; beside them as many trivial round
+//   trips through the bridge (what the page's messages cost, no request
+//   made), and curl once more with a new connection per page, as the shell
+//   connects.
 // - filterKeyMs, sortFrameMs, longestScrollFrameMs: a keystroke in the
 //   filter to the next frame (the longest of one word), a click on the Title
 //   header to the next frame, and the longest frame while the grid scrolls
@@ -96,14 +99,19 @@ async function reload(driver, ready) {
 }
 
 const caseReady = `!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`;
-// The same requests from the page through the shell, one after another, the answers not decoded.
+// The same requests from the page through the shell, one after another, each
+// answer parsed by the bridge and then dropped; and as many trivial round
+// trips through the bridge, one after another.
 const shellPagesMs = (driver, paths) =>
   driver.executeAsync(`const done = arguments[arguments.length - 1];
     (async () => {
-      const start = performance.now();
+      let start = performance.now();
       for (const path of arguments[0]) await window.__QJ__.invoke("api_request", { method: "GET", path, body: null });
-      done(performance.now() - start);
-    })().catch((error) => done(String(error)));`, [paths]);
+      const pagesMs = performance.now() - start;
+      start = performance.now();
+      for (let i = 0; i < arguments[0].length; i++) await window.__QJ__.op("app", "version");
+      done({ pagesMs, tripsMs: performance.now() - start });
+    })().catch((error) => done({ error: String(error) }));`, [paths]);
 const showEvidence = async (driver) => {
   const tab = await driver.execute(`return document.querySelector("[role=tab][data-tab-key=evidence]")`);
   await driver.click(Object.values(tab)[0]);
@@ -165,7 +173,7 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
         const fresh = process.hrtime.bigint();
         execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, "-H", "Connection: close", ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
         const curlFreshMs = Number(process.hrtime.bigint() - fresh) / 1e6;
-        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), curlFreshConnectionsMs: curlFreshMs, shellPagesMs: shell }));
+        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), curlFreshConnectionsMs: curlFreshMs, shellPagesMs: shell.pagesMs ?? shell.error, bridgeTripsMs: shell.tripsMs }));
       }
       const figures = await walk(driver, evidenceGrid, shown, "bearing");
       sample.filter.push(figures.filter);
