@@ -49,9 +49,17 @@ async function sampleRows(count) {
 // given; `data` ({ records, fields }) the records a list holds, one a row,
 // which the page keeps as the list keeps them, and for each column the
 // record's field it shows as it stands (null for a cell of its own), which
-// the page takes from the record rather than holding a second copy.
+// the page takes from the record rather than holding a second copy. With
+// `data` the rows and records go in a file beside the page, which reads it
+// once loaded.
 export async function writeGridReference(folder, shape, { rows, data = null, name = "grid.html" } = {}) {
   rows ??= await sampleRows(shape.rowCount);
+  let dataFile = null;
+  if (data) {
+    dataFile = join(folder, name.replace(/\.html$/, ".json"));
+    writeFileSync(dataFile, JSON.stringify({ rows, ...data }));
+    rows = null;
+  }
   // Inside a script element only "</" could end it early.
   const json = (value) => JSON.stringify(value).replaceAll("</", "<\\/");
   const fill = {
@@ -63,7 +71,7 @@ export async function writeGridReference(folder, shape, { rows, data = null, nam
     __HEAD__: shape.head,
     __SHAPE__: json(shape),
     __ROWS__: json(rows),
-    __DATA__: json(data),
+    __DATA__: json(dataFile),
   };
   const template = readFileSync(new URL("../reference/grid.html", import.meta.url), "utf8");
   const page = template.replace(/__[A-Z_]+__/g, (name) => fill[name] ?? name);
