@@ -26,6 +26,8 @@
 //   (goal: at most 1.5x). What the engine keeps outside the script heap
 //   (freed pages not yet given back, caches of layout and fonts) cannot be
 //   collected on request: both readings bound the list's memory from above.
+//   heapShownMb and referenceHeapShownMb are the parts up to the 20,000 rows
+//   first shown, before the walk.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -132,7 +134,7 @@ const setVolume = async (service, evidence) => {
 };
 
 startKeyring();
-const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], referenceHeap: [] };
+const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], referenceHeap: [], heapShown: [], referenceHeapShown: [] };
 
 // The times, in a program that composites as it does for users.
 {
@@ -274,6 +276,9 @@ try {
       // The grid as it first shows, for the static page.
       const shape = authorization ? await driver.execute(gridShapeScript(evidenceGrid)) : null;
       reference.distance = await driver.execute(`return ${evidenceGrid}.scrollHeight - ${evidenceGrid}.clientHeight`);
+      // Once the filter's texts are read ahead.
+      await delay(1000);
+      sample.heapShown.push((await collectedHeapMb(driver)) - before);
       await walk(driver, evidenceGrid, shown, "bearing");
       sample.heap.push((await collectedHeapMb(driver)) - before);
       if (authorization) {
@@ -298,6 +303,7 @@ try {
       await delay(1000);
       const before = await collectedHeapMb(staticDriver);
       await openReference(staticDriver, reference.after, 2, "window");
+      sample.referenceHeapShown.push((await collectedHeapMb(staticDriver)) - before);
       const scrolled = await staticDriver.executeAsync(scrollScript(referenceGrid));
       if (Math.abs(scrolled.max - reference.distance) > 2) throw new Error(`the reference scrolls ${scrolled.max} px, the grid ${reference.distance} px`);
       await staticDriver.execute(`${referenceGrid}.scrollTop = 0; referenceSort("Title")`);
@@ -321,3 +327,4 @@ pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5×
 pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_heap_growth", sample.heap, sample.referenceHeap, 1.5, "≤ 1.5× a static page of the list's own rows", { unit: "MB" });
+console.log(JSON.stringify({ name: "evidence_heap", heapShownMb: round(median(sample.heapShown)), referenceHeapShownMb: round(median(sample.referenceHeapShown)), runs }));
