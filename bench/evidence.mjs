@@ -229,9 +229,9 @@ async function referenceRows(records) {
   try {
     const { evidenceTypeLabel, privilegePill, productionStatusLabels } = await loader.ssrLoadModule("/shell/labels.ts");
     const { isoDayPart } = await loader.ssrLoadModule("/shell/format.ts");
-    const byDate = records.map((record, index) => ({ record, index }));
-    byDate.sort((a, b) => (a.record.dateCreated === b.record.dateCreated ? a.index - b.index : a.record.dateCreated === null ? 1 : b.record.dateCreated === null ? -1 : a.record.dateCreated < b.record.dateCreated ? -1 : 1));
-    const ordered = byDate.map((each) => each.record);
+    // ISO dates sort as texts; "~" after any of them. The sort keeps ties in order.
+    const day = (record) => record.dateCreated ?? "~";
+    const ordered = [...records].sort((a, b) => (day(a) < day(b) ? -1 : day(a) > day(b) ? 1 : 0));
     const rows = ordered.map((r) => {
       const pill = privilegePill(r.privilege) ?? productionStatusLabels[r.productionStatus] ?? { label: r.productionStatus, tone: "" };
       return [null, null, isoDayPart(r.dateCreated), null, evidenceTypeLabel(r.evidenceType), r.location === "FIRM_DRIVE" ? "Firm drive" : "Quorva Jyx", [pill.label, pill.tone]];
