@@ -21,22 +21,36 @@
 //   20,000 rows in the same program (goal: at most 1.5x).
 // - heapGrowthMb: growth of the web processes' anonymous memory from the case
 //   window holding only the demo items to the same window holding 20,000
-//   after scrolling and sorting, with compositing off; against the gallery's
-//   growth from the page before it to the end of its walk (goal: at most
-//   1.5x). No collection can be forced, so both are upper bounds.
+//   after filtering, scrolling and sorting, with compositing off, each
+//   reading after a full collection of the page's script heap; against a
+//   static page of the same grid (bench/reference/grid.html) that holds the
+//   demo items' records and then all 20,000 of them as parsed from the
+//   service's answers, walked the same way, each side in a fresh program
+//   (goal: at most 1.5x). What the engine keeps outside the script heap
+//   (freed pages not yet given back, caches of layout and fonts) cannot be
+//   collected on request: both readings bound the list's memory from above.
+//   heapShownMb and referenceHeapShownMb are the parts up to the 20,000 rows
+//   first shown, before the walk.
 import { execFileSync } from "node:child_process";
+import { mkdtempSync, realpathSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { launch, signInAndOpenCase } from "../tests/e2e/harness.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { median } from "./lib/drive.mjs";
-import { webHeapMb } from "./lib/memory.mjs";
+import { programAuthorization } from "./lib/area.mjs";
+import { allowReference, gridShapeScript, openReference, writeGridReference } from "./lib/gridReference.mjs";
+import { collectedHeapMb } from "./lib/memory.mjs";
+import { webModuleLoader } from "./lib/webModules.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
 const volume = 20_000;
 const shown = "[role=tabpanel]:not([hidden])";
 const evidenceGrid = `document.querySelector("${shown} [role=grid][aria-label=Evidence]")`;
 const galleryGrid = `document.querySelector("[data-view=kitgallery] [role=grid]")`;
+const referenceGrid = `document.querySelector("[data-reference=grid]")`;
 
 // One letter more in the filter at the start of a frame, to the next frame.
 const keyScript = (scope) => `const done = arguments[arguments.length - 1];
@@ -71,7 +85,7 @@ const scrollScript = (grid) => `const done = arguments[arguments.length - 1];
     last = now;
     if (frame < 240) grid.scrollTop = Math.min(max, (frame + 1) * 93);
     else if (frame < 300) { seed = (seed * 48271) % 2147483647; grid.scrollTop = (seed / 2147483647) * max; }
-    else return done({ longest, rows: grid.querySelectorAll("[role=row]").length });
+    else return done({ longest, max, rows: grid.querySelectorAll("[role=row]").length });
     frame++;
     requestAnimationFrame(step);
   };
@@ -128,7 +142,7 @@ const setVolume = async (service, evidence) => {
 };
 
 startKeyring();
-const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], galleryHeap: [] };
+const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], referenceHeap: [], heapShown: [], referenceHeapShown: [] };
 
 // The times, in a program that composites as it does for users.
 {
@@ -200,37 +214,115 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
   }
 }
 
-// Memory, with compositing off so that no GL buffers count.
-for (let run = 0; run < runs; run++) {
-  const service = await startService(["--authorize", "approve"]);
-  const profile = makeProfile();
-  const driver = await launch({ env: { ...profile.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
-  try {
-    await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-    await allowScripts(driver);
-    await signInAndOpenCase(driver, service.url);
-    await showEvidence(driver);
-    await delay(1000);
-    const before = webHeapMb();
-    await setVolume(service, volume);
-    await reload(driver, caseReady);
-    await showEvidence(driver);
-    await walk(driver, evidenceGrid, shown, "bearing");
-    await delay(1000);
-    sample.heap.push(webHeapMb() - before);
+// The list's records as the service answers them, its pages in the list's
+// order up to the list's cap (the page crossing it whole), read with the
+// program's own token.
+async function listRecords(service, base, authorization) {
+  const records = [];
+  let cursor = null;
+  do {
+    const query = new URLSearchParams({ limit: "200", sort: "code", order: "asc", ...(cursor ? { cursor } : {}) });
+    const page = await (await fetch(`${service.url}${base}/evidence?${query}`, { headers: { authorization } })).json();
+    records.push(...page.items);
+    cursor = page.nextCursor;
+  } while (cursor && records.length < volume);
+  return records;
+}
 
-    await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light&before=1'`);
-    await delay(1500);
-    const galleryBefore = webHeapMb();
-    await reload(driver, `!!${galleryGrid}?.querySelector("[role=row]:not(.head)")`);
-    await walk(driver, galleryGrid, "[data-view=kitgallery]", "bearing");
-    await delay(1000);
-    sample.galleryHeap.push(webHeapMb() - galleryBefore);
+// The evidence grid's rows for the static page: the records in the grid's
+// first order (by date, undated last), each row's cells as the grid shows
+// them, and for each column the record's field it shows as it stands.
+async function referenceRows(records) {
+  const loader = await webModuleLoader();
+  try {
+    const { evidenceTypeLabel, privilegePill, productionStatusLabels } = await loader.ssrLoadModule("/shell/labels.ts");
+    const { isoDayPart } = await loader.ssrLoadModule("/shell/format.ts");
+    // ISO dates sort as texts; "~" after any of them. The sort keeps ties in order.
+    const day = (record) => record.dateCreated ?? "~";
+    const ordered = [...records].sort((a, b) => (day(a) < day(b) ? -1 : day(a) > day(b) ? 1 : 0));
+    const rows = ordered.map((r) => {
+      const pill = privilegePill(r.privilege) ?? productionStatusLabels[r.productionStatus] ?? { label: r.productionStatus, tone: "" };
+      return [null, null, isoDayPart(r.dateCreated), null, evidenceTypeLabel(r.evidenceType), r.location === "FIRM_DRIVE" ? "Firm drive" : "Quorva Jyx", [pill.label, pill.tone]];
+    });
+    return { rows, data: { records: ordered, fields: ["code", "title", null, "custodian", null, null, null] } };
   } finally {
-    await driver.stop();
-    service.stop();
-    await profile.remove();
+    await loader.close();
   }
+}
+
+// Memory, with compositing off so that no GL buffers count, each side in a
+// fresh program and each reading after a full collection of the page's
+// script heap. Ours: the case window's list holding only the demo items, then
+// the same window reloaded to hold 20,000 more, filtered, scrolled and
+// sorted. The reference: a static page of the same grid holding the demo
+// items' records and drawing their rows, then one holding all the records,
+// scrolled by the same distances and sorted by Title (the floor of holding
+// the list's data and drawing the rows in view; it has no filter, so what a
+// cleared filter keeps counts against ours).
+const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-evidence-")));
+const answers = join(folder, "dialog-answers.json");
+const reference = { before: null, after: null, distance: 0 };
+try {
+  for (let run = 0; run < runs; run++) {
+    const service = await startService(["--authorize", "approve"]);
+    const profile = makeProfile();
+    const driver = await launch({ env: { ...profile.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
+    try {
+      await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+      await allowScripts(driver);
+      await signInAndOpenCase(driver, service.url);
+      const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+      const base = `/api/v1/matters/${matterId}`;
+      await showEvidence(driver);
+      await delay(1000);
+      const before = await collectedHeapMb(driver);
+      const authorization = reference.before ? null : await programAuthorization(service, base);
+      const demo = authorization ? await listRecords(service, base, authorization) : null;
+      await setVolume(service, volume);
+      await reload(driver, caseReady);
+      await showEvidence(driver);
+      // The grid as it first shows, for the static page.
+      const shape = authorization ? await driver.execute(gridShapeScript(evidenceGrid)) : null;
+      reference.distance = await driver.execute(`return ${evidenceGrid}.scrollHeight - ${evidenceGrid}.clientHeight`);
+      // Once the filter's texts are read ahead.
+      await delay(1000);
+      sample.heapShown.push((await collectedHeapMb(driver)) - before);
+      await walk(driver, evidenceGrid, shown, "bearing");
+      sample.heap.push((await collectedHeapMb(driver)) - before);
+      if (authorization) {
+        const all = await listRecords(service, base, authorization);
+        if (all.length !== shape.rowCount) throw new Error(`the grid holds ${shape.rowCount} rows, the service ${all.length}`);
+        reference.before = await writeGridReference(folder, { ...shape, rowCount: demo.length }, { ...(await referenceRows(demo)), name: "demo.html" });
+        reference.after = await writeGridReference(folder, shape, { ...(await referenceRows(all)), name: "all.html" });
+      }
+    } finally {
+      await driver.stop();
+      service.stop();
+      await profile.remove();
+    }
+
+    const staticProfile = makeProfile();
+    const staticDriver = await launch({ env: { ...staticProfile.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1", QJ_TEST_DIALOG_ANSWERS: answers } });
+    try {
+      await staticDriver.request("POST", staticDriver.session("/window/rect"), { width: 1440, height: 900 });
+      await allowScripts(staticDriver);
+      await allowReference(staticDriver, folder, answers);
+      await openReference(staticDriver, reference.before, 1, "window");
+      await delay(1000);
+      const before = await collectedHeapMb(staticDriver);
+      await openReference(staticDriver, reference.after, 2, "window");
+      sample.referenceHeapShown.push((await collectedHeapMb(staticDriver)) - before);
+      const scrolled = await staticDriver.executeAsync(scrollScript(referenceGrid));
+      if (Math.abs(scrolled.max - reference.distance) > 2) throw new Error(`the reference scrolls ${scrolled.max} px, the grid ${reference.distance} px`);
+      await staticDriver.execute(`${referenceGrid}.scrollTop = 0; referenceSort("Title")`);
+      sample.referenceHeap.push((await collectedHeapMb(staticDriver)) - before);
+    } finally {
+      await staticDriver.stop();
+      await staticProfile.remove();
+    }
+  }
+} finally {
+  rmSync(folder, { recursive: true, force: true });
 }
 
 const round = (value) => Math.round(value * 10) / 10;
@@ -242,4 +334,5 @@ pair("evidence_open", sample.open, sample.curl, 1.5, "≤ 1.5× curl of the same
 pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
-pair("evidence_heap_growth", sample.heap, sample.galleryHeap, 1.5, "≤ 1.5× the kit gallery grid", { unit: "MB" });
+pair("evidence_heap_growth", sample.heap, sample.referenceHeap, 1.5, "≤ 1.5× a static page of the list's own rows", { unit: "MB" });
+console.log(JSON.stringify({ name: "evidence_heap", heapShownMb: round(median(sample.heapShown)), referenceHeapShownMb: round(median(sample.referenceHeapShown)), runs }));

@@ -1,6 +1,7 @@
-// The static reference page of the kit grid (bench/reference/grid.html),
-// written for one run from the grid measured in the program in that run and
-// the gallery's own sample rows.
+// The static reference page of a grid (bench/reference/grid.html), written
+// for one run from the grid measured in the program in that run and the
+// grid's rows: the kit gallery's own sample rows unless others are given (an
+// area's list and the records it holds).
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { webModuleLoader } from "./webModules.mjs";
@@ -22,8 +23,9 @@ export const gridShapeScript = (grid) => `const grid = ${grid};
     pillColumn: cells.findIndex((cell) => cell.querySelector(".pill")),
     rowCount: Number(grid.getAttribute("aria-rowcount")) - 1,
     // The rows drawn when the mount was measured: those drawn later (the
-    // rows ahead of the view) are not part of the mount's work.
-    mountRows: performance.getEntriesByName("kitgallery-grid-mount")[0].detail.rows,
+    // rows ahead of the view) are not part of the mount's work. A grid
+    // without that measure gives the rows it draws now.
+    mountRows: performance.getEntriesByName("kitgallery-grid-mount")[0]?.detail.rows ?? grid.querySelectorAll(".grid-body > [role=row]").length,
     rowHeight: first.offsetHeight,
     headHeight: head.offsetHeight,
     stylesheet: document.querySelector("link[rel=stylesheet]").href,
@@ -42,9 +44,22 @@ async function sampleRows(count) {
   }
 }
 
-// Writes the page into `folder` and answers its path.
-export async function writeGridReference(folder, shape) {
-  const rows = await sampleRows(shape.rowCount);
+// Writes the page into `folder` (as `name`) and answers its path. `rows` are
+// the cells' values in the grid's order, the gallery's sample rows if not
+// given; `data` ({ records, fields }) the records a list holds, one a row,
+// which the page keeps as the list keeps them, and for each column the
+// record's field it shows as it stands (null for a cell of its own), which
+// the page takes from the record rather than holding a second copy. With
+// `data` the rows and records go in a file beside the page, which reads it
+// once loaded.
+export async function writeGridReference(folder, shape, { rows, data = null, name = "grid.html" } = {}) {
+  rows ??= await sampleRows(shape.rowCount);
+  let dataFile = null;
+  if (data) {
+    dataFile = join(folder, name.replace(/\.html$/, ".json"));
+    writeFileSync(dataFile, JSON.stringify({ rows, ...data }));
+    rows = null;
+  }
   // Inside a script element only "</" could end it early.
   const json = (value) => JSON.stringify(value).replaceAll("</", "<\\/");
   const fill = {
@@ -56,10 +71,41 @@ export async function writeGridReference(folder, shape) {
     __HEAD__: shape.head,
     __SHAPE__: json(shape),
     __ROWS__: json(rows),
+    __DATA__: json(dataFile),
   };
   const template = readFileSync(new URL("../reference/grid.html", import.meta.url), "utf8");
   const page = template.replace(/__[A-Z_]+__/g, (name) => fill[name] ?? name);
-  const file = join(folder, "grid.html");
+  const file = join(folder, name);
   writeFileSync(file, page);
   return file;
+}
+
+// Allows the reference page's folder as a case folder (picked in the dialog
+// that test builds let a script answer from the file `answers`), so the app
+// scheme serves it.
+export async function allowReference(driver, folder, answers) {
+  // Each answer is used once.
+  writeFileSync(answers, JSON.stringify([folder]));
+  const allowed = await driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    (async () => {
+      await window.__QJ__.op("dialog", "open", { directory: true, multiple: false });
+      await window.__QJ__.invoke("drive_allow", { root: arguments[0] });
+      done(true);
+    })().catch((error) => done(String(error?.message ?? error)));`,
+    [folder],
+  );
+  if (allowed !== true) throw new Error(`the reference's folder was not allowed: ${allowed}`);
+}
+
+// Opens the reference page, served as test builds serve files of the
+// file-access scope; answers its mount once all its rows are laid out.
+export async function openReference(driver, file, load, rows = "all") {
+  await driver.execute(`location.href = ${JSON.stringify(`app://localhost/.test-files/${encodeURIComponent(file)}?load=${load}&rows=${rows}`)}`);
+  return driver.waitFor(
+    () =>
+      driver.execute(`const entry = performance.getEntriesByName("reference-grid-mount")[0];
+                      return entry && document.body.dataset.ready && new URLSearchParams(location.search).get("load") === "${load}" ? entry.duration : null;`),
+    { what: "the reference page", timeout: 120000 },
+  );
 }
