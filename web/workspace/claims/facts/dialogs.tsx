@@ -165,12 +165,15 @@ export function LinkEvidenceDialog({ matterId, fact, onClose }: { matterId: stri
             ) : shown.length === 0 ? (
               <div className="none">No matches</div>
             ) : (
-              shown.map((row) => {
+              shown.map((row, at) => {
                 const already = linked(row.code);
                 const selected = chosen?.id === row.id;
+                // Keyed by place: a key that changes which documents match
+                // rewrites the texts of the rows already drawn rather than
+                // taking down up to 200 rows and building them again.
                 return (
                   <div
-                    key={row.id}
+                    key={at}
                     role="option"
                     aria-selected={selected}
                     aria-disabled={already}
