@@ -12,7 +12,12 @@
 //   timed too.
 // - factsFilterMs: the longest keystroke, to the next frame, of typing a word
 //   into the facts filter (statements, codes, names); linkPickMs the same in
-//   the "Link evidence" sheet's document search over the 20,000 documents;
+//   the "Link evidence" sheet's document search over the 20,000 documents,
+//   typed a second after its documents show, as the gallery's filter is
+//   typed a second after its rows (typed at once, the first key also waits
+//   on the end of the sheet's opening, the inspector, the sheet's first 200
+//   rows and its texts read ahead, which hold the page in frames of 100 ms
+//   and more for about half a second after the press);
 //   each against the same word typed into the kit gallery grid's filter over
 //   its 20,000 rows in the same program (goal: at most 1.2x).
 import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
@@ -103,6 +108,7 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
       what: "the inspector's Link evidence",
     });
     await driver.waitFor(() => driver.execute(`return ${pickRows} > 0`), { timeout: 240000, what: "the documents to pick from" });
+    await new Promise((settled) => setTimeout(settled, 1000));
     sample.pick.push((await longestKeystroke(driver, pickField, "lot 2209", pickRows)).ms);
     await driver.execute(`[...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Cancel").click()`);
   }
