@@ -14,10 +14,10 @@
 //   into the facts filter (statements, codes, names); linkPickMs the same in
 //   the "Link evidence" sheet's document search over the 20,000 documents,
 //   typed a second after its documents show, as the gallery's filter is
-//   typed a second after its rows (typed at once, the first key also waits
-//   on the end of the sheet's opening, the inspector, the sheet's first 200
-//   rows and its texts read ahead, which hold the page in frames of 100 ms
-//   and more for about half a second after the press);
+//   typed a second after its rows (typed at once, the first key lands on
+//   the end of the sheet's opening, the inspector, the sheet's first 200
+//   rows and its texts read ahead, and in some runs waits several hundred
+//   milliseconds after its handler has returned);
 //   each against the same word typed into the kit gallery grid's filter over
 //   its 20,000 rows in the same program (goal: at most 1.2x).
 import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
