@@ -9,10 +9,16 @@
 //   its own evidence list (100 pages for its search, begun as it opens), so
 //   that the facts are read alone, as curl reads them; with QJ_BENCH_DETAIL
 //   the press right after the reload, the two lists read side by side, is
-//   timed too.
+//   timed too, and each open is split where the area's read has every page
+//   read and mapped (factsReadMs, then readToRowsMs to the rows on screen).
 // - factsFilterMs: the longest keystroke, to the next frame, of typing a word
 //   into the facts filter (statements, codes, names); linkPickMs the same in
-//   the "Link evidence" sheet's document search over the 20,000 documents;
+//   the "Link evidence" sheet's document search over the 20,000 documents,
+//   typed a second after its documents show, as the gallery's filter is
+//   typed a second after its rows (typed at once, the first key lands on
+//   the end of the sheet's opening, the inspector, the sheet's first 200
+//   rows and its texts read ahead, and in some runs waits several hundred
+//   milliseconds after its handler has returned);
 //   each against the same word typed into the kit gallery grid's filter over
 //   its 20,000 rows in the same program (goal: at most 1.2x).
 import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
@@ -86,7 +92,12 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
     await windowEvidenceRead(service, base, since);
     await showSidebarArea(driver, "Case", "Facts");
     if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Facts]")`)) throw new Error("the reloaded window kept the facts");
+    await driver.execute(`performance.mark("bench-facts-press")`);
     sample.open.push(await openAreaMs(driver, "Facts", "Facts"));
+    if (process.env.QJ_BENCH_DETAIL) {
+      const read = await driver.execute(`return performance.getEntriesByName("facts-list-read").at(-1).startTime - performance.getEntriesByName("bench-facts-press").at(-1).startTime`);
+      console.error(JSON.stringify({ run, factsReadMs: Math.round(read), readToRowsMs: Math.round(sample.open.at(-1) - read) }));
+    }
     sample.curl.push(curlMs(urls, authorization));
     // The area holds at most its page cap of facts, here fewer than the case has.
     await driver.waitFor(() => driver.execute(`return ${factRows} >= ${generated}`), { timeout: 60000, what: "every fact the area holds" });
@@ -103,6 +114,7 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
       what: "the inspector's Link evidence",
     });
     await driver.waitFor(() => driver.execute(`return ${pickRows} > 0`), { timeout: 240000, what: "the documents to pick from" });
+    await new Promise((settled) => setTimeout(settled, 1000));
     sample.pick.push((await longestKeystroke(driver, pickField, "lot 2209", pickRows)).ms);
     await driver.execute(`[...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Cancel").click()`);
   }

@@ -30,6 +30,8 @@ import {
 /** Reading the facts stops once this many are held. */
 export const factsPageCap = 20_000;
 export const factsPageSize = 500;
+/** Set when every page of the facts is read and mapped, for the benchmark. */
+const factsReadMark = "facts-list-read";
 
 export interface Listed<Row> {
   items: Row[];
@@ -68,6 +70,7 @@ export const claimsLiveApi = {
         },
       };
     });
+    performance.mark(factsReadMark);
     return { items, total };
   },
   async fact(m: string, factId: string) {

@@ -90,3 +90,27 @@ it("the document search narrows as the user types on and widens again as letters
     expect([typed, codes.length, codes[0], codes.at(-1)]).toEqual([typed, count, first, last]);
   }
 });
+
+it("a search that changes the matches rewrites the rows already drawn, and a press still chooses the document it shows", async () => {
+  const items = Array.from({ length: 30 }, (_, n) => ({ id: `ev_${n + 1}`, code: `EV-${String(n + 1).padStart(4, "0")}`, title: n % 2 === 0 ? `Odd ${n + 1}` : `Even ${n + 1}` }));
+  shell = installFakeBridge({
+    commands: { api_request: ({ path }) => (String(path).includes("/evidence?") ? { items, nextCursor: null, total: items.length } : null) },
+  });
+  render(
+    <QueryClientProvider client={new QueryClient()}>
+      <LinkEvidenceDialog matterId="mat_1" fact={fact} onClose={() => undefined} />
+    </QueryClientProvider>,
+  );
+  await screen.findByText("Odd 1");
+  const options = () => within(screen.getByRole("listbox", { name: "Documents" })).getAllByRole("option");
+  const before = options();
+  fireEvent.change(screen.getByPlaceholderText("Code or title"), { target: { value: "even" } });
+  const after = options();
+  expect(after.map((option) => option.querySelector(".mono")?.textContent).slice(0, 2)).toEqual(["EV-0002", "EV-0004"]);
+  // The same elements, not new ones in their place.
+  expect(after.slice(0, 15).every((option, at) => option === before[at])).toBe(true);
+  fireEvent.mouseDown(after[1]);
+  expect(options()[1]).toHaveAttribute("aria-selected", "true");
+  expect(options().filter((option) => option.getAttribute("aria-selected") === "true")).toHaveLength(1);
+  expect(screen.getByRole("button", { name: "Link" })).toBeEnabled();
+});
