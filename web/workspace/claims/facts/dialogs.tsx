@@ -97,11 +97,6 @@ export function FactDialog({
 const pickFields = (row: EvidenceSummary) => [row.code, row.title, row.custodian];
 const pickLimit = 200;
 const noEvidence: EvidenceSummary[] = [];
-// The list box shows about eight of its rows at a time: the rows scrolled out
-// of it are neither laid out nor painted when a key rewrites them, and keep a
-// row's height meanwhile (28 pixels, 24 of them inside the padding), so the
-// scrollbar stays true.
-const pickRowStyle = { contentVisibility: "auto", containIntrinsicHeight: "auto 24px" } as const;
 
 /** The documents a search shows: those whose code, title or custodian hold the text, at most the first 200. */
 export function pickEvidence(rows: readonly EvidenceSummary[], search: string): EvidenceSummary[] {
@@ -183,7 +178,6 @@ export function LinkEvidenceDialog({ matterId, fact, onClose }: { matterId: stri
                     aria-selected={selected}
                     aria-disabled={already}
                     className={`opt${selected ? " sel" : ""}${already ? " linked" : ""}`}
-                    style={pickRowStyle}
                     onMouseDown={(event) => {
                       // Choosing keeps the focus in the search field.
                       event.preventDefault();
