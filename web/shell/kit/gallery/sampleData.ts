@@ -55,17 +55,7 @@ function generator(seed: number) {
   };
 }
 
-/**
- * `count` sample rows, as the service's answers give them: parsed from JSON,
- * so their texts are plain strings and not the joined pieces they are made
- * from here (which the engine would first have to put together when the
- * grid compares or draws them).
- */
 export function sampleDocs(count: number): SampleDoc[] {
-  return JSON.parse(JSON.stringify(madeDocs(count))) as SampleDoc[];
-}
-
-function madeDocs(count: number): SampleDoc[] {
   const next = generator(7);
   const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
   const start = Date.UTC(2019, 0, 1);
