@@ -95,6 +95,10 @@ export function useContentWidths<Column extends { key: string; width: string }>(
   const laidOut = useRef<ResizeObserver | null>(null);
   // Owners may build their column list anew on every render: it is the same list while its keys and widths are.
   const columnsText = columns.map((column) => `${column.key} ${column.width}`).join("\n");
+  const measure = (grid: HTMLElement) => {
+    const measured = measureGrid(grid);
+    setNeeded((current) => grownWidths(current, measured) ?? current);
+  };
   useEffect(() => () => laidOut.current?.disconnect(), []);
   // After every render, but measured only when the rows, the columns, the
   // grid's width or the number of rows drawn changed: the rows that scrolling
@@ -106,13 +110,9 @@ export function useContentWidths<Column extends { key: string; width: string }>(
     const seen = last.current;
     if (seen && seen.columns === columnsText && seen.rows === rows && seen.gridWidth === gridWidth && seen.drawn === drawn) return;
     last.current = { columns: columnsText, rows, gridWidth, drawn };
-    const measure = () => {
-      const measured = measureGrid(grid);
-      setNeeded((current) => grownWidths(current, measured) ?? current);
-    };
-    if (typeof ResizeObserver === "undefined") return measure();
+    if (typeof ResizeObserver === "undefined") return measure(grid);
     // Observing anew asks for one observation after the next layout.
-    laidOut.current ??= new ResizeObserver(() => flushSync(measure));
+    laidOut.current ??= new ResizeObserver((entries) => flushSync(() => entries.forEach((entry) => measure(entry.target as HTMLElement))));
     laidOut.current.unobserve(grid);
     laidOut.current.observe(grid);
   });
