@@ -10,6 +10,8 @@
 //   third load of the gallery in one program (warm: layout and font caches
 //   warm; each load compiles its scripts anew); the reference's is drawing
 //   the same visible rows as plain DOM, cold and warm the same way.
+//   mountWarmFrameMs runs the warm mount on to the end of the first frame
+//   that shows the grid (laid out and painted).
 // - longest scroll frame: the longest time between two frames while the
 //   list scrolls by a few rows a frame and then jumps across it, against the
 //   static page scrolled by the same distances; scrollScriptMaxMs is the
@@ -46,12 +48,16 @@ const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
 const grid = `document.querySelector("[data-view=kitgallery] [role=grid]")`;
 const referenceGrid = `document.querySelector("[data-reference=grid]")`;
 
+// Answers the mount's script work and, as `frame`, the time to the end of the
+// first frame that shows the grid.
 async function openGallery(driver, load) {
   await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light&load=${load}'`);
   return driver.waitFor(
     () =>
-      driver.execute(`const entry = performance.getEntriesByName("kitgallery-grid-mount")[0];
-                      return entry && ${grid} && new URLSearchParams(location.search).get("load") === "${load}" ? entry.duration : null;`),
+      driver.execute(`const [entry] = performance.getEntriesByName("kitgallery-grid-mount");
+                      const [frame] = performance.getEntriesByName("kitgallery-grid-mount-frame");
+                      return entry && frame && ${grid} && new URLSearchParams(location.search).get("load") === "${load}"
+                        ? { mount: entry.duration, frame: frame.duration } : null;`),
     { what: "the gallery's grid" },
   );
 }
@@ -164,7 +170,7 @@ const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-grid-")));
 const answers = join(folder, "dialog-answers.json");
 const profile = makeProfile();
 
-const keys = ["mount", "mountWarm", "frame", "script", "uncomposited", "sortTextScript", "sortTextFrame", "sortNumberScript", "sortNumberFrame", "heapMount", "heap"];
+const keys = ["mount", "mountWarm", "mountWarmFrame", "frame", "script", "uncomposited", "sortTextScript", "sortTextFrame", "sortNumberScript", "sortNumberFrame", "heapMount", "heap"];
 const sample = Object.fromEntries(keys.map((key) => [key, []]));
 const reference = Object.fromEntries(keys.map((key) => [key, []]));
 let page = null;
@@ -172,7 +178,7 @@ let distance = 0;
 try {
   for (let run = 0; run < runs; run++) {
     await withProgram({}, async (driver) => {
-      sample.mount.push(await openGallery(driver, 1));
+      sample.mount.push((await openGallery(driver, 1)).mount);
       if (!page) page = await writeGridReference(folder, await driver.execute(gridShapeScript(grid)));
       const scrolled = await scroll(driver);
       distance = scrolled.max;
@@ -186,7 +192,9 @@ try {
       sample.sortNumberScript.push(number.script);
       sample.sortNumberFrame.push(number.frame);
       await openGallery(driver, 2);
-      sample.mountWarm.push(await openGallery(driver, 3));
+      const warm = await openGallery(driver, 3);
+      sample.mountWarm.push(warm.mount);
+      sample.mountWarmFrame.push(warm.frame);
     });
     await withProgram({}, async (driver) => {
       await allowReference(driver);
@@ -233,6 +241,7 @@ console.log(
   JSON.stringify({
     name: "kit_grid",
     rows: 20000,
+    mountWarmFrameMs: figure(sample.mountWarmFrame),
     scrollScriptMaxMs: figure(sample.script),
     referenceScrollScriptMaxMs: figure(reference.script),
     longestScrollFrameUncompositedMs: figure(sample.uncomposited),

@@ -139,7 +139,8 @@ function WitnessSheet({ failNext, onDone }: { failNext: boolean; onDone: () => v
  * its columns, measures its viewport and draws again) is done, which is the
  * script work before the grid can be painted. The measure's detail holds
  * how many grid rows were drawn by then, for the benchmark's static page to
- * draw as many.
+ * draw as many. "<name>-frame" runs on to the end of the first frame that
+ * shows it (laid out and painted), a task after that frame's callbacks.
  */
 function TimedMount({ name, children }: { name: string; children: ReactNode }) {
   const start = useRef(performance.now());
@@ -149,6 +150,12 @@ function TimedMount({ name, children }: { name: string; children: ReactNode }) {
       const rows = document.querySelectorAll("[data-view=kitgallery] .grid-body > [role=row]").length;
       performance.measure(name, { start: start.current, end, detail: { rows } });
     });
+    const frame = requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => performance.measure(`${name}-frame`, { start: start.current, end: performance.now() });
+      channel.port2.postMessage(null);
+    });
+    return () => cancelAnimationFrame(frame);
   }, [name]);
   return children;
 }
