@@ -4,7 +4,8 @@
 // through the X server into the middle of the paper, one at a time; each is
 // timed from its key press to the frame after it. The three states take
 // turns in rounds of `QJ_BENCH_ROUND` keys, so a busy moment of the shared
-// machine falls on all of them alike. Figures:
+// machine falls on all of them alike; each round's first key, which lands on
+// the switch between states, is not counted. Figures:
 // - composer_typing_review_p99: the 99th percentile with the Review panel
 //   open (its checklist, tracked changes and comments) against the panels
 //   hidden (goal: at most 1.25x).
@@ -99,7 +100,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
   const typeRound = async (state) => {
     await show(state);
     const start = await driver.execute(`return window.__benchKeys.length`);
-    for (let index = 0; index < round; index++) {
+    for (let index = 0; index <= round; index++) {
       const letter = letters[typed++ % letters.length];
       pressKeys(letter === " " ? "space" : letter);
       await driver.executeAsync(
@@ -110,7 +111,10 @@ await withCaseWindow([], async ({ driver, matterId }) => {
       );
     }
     const all = await driver.execute(`return window.__benchKeys`);
-    latencies[state].push(...all.slice(start, start + round));
+    // The first key after the switch waits for the switch's own work
+    // (showing or removing the panel column, moving the caret) in every state
+    // alike, so it is typed but not counted.
+    latencies[state].push(...all.slice(start + 1, start + 1 + round));
   };
 
   // A first round of each state loads the panels' code and fills their queries; not counted.
