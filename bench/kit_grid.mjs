@@ -10,8 +10,10 @@
 //   third load of the gallery in one program (warm: layout and font caches
 //   warm; each load compiles its scripts anew); the reference's is drawing
 //   the same visible rows as plain DOM, cold and warm the same way.
-//   mountWarmFrameMs runs the warm mount on to the end of the first frame
-//   that shows the grid (laid out and painted).
+//   The frame figures run each mount on to the end of the first frame that
+//   shows the rows (laid out and painted), on both sides: the script figures
+//   leave out the layout the engine does for that frame, which the grid does
+//   not force but the static page does.
 // - longest scroll frame: the longest time between two frames while the
 //   list scrolls by a few rows a frame and then jumps across it, against the
 //   static page scrolled by the same distances; scrollScriptMaxMs is the
@@ -33,15 +35,14 @@
 //   would show at each step as plain DOM (the floor of showing them: what
 //   the engine keeps of drawing those rows counts on both sides);
 //   referenceHeapMountMb is its part up to the first rows.
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { setTimeout as delay } from "node:timers/promises";
 import { launch } from "../tests/e2e/harness.mjs";
 import { makeProfile } from "../tests/e2e/signin.mjs";
 import { median, printFigure } from "./lib/figure.mjs";
-import { gridShapeScript, writeGridReference } from "./lib/gridReference.mjs";
-import { webHeapMb } from "./lib/memory.mjs";
+import { allowReference, gridShapeScript, openReference, writeGridReference } from "./lib/gridReference.mjs";
+import { collectedHeapMb } from "./lib/memory.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
 
@@ -59,18 +60,6 @@ async function openGallery(driver, load) {
                       return entry && frame && ${grid} && new URLSearchParams(location.search).get("load") === "${load}"
                         ? { mount: entry.duration, frame: frame.duration } : null;`),
     { what: "the gallery's grid" },
-  );
-}
-
-// The reference page, served as test builds serve files of the file-access
-// scope; answers its mount once all its rows are laid out.
-async function openReference(driver, file, load, rows = "all") {
-  await driver.execute(`location.href = ${JSON.stringify(`app://localhost/.test-files/${encodeURIComponent(file)}?load=${load}&rows=${rows}`)}`);
-  return driver.waitFor(
-    () =>
-      driver.execute(`const entry = performance.getEntriesByName("reference-grid-mount")[0];
-                      return entry && document.body.dataset.ready && new URLSearchParams(location.search).get("load") === "${load}" ? entry.duration : null;`),
-    { what: "the reference page", timeout: 120000 },
   );
 }
 
@@ -127,15 +116,6 @@ async function sortBy(driver, label) {
   return result;
 }
 
-// The web process's heap after a full collection of the page's script heap,
-// once the freed memory has had time to go back to the system.
-async function collectedHeapMb(driver) {
-  await driver.executeAsync(`const done = arguments[arguments.length - 1];
-    window.webkit.messageHandlers.qjCollect.postMessage(null).then(() => done(true), (error) => done(String(error)));`);
-  await delay(1000);
-  return webHeapMb();
-}
-
 async function withProgram(env, run) {
   const driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers, ...env } });
   try {
@@ -149,28 +129,11 @@ async function withProgram(env, run) {
   }
 }
 
-// The reference page's folder, allowed as a case folder (picked in the
-// dialog that test builds let a script answer) so the app scheme serves it.
-async function allowReference(driver) {
-  // Each answer is used once.
-  writeFileSync(answers, JSON.stringify([folder]));
-  const allowed = await driver.executeAsync(
-    `const done = arguments[arguments.length - 1];
-    (async () => {
-      await window.__QJ__.op("dialog", "open", { directory: true, multiple: false });
-      await window.__QJ__.invoke("drive_allow", { root: arguments[0] });
-      done(true);
-    })().catch((error) => done(String(error?.message ?? error)));`,
-    [folder],
-  );
-  if (allowed !== true) throw new Error(`the reference's folder was not allowed: ${allowed}`);
-}
-
 const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-grid-")));
 const answers = join(folder, "dialog-answers.json");
 const profile = makeProfile();
 
-const keys = ["mount", "mountWarm", "mountWarmFrame", "frame", "script", "uncomposited", "sortTextScript", "sortTextFrame", "sortNumberScript", "sortNumberFrame", "heapMount", "heap"];
+const keys = ["mount", "mountFrame", "mountWarm", "mountWarmFrame", "frame", "script", "uncomposited", "sortTextScript", "sortTextFrame", "sortNumberScript", "sortNumberFrame", "heapMount", "heap"];
 const sample = Object.fromEntries(keys.map((key) => [key, []]));
 const reference = Object.fromEntries(keys.map((key) => [key, []]));
 let page = null;
@@ -178,7 +141,9 @@ let distance = 0;
 try {
   for (let run = 0; run < runs; run++) {
     await withProgram({}, async (driver) => {
-      sample.mount.push((await openGallery(driver, 1)).mount);
+      const cold = await openGallery(driver, 1);
+      sample.mount.push(cold.mount);
+      sample.mountFrame.push(cold.frame);
       if (!page) page = await writeGridReference(folder, await driver.execute(gridShapeScript(grid)));
       const scrolled = await scroll(driver);
       distance = scrolled.max;
@@ -197,13 +162,17 @@ try {
       sample.mountWarmFrame.push(warm.frame);
     });
     await withProgram({}, async (driver) => {
-      await allowReference(driver);
-      reference.mount.push(await openReference(driver, page, 1));
+      await allowReference(driver, folder, answers);
+      const cold = await openReference(driver, page, 1);
+      reference.mount.push(cold.mount);
+      reference.mountFrame.push(cold.frame);
       const scrolled = await scrollReference(driver, distance);
       reference.frame.push(scrolled.longest);
       reference.script.push(scrolled.script);
       await openReference(driver, page, 2);
-      reference.mountWarm.push(await openReference(driver, page, 3));
+      const warm = await openReference(driver, page, 3);
+      reference.mountWarm.push(warm.mount);
+      reference.mountWarmFrame.push(warm.frame);
     });
     await withProgram({ WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, async (driver) => {
       const before = await collectedHeapMb(driver);
@@ -216,7 +185,7 @@ try {
       sample.heap.push((await collectedHeapMb(driver)) - before);
     });
     await withProgram({ WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, async (driver) => {
-      await allowReference(driver);
+      await allowReference(driver, folder, answers);
       const before = await collectedHeapMb(driver);
       await openReference(driver, page, 1, "window");
       reference.heapMount.push((await collectedHeapMb(driver)) - before);
@@ -235,13 +204,14 @@ const figure = (values) => Math.round(median(values) * 10) / 10;
 const pair = (key) => ({ ours: figure(sample[key]), reference: figure(reference[key]) });
 printFigure({ name: "kit_grid.mount_cold_script", unit: "ms", ...pair("mount"), goal: 1.5, runs });
 printFigure({ name: "kit_grid.mount_warm_script", unit: "ms", ...pair("mountWarm"), goal: 1.5, runs });
+printFigure({ name: "kit_grid.mount_cold_frame", unit: "ms", ...pair("mountFrame"), goal: 1.5, runs });
+printFigure({ name: "kit_grid.mount_warm_frame", unit: "ms", ...pair("mountWarmFrame"), goal: 1.5, runs });
 printFigure({ name: "kit_grid.longest_scroll_frame", unit: "ms", ...pair("frame"), goal: 1.2, runs });
 printFigure({ name: "kit_grid.heap_growth", unit: "MB", ...pair("heap"), goal: 1.5, runs });
 console.log(
   JSON.stringify({
     name: "kit_grid",
     rows: 20000,
-    mountWarmFrameMs: figure(sample.mountWarmFrame),
     scrollScriptMaxMs: figure(sample.script),
     referenceScrollScriptMaxMs: figure(reference.script),
     longestScrollFrameUncompositedMs: figure(sample.uncomposited),
