@@ -106,6 +106,15 @@ async function walk(driver, grid, filterScope, word) {
 
 // A loaded machine draws the walks slowly: give each script room.
 const allowScripts = (driver) => driver.request("POST", driver.session("/timeouts"), { script: 300_000 });
+// Signs the program in to the stand-in and opens the demo case in a window of
+// 1440 x 900; answers the case's API path.
+async function openDemoCase(driver, service) {
+  await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+  await allowScripts(driver);
+  await signInAndOpenCase(driver, service.url);
+  const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+  return `/api/v1/matters/${matterId}`;
+}
 
 async function reload(driver, ready) {
   await driver.execute(`window.__benchOldPage = true; location.reload();`);
@@ -150,14 +159,8 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
   const profile = makeProfile();
   const driver = await launch({ env: profile.env });
   try {
-    await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-    await allowScripts(driver);
-    await signInAndOpenCase(driver, service.url);
-    const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
-    const base = `/api/v1/matters/${matterId}`;
-    const { entries } = await (await fetch(`${service.url}/__control/log`)).json();
-    const authorization = entries.reverse().find((entry) => entry.pathname.startsWith(base) && entry.headers.authorization)?.headers.authorization;
-    if (!authorization) throw new Error("no request of the program carried a token");
+    const base = await openDemoCase(driver, service);
+    const authorization = await programAuthorization(service, base);
     // The pages the program reads, found by following the cursors once.
     const pages = [];
     let cursor = null;
@@ -268,11 +271,7 @@ try {
     const profile = makeProfile();
     const driver = await launch({ env: { ...profile.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
     try {
-      await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-      await allowScripts(driver);
-      await signInAndOpenCase(driver, service.url);
-      const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
-      const base = `/api/v1/matters/${matterId}`;
+      const base = await openDemoCase(driver, service);
       await showEvidence(driver);
       await delay(1000);
       const before = await collectedHeapMb(driver);

@@ -64,8 +64,8 @@ it("links the one matching document without a click, and offers a linked one onl
   expect(sent).toEqual([{ evidenceId: "ev_2", relation: "SUPPORTS", pinCite: null }]);
 });
 
-it("the document search narrows as the user types on and widens again as letters are erased", async () => {
-  const items = Array.from({ length: 250 }, (_, n) => ({ id: `ev_${n + 1}`, code: `EV-${String(n + 1).padStart(4, "0")}`, title: `Letter ${n + 1}` }));
+// The sheet over these documents, read in one page.
+function openWithDocuments(items: readonly { id: string; code: string; title: string }[]) {
   shell = installFakeBridge({
     commands: { api_request: ({ path }) => (String(path).includes("/evidence?") ? { items, nextCursor: null, total: items.length } : null) },
   });
@@ -74,6 +74,11 @@ it("the document search narrows as the user types on and widens again as letters
       <LinkEvidenceDialog matterId="mat_1" fact={fact} onClose={() => undefined} />
     </QueryClientProvider>,
   );
+}
+
+it("the document search narrows as the user types on and widens again as letters are erased", async () => {
+  const items = Array.from({ length: 250 }, (_, n) => ({ id: `ev_${n + 1}`, code: `EV-${String(n + 1).padStart(4, "0")}`, title: `Letter ${n + 1}` }));
+  openWithDocuments(items);
   await screen.findByText("Letter 1");
   const field = screen.getByPlaceholderText("Code or title");
   const shown = () => within(screen.getByRole("listbox", { name: "Documents" })).getAllByRole("option").map((option) => option.querySelector(".mono")?.textContent);
@@ -93,14 +98,7 @@ it("the document search narrows as the user types on and widens again as letters
 
 it("a search that changes the matches rewrites the rows already drawn, and a press still chooses the document it shows", async () => {
   const items = Array.from({ length: 30 }, (_, n) => ({ id: `ev_${n + 1}`, code: `EV-${String(n + 1).padStart(4, "0")}`, title: n % 2 === 0 ? `Odd ${n + 1}` : `Even ${n + 1}` }));
-  shell = installFakeBridge({
-    commands: { api_request: ({ path }) => (String(path).includes("/evidence?") ? { items, nextCursor: null, total: items.length } : null) },
-  });
-  render(
-    <QueryClientProvider client={new QueryClient()}>
-      <LinkEvidenceDialog matterId="mat_1" fact={fact} onClose={() => undefined} />
-    </QueryClientProvider>,
-  );
+  openWithDocuments(items);
   await screen.findByText("Odd 1");
   const options = () => within(screen.getByRole("listbox", { name: "Documents" })).getAllByRole("option");
   const before = options();
