@@ -1,6 +1,6 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowDown, ArrowUp } from "lucide-react";
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { modKeyLabel } from "../../bridge";
 import { useContentWidths } from "./columnSizing";
 import { ContextMenu } from "./ContextMenu";
@@ -43,6 +43,9 @@ function sameIds(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((id, index) => id === b[index]);
 }
 
+/** The rows' side padding, outside their columns. */
+const ROW_PADDING_PX = 12;
+
 /** Pixels of the shown fixed columns, so they never overlap when the grid is narrow. */
 function fixedWidth(columns: readonly { width: string }[]): number {
   return columns.reduce((sum, column) => {
@@ -54,10 +57,11 @@ function fixedWidth(columns: readonly { width: string }[]): number {
 export function DataGrid<Row>(props: DataGridProps<Row>) {
   const { rows, getId, columns, selection, onSelection, label, minWidth, loading, empty, onOpen, onOpenWindow, onQuickLook, menu } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
-  // Null until the grid has measured itself, which it does before it draws
-  // any row: the rows are then laid out once, with the columns that fit.
-  const [fit, setFit] = useState<{ width: number } | null>(null);
-  const fitWidth = fit?.width ?? 0;
+  const [fitState, setFitWidth] = useState(0);
+  // The last measured width, for a render that comes before the state holds
+  // it (one the first measurement set off, when it was put after the paint).
+  const measured = useRef(0);
+  const fitWidth = fitState !== 0 ? fitState : measured.current;
   const [sort, setSort] = useState<SortState>(props.defaultSort ?? null);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const cursorState = useRef<GridCursorState>(initialCursorState);
@@ -69,10 +73,20 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   useLayoutEffect(() => {
     const element = scrollRef.current;
     if (!element) return;
+    let first = true;
     const measure = () => {
       const width = element.clientWidth;
       const next = width > 0 ? Math.max(1, width - FIT_SLACK_PX) : 0;
-      setFit((current) => (current?.width === next ? current : { width: next }));
+      // The first measurement changes nothing on screen when every column
+      // fits and the rows fill the grid before and after it (wider than
+      // both their widths): the grid is then drawn again after its first
+      // paint, not before it.
+      const { sized, minWidth } = firstDraw.current;
+      const unseen = first && next > 0 && fitGridColumns(sized, next).length === sized.length && width >= Math.max(minWidth ?? 0, fixedWidth(sized)) + ROW_PADDING_PX;
+      first = false;
+      measured.current = next;
+      if (unseen) startTransition(() => setFitWidth(next));
+      else setFitWidth(next);
     };
     measure();
     if (typeof ResizeObserver === "undefined") return;
@@ -82,6 +96,8 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   }, []);
 
   const sized = useContentWidths(columns, scrollRef, rows, fitWidth);
+  const firstDraw = useRef({ sized, minWidth });
+  firstDraw.current = { sized, minWidth };
   const shown = useMemo(() => fitGridColumns(sized, fitWidth), [sized, fitWidth]);
   // Fitting makes a new column list on every measurement; the rows are sorted
   // again only when the sorted column itself comes or goes.
@@ -97,6 +113,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   const template = shown.map((column) => column.width).join(" ");
   const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
 
+  const [initialHeight] = useState(() => (typeof window === "undefined" ? 0 : window.innerHeight));
   const virtualizer = useVirtualizer({
     count: ordered.length,
     getScrollElement: () => scrollRef.current,
@@ -104,9 +121,21 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     overscan: 12,
     scrollMargin: HEADER_HEIGHT,
     scrollPaddingStart: HEADER_HEIGHT,
+    // Until the grid has measured itself, draw the rows a window could show,
+    // so that its first layout is that of its rows and not of an empty grid.
+    initialRect: { width: 0, height: initialHeight },
+    // Its first measurement, when the grid is no taller than that, only
+    // leaves out rows below the view: drawn after the first paint.
+    observeElementRect: (instance, callback) => {
+      let first = true;
+      return observeElementRect(instance, (rect) => {
+        const unseen = first && rect.height <= initialHeight;
+        first = false;
+        if (unseen) startTransition(() => callback(rect));
+        else callback(rect);
+      });
+    },
   });
-
-  const items = fit === null ? [] : virtualizer.getVirtualItems();
 
   // Take the keyboard on first display, unless something else already has it.
   useEffect(() => {
@@ -212,7 +241,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
           })}
         </div>
         <div className="grid-body" style={{ height: virtualizer.getTotalSize(), minWidth: rowMinWidth }}>
-          {items.map((item) => {
+          {virtualizer.getVirtualItems().map((item) => {
             const row = ordered[item.index];
             const id = getId(row);
             const isSelected = selected.has(id);

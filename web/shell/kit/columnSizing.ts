@@ -4,8 +4,7 @@
 // flexible text columns keep their share of what is left. Widths only grow
 // while the grid lives, so scrolling never makes columns jump back.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { flushSync } from "react-dom";
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 
 /** No column grows past this many pixels for its content. */
 export const contentWidthCap = 280;
@@ -79,10 +78,7 @@ function measureGrid(grid: HTMLElement): NeededWidths {
 /**
  * The grid's columns widened to their measured content. Measures the header
  * (whose cells carry their column's key as `data-column`) and the rows on
- * screen whenever the rows, the columns or the grid's width change, once the
- * engine has laid them out: a resize observation is delivered after layout
- * and before paint, so measuring forces no layout of its own and a column
- * that grows is drawn grown in the same frame.
+ * screen whenever the rows, the columns or the grid's width change.
  */
 export function useContentWidths<Column extends { key: string; width: string }>(
   columns: readonly Column[],
@@ -92,14 +88,8 @@ export function useContentWidths<Column extends { key: string; width: string }>(
 ): readonly Column[] {
   const [needed, setNeeded] = useState<NeededWidths>({});
   const last = useRef<{ columns: string; rows: unknown; gridWidth: number; drawn: number } | null>(null);
-  const laidOut = useRef<ResizeObserver | null>(null);
   // Owners may build their column list anew on every render: it is the same list while its keys and widths are.
   const columnsText = columns.map((column) => `${column.key} ${column.width}`).join("\n");
-  const measure = (grid: HTMLElement) => {
-    const measured = measureGrid(grid);
-    setNeeded((current) => grownWidths(current, measured) ?? current);
-  };
-  useEffect(() => () => laidOut.current?.disconnect(), []);
   // After every render, but measured only when the rows, the columns, the
   // grid's width or the number of rows drawn changed: the rows that scrolling
   // brings into view are of the same kind as those already measured.
@@ -110,11 +100,8 @@ export function useContentWidths<Column extends { key: string; width: string }>(
     const seen = last.current;
     if (seen && seen.columns === columnsText && seen.rows === rows && seen.gridWidth === gridWidth && seen.drawn === drawn) return;
     last.current = { columns: columnsText, rows, gridWidth, drawn };
-    if (typeof ResizeObserver === "undefined") return measure(grid);
-    // Observing anew asks for one observation after the next layout.
-    laidOut.current ??= new ResizeObserver((entries) => flushSync(() => entries.forEach((entry) => measure(entry.target as HTMLElement))));
-    laidOut.current.unobserve(grid);
-    laidOut.current.observe(grid);
+    const grown = grownWidths(needed, measureGrid(grid));
+    if (grown) setNeeded(grown);
   });
   return useMemo(() => sizeColumns(columns, needed), [columns, needed]);
 }
