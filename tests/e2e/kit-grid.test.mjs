@@ -94,7 +94,8 @@ describe("keyboard walk through a grid", () => {
   const codes = (from, to) => Array.from({ length: to - from + 1 }, (_, index) => code(from + index));
 
   it("takes the focus when shown and moves, grows and clears the selection by the keys", async () => {
-    assert.equal((await shown()).focused, true, "the grid has the focus on first display");
+    // The grid takes the keyboard in an effect run after the frame that first shows its rows.
+    await driver.waitFor(async () => (await shown()).focused || null, { what: "the grid's focus on first display", timeout: 5000 });
 
     // Each step: the keys pressed together, then the drawn selection and the status line.
     const steps = [
