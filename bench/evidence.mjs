@@ -106,11 +106,15 @@ async function walk(driver, grid, filterScope, word) {
 
 // A loaded machine draws the walks slowly: give each script room.
 const allowScripts = (driver) => driver.request("POST", driver.session("/timeouts"), { script: 300_000 });
-// Signs the program in to the stand-in and opens the demo case in a window of
-// 1440 x 900; answers the case's API path.
-async function openDemoCase(driver, service) {
+// The window at 1440 x 900, its scripts given room.
+async function prepareWindow(driver) {
   await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
   await allowScripts(driver);
+}
+// Signs the program in to the stand-in and opens the demo case; answers the
+// case's API path.
+async function openDemoCase(driver, service) {
+  await prepareWindow(driver);
   await signInAndOpenCase(driver, service.url);
   const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
   return `/api/v1/matters/${matterId}`;
@@ -119,6 +123,24 @@ async function openDemoCase(driver, service) {
 async function reload(driver, ready) {
   await driver.execute(`window.__benchOldPage = true; location.reload();`);
   await driver.waitFor(() => driver.execute(`return !window.__benchOldPage && document.readyState === "complete" && ${ready}`), { what: "the reloaded page" });
+}
+
+// The list's pages as the program reads them, following the cursors with the
+// program's own token up to the list's cap (the page crossing it whole): their
+// addresses, and the records as the service answers them, in the list's order.
+async function listPages(service, base, authorization) {
+  const pages = [];
+  const records = [];
+  let cursor = null;
+  do {
+    const query = new URLSearchParams({ limit: "200", sort: "code", order: "asc", ...(cursor ? { cursor } : {}) });
+    const url = `${service.url}${base}/evidence?${query}`;
+    const page = await (await fetch(url, { headers: { authorization } })).json();
+    pages.push(url);
+    records.push(...page.items);
+    cursor = page.nextCursor;
+  } while (cursor && records.length < volume);
+  return { pages, records };
 }
 
 const caseReady = `!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`;
@@ -162,17 +184,7 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
     const base = await openDemoCase(driver, service);
     const authorization = await programAuthorization(service, base);
     // The pages the program reads, found by following the cursors once.
-    const pages = [];
-    let cursor = null;
-    for (let gathered = 0; gathered < 20_000; ) {
-      const query = new URLSearchParams({ limit: "200", sort: "code", order: "asc", ...(cursor ? { cursor } : {}) });
-      const url = `${service.url}${base}/evidence?${query}`;
-      const page = await (await fetch(url, { headers: { authorization } })).json();
-      pages.push(url);
-      gathered += page.items.length;
-      cursor = page.nextCursor;
-      if (!cursor) break;
-    }
+    const { pages } = await listPages(service, base, authorization);
     if (pages.length !== 100) throw new Error(`the list takes ${pages.length} pages`);
 
     for (let run = 0; run < runs; run++) {
@@ -215,21 +227,6 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
     service.stop();
     await profile.remove();
   }
-}
-
-// The list's records as the service answers them, its pages in the list's
-// order up to the list's cap (the page crossing it whole), read with the
-// program's own token.
-async function listRecords(service, base, authorization) {
-  const records = [];
-  let cursor = null;
-  do {
-    const query = new URLSearchParams({ limit: "200", sort: "code", order: "asc", ...(cursor ? { cursor } : {}) });
-    const page = await (await fetch(`${service.url}${base}/evidence?${query}`, { headers: { authorization } })).json();
-    records.push(...page.items);
-    cursor = page.nextCursor;
-  } while (cursor && records.length < volume);
-  return records;
 }
 
 // The evidence grid's rows for the static page: the records in the grid's
@@ -276,7 +273,7 @@ try {
       await delay(1000);
       const before = await collectedHeapMb(driver);
       const authorization = reference.before ? null : await programAuthorization(service, base);
-      const demo = authorization ? await listRecords(service, base, authorization) : null;
+      const demo = authorization ? (await listPages(service, base, authorization)).records : null;
       await setVolume(service, volume);
       await reload(driver, caseReady);
       await showEvidence(driver);
@@ -289,7 +286,7 @@ try {
       await walk(driver, evidenceGrid, shown, "bearing");
       sample.heap.push((await collectedHeapMb(driver)) - before);
       if (authorization) {
-        const all = await listRecords(service, base, authorization);
+        const { records: all } = await listPages(service, base, authorization);
         if (all.length !== shape.rowCount) throw new Error(`the grid holds ${shape.rowCount} rows, the service ${all.length}`);
         reference.before = await writeGridReference(folder, { ...shape, rowCount: demo.length }, { ...(await referenceRows(demo)), name: "demo.html" });
         reference.after = await writeGridReference(folder, shape, { ...(await referenceRows(all)), name: "all.html" });
@@ -303,8 +300,7 @@ try {
     const staticProfile = makeProfile();
     const staticDriver = await launch({ env: { ...staticProfile.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1", QJ_TEST_DIALOG_ANSWERS: answers } });
     try {
-      await staticDriver.request("POST", staticDriver.session("/window/rect"), { width: 1440, height: 900 });
-      await allowScripts(staticDriver);
+      await prepareWindow(staticDriver);
       await allowReference(staticDriver, folder, answers);
       await openReference(staticDriver, reference.before, 1, "window");
       await delay(1000);
