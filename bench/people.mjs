@@ -100,12 +100,13 @@ async function openPeopleMs(driver) {
   await reloadPage(driver, caseWindowReady);
   await showSidebarArea(driver, "Proof", "People");
   if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=People]")`)) throw new Error("the reloaded window kept the people list");
-  await driver.execute(`performance.mark("bench-people-press")`);
+  // Marked by the press itself: a mark set by a script of its own would come a
+  // driver's round trip before the press and count that trip as reading.
+  await driver.execute(`window.addEventListener("click", () => performance.mark("bench-people-press"), { capture: true, once: true })`);
   return openAreaMs(driver, "People", "People");
 }
 
-// The open just made, by the reader's marks (milliseconds, the press taken
-// from a mark set just before it).
+// The open just made, by the reader's marks (milliseconds from the press).
 const openBreakdown = (driver, openMs) =>
   driver.execute(
     `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
