@@ -43,6 +43,17 @@ describe("people readers", () => {
     expect(list.total).toBe(2);
   });
 
+  it.each([
+    ["every entry's id, whatever its other fields", { items: [{ id: "w1", stance: "UNHEARD_OF" }, { id: "w2", facts: "many" }], total: 2 }, ["w1", "w2"]],
+    ["entries that are no record left out, an id of another type as blank text", { items: [null, "w1", { id: 7 }, { id: "w2" }], total: 4 }, ["", "w2"]],
+    ["a list that is not one as unreadable", { items: "w1", total: 1 }, null],
+    ["a reply without its total as unreadable", { items: [{ id: "w1" }] }, null],
+  ])("reads the witness ids: %s", async (_, reply, ids) => {
+    serve({ [`${base}/witnesses`]: reply });
+    const read = await fetchWitnessIds("m 1");
+    expect(read === null ? null : [...read]).toEqual(ids);
+  });
+
   it("still lists people when the witnesses can't be read", async () => {
     serve({ [`${base}/people`]: peopleReply, [`${base}/witnesses`]: new Error() });
     expect(await fetchWitnessIds("m 1")).toBeNull();

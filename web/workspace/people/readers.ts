@@ -2,7 +2,7 @@
 // Each reply is read with the model's schema and mapped to its view record.
 
 import { apiGet, matterPath, notFoundError } from "../../bridge";
-import { people, read } from "../../model";
+import { itemList, people, pick, read } from "../../model";
 import { readReply } from "../../shell";
 import { partiesByPerson, partyIdPrefix, partyOnlyPerson, personDetail, personRow, witnessDetail, witnessRow, type PersonRow, type PersonView, type WitnessRow, type WitnessView } from "./mappers";
 
@@ -24,10 +24,14 @@ export async function fetchWitness(matterId: string, id: string): Promise<Witnes
   return witnessDetail(await apiGet(itemPath(matterId, "witnesses", id)));
 }
 
+// The witness list read for its ids alone: the reply is checked as the full
+// list's is and its entries are the same, but no other field is decoded.
+const WitnessIdList = itemList(pick(people.WitnessSummary, ["id"]));
+
 /** The ids of the matter's witnesses, or null when they can't be read (never rejects). */
 export async function fetchWitnessIds(matterId: string): Promise<Set<string> | null> {
   try {
-    const list = readReply(people.WitnessList, await apiGet(matterPath(matterId, "/witnesses")));
+    const list = readReply(WitnessIdList, await apiGet(matterPath(matterId, "/witnesses")));
     return new Set(list.items.map((item) => item.id));
   } catch {
     return null;
