@@ -12,6 +12,11 @@ export const dayText = formatDate;
 
 export const openingText = "Opening…";
 
+/** The parts that are there, joined by " · ". */
+export function joinDot(...parts: (string | null | undefined)[]): string {
+  return parts.filter((part) => part !== null && part !== undefined && part !== "").join(" · ");
+}
+
 export function StatusPill({ pill }: { pill: Pill | null | undefined }) {
   if (!pill) return null;
   return <span className={`pill ${pill.tone}`}>{pill.label}</span>;

@@ -4,10 +4,9 @@ import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, In
 import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
-import { canEditPeople, EmptyState, listStatus, StatusPill } from "../parts";
+import { canEditPeople, EmptyState, joinDot, listStatus, StatusPill } from "../parts";
 import { useKeptSelection } from "../hooks";
 import { recordFor, usePeople, usePerson } from "../queries";
-import { joinDot } from "../witnesses/WitnessesArea";
 import { AddPersonDialog, PersonDialogs, type PersonDialog } from "./PersonDialogs";
 import { mayResolve, mentionCount, peopleListMenu, personIcon, toResolveCount } from "./peopleModel";
 

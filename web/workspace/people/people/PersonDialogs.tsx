@@ -4,9 +4,8 @@ import { emptyValue, type AreaContext } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { useFields } from "../hooks";
-import { StatusPill } from "../parts";
+import { joinDot, StatusPill } from "../parts";
 import { recordFor, usePeople, usePerson } from "../queries";
-import { joinDot } from "../witnesses/WitnessesArea";
 import { aliasesText, usePersonActions } from "./personActions";
 import { mentionCount, mergeCandidates } from "./peopleModel";
 

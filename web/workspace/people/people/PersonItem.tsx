@@ -3,9 +3,8 @@ import { emptyValue, NewWindowButton, type ItemViewProps } from "../../../shell"
 import { RefreshNotice, useRecordState } from "../../../shell/kit";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import { witnessInitials } from "../mappers";
-import { Avatar, ItemPending, StatusPill } from "../parts";
+import { Avatar, ItemPending, joinDot, StatusPill } from "../parts";
 import { recordFor, usePerson } from "../queries";
-import { joinDot } from "../witnesses/WitnessesArea";
 import { PersonDialogs, type PersonDialog } from "./PersonDialogs";
 import { MentionRows, PersonActions, WitnessProfileLink } from "./PeopleArea";
 import { mentionCount, personIcon } from "./peopleModel";

@@ -17,12 +17,12 @@ import {
   stanceLabels,
 } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
-import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, listStatus, ItemPending, StatusPill } from "../parts";
+import { Avatar, canEditPeople, CodeButton, copyText, countLinkLabel, EmptyState, joinDot, listStatus, ItemPending, StatusPill } from "../parts";
 import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness } from "../queries";
 import { useWitnessActions } from "./useWitnessActions";
 import { AddExpectedTestimonyDialog, AddQuestionDialog, RemoveAnsweredQuestionDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
-import { joinDot, WitnessButtons } from "./WitnessesArea";
+import { WitnessButtons } from "./WitnessesArea";
 import { canMoveQuestion, questionOrder } from "./witnessModel";
 
 type TabKey = "overview" | "knowledge" | "counts" | "facts" | "evidence" | "expected" | "contradictions" | "interview" | "questions" | "disclosure" | "notes";

@@ -4,7 +4,7 @@ import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, In
 import { type AreaContext, emptyValue, itemTarget, type ListViewProps, openTarget } from "../../../shell";
 import { affidavitStatusLabels, disclosureStatusLabels, pillOf, stanceLabels } from "../labels";
 import type { WitnessRow, WitnessView } from "../mappers";
-import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, listStatus } from "../parts";
+import { countLinkLabel, dayText, StatusPill, Avatar, canEditPeople, EmptyState, joinDot, listStatus } from "../parts";
 import { useKeptSelection } from "../hooks";
 import { recordFor, useWitness, useWitnesses } from "../queries";
 import { AddWitnessDialog, WitnessDialogs, type WitnessDialog } from "./WitnessDialogs";
@@ -15,10 +15,6 @@ export function witnessNameKey(fullName: string): string {
   const words = fullName.split(",")[0].trim().split(/\s+/).filter(Boolean);
   if (words.length === 0) return "";
   return `${words[words.length - 1]} ${words[0]}`;
-}
-
-export function joinDot(...parts: (string | null | undefined)[]): string {
-  return parts.filter((part) => part !== null && part !== undefined && part !== "").join(" · ");
 }
 
 const columns: GridColumn<WitnessRow>[] = [
