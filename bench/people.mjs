@@ -139,6 +139,9 @@ await withCaseWindow([], async ({ driver, service, base }) => {
       const breakdown = await openBreakdown(driver, sample.open.at(-1));
       console.error(JSON.stringify({ run, openMs: sample.open.at(-1), ...breakdown, curlMs: sample.curl.at(-1), shellReadsMs: sample.shell.at(-1) }));
     }
+    // Typed once the list has settled, as the gallery's word is typed a second
+    // after its grid came: the same wait on both sides of the ratio.
+    await new Promise((settled) => setTimeout(settled, 1000));
     const typed = await longestKeystroke(driver, field, "lucia", shownRows);
     sample.filter.push(typed.ms);
     rows = typed.count;
