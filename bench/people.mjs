@@ -19,7 +19,7 @@
 //   letter at a time, the longest of one word; against the same word typed
 //   into the kit gallery grid's filter over its 20,000 rows in the same
 //   program (goal: at most 1.2x, under 50 ms).
-import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
+import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 import { figure } from "./lib/figure.mjs";
 
@@ -100,9 +100,6 @@ async function openPeopleMs(driver) {
   await reloadPage(driver, caseWindowReady);
   await showSidebarArea(driver, "Proof", "People");
   if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=People]")`)) throw new Error("the reloaded window kept the people list");
-  // Marked by the press itself: a mark set by a script of its own would come a
-  // driver's round trip before the press and count that trip as reading.
-  await driver.execute(`window.addEventListener("click", () => performance.mark("bench-people-press"), { capture: true, once: true })`);
   return openAreaMs(driver, "People", "People");
 }
 
@@ -110,7 +107,7 @@ async function openPeopleMs(driver) {
 const openBreakdown = (driver, openMs) =>
   driver.execute(
     `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
-     const press = at("bench-people-press");
+     const press = at("${pressMark}");
      const read = at("people-list-read") - press;
      const mapped = at("people-list-mapped") - press;
      return { readMs: Math.round(read), mapMs: Math.round(mapped - read), toRowsMs: Math.round(arguments[0] - mapped) };`,

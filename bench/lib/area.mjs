@@ -70,11 +70,15 @@ export function showSidebarArea(driver, group, label) {
   );
 }
 
+// The mark `openAreaMs` sets at its press, from which an area's own marks are read.
+export const pressMark = "bench-area-press";
+
 // Milliseconds from a press on the sidebar's `label` to the first drawn row of the grid `grid`.
 export function openAreaMs(driver, label, grid) {
   return driver.executeAsync(
     `const done = arguments[arguments.length - 1];
      const press = [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === arguments[0]);
+     performance.mark("${pressMark}");
      const start = performance.now();
      press.click();
      const look = () => {
