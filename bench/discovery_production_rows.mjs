@@ -2,13 +2,15 @@
 // seeded with that many. Figures, medians over runs:
 // - the time from opening the set (Enter on its row) to its documents drawn
 //   in the item's grid, the case window reloaded before each run so that
-//   nothing is cached; against curl fetching the same detail in the same run
-//   (goal: at most 1.5x). With QJ_BENCH_DETAIL the same read made from the
-//   page through the shell, nothing decoded, is timed too, and each open is
+//   nothing is cached and its own first reads over, so that the set is read
+//   alone; against curl fetching the same detail in the same run (goal: at
+//   most 1.5x). With QJ_BENCH_DETAIL the same read made from the page through
+//   the shell, nothing decoded, is timed too, beside the open made right
+//   after the reload, while the window reads its evidence, and each open is
 //   broken down by the reader's marks: from Enter to the read asked (the
-//   item's tab and its first render), the read through the shell, the
-//   model's decode, the mapping to the views' rows, and from there to the
-//   first document row drawn (the item's render, the grid's sort and mount).
+//   item's tab opening), the read through the shell, the model's decode, the
+//   mapping to the views' rows, and from there to the first document row
+//   drawn (the item's render, the grid's sort and mount, the first frame).
 // - the longest keystroke of typing into the set's filter, to the next
 //   frame, against the same word typed into the kit gallery grid's filter
 //   over its 20,000 rows in the same program (goal: at most 1.2x, under
@@ -60,9 +62,29 @@ const shellReadMs = (driver, path) =>
     [path],
   );
 
-// A press on the set's row in a freshly loaded case window, then Enter, to its first document row.
-async function openSetMs(driver) {
+// Waits until the stand-in has logged no request for 700 ms: the case
+// window's own reads as it opens (its evidence list of 100 pages, for its
+// search) are over, so that the set is read alone, as curl reads it.
+async function windowQuiet(service) {
+  const started = Date.now();
+  let seq = 0;
+  let since = Date.now();
+  for (;;) {
+    const { entries } = await (await fetch(`${service.url}/__control/log?since=${seq}`)).json();
+    if (entries.length > 0) {
+      seq = entries.at(-1).seq;
+      since = Date.now();
+    } else if (Date.now() - since >= 700) return;
+    if (Date.now() - started > 120000) throw new Error("the case window's reads did not end");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// A press on the set's row in a freshly loaded case window, then Enter, to
+// its first document row; `service` given, once the window's own reads are over.
+async function openSetMs(driver, service) {
   await reloadPage(driver, caseWindowReady);
+  if (service) await windowQuiet(service);
   await openArea(driver, "Discovery", "Productions");
   await driver.waitFor(() => driver.execute(`return !!${setRow}`, [name]), { timeout: 60000, what: "the bench set in the list" });
   if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Documents]")`)) throw new Error("the reloaded window kept the set open");
@@ -72,7 +94,7 @@ async function openSetMs(driver) {
   return result.ms;
 }
 
-const sample = { open: [], curl: [], shell: [] };
+const sample = { open: [], curl: [], shell: [], beside: [] };
 let typed;
 let galleryFilter;
 await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, service, base }) => {
@@ -98,7 +120,8 @@ await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, serv
   const path = `${base}/productions/${set.id}`;
 
   for (let run = 0; run < runs; run++) {
-    sample.open.push(await openSetMs(driver));
+    if (process.env.QJ_BENCH_DETAIL) sample.beside.push(await openSetMs(driver));
+    sample.open.push(await openSetMs(driver, service));
     sample.curl.push(curlMs([`${service.url}${path}`], authorization));
     if (process.env.QJ_BENCH_DETAIL) {
       const breakdown = await openBreakdown(driver, sample.open.at(-1));
@@ -113,7 +136,7 @@ await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, serv
 });
 
 const round = (value) => Math.round(value * 10) / 10;
-const shell = sample.shell.length > 0 ? { shellReadMs: round(median(sample.shell)) } : {};
+const shell = sample.shell.length > 0 ? { shellReadMs: round(median(sample.shell)), openBesideTheWindowsReadsMs: round(median(sample.beside)) } : {};
 console.log(JSON.stringify(figure({ name: "discovery_production_rows", unit: "ms", ours: median(sample.open), reference: median(sample.curl), goal: 1.5, documents, ...shell, runs })));
 const filterFigure = figure({ name: "discovery_production_filter", unit: "ms", ours: typed.ms, reference: galleryFilter, goal: 1.2, documents, shown: typed.count });
 console.log(JSON.stringify({ ...filterFigure, goal: `${filterFigure.goal} and < 100 ms`, met: filterFigure.met && typed.ms < 100 }));
