@@ -5,12 +5,13 @@
 //   nothing is cached and its own first reads over, so that the set is read
 //   alone; against curl fetching the same detail in the same run (goal: at
 //   most 1.5x). With QJ_BENCH_DETAIL the same read made from the page through
-//   the shell, nothing decoded, is timed too, beside the open made right
-//   after the reload, while the window reads its evidence, and each open is
-//   broken down by the reader's marks: from Enter to the read asked (the
-//   item's tab opening), the read through the shell, the model's decode, the
-//   mapping to the views' rows, and from there to the first document row
-//   drawn (the item's render, the grid's sort and mount, the first frame).
+//   the shell, nothing decoded, is timed too, with JSON.parse of its text in
+//   the page, beside the open made right after the reload, while the window
+//   reads its evidence, and each open is broken down by the reader's marks:
+//   from Enter to the read asked (the item's tab opening), the read through
+//   the shell, the model's decode, the mapping to the views' rows, and from
+//   there to the first document row drawn (the item's render, the grid's
+//   sort and mount, the first frame).
 // - the longest keystroke of typing into the set's filter, to the next
 //   frame, against the same word typed into the kit gallery grid's filter
 //   over its 20,000 rows in the same program (goal: at most 1.2x, under
@@ -53,12 +54,19 @@ const openBreakdown = (driver, openMs) =>
   );
 
 // The detail read from the page through the shell, the answer not decoded
-// nor drawn: the shell's part of the open.
-const shellReadMs = (driver, path) =>
+// nor drawn: the shell's part of the open; beside it, JSON.parse of the same
+// text already in the page, the least any read of it takes in the page.
+const shellRead = (driver, path) =>
   driver.executeAsync(
     `const done = arguments[arguments.length - 1];
      const start = performance.now();
-     window.__QJ__.invoke("api_request", { method: "GET", path: arguments[0], body: null }).then(() => done(performance.now() - start), (error) => done(String(error)));`,
+     window.__QJ__.invoke("api_request", { method: "GET", path: arguments[0], body: null }).then((answer) => {
+       const readMs = performance.now() - start;
+       const text = JSON.stringify(answer);
+       const parsing = performance.now();
+       JSON.parse(text);
+       done({ readMs, parseMs: performance.now() - parsing });
+     }, (error) => done(String(error)));`,
     [path],
   );
 
@@ -94,7 +102,7 @@ async function openSetMs(driver, service) {
   return result.ms;
 }
 
-const sample = { open: [], curl: [], shell: [], beside: [] };
+const sample = { open: [], curl: [], shell: [], parse: [], beside: [] };
 let typed;
 let galleryFilter;
 await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, service, base }) => {
@@ -125,8 +133,10 @@ await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, serv
     sample.curl.push(curlMs([`${service.url}${path}`], authorization));
     if (process.env.QJ_BENCH_DETAIL) {
       const breakdown = await openBreakdown(driver, sample.open.at(-1));
-      sample.shell.push(await shellReadMs(driver, path));
-      console.error(JSON.stringify({ run, openMs: Math.round(sample.open.at(-1)), ...breakdown, curlMs: Math.round(sample.curl.at(-1)), shellReadMs: Math.round(sample.shell.at(-1)) }));
+      const alone = await shellRead(driver, path);
+      sample.shell.push(alone.readMs);
+      sample.parse.push(alone.parseMs);
+      console.error(JSON.stringify({ run, openMs: Math.round(sample.open.at(-1)), ...breakdown, curlMs: Math.round(sample.curl.at(-1)), shellReadMs: Math.round(alone.readMs), parseInPageMs: Math.round(alone.parseMs) }));
     }
   }
 
@@ -136,7 +146,7 @@ await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, serv
 });
 
 const round = (value) => Math.round(value * 10) / 10;
-const shell = sample.shell.length > 0 ? { shellReadMs: round(median(sample.shell)), openBesideTheWindowsReadsMs: round(median(sample.beside)) } : {};
+const shell = sample.shell.length > 0 ? { shellReadMs: round(median(sample.shell)), parseInPageMs: round(median(sample.parse)), openBesideTheWindowsReadsMs: round(median(sample.beside)) } : {};
 console.log(JSON.stringify(figure({ name: "discovery_production_rows", unit: "ms", ours: median(sample.open), reference: median(sample.curl), goal: 1.5, documents, ...shell, runs })));
 const filterFigure = figure({ name: "discovery_production_filter", unit: "ms", ours: typed.ms, reference: galleryFilter, goal: 1.2, documents, shown: typed.count });
 console.log(JSON.stringify({ ...filterFigure, goal: `${filterFigure.goal} and < 100 ms`, met: filterFigure.met && typed.ms < 100 }));
