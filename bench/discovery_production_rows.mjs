@@ -1,37 +1,41 @@
 // A production of 20,000 documents in the real program, against a stand-in
-// seeded with that many: the time from opening the set (Enter on its row) to
-// its documents drawn in the item's grid, against curl fetching the same
-// detail in the same run (goal: at most 1.5x); then the longest keystroke of
-// typing into the set's filter, to the next frame, against the same word
-// typed into the kit gallery grid's filter over its 20,000 rows in the same
-// program (goal: at most 1.2x, under 100 ms). With QJ_BENCH_DETAIL the same
-// read made from the page through the shell, nothing decoded, is timed too.
-import { execFileSync, spawnSync } from "node:child_process";
-import { galleryFilterMs, longestKeystroke, shownPanel } from "./lib/area.mjs";
+// seeded with that many. Figures, medians over runs:
+// - the time from opening the set (Enter on its row) to its documents drawn
+//   in the item's grid, the case window reloaded before each run so that
+//   nothing is cached and its own first reads over, so that the set is read
+//   alone; against curl fetching the same detail in the same run (goal: at
+//   most 1.5x). With QJ_BENCH_DETAIL the same read made from the page through
+//   the shell, nothing decoded, is timed too, with JSON.parse of its text in
+//   the page, beside the open made right after the reload, while the window
+//   reads its evidence, and each open is broken down by the reader's marks:
+//   from Enter to the read asked (the item's tab opening), the read through
+//   the shell, the model's decode, the mapping to the views' rows, and from
+//   there to the first document row drawn (the item's render, the grid's
+//   sort and mount, the first frame).
+// - the longest keystroke of typing into the set's filter, to the next
+//   frame, against the same word typed into the kit gallery grid's filter
+//   over its 20,000 rows in the same program (goal: at most 1.2x, under
+//   100 ms).
+import { caseWindowReady, curlMs, galleryFilterMs, longestKeystroke, reloadPage, shownPanel, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
-import { launch, openArea, signInAndOpenCase } from "../tests/e2e/harness.mjs";
-import { startService } from "../tests/e2e/service.mjs";
-import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
+import { figure } from "./lib/figure.mjs";
+import { openArea } from "../tests/e2e/harness.mjs";
 
-// Signing in keeps the tokens in the Secret Service, which needs a session bus of its own.
-if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
-  const again = spawnSync("dbus-run-session", ["--", process.execPath, import.meta.filename], { stdio: "inherit" });
-  process.exit(again.status ?? 1);
-}
-
+const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
 const documents = 20_000;
 const name = "Bench production";
+const setRow = `[...document.querySelectorAll("${shownPanel} [role=grid][aria-label=Productions] [role=row]")].find((r) => r.textContent.includes(arguments[0]))`;
 
 // With the set's row selected: Enter on the grid, then the wait for the first document row drawn.
 const openAndWait = `
   const done = arguments[arguments.length - 1];
-  const panel = () => [...document.querySelectorAll("[role=tabpanel]")].find((p) => !p.hidden);
-  const row = [...panel().querySelectorAll("[role=grid][aria-label=Productions] [role=row]")].find((r) => r.textContent.includes(arguments[0]));
+  const row = ${setRow};
   requestAnimationFrame(() => {
+    performance.mark("bench-production-press");
     const start = performance.now();
     row.closest("[role=grid]").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
     const wait = () => {
-      const drawn = panel()?.querySelector("[role=grid][aria-label=Documents] [role=row][aria-rowindex='2']");
+      const drawn = document.querySelector("${shownPanel} [role=grid][aria-label=Documents] [role=row][aria-rowindex='2']");
       if (drawn) done({ ms: performance.now() - start });
       else if (performance.now() - start > 25000) done({ ms: null });
       else requestAnimationFrame(wait);
@@ -39,23 +43,74 @@ const openAndWait = `
     requestAnimationFrame(wait);
   });`;
 
-startKeyring();
-const service = await startService(["--authorize", "approve", "--seed-volume", String(documents)]);
-const profile = makeProfile();
-const driver = await launch({ env: profile.env });
-let ours;
-let curl;
+// The open just made, by the reader's marks (milliseconds from Enter).
+const openBreakdown = (driver, openMs) =>
+  driver.execute(
+    `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
+     const press = at("bench-production-press");
+     const [asked, read, decoded, mapped] = ["production-asked", "production-read", "production-decoded", "production-mapped"].map((mark) => at(mark) - press);
+     return { askMs: Math.round(asked), readMs: Math.round(read - asked), decodeMs: Math.round(decoded - read), mapMs: Math.round(mapped - decoded), toRowsMs: Math.round(arguments[0] - mapped) };`,
+    [openMs],
+  );
+
+// The detail read from the page through the shell, the answer not decoded
+// nor drawn: the shell's part of the open; beside it, JSON.parse of the same
+// text already in the page, the least any read of it takes in the page.
+const shellRead = (driver, path) =>
+  driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const start = performance.now();
+     window.__QJ__.invoke("api_request", { method: "GET", path: arguments[0], body: null }).then((answer) => {
+       const readMs = performance.now() - start;
+       const text = JSON.stringify(answer);
+       const parsing = performance.now();
+       JSON.parse(text);
+       done({ readMs, parseMs: performance.now() - parsing });
+     }, (error) => done(String(error)));`,
+    [path],
+  );
+
+// Waits until the stand-in has logged no request for 700 ms: the case
+// window's own reads as it opens (its evidence list of 100 pages, for its
+// search) are over, so that the set is read alone, as curl reads it.
+async function windowQuiet(service) {
+  const started = Date.now();
+  let seq = 0;
+  let since = Date.now();
+  for (;;) {
+    const { entries } = await (await fetch(`${service.url}/__control/log?since=${seq}`)).json();
+    if (entries.length > 0) {
+      seq = entries.at(-1).seq;
+      since = Date.now();
+    } else if (Date.now() - since >= 700) return;
+    if (Date.now() - started > 120000) throw new Error("the case window's reads did not end");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// A press on the set's row in a freshly loaded case window, then Enter, to
+// its first document row; `service` given, once the window's own reads are over.
+async function openSetMs(driver, service) {
+  await reloadPage(driver, caseWindowReady);
+  if (service) await windowQuiet(service);
+  await openArea(driver, "Discovery", "Productions");
+  await driver.waitFor(() => driver.execute(`return !!${setRow}`, [name]), { timeout: 60000, what: "the bench set in the list" });
+  if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Documents]")`)) throw new Error("the reloaded window kept the set open");
+  await driver.click(Object.values(await driver.execute(`return ${setRow}`, [name]))[0]);
+  const result = await driver.executeAsync(openAndWait, [name]);
+  if (result.ms === null) throw new Error("the documents were not drawn within 25 s");
+  return result.ms;
+}
+
+const sample = { open: [], curl: [], shell: [], parse: [], beside: [] };
 let typed;
-let sorts;
-try {
-  await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-  await signInAndOpenCase(driver, service.url);
-  const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
-  const token = (await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken;
+let galleryFilter;
+await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, service, base }) => {
+  const authorization = `Bearer ${(await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken}`;
   const api = async (method, path, body) => {
-    const reply = await fetch(`${service.url}/api/v1/matters/${matterId}${path}`, {
+    const reply = await fetch(`${service.url}${base}${path}`, {
       method,
-      headers: { authorization: `Bearer ${token}`, ...(body ? { "content-type": "application/json" } : {}) },
+      headers: { authorization, ...(body ? { "content-type": "application/json" } : {}) },
       body: body ? JSON.stringify(body) : undefined,
     });
     if (!reply.ok) throw new Error(`${method} ${path}: ${reply.status} ${await reply.text()}`);
@@ -70,43 +125,28 @@ try {
   }
   const set = await api("POST", "/productions", { name });
   for (let at = 0; at < Math.min(ids.length, documents); at += 2000) await api("POST", `/productions/${set.id}/items`, { evidenceIds: ids.slice(at, Math.min(at + 2000, documents)) });
+  const path = `${base}/productions/${set.id}`;
 
-  await openArea(driver, "Discovery", "Productions");
-  await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=grid][aria-label=Productions] [role=row]")].some((r) => r.textContent.includes(arguments[0]))`, [name]), {
-    what: "the bench set in the list",
-  });
-  const row = await driver.execute(`return [...document.querySelectorAll("[role=grid][aria-label=Productions] [role=row]")].find((r) => r.textContent.includes(arguments[0]))`, [name]);
-  await driver.click(Object.values(row)[0]);
-  const result = await driver.executeAsync(openAndWait, [name]);
-  if (result.ms === null) throw new Error("the documents were not drawn within 25 s");
-  ours = result.ms;
-  const start = process.hrtime.bigint();
-  execFileSync("curl", ["--silent", "--no-progress-meter", "-H", `authorization: Bearer ${token}`, "-o", "/dev/null", `${service.url}/api/v1/matters/${matterId}/productions/${set.id}`]);
-  curl = Number(process.hrtime.bigint() - start) / 1e6;
-  if (process.env.QJ_BENCH_DETAIL) {
-    // The same read from the page through the shell, the answer not decoded
-    // nor drawn: the shell's part of the open.
-    const shellMs = await driver.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       const start = performance.now();
-       window.__QJ__.invoke("api_request", { method: "GET", path: arguments[0], body: null }).then(() => done(performance.now() - start), (error) => done(String(error)));`,
-      [`/api/v1/matters/${matterId}/productions/${set.id}`],
-    );
-    console.error(JSON.stringify({ openMs: ours, curlMs: curl, shellReadMs: shellMs }));
+  for (let run = 0; run < runs; run++) {
+    if (process.env.QJ_BENCH_DETAIL) sample.beside.push(await openSetMs(driver));
+    sample.open.push(await openSetMs(driver, service));
+    sample.curl.push(curlMs([`${service.url}${path}`], authorization));
+    if (process.env.QJ_BENCH_DETAIL) {
+      const breakdown = await openBreakdown(driver, sample.open.at(-1));
+      const alone = await shellRead(driver, path);
+      sample.shell.push(alone.readMs);
+      sample.parse.push(alone.parseMs);
+      console.error(JSON.stringify({ run, openMs: Math.round(sample.open.at(-1)), ...breakdown, curlMs: Math.round(sample.curl.at(-1)), shellReadMs: Math.round(alone.readMs), parseInPageMs: Math.round(alone.parseMs) }));
+    }
   }
 
   const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=Documents]").getAttribute("aria-rowcount")) - 1`;
   typed = await longestKeystroke(driver, `${shownPanel} input[aria-label=Filter]`, "bell", shownRows);
-  sorts = await galleryFilterMs(driver, 5, "bell");
-} finally {
-  await driver.stop();
-  service.stop();
-  await profile.remove();
-}
+  galleryFilter = median(await galleryFilterMs(driver, 5, "bell"));
+});
 
 const round = (value) => Math.round(value * 10) / 10;
-console.log(JSON.stringify({ name: "discovery_production_rows", documents, oursMs: round(ours), referenceMs: round(curl), ratio: round(ours / curl), goal: 1.5, met: ours <= 1.5 * curl }));
-const sort = median(sorts);
-console.log(
-  JSON.stringify({ name: "discovery_production_filter", documents, shown: typed.count, oursMs: round(typed.ms), referenceMs: round(sort), ratio: round(typed.ms / sort), goal: "≤ 1.2× the gallery's filter, < 100 ms", met: typed.ms <= 1.2 * sort && typed.ms < 100 }),
-);
+const shell = sample.shell.length > 0 ? { shellReadMs: round(median(sample.shell)), parseInPageMs: round(median(sample.parse)), openBesideTheWindowsReadsMs: round(median(sample.beside)) } : {};
+console.log(JSON.stringify(figure({ name: "discovery_production_rows", unit: "ms", ours: median(sample.open), reference: median(sample.curl), goal: 1.5, documents, ...shell, runs })));
+const filterFigure = figure({ name: "discovery_production_filter", unit: "ms", ours: typed.ms, reference: galleryFilter, goal: 1.2, documents, shown: typed.count });
+console.log(JSON.stringify({ ...filterFigure, goal: `${filterFigure.goal} and < 100 ms`, met: filterFigure.met && typed.ms < 100 }));

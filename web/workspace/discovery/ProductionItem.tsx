@@ -89,6 +89,25 @@ function documentTitle(item: ProductionItemView): string {
   return item.batesBegin || item.code || item.description;
 }
 
+/** Several times what the notice's lines hold on the widest screen. */
+export const noticeCharacters = 6000;
+
+/**
+ * Why the set can't be numbered or produced, kept to two lines by its style
+ * with the whole text as its tooltip. A set with thousands of undetermined
+ * documents names them all, and laying out every line of that text only for
+ * two to show cost more than drawing the documents: the notice holds no more
+ * of it than its lines can show in any window, cut after a whole code.
+ */
+function BlockerNotice({ text }: { text: string }) {
+  const cut = text.length > noticeCharacters ? text.lastIndexOf(", ", noticeCharacters) : -1;
+  return (
+    <div className="discovery-blocker discovery-notice" role="note" title={text}>
+      {cut > 0 ? `${text.slice(0, cut)}, …` : text}
+    </div>
+  );
+}
+
 type Dialog = { kind: "add" } | { kind: "withhold"; item: ProductionItemView } | { kind: "bates" } | { kind: "produce" } | null;
 
 function DocumentInspector({ ctx, item, rights, set, actions, onWithhold }: Pick<ItemViewProps, "ctx"> & { item: ProductionItemView; rights: ProductionRights; set: ProductionDetail; actions: ProductionActions; onWithhold: () => void }) {
@@ -176,6 +195,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
   const rights = productionRights(ctx, set, mode);
   const open = isOpenProduction(set);
   const { stamp: stampBlocker, produce: produceBlocker } = blockers;
+  const notice = rights.approve && open ? (stampBlocker ?? produceBlocker) : null;
   const changeTab = (next: string) => {
     setTab(next);
     setSelection([]);
@@ -258,11 +278,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
           <ItemFilter value={filter} onChange={setFilter} />
         ) : null}
       </ItemToolbar>
-      {rights.approve && open && (stampBlocker ?? produceBlocker) ? (
-        <div className="discovery-blocker discovery-notice" role="note" title={stampBlocker ?? produceBlocker ?? undefined}>
-          {stampBlocker ?? produceBlocker}
-        </div>
-      ) : null}
+      {notice !== null ? <BlockerNotice text={notice} /> : null}
       <SubTabs
         tabs={[
           { key: "documents", label: "Documents", count: set.items.length },

@@ -9,7 +9,7 @@ import { matrixMenu, productionDocumentMenu, productionRights } from "./menus";
 import type { MatrixRowView } from "./pleadings";
 import { paragraphRights, PleadingItem } from "./PleadingItem";
 import { PleadingsArea } from "./PleadingsArea";
-import { ProductionItem } from "./ProductionItem";
+import { noticeCharacters, ProductionItem } from "./ProductionItem";
 import { batesFailedSentence, batesLoadingSentence } from "./productionDialogs";
 import type { ProductionItemView } from "./productions";
 
@@ -142,6 +142,21 @@ describe("the production item", () => {
     expect(assign).toBeDisabled();
     expect(screen.getByRole("button", { name: "Mark produced" })).toBeDisabled();
     expect(screen.getByRole("note")).toHaveTextContent("Not determined non-privileged: HFS-2.");
+  });
+
+  it("cuts a notice naming thousands of documents after a whole code, its tooltip and the buttons' keeping the whole text", async () => {
+    const items = Array.from({ length: 1000 }, (_, n) => item(String(n + 1), { privilege: "POTENTIALLY_PRIVILEGED" }));
+    shell = serve(detail(items));
+    mount(<ProductionItem ctx={context()} id="p1" mode="tab" />);
+    const assign = await screen.findByRole("button", { name: "Assign Bates" });
+    const note = screen.getByRole("note");
+    const whole = `Not determined non-privileged: ${items.map((one) => one.code).join(", ")}.`;
+    expect(note.title).toBe(whole);
+    expect(assign.title).toBe(whole);
+    const shown = note.textContent!;
+    expect(shown.length).toBeLessThanOrEqual(noticeCharacters + 3);
+    expect(shown.endsWith(", …")).toBe(true);
+    expect(whole.startsWith(shown.slice(0, -1))).toBe(true);
   });
 
   it("proposes no numbering until the matter's sets have loaded, and says so when they can't be read", async () => {

@@ -17,6 +17,9 @@ export interface Rows<Row> {
   total: number;
 }
 
+/** Where a set's read stands, for the benchmark: asked, its reply in the page, read with the model, mapped to the views' rows. */
+const productionMarks = { asked: "production-asked", read: "production-read", decoded: "production-decoded", mapped: "production-mapped" } as const;
+
 function get(matterId: string, suffix: string): Promise<unknown> {
   return apiGet(matterPath(matterId, suffix));
 }
@@ -71,7 +74,14 @@ export const discoveryLiveReader = {
   },
 
   async production(matterId: string, id: string): Promise<ProductionDetail> {
-    return productionDetail(read(productions.ProductionDetail, await get(matterId, `/productions/${encodeURIComponent(id)}`)));
+    performance.mark(productionMarks.asked);
+    const reply = await get(matterId, `/productions/${encodeURIComponent(id)}`);
+    performance.mark(productionMarks.read);
+    const detail = read(productions.ProductionDetail, reply);
+    performance.mark(productionMarks.decoded);
+    const view = productionDetail(detail);
+    performance.mark(productionMarks.mapped);
+    return view;
   },
 
   pleadings: readPleadings,
