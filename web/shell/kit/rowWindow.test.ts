@@ -16,6 +16,7 @@ describe("rowsInView", () => {
     ["scrolled to a row's start", 10_000, 32 + 31 * 100, 31 * 10, 97, 110 + 3],
     ["scrolled into a row", 10_000, 32 + 31 * 100 + 5, 31 * 10, 97, 111 + 3],
     ["scrolled to the end", 100, 32 + 31 * 100 - 600, 600, 80 - 3, 100],
+    ["scrolled past the end of a list that became shorter", 100, 31 * 5000, 600, 80 - 3, 100],
   ])("%s", (_, count, scrollTop, height, first, end) => {
     expect(rowsInView({ ...list(count), overscan: 3 }, scrollTop, height)).toEqual(
       count === 0 || height === 0 ? { first: 0, end: 0 } : { first, end: Math.min(end, count) },

@@ -3,7 +3,7 @@
 // arithmetic, so a list of 20,000 rows costs no table of row positions,
 // neither to open nor to scroll.
 
-import { startTransition, useCallback, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { startTransition, useCallback, useLayoutEffect, useReducer, useRef, type RefObject } from "react";
 import { flushSync } from "react-dom";
 
 export interface RowWindowOptions {
@@ -26,14 +26,17 @@ export interface RowSpan {
 /**
  * The rows in a view of `height` pixels scrolled by `scrollTop`, `overscan`
  * more at each end: from the row that starts at or above the view's top to
- * the first row that reaches its bottom. None in an empty list or view.
+ * the first row that reaches its bottom. None in an empty list or view. A
+ * position past the list's end (a list that just became shorter, before the
+ * engine moves the view up to it) counts as its end.
  */
 export function rowsInView(options: Omit<RowWindowOptions, "initialHeight">, scrollTop: number, height: number): RowSpan {
   const { count, rowHeight, top, overscan } = options;
   if (count === 0 || height === 0) return { first: 0, end: 0 };
   const last = count - 1;
-  const from = Math.min(Math.max(Math.floor((scrollTop - top) / rowHeight), 0), last);
-  const to = Math.min(Math.max(Math.ceil((scrollTop + height - top) / rowHeight) - 1, from), last);
+  const offset = Math.min(scrollTop, Math.max(top + count * rowHeight - height, 0));
+  const from = Math.min(Math.max(Math.floor((offset - top) / rowHeight), 0), last);
+  const to = Math.min(Math.max(Math.ceil((offset + height - top) / rowHeight) - 1, from), last);
   return { first: Math.max(from - overscan, 0), end: Math.min(to + overscan, last) + 1 };
 }
 
@@ -69,38 +72,47 @@ export function scrollForRow(
 /**
  * The rows of the list to draw in the element `scrollRef` scrolls, drawn
  * again in the same frame as a scroll that brings others into view, and
- * `scrollToRow` to bring one into view. The first measurement of the
- * element, when it is no taller than `initialHeight`, only leaves out rows
- * below the view and is drawn after the first paint.
+ * `scrollToRow` to bring one into view. The view's position and height are
+ * read as they change, and a render draws what they show; the first
+ * measurement of the element, when it is no taller than `initialHeight`,
+ * only leaves out rows below the view and is drawn after the first paint.
  */
 export function useRowWindow(scrollRef: RefObject<HTMLElement | null>, options: RowWindowOptions): RowSpan & { scrollToRow: (index: number) => void } {
-  const [view, setView] = useState({ scrollTop: 0, height: options.initialHeight });
+  const view = useRef({ scrollTop: 0, height: options.initialHeight });
+  const [, redraw] = useReducer((renders: number) => renders + 1, 0);
   const latest = useRef(options);
   latest.current = options;
-  const span = rowsInView(options, view.scrollTop, view.height);
+  const span = rowsInView(options, view.current.scrollTop, view.current.height);
   const drawn = useRef(span);
-  drawn.current = span;
+  useLayoutEffect(() => {
+    drawn.current = span;
+  });
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
     if (!element) return;
-    const initialHeight = latest.current.initialHeight;
-    let scrollTop = element.scrollTop;
-    let height = element.clientHeight;
-    if (scrollTop !== 0 || height > initialHeight) setView({ scrollTop, height });
-    else if (height !== initialHeight) startTransition(() => setView({ scrollTop, height }));
+    const { initialHeight } = latest.current;
+    const changes = (next: { scrollTop: number; height: number }) => {
+      const before = drawn.current;
+      view.current = next;
+      const after = rowsInView(latest.current, next.scrollTop, next.height);
+      return after.first !== before.first || after.end !== before.end;
+    };
+    const height = element.clientHeight;
+    if (changes({ scrollTop: element.scrollTop, height })) {
+      if (height <= initialHeight && element.scrollTop === 0) startTransition(redraw);
+      else redraw();
+    }
     const onScroll = () => {
-      scrollTop = element.scrollTop;
-      const next = rowsInView(latest.current, scrollTop, height);
-      if (next.first === drawn.current.first && next.end === drawn.current.end) return;
-      flushSync(() => setView({ scrollTop, height }));
+      if (changes({ scrollTop: element.scrollTop, height: view.current.height })) flushSync(redraw);
     };
     element.addEventListener("scroll", onScroll, { passive: true });
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => {
-      if (element.clientHeight === height) return;
-      height = element.clientHeight;
-      setView({ scrollTop: element.scrollTop, height });
-    });
+    const observer =
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver(() => {
+            if (element.clientHeight !== view.current.height && changes({ scrollTop: element.scrollTop, height: element.clientHeight })) redraw();
+          });
     observer?.observe(element);
     return () => {
       element.removeEventListener("scroll", onScroll);
