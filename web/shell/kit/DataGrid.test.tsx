@@ -253,6 +253,29 @@ describe("DataGrid", () => {
     expect(screen.getByRole("grid")).toHaveAttribute("aria-rowcount", "20001");
   });
 
+  it("draws the rows a scroll brings into view and scrolls the cursor row into view", async () => {
+    const many = Array.from({ length: 20_000 }, (_, index) => ({ id: `r${index}`, name: `Row ${index}`, pages: index }));
+    render(<Owner rows={many} />);
+    const grid = screen.getByRole("grid");
+    const drawnIndices = () => screen.getAllByRole("row").slice(1).map((row) => Number(row.getAttribute("aria-rowindex")));
+    grid.scrollTop = 32 + 31 * 1000;
+    act(() => void fireEvent.scroll(grid));
+    // Row 1000 at the top of the 600 px view, twelve more drawn above it; aria-rowindex counts the header.
+    expect(drawnIndices()[0]).toBe(1000 - 12 + 2);
+    expect(screen.getByText("Row 1000").closest("[role=row]")!.getAttribute("style")).toContain(`translateY(${31 * 1000}px)`);
+    grid.scrollTop = 0;
+    act(() => void fireEvent.scroll(grid));
+    expect(drawnIndices()[0]).toBe(2);
+    // happy-dom lays out no content: the list's height as the engine would give it.
+    Object.defineProperty(grid, "scrollHeight", { configurable: true, get: () => 32 + 31 * many.length });
+    await userEvent.click(screen.getByText("Row 3"));
+    await userEvent.keyboard("{End}");
+    expect(grid.scrollTop).toBe(32 + 31 * many.length - 600);
+    act(() => void fireEvent.scroll(grid));
+    expect(drawnIndices().at(-1)).toBe(many.length + 1);
+    expect(screen.getByText("Row 19999").closest("[role=row]")).toHaveAttribute("aria-selected", "true");
+  });
+
   it("opens no menu on a right-click with nothing selected", () => {
     render(<Owner rows={[]} />);
     act(() => void fireEvent.contextMenu(screen.getByRole("grid")));

@@ -1,4 +1,3 @@
-import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowDown, ArrowUp } from "lucide-react";
 import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { modKeyLabel } from "../../bridge";
@@ -7,6 +6,7 @@ import { ContextMenu } from "./ContextMenu";
 import { fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
 import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
 import type { MenuItem } from "./menuModel";
+import { useRowWindow } from "./rowWindow";
 
 export interface DataGridProps<Row> {
   /** The rows to show, already filtered. */
@@ -114,28 +114,9 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
 
   const [initialHeight] = useState(() => (typeof window === "undefined" ? 0 : window.innerHeight));
-  const virtualizer = useVirtualizer({
-    count: ordered.length,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: () => ROW_HEIGHT,
-    overscan: 12,
-    scrollMargin: HEADER_HEIGHT,
-    scrollPaddingStart: HEADER_HEIGHT,
-    // Until the grid has measured itself, draw the rows a window could show,
-    // so that its first layout is that of its rows and not of an empty grid.
-    initialRect: { width: 0, height: initialHeight },
-    // Its first measurement, when the grid is no taller than that, only
-    // leaves out rows below the view: drawn after the first paint.
-    observeElementRect: (instance, callback) => {
-      let first = true;
-      return observeElementRect(instance, (rect) => {
-        const unseen = first && rect.height <= initialHeight;
-        first = false;
-        if (unseen) startTransition(() => callback(rect));
-        else callback(rect);
-      });
-    },
-  });
+  // Until the grid has measured itself, draw the rows a window could show,
+  // so that its first layout is that of its rows and not of an empty grid.
+  const { first, end, scrollToRow } = useRowWindow(scrollRef, { count: ordered.length, rowHeight: ROW_HEIGHT, top: HEADER_HEIGHT, overscan: 12, initialHeight });
 
   // Take the keyboard on first display, unless something else already has it.
   useEffect(() => {
@@ -152,8 +133,8 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     lastScrolledFor.current = selection;
     const cursor = effectiveCursor(cursorState.current, selection);
     const index = cursor === null ? -1 : idsOf().indexOf(cursor);
-    if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
-  }, [selection, idsOf, virtualizer]);
+    if (index >= 0) scrollToRow(index);
+  }, [selection, idsOf, scrollToRow]);
 
   const report = (next: string[], state: GridCursorState) => {
     cursorState.current = state;
@@ -240,19 +221,19 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
             );
           })}
         </div>
-        <div className="grid-body" style={{ height: virtualizer.getTotalSize(), minWidth: rowMinWidth }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const row = ordered[item.index];
+        <div className="grid-body" style={{ height: ordered.length * ROW_HEIGHT, minWidth: rowMinWidth }}>
+          {ordered.slice(first, end).map((row, offset) => {
+            const index = first + offset;
             const id = getId(row);
             const isSelected = selected.has(id);
             return (
               <div
                 key={id}
                 role="row"
-                aria-rowindex={item.index + 2}
+                aria-rowindex={index + 2}
                 aria-selected={isSelected}
                 className={classes("grid-row", isSelected && "sel")}
-                style={{ gridTemplateColumns: template, transform: `translateY(${item.start - HEADER_HEIGHT}px)` }}
+                style={{ gridTemplateColumns: template, transform: `translateY(${index * ROW_HEIGHT}px)` }}
                 onMouseDown={(event) => onRowPress(event, id)}
                 onDoubleClick={onOpen ? () => onOpen(row) : undefined}
               >

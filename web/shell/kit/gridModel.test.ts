@@ -100,6 +100,8 @@ describe("sorting", () => {
     ["codes of one shape with two runs", (index: number) => `B${(index * 7) % 10}-${String((index * 13) % 100).padStart(3, "0")}`],
     ["numbers of several lengths", (index: number) => `EV-${(index * 37) % 150}`],
     ["codes of several shapes", (index: number) => [`EV-${(index * 37) % 50}`, `ev-${index % 7}`, `EV-0${index % 5}`, "EV-x"][index % 4]],
+    // A line separator collates before "-" but comes after it in code order.
+    ["codes of one shape but one, of its length, broken by a line separator", (index: number) => (index === 40 ? "EV\u20280040" : `EV-${String((index * 37) % 80).padStart(4, "0")}`)],
   ])("sorts %s as pairwise comparison does", (_, code) => {
     const rows = Array.from({ length: 80 }, (_, index) => ({ index, text: code(index) }));
     for (const dir of [1, -1] as const) {
