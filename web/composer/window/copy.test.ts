@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Editor } from "@tiptap/core";
 import { paragraph, testEditor, text } from "../editor/testing";
+import { nodeText } from "../document";
 import { documentCopy } from "./copy";
 
 let editor: Editor | null = null;
@@ -10,13 +11,19 @@ afterEach(() => {
 });
 
 describe("the window's copy of the paper", () => {
-  it("reads as the editor's JSON and keeps the objects of the blocks an edit left alone", () => {
-    editor = testEditor([
-      { type: "heading", attrs: { blockId: "bh", level: 1 }, content: [text("Argument")] },
-      paragraph("The first paragraph.", { blockId: "b1", numbered: true }),
-      paragraph("The second paragraph.", { blockId: "b2", numbered: true }),
-      paragraph("The third paragraph.", { blockId: "b3" }),
-    ]);
+  it.each([
+    ["typed", false],
+    ["typed as a tracked change", true],
+  ])("reads as the editor's JSON and keeps the objects of the blocks a key %s left alone", (_, tracking) => {
+    editor = testEditor(
+      [
+        { type: "heading", attrs: { blockId: "bh", level: 1 }, content: [text("Argument")] },
+        paragraph("The first paragraph.", { blockId: "b1", numbered: true }),
+        paragraph("The second paragraph.", { blockId: "b2", numbered: true }),
+        paragraph("The third paragraph.", { blockId: "b3" }),
+      ],
+      { tracking: () => tracking },
+    );
     const before = documentCopy(editor.state.doc);
     expect(before).toEqual(editor.state.doc.toJSON());
 
@@ -32,6 +39,6 @@ describe("the window's copy of the paper", () => {
     const after = documentCopy(editor.state.doc);
     expect(after).toEqual(editor.state.doc.toJSON());
     expect(after.content!.map((block, index) => block === before.content![index])).toEqual([true, true, false, true]);
-    expect(after.content![2].content).toEqual([text("The second paragraph.x")]);
+    expect(nodeText(after.content![2])).toBe("The second paragraph.x");
   });
 });
