@@ -141,24 +141,40 @@ export interface TypedCitation {
 const typedOrder = new Intl.Collator("en", { numeric: true });
 const typedGroups: readonly TypedGroup[] = ["cases", "statutes", "rules"];
 
+// The citations typed in one top-level block, in the order the patterns find
+// them, kept per block object: a paper whose unchanged blocks keep their
+// objects is scanned again only where it changed.
+const typedInBlock = new WeakMap<DocNode, readonly { group: TypedGroup; text: string }[]>();
+
+function typedIn(block: DocNode): readonly { group: TypedGroup; text: string }[] {
+  let found = typedInBlock.get(block);
+  if (found) return found;
+  const text = nodeText(block);
+  const matches: { group: TypedGroup; text: string }[] = [];
+  for (const { group, pattern } of typedCitationPatterns) {
+    // The patterns are shared and global: every scan starts at 0 and runs to the end.
+    pattern.lastIndex = 0;
+    for (let match = pattern.exec(text); match !== null; match = pattern.exec(text)) matches.push({ group, text: collapse(match[0]) });
+  }
+  found = matches;
+  typedInBlock.set(block, found);
+  return found;
+}
+
 /** Citations typed as plain text in the body (not the caption or signature), by group and text. */
 export function typedCitations(doc: DocNode): TypedCitation[] {
   const found = new Map<string, TypedCitation>();
   for (const block of blocks(doc)) {
     if (block.type === "caption" || block.type === "signatureBlock") continue;
-    const text = nodeText(block);
     const blockId = nonEmptyText(block.attrs?.blockId);
-    for (const { group, pattern } of typedCitationPatterns) {
-      for (const match of text.matchAll(pattern)) {
-        const cite = collapse(match[0]);
-        const key = `${group}:${cite}`;
-        let entry = found.get(key);
-        if (!entry) {
-          entry = { key, group, text: cite, blockIds: [] };
-          found.set(key, entry);
-        }
-        if (blockId !== null && !entry.blockIds.includes(blockId)) entry.blockIds.push(blockId);
+    for (const { group, text } of typedIn(block)) {
+      const key = `${group}:${text}`;
+      let entry = found.get(key);
+      if (!entry) {
+        entry = { key, group, text, blockIds: [] };
+        found.set(key, entry);
       }
+      if (blockId !== null && !entry.blockIds.includes(blockId)) entry.blockIds.push(blockId);
     }
   }
   return [...found.values()].sort((a, b) => typedGroups.indexOf(a.group) - typedGroups.indexOf(b.group) || typedOrder.compare(a.text, b.text));

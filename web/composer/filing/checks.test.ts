@@ -347,3 +347,49 @@ describe("ready to file", () => {
     ]);
   });
 });
+
+describe("a paper edited block by block", () => {
+  // The window's copy keeps the objects of unchanged blocks, and the checks
+  // keep what they read per block object: after every edit they must read
+  // as they would a fresh copy of the same paper.
+  const footnote = (id: string, note: string): DocNode => ({ type: "footnote", attrs: { id, text: note } });
+  const argument = para("barg", words(30));
+  const noted = para("bn", "First", footnote("f1", ""), " then", footnote("f2", "See below."));
+  const base = doc(caption, para("b1", "Filed on [date].", evidenceCite("c1", "ev1")), argument, noted, numbered("n1", "Text"), signature);
+  const place = (document: DocNode, index: number, ...blocks: DocNode[]) => {
+    const content = [...document.content!];
+    content.splice(index, blocks.length === 0 ? 1 : 0, ...blocks);
+    return doc(...content);
+  };
+  const swap = (document: DocNode, index: number, block: DocNode) => {
+    const content = [...document.content!];
+    content[index] = block;
+    return doc(...content);
+  };
+  const edits: [string, (document: DocNode) => DocNode][] = [
+    ["the prompt filled in", (document) => swap(document, 1, para("b1", "Filed on May 2.", evidenceCite("c1", "ev1")))],
+    ["an argument heading put before a long paragraph", (document) => place(document, 2, heading("h", "Argument"))],
+    ["an empty footnote put before the others", (document) => place(document, 1, para("b0", "Early", footnote("f0", " ")))],
+    ["the noted paragraph moved to the top", (document) => place(place(document, document.content!.indexOf(noted)), 0, noted)],
+    ["a citation cut into the argument", (document) => swap(document, document.content!.indexOf(argument), para("barg", words(30), authorityCite("c2", { pin: "9" })))],
+    ["the numbered paragraph emptied", (document) => swap(document, document.content!.length - 2, numbered("n1", ""))],
+    ["a tracked change typed", (document) => swap(document, 1, para("b1", "Filed", text(" late", [{ type: "insertion", attrs: { authorId: "u" } }])))],
+    ["the caption and the signature taken out", (document) => place(place(document, document.content!.length - 1), 0)],
+  ];
+  const format = { label: "D. Colo.", sourceNote: null };
+  const pass = (document: DocNode) => {
+    const issues = filingChecks(document, { ...inputs, evidenceNow: { ev1: { state: "deleted" } } });
+    return { issues, ...readyToFileRows(document, issues, { ...inputs, format }) };
+  };
+
+  it("reads after every edit as a fresh copy of the paper reads", () => {
+    let document = base;
+    pass(document);
+    for (const [what, edit] of edits) {
+      document = edit(document);
+      expect(pass(document), what).toEqual(pass(structuredClone(document)));
+    }
+    // The edits reached what the checks report: the last paper still holds an empty footnote and numbered paragraph.
+    expect(keys(pass(document).issues)).toEqual(expect.arrayContaining(["footnotes", "empty-paragraphs", "tracked-changes", "authority-c2"]));
+  });
+});

@@ -5,25 +5,9 @@
 // numbered paragraphs, uncited argument and AI-drafted inference. Nothing
 // here blocks anything: the issues only inform counsel.
 
-import {
-  captionValues,
-  citationDrift,
-  formatCaseCitation,
-  readAuthoritySnapshot,
-  readCaseData,
-  readEvidenceNow,
-  readEvidenceSnapshot,
-  signatureValues,
-} from "../cite";
-import {
-  authorityCiteList,
-  bracketPlaceholders,
-  documentBlocks,
-  evidenceCiteList,
-  nodeText,
-  trackedChangeCount,
-  type DocNode,
-} from "../document";
+import { captionValues, citationDrift, readCaseData, readEvidenceNow, readEvidenceSnapshot, signatureValues } from "../cite";
+import type { DocNode } from "../document";
+import { blockFacts, type BlockFacts } from "./blocks";
 
 export type IssueSeverity = "high" | "medium" | "low";
 
@@ -88,13 +72,6 @@ function blocks(doc: DocNode): DocNode[] {
   return Array.isArray(doc.content) ? doc.content : [];
 }
 
-function contains(node: DocNode, found: (node: DocNode) => boolean): boolean {
-  if (found(node)) return true;
-  return Array.isArray(node.content) && node.content.some((child) => contains(child, found));
-}
-
-const citationTypes: ReadonlySet<string> = new Set(["authorityCite", "evidenceCite", "footnote"]);
-
 function headingLevel(node: DocNode): number {
   const level = node.attrs?.level;
   return typeof level === "number" ? level : 1;
@@ -108,14 +85,15 @@ export function uncitedArgumentParagraphs(doc: DocNode): { blockId: string; text
     if (block.type === "heading") {
       const level = headingLevel(block);
       if (section !== null && level <= section) section = null;
-      if (nodeText(block).trim().toLowerCase() === "argument") section = level;
+      if (blockFacts(block).text.trim().toLowerCase() === "argument") section = level;
       continue;
     }
     if (section === null || block.type !== "paragraph") continue;
-    const text = collapse(nodeText(block));
+    const facts = blockFacts(block);
+    if (facts.cites) continue;
+    const text = collapse(facts.text);
     if (text.split(" ").length < 25) continue;
     if (text.startsWith("[") && text.endsWith("]")) continue;
-    if (contains(block, (node) => citationTypes.has(node.type))) continue;
     const blockId = blockIdOf(block);
     if (blockId !== null) found.push({ blockId, text });
   }
@@ -145,21 +123,16 @@ const signatureChecked = [
   ["representing", "who the attorneys act for"],
 ] as const;
 
-function isInference(node: DocNode): boolean {
-  return (node.marks ?? []).some((mark) => mark.type === "aiOrigin" && (mark.attrs as { kind?: unknown } | undefined)?.kind === "inference");
-}
-
 /** Every issue of the paper, the most serious first; within a severity, in the order of the checks. */
 export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] {
   const issues: FilingIssue[] = [];
   const caseData = readCaseData(inputs.caseData);
   const evidenceNow = readEvidenceNow(inputs.evidenceNow);
-  const authorities = authorityCiteList(doc).map((link) => ({ link, snapshot: readAuthoritySnapshot(link.snapshot) }));
+  const facts = blocks(doc).map(blockFacts);
+  const authorities = facts.flatMap((block) => block.authorities);
 
-  for (const { link, snapshot } of authorities) {
-    if (!snapshot) continue;
-    const { missing } = formatCaseCitation(snapshot, { form: "full", pin: link.pin });
-    if (missing.length === 0) continue;
+  for (const { link, snapshot, missing } of authorities) {
+    if (!snapshot || missing.length === 0) continue;
     issues.push(
       issue(
         `authority-${link.linkId}`,
@@ -194,7 +167,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
       ),
     );
   }
-  const changes = trackedChangeCount(doc);
+  const changes = facts.reduce((sum, block) => sum + block.trackedChanges, 0);
   if (changes > 0) {
     issues.push(
       issue(
@@ -208,9 +181,8 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
   if (inputs.openComments > 0) {
     issues.push(issue("open-comments", "medium", `${counted(inputs.openComments, "comment thread")} still open`, "Resolve each in the Review tab once it has been dealt with."));
   }
-  for (const link of evidenceCiteList(doc)) {
+  for (const { link, snapshot } of facts.flatMap((block) => block.records)) {
     if (link.evidenceId === null) continue;
-    const snapshot = readEvidenceSnapshot(link.snapshot);
     const problems = citationDrift(snapshot, evidenceNow[link.evidenceId]);
     if (problems.length === 0) continue;
     issues.push(
@@ -291,16 +263,16 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
   if (filingTemplateKeys.includes(inputs.template) && !hasHeading(doc, "certificate of service")) {
     issues.push(issue("certificate", "medium", "No certificate of service"));
   }
-  const prompts = bracketPlaceholders(doc);
+  const prompts = facts.flatMap((block) => block.prompts);
   if (prompts.length > 0) {
     const shown = prompts.slice(0, 3).map((prompt) => prompt.text).join(" · ") + (prompts.length > 3 ? " …" : "");
     issues.push(issue("prompts", "medium", `${counted(prompts.length, "drafting prompt")} still in the text`, shown, prompts[0].blockId));
   }
-  const empty = emptyFootnoteNumbers(doc);
+  const empty = emptyFootnoteNumbers(facts);
   if (empty.length > 0) {
     issues.push(issue("footnotes", "medium", `Footnote ${empty.join(", ")} ${empty.length === 1 ? "is" : "are"} empty`));
   }
-  const emptyNumbered = documentBlocks(doc).filter((row) => row.kind === "numbered" && row.text === "");
+  const emptyNumbered = blocks(doc).filter((block, index) => block.type === "paragraph" && block.attrs?.numbered === true && facts[index].text.trim() === "");
   if (emptyNumbered.length > 0) {
     issues.push(
       issue(
@@ -308,12 +280,12 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
         "low",
         `${counted(emptyNumbered.length, "empty numbered paragraph")}`,
         "An empty numbered paragraph still takes a number, and shifts every one after it.",
-        emptyNumbered[0].blockId,
+        blockIdOf(emptyNumbered[0]),
       ),
     );
   }
   const inferred = blocks(doc)
-    .filter((block) => blockIdOf(block) !== null && contains(block, isInference))
+    .filter((block, index) => blockIdOf(block) !== null && facts[index].inference)
     .map((block) => blockIdOf(block)!);
   if (inferred.length > 0) {
     issues.push(
@@ -332,27 +304,16 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
 
 /** Whether a top-level heading's text contains `words`, in any case. */
 export function hasHeading(doc: DocNode, words: string): boolean {
-  return blocks(doc).some((block) => block.type === "heading" && nodeText(block).toLowerCase().includes(words));
+  return blocks(doc).some((block) => block.type === "heading" && blockFacts(block).text.toLowerCase().includes(words));
 }
 
-/**
- * The numbers (by position, as the footnote list gives them) of footnotes with
- * a blank text of their own. An evidence footnote prints its citation
- * whatever its own text, so it is never empty.
- */
-function emptyFootnoteNumbers(doc: DocNode): number[] {
+/** The numbers (by position in the paper) of footnotes with a blank text of their own. */
+function emptyFootnoteNumbers(facts: readonly BlockFacts[]): number[] {
   const numbers: number[] = [];
-  let position = 0;
-  const walk = (node: DocNode) => {
-    if (node.type === "footnote") {
-      position += 1;
-      const evidenceId = node.attrs?.evidenceId;
-      const text = node.attrs?.text;
-      const isEvidence = typeof evidenceId === "string" && evidenceId !== "";
-      if (!isEvidence && (typeof text !== "string" || text.trim() === "")) numbers.push(position);
-    }
-    if (Array.isArray(node.content)) node.content.forEach(walk);
-  };
-  walk(doc);
+  let before = 0;
+  for (const block of facts) {
+    for (const position of block.emptyFootnotes) numbers.push(before + position);
+    before += block.footnotes;
+  }
   return numbers;
 }

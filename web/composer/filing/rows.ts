@@ -1,8 +1,9 @@
 // The "Ready to file" checklist: eight rows, each taking the issues it stands
 // for, and the issues no row took, listed below it.
 
-import { readEvidenceSnapshot, typedCitations } from "../cite";
-import { authorityCiteList, bracketPlaceholders, evidenceCiteList, nodeText, type DocNode } from "../document";
+import { typedCitations } from "../cite";
+import type { DocNode } from "../document";
+import { blockFacts } from "./blocks";
 import { hasHeading, type FilingExhibit, type FilingIssue } from "./checks";
 
 export type RowState = "ok" | "warn" | "none";
@@ -42,8 +43,10 @@ export function readyToFileRows(doc: DocNode, issues: readonly FilingIssue[], in
     return taken;
   };
   const rows: ChecklistRow[] = [];
-  const records = evidenceCiteList(doc);
-  const authorities = authorityCiteList(doc);
+  const all = Array.isArray(doc.content) ? doc.content : [];
+  const facts = all.map(blockFacts);
+  const records = facts.flatMap((block) => block.records);
+  const authorities = facts.flatMap((block) => block.authorities);
 
   const citations = take((issue) => issue.key.startsWith("drift-") || issue.key.startsWith("authority-"));
   const typed = typedCitations(doc);
@@ -66,15 +69,13 @@ export function readyToFileRows(doc: DocNode, issues: readonly FilingIssue[], in
   const exhibitIssues = take((issue) => issue.key.startsWith("exhibit-"));
   const attached = new Set(inputs.exhibits.map((exhibit) => exhibit.evidenceId).filter((id) => id !== undefined));
   const unattached = new Map<string, (typeof records)[number]>();
-  for (const link of records) {
-    if (link.evidenceId !== null && !attached.has(link.evidenceId) && !unattached.has(link.evidenceId)) unattached.set(link.evidenceId, link);
+  for (const record of records) {
+    const id = record.link.evidenceId;
+    if (id !== null && !attached.has(id) && !unattached.has(id)) unattached.set(id, record);
   }
   const problems = [
     ...exhibitIssues.map((issue) => issue.title),
-    ...[...unattached.values()].map((link) => {
-      const code = readEvidenceSnapshot(link.snapshot)?.code;
-      return code ? `${code} cited, not attached` : "A document cited, not attached";
-    }),
+    ...[...unattached.values()].map(({ snapshot }) => (snapshot?.code ? `${snapshot.code} cited, not attached` : "A document cited, not attached")),
   ];
   rows.push(
     row(
@@ -86,20 +87,20 @@ export function readyToFileRows(doc: DocNode, issues: readonly FilingIssue[], in
         : inputs.exhibits.length > 0
           ? `${inputs.exhibits.length} attached`
           : "None",
-      [...unattached.values()][0]?.blockId,
+      [...unattached.values()][0]?.link.blockId,
       problems.length >= 2 ? problems.join(" · ") : null,
     ),
   );
 
   take((issue) => issue.key === "prompts");
-  const prompts = bracketPlaceholders(doc);
+  const prompts = facts.flatMap((block) => block.prompts);
   rows.push(
     prompts.length > 0
       ? row("prompts", "Placeholders left", "warn", `${prompts.length} left`, prompts[0].blockId, prompts.slice(0, 6).map((prompt) => prompt.text).join(" · "))
       : row("prompts", "Placeholders left", "ok", "None"),
   );
 
-  if (inputs.template === "motion") rows.push(conferralRow(doc));
+  if (inputs.template === "motion") rows.push(conferralRow(all));
 
   const service = take((issue) => issue.key === "certificate");
   if (service.length > 0) rows.push(row("service", "Certificate of service", "warn", "Missing"));
@@ -125,12 +126,11 @@ export function readyToFileRows(doc: DocNode, issues: readonly FilingIssue[], in
 }
 
 /** A motion's certificate of conferral: its heading and the block right after it, filled in. */
-function conferralRow(doc: DocNode): ChecklistRow {
-  const all = Array.isArray(doc.content) ? doc.content : [];
-  const index = all.findIndex((block) => block.type === "heading" && nodeText(block).toLowerCase().includes("conferral"));
+function conferralRow(all: readonly DocNode[]): ChecklistRow {
+  const index = all.findIndex((block) => block.type === "heading" && blockFacts(block).text.toLowerCase().includes("conferral"));
   if (index < 0) return row("conferral", "Conferral certificate", "warn", "Missing");
   const after = all[index + 1];
   const blockId = typeof after?.attrs?.blockId === "string" ? after.attrs.blockId : null;
-  if (!after || placeholder.test(nodeText(after))) return row("conferral", "Conferral certificate", "warn", "Incomplete", blockId);
+  if (!after || placeholder.test(blockFacts(after).text)) return row("conferral", "Conferral certificate", "warn", "Incomplete", blockId);
   return row("conferral", "Conferral certificate", "ok", "Present", blockId);
 }

@@ -35,6 +35,7 @@ import { checkedContent, ComposerContext, ComposerEditorContent, composerExtensi
 import { useEditLock } from "../editLock";
 import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
+import { documentCopy } from "./copy";
 import { exportEntries, runExport } from "./exports";
 import { exhibitRows, outlineRows } from "./outline";
 import { recoveryNotice, useRecovery } from "./recoveryOffer";
@@ -266,7 +267,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         if (copyTimer.current !== null) clearTimeout(copyTimer.current);
         copyTimer.current = setTimeout(() => {
           copyTimer.current = null;
-          setCopy(changed.state.doc.toJSON() as ComposerDoc);
+          setCopy(documentCopy(changed.state.doc));
         }, copyDelay);
       },
     },
