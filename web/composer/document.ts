@@ -177,8 +177,14 @@ function walk(node: DocNode, visit: (node: DocNode, marks: readonly Mark[]) => v
   if (Array.isArray(node.content)) for (const child of node.content) walk(child, visit);
 }
 
-function blocks(doc: DocNode): DocNode[] {
+/** The paper's top-level blocks, in order. */
+export function topBlocks(doc: DocNode): DocNode[] {
   return Array.isArray(doc.content) ? doc.content : [];
+}
+
+/** Whether a top-level block is a numbered paragraph (one that takes a paragraph number). */
+export function isNumberedParagraph(block: DocNode): boolean {
+  return block.type === "paragraph" && attr(block, "numbered") === true;
 }
 
 /** Words per text node, tracked deletions counted. */
@@ -205,9 +211,9 @@ export interface BlockRow {
 export function documentBlocks(doc: DocNode): BlockRow[] {
   let numbered = 0;
   let section: string | null = null;
-  return blocks(doc).map((block, ordinal) => {
+  return topBlocks(doc).map((block, ordinal) => {
     const text = nodeText(block).trim();
-    const isNumbered = block.type === "paragraph" && attr(block, "numbered") === true;
+    const isNumbered = isNumberedParagraph(block);
     if (isNumbered) numbered += 1;
     let rowSection = section;
     let level: number | null = null;
@@ -256,7 +262,7 @@ export const placeholderPattern = /\[[^\]\n]{3,160}\]/g;
 /** The bracketed prompts templates leave ("[date]"), per top-level block. */
 export function bracketPlaceholders(doc: DocNode): Placeholder[] {
   const found: Placeholder[] = [];
-  for (const block of blocks(doc)) {
+  for (const block of topBlocks(doc)) {
     const blockId = textAttr(block, "blockId");
     for (const match of nodeText(block).matchAll(placeholderPattern)) found.push({ blockId, text: match[0] });
   }
@@ -286,7 +292,7 @@ function cut(value: string | null, length: number): string | null {
 /** Evidence citations and evidence footnotes that have an id, in document order. */
 export function evidenceCiteList(doc: DocNode): EvidenceLink[] {
   const links: EvidenceLink[] = [];
-  for (const block of blocks(doc)) {
+  for (const block of topBlocks(doc)) {
     const blockId = textAttr(block, "blockId");
     walk(block, (node) => {
       if (node.type !== "evidenceCite" && !isEvidenceFootnote(node)) return;
@@ -356,7 +362,7 @@ function trimmedText(node: DocNode, name: string): string | null {
 /** Authority citations in document order, deleted text included. */
 export function authorityCiteList(doc: DocNode): AuthorityLink[] {
   const links: AuthorityLink[] = [];
-  for (const block of blocks(doc)) {
+  for (const block of topBlocks(doc)) {
     const blockId = nonEmptyText(block, "blockId");
     walk(block, (node) => {
       if (node.type !== "authorityCite") return;

@@ -3,13 +3,9 @@
 // such table), the group of an authority, the page list of a table entry and
 // the citations a writer typed as plain text.
 
-import { nodeText, type DocNode } from "../document";
+import { nodeText, topBlocks, type DocNode } from "../document";
 import { formatCaseCitation } from "./law";
 import { readAuthoritySnapshot, type AuthoritySnapshot } from "./read";
-
-function blocks(doc: DocNode): DocNode[] {
-  return Array.isArray(doc.content) ? doc.content : [];
-}
 
 function nonEmptyText(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
@@ -19,7 +15,7 @@ const collapse = (text: string): string => text.replace(/\s+/g, " ").trim();
 
 /** The index of the last top-level table of contents or of authorities, −1 without one. */
 export function lastTableBlockIndex(doc: DocNode): number {
-  const all = blocks(doc);
+  const all = topBlocks(doc);
   for (let index = all.length - 1; index >= 0; index--) {
     if (all[index].type === "tableOfContents" || all[index].type === "tableOfAuthorities") return index;
   }
@@ -27,7 +23,7 @@ export function lastTableBlockIndex(doc: DocNode): number {
 }
 
 function blocksAfterTables(doc: DocNode): DocNode[] {
-  return blocks(doc).slice(lastTableBlockIndex(doc) + 1);
+  return topBlocks(doc).slice(lastTableBlockIndex(doc) + 1);
 }
 
 export interface ContentsEntry {
@@ -164,7 +160,7 @@ function typedIn(block: DocNode): readonly { group: TypedGroup; text: string }[]
 /** Citations typed as plain text in the body (not the caption or signature), by group and text. */
 export function typedCitations(doc: DocNode): TypedCitation[] {
   const found = new Map<string, TypedCitation>();
-  for (const block of blocks(doc)) {
+  for (const block of topBlocks(doc)) {
     if (block.type === "caption" || block.type === "signatureBlock") continue;
     const blockId = nonEmptyText(block.attrs?.blockId);
     for (const { group, text } of typedIn(block)) {

@@ -6,7 +6,7 @@
 // here blocks anything: the issues only inform counsel.
 
 import { captionValues, citationDrift, readCaseData, readEvidenceNow, readEvidenceSnapshot, signatureValues } from "../cite";
-import type { DocNode } from "../document";
+import { isNumberedParagraph, topBlocks, type DocNode } from "../document";
 import { blockFacts, type BlockFacts } from "./blocks";
 
 export type IssueSeverity = "high" | "medium" | "low";
@@ -68,10 +68,6 @@ function blockIdOf(node: DocNode): string | null {
   return typeof id === "string" && id !== "" ? id : null;
 }
 
-function blocks(doc: DocNode): DocNode[] {
-  return Array.isArray(doc.content) ? doc.content : [];
-}
-
 function headingLevel(node: DocNode): number {
   const level = node.attrs?.level;
   return typeof level === "number" ? level : 1;
@@ -81,7 +77,7 @@ function headingLevel(node: DocNode): number {
 export function uncitedArgumentParagraphs(doc: DocNode): { blockId: string; text: string }[] {
   const found: { blockId: string; text: string }[] = [];
   let section: number | null = null;
-  for (const block of blocks(doc)) {
+  for (const block of topBlocks(doc)) {
     if (block.type === "heading") {
       const level = headingLevel(block);
       if (section !== null && level <= section) section = null;
@@ -128,7 +124,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
   const issues: FilingIssue[] = [];
   const caseData = readCaseData(inputs.caseData);
   const evidenceNow = readEvidenceNow(inputs.evidenceNow);
-  const facts = blocks(doc).map(blockFacts);
+  const facts = topBlocks(doc).map(blockFacts);
   const authorities = facts.flatMap((block) => block.authorities);
 
   for (const { link, snapshot, missing } of authorities) {
@@ -221,7 +217,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
     }
   }
 
-  const caption = blocks(doc).find((block) => block.type === "caption");
+  const caption = topBlocks(doc).find((block) => block.type === "caption");
   if (caption) {
     const values = captionValues(caseData, caption.attrs?.overrides, inputs.title);
     const lacking = captionChecked.filter(([key]) => values[key].missing).map(([, name]) => name);
@@ -242,7 +238,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
       );
     }
   }
-  const signature = blocks(doc).find((block) => block.type === "signatureBlock" && block.attrs?.variant !== "short");
+  const signature = topBlocks(doc).find((block) => block.type === "signatureBlock" && block.attrs?.variant !== "short");
   if (caption && !signature) issues.push(issue("signature", "high", "No signature block"));
   if (signature) {
     const signerId = typeof signature.attrs?.signerId === "string" && signature.attrs.signerId !== "" ? signature.attrs.signerId : null;
@@ -272,7 +268,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
   if (empty.length > 0) {
     issues.push(issue("footnotes", "medium", `Footnote ${empty.join(", ")} ${empty.length === 1 ? "is" : "are"} empty`));
   }
-  const emptyNumbered = blocks(doc).filter((block, index) => block.type === "paragraph" && block.attrs?.numbered === true && facts[index].text.trim() === "");
+  const emptyNumbered = topBlocks(doc).filter((block, index) => isNumberedParagraph(block) && facts[index].text.trim() === "");
   if (emptyNumbered.length > 0) {
     issues.push(
       issue(
@@ -284,7 +280,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
       ),
     );
   }
-  const inferred = blocks(doc)
+  const inferred = topBlocks(doc)
     .filter((block, index) => blockIdOf(block) !== null && facts[index].inference)
     .map((block) => blockIdOf(block)!);
   if (inferred.length > 0) {
@@ -304,7 +300,7 @@ export function filingChecks(doc: DocNode, inputs: FilingInputs): FilingIssue[] 
 
 /** Whether a top-level heading's text contains `words`, in any case. */
 export function hasHeading(doc: DocNode, words: string): boolean {
-  return blocks(doc).some((block) => block.type === "heading" && blockFacts(block).text.toLowerCase().includes(words));
+  return topBlocks(doc).some((block) => block.type === "heading" && blockFacts(block).text.toLowerCase().includes(words));
 }
 
 /** The numbers (by position in the paper) of footnotes with a blank text of their own. */

@@ -2,7 +2,7 @@
 // for, and the issues no row took, listed below it.
 
 import { typedCitations } from "../cite";
-import type { DocNode } from "../document";
+import { topBlocks, type DocNode } from "../document";
 import { blockFacts } from "./blocks";
 import { hasHeading, type FilingExhibit, type FilingIssue } from "./checks";
 
@@ -43,7 +43,7 @@ export function readyToFileRows(doc: DocNode, issues: readonly FilingIssue[], in
     return taken;
   };
   const rows: ChecklistRow[] = [];
-  const all = Array.isArray(doc.content) ? doc.content : [];
+  const all = topBlocks(doc);
   const facts = all.map(blockFacts);
   const records = facts.flatMap((block) => block.records);
   const authorities = facts.flatMap((block) => block.authorities);
