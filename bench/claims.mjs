@@ -21,7 +21,7 @@
 //   milliseconds after its handler has returned);
 //   each against the same word typed into the kit gallery grid's filter over
 //   its 20,000 rows in the same program (goal: at most 1.2x).
-import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
+import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, windowQuiet, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
@@ -40,28 +40,6 @@ async function readPage(url, authorization) {
       if (attempt === 3) throw error;
     }
   }
-}
-
-// The stand-in's last logged request.
-async function logSeq(service) {
-  const { entries } = await (await fetch(`${service.url}/__control/log`)).json();
-  return entries.at(-1)?.seq ?? 0;
-}
-
-// Waits until the case window has read every page of its evidence list: its
-// last walk (from its first page, asked without a cursor, after the log's
-// entry `since`) has asked for 100 pages, and the last answer has come.
-async function windowEvidenceRead(service, base, since) {
-  const started = Date.now();
-  for (;;) {
-    const { entries } = await (await fetch(`${service.url}/__control/log?since=${since}`)).json();
-    const pages = entries.filter((entry) => entry.method === "GET" && entry.pathname === `${base}/evidence` && entry.query.limit === "200");
-    const first = pages.findLastIndex((entry) => entry.query.cursor === undefined);
-    if (first >= 0 && pages.length - first >= 100) break;
-    if (Date.now() - started > 120000) throw new Error("the case window did not read its evidence list");
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  await new Promise((resolve) => setTimeout(resolve, 500));
 }
 
 const sample = { open: [], curl: [], filter: [], pick: [], galleryFilter: [], galleryPick: [] };
@@ -87,9 +65,8 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
       const beside = await openAreaMs(driver, "Facts", "Facts");
       console.error(JSON.stringify({ run, factsOpenWhileTheWindowReadsItsEvidenceMs: beside }));
     }
-    const since = await logSeq(service);
     await reloadPage(driver, caseWindowReady);
-    await windowEvidenceRead(service, base, since);
+    await windowQuiet(service);
     await showSidebarArea(driver, "Case", "Facts");
     if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Facts]")`)) throw new Error("the reloaded window kept the facts");
     sample.open.push(await openAreaMs(driver, "Facts", "Facts"));

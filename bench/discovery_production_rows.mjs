@@ -16,7 +16,7 @@
 //   frame, against the same word typed into the kit gallery grid's filter
 //   over its 20,000 rows in the same program (goal: at most 1.2x, under
 //   100 ms).
-import { caseWindowReady, curlMs, galleryFilterMs, longestKeystroke, reloadPage, shownPanel, withCaseWindow } from "./lib/area.mjs";
+import { caseWindowReady, curlMs, galleryFilterMs, longestKeystroke, reloadPage, shownPanel, windowQuiet, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 import { figure } from "./lib/figure.mjs";
 import { openArea } from "../tests/e2e/harness.mjs";
@@ -69,24 +69,6 @@ const shellRead = (driver, path) =>
      }, (error) => done(String(error)));`,
     [path],
   );
-
-// Waits until the stand-in has logged no request for 700 ms: the case
-// window's own reads as it opens (its evidence list of 100 pages, for its
-// search) are over, so that the set is read alone, as curl reads it.
-async function windowQuiet(service) {
-  const started = Date.now();
-  let seq = 0;
-  let since = Date.now();
-  for (;;) {
-    const { entries } = await (await fetch(`${service.url}/__control/log?since=${seq}`)).json();
-    if (entries.length > 0) {
-      seq = entries.at(-1).seq;
-      since = Date.now();
-    } else if (Date.now() - since >= 700) return;
-    if (Date.now() - started > 120000) throw new Error("the case window's reads did not end");
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 // A press on the set's row in a freshly loaded case window, then Enter, to
 // its first document row; `service` given, once the window's own reads are over.

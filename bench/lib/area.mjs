@@ -52,6 +52,24 @@ export async function reloadPage(driver, ready) {
   await driver.waitFor(() => driver.execute(`return !window.__benchOldPage && document.readyState === "complete" && ${ready}`), { timeout: 120000, what: "the reloaded page" });
 }
 
+// Waits until the stand-in has logged no request for 700 ms: a reloaded case
+// window's own reads as it opens (its evidence list of 100 pages, for its
+// search) are over, so that what is timed next is read alone, as curl reads it.
+export async function windowQuiet(service) {
+  const started = Date.now();
+  let seq = 0;
+  let since = Date.now();
+  for (;;) {
+    const { entries } = await (await fetch(`${service.url}/__control/log?since=${seq}`)).json();
+    if (entries.length > 0) {
+      seq = entries.at(-1).seq;
+      since = Date.now();
+    } else if (Date.now() - since >= 700) return;
+    if (Date.now() - started > 120000) throw new Error("the case window's reads did not end");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 export const shownPanel = "[role=tabpanel]:not([hidden])";
 export const caseWindowReady = `!!document.querySelector("[data-testid=case-window] .sect-panel .nav-item") && !!document.querySelector(".rail-avatar")`;
 
