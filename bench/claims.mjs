@@ -21,7 +21,7 @@
 //   milliseconds after its handler has returned);
 //   each against the same word typed into the kit gallery grid's filter over
 //   its 20,000 rows in the same program (goal: at most 1.2x).
-import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, windowQuiet, withCaseWindow } from "./lib/area.mjs";
+import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, openSteps, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, windowQuiet, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 5);
@@ -71,8 +71,7 @@ await withCaseWindow(["--seed-volume", String(generated), "--seed-facts", String
     if (await driver.execute(`return !!document.querySelector("[role=grid][aria-label=Facts]")`)) throw new Error("the reloaded window kept the facts");
     sample.open.push(await openAreaMs(driver, "Facts", "Facts"));
     if (process.env.QJ_BENCH_DETAIL) {
-      const read = await driver.execute(`return performance.getEntriesByName("facts-list-read").at(-1).startTime - performance.getEntriesByName("${pressMark}").at(-1).startTime`);
-      console.error(JSON.stringify({ run, factsReadMs: Math.round(read), readToRowsMs: Math.round(sample.open.at(-1) - read) }));
+      console.error(JSON.stringify({ run, ...(await openSteps(driver, pressMark, [["factsReadMs", "facts-list-read"]], sample.open.at(-1))) }));
     }
     sample.curl.push(curlMs(urls, authorization));
     // The area holds at most its page cap of facts, here fewer than the case has.

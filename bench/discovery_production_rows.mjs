@@ -16,7 +16,7 @@
 //   frame, against the same word typed into the kit gallery grid's filter
 //   over its 20,000 rows in the same program (goal: at most 1.2x, under
 //   100 ms).
-import { caseWindowReady, curlMs, galleryFilterMs, longestKeystroke, reloadPage, shownPanel, windowQuiet, withCaseWindow } from "./lib/area.mjs";
+import { caseWindowReady, curlMs, galleryFilterMs, longestKeystroke, openSteps, reloadPage, shownPanel, windowQuiet, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 import { figure } from "./lib/figure.mjs";
 import { openArea } from "../tests/e2e/harness.mjs";
@@ -42,16 +42,6 @@ const openAndWait = `
     };
     requestAnimationFrame(wait);
   });`;
-
-// The open just made, by the reader's marks (milliseconds from Enter).
-const openBreakdown = (driver, openMs) =>
-  driver.execute(
-    `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
-     const press = at("bench-production-press");
-     const [asked, read, decoded, mapped] = ["production-asked", "production-read", "production-decoded", "production-mapped"].map((mark) => at(mark) - press);
-     return { askMs: Math.round(asked), readMs: Math.round(read - asked), decodeMs: Math.round(decoded - read), mapMs: Math.round(mapped - decoded), toRowsMs: Math.round(arguments[0] - mapped) };`,
-    [openMs],
-  );
 
 // The detail read from the page through the shell, the answer not decoded
 // nor drawn: the shell's part of the open; beside it, JSON.parse of the same
@@ -114,7 +104,12 @@ await withCaseWindow(["--seed-volume", String(documents)], async ({ driver, serv
     sample.open.push(await openSetMs(driver, service));
     sample.curl.push(curlMs([`${service.url}${path}`], authorization));
     if (process.env.QJ_BENCH_DETAIL) {
-      const breakdown = await openBreakdown(driver, sample.open.at(-1));
+      const breakdown = await openSteps(
+        driver,
+        "bench-production-press",
+        [["askMs", "production-asked"], ["readMs", "production-read"], ["decodeMs", "production-decoded"], ["mapMs", "production-mapped"]],
+        sample.open.at(-1),
+      );
       const alone = await shellRead(driver, path);
       sample.shell.push(alone.readMs);
       sample.parse.push(alone.parseMs);

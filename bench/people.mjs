@@ -19,7 +19,7 @@
 //   letter at a time, the longest of one word; against the same word typed
 //   into the kit gallery grid's filter over its 20,000 rows in the same
 //   program (goal: at most 1.2x, under 50 ms).
-import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
+import { caseWindowReady, clearField, curlMs, galleryFilterMs, longestKeystroke, openAreaMs, openSteps, pressMark, programAuthorization, reloadPage, shownPanel, showSidebarArea, withCaseWindow } from "./lib/area.mjs";
 import { median } from "./lib/drive.mjs";
 import { figure } from "./lib/figure.mjs";
 
@@ -103,17 +103,6 @@ async function openPeopleMs(driver) {
   return openAreaMs(driver, "People", "People");
 }
 
-// The open just made, by the reader's marks (milliseconds from the press).
-const openBreakdown = (driver, openMs) =>
-  driver.execute(
-    `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
-     const press = at("${pressMark}");
-     const read = at("people-list-read") - press;
-     const mapped = at("people-list-mapped") - press;
-     return { readMs: Math.round(read), mapMs: Math.round(mapped - read), toRowsMs: Math.round(arguments[0] - mapped) };`,
-    [openMs],
-  );
-
 const field = `${shownPanel} input[placeholder=Filter]`;
 const shownRows = `Number(document.querySelector("${shownPanel} [role=grid][aria-label=People]").getAttribute("aria-rowcount")) - 1`;
 
@@ -133,7 +122,7 @@ await withCaseWindow([], async ({ driver, service, base }) => {
     sample.curl.push(curlMs(paths.map((path) => `${service.url}${path}`), authorization, { parallel: true }));
     if (process.env.QJ_BENCH_DETAIL) {
       sample.shell.push(await shellReadsMs(driver, paths));
-      const breakdown = await openBreakdown(driver, sample.open.at(-1));
+      const breakdown = await openSteps(driver, pressMark, [["readMs", "people-list-read"], ["mapMs", "people-list-mapped"]], sample.open.at(-1));
       console.error(JSON.stringify({ run, openMs: sample.open.at(-1), ...breakdown, curlMs: sample.curl.at(-1), shellReadsMs: sample.shell.at(-1) }));
     }
     // Typed once the list has settled, as the gallery's word is typed a second

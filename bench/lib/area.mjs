@@ -108,6 +108,25 @@ export function openAreaMs(driver, label, grid) {
   );
 }
 
+// The open just made, split by an area's own marks: for each [name, mark] of
+// `steps`, the milliseconds from the step before (the mark `press` first) to
+// that mark; and toRowsMs, from the last mark to the rows, `openMs` after the press.
+export const openSteps = (driver, press, steps, openMs) =>
+  driver.execute(
+    `const at = (name) => performance.getEntriesByName(name).at(-1)?.startTime;
+     const press = at(arguments[0]);
+     const split = {};
+     let before = 0;
+     for (const [name, mark] of arguments[1]) {
+       const since = at(mark) - press;
+       split[name] = Math.round(since - before);
+       before = since;
+     }
+     split.toRowsMs = Math.round(arguments[2] - before);
+     return split;`,
+    [press, steps, openMs],
+  );
+
 // One letter more in the field `field` (a selector) at the start of a frame, to
 // the next frame: {ms, script} (script: the work before the event returned),
 // and `count`, the script expression's value after it.
