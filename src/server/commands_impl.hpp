@@ -29,11 +29,14 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
 // shared memory it was received in, checked and put in order there.
 //
 // A smaller reply is checked and put in order in memory, and the bridge then
-// writes it to the shared memory it goes on in: writing through a mapping of
-// shared memory, as putting a reply in order where it stands does, costs far
-// more than that one more copy (measured: a third less of the program's time
-// for a reply of 150 KB, a quarter for 1 MiB). A larger one is held only once.
-inline constexpr uint64_t reply_received_shared_above = 4 * 1024 * 1024;
+// writes it to the shared memory it goes on in: reading and writing through a
+// mapping of shared memory, as putting a reply in order where it stands does,
+// costs far more than that one more copy (measured: a third less of the
+// program's time for a reply of 150 KB, a quarter for 1 MiB; for 16 MiB put
+// in order where it stands 80-135 ms, in memory 34-41 ms and 5 ms to copy).
+// The program then holds such a reply twice for as long as the copy takes;
+// only the largest replies, above this, are held once.
+inline constexpr uint64_t reply_received_shared_above = 32 * 1024 * 1024;
 using ApiAnswer = std::variant<std::string, SharedAnswer>;
 [[nodiscard]] asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method,
                                                                     std::string path, std::optional<nlohmann::json> body,
