@@ -1,5 +1,5 @@
 import { expect, it, vi } from "vitest";
-import { filterRows, matchesFilter, readTextsAhead } from "./matchesFilter";
+import { filterRows, matchesFilter, readTextsAhead, type RowText } from "./matchesFilter";
 
 it.each<[string, unknown[], boolean]>([
   ["", ["anything"], true],
@@ -47,10 +47,22 @@ it("filters rows as matchesFilter does while typing on, back and over a new list
   expect(filterRows(reloaded, "bell", fields, last).shown).toEqual(expected("bell", reloaded));
 });
 
+it("matches no text across two fields, whatever the fields and the needle hold", () => {
+  const rows = [
+    { id: 1, fields: ["Ab", "Cd"] },
+    { id: 2, fields: ["ab\u0000cd", null] },
+    { id: 3, fields: ["x", "AB"] },
+  ];
+  const fields = (row: (typeof rows)[number]) => row.fields;
+  for (const filter of ["bc", "b\u0000c", "\u0000", "ab", "d"]) {
+    expect([filter, filterRows(rows, filter, fields).shown.map((row) => row.id)]).toEqual([filter, rows.filter((row) => matchesFilter(filter, ...row.fields)).map((row) => row.id)]);
+  }
+});
+
 it("reads every row's texts ahead in slices, after which typing reads none and finds what it finds otherwise", async () => {
   const rows = Array.from({ length: 1500 }, (_, n) => ({ name: n % 3 === 0 ? `Bell ${n}` : `Row ${n}` }));
   const fields = vi.fn((row: { name: string }) => [row.name]);
-  const texts = new WeakMap<{ name: string }, string[]>();
+  const texts = new WeakMap<{ name: string }, RowText>();
   readTextsAhead(rows, fields, texts);
   expect(fields).not.toHaveBeenCalled();
   await vi.waitFor(() => expect(fields).toHaveBeenCalledTimes(rows.length));

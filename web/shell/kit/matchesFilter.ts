@@ -10,40 +10,54 @@ export function matchesFilter(filter: string, ...fields: unknown[]): boolean {
   return fields.some((field) => field !== null && field !== undefined && String(field).toLowerCase().includes(needle));
 }
 
+/**
+ * A row's fields, lower-cased: one text, the fields joined by SEPARATOR,
+ * when no field holds it (nearly always), so that a row is searched in one
+ * call; otherwise each field apart.
+ */
+export type RowText = string | readonly string[];
+
 /** The last filtering of a list, from which the next keystroke can narrow. */
 export interface RowFilter<Row extends object> {
   rows: readonly Row[];
   needle: string;
   shown: readonly Row[];
-  /** Each row's fields, lower-cased, read the first time the row is filtered. */
-  texts: WeakMap<Row, string[]>;
+  /** Each row's text, read the first time the row is filtered. */
+  texts: WeakMap<Row, RowText>;
 }
 
-function lowerTexts(fields: readonly unknown[]): string[] {
+const SEPARATOR = "\u0000";
+
+function rowText(fields: readonly unknown[]): RowText {
   const lower: string[] = [];
   for (const field of fields) if (field !== null && field !== undefined) lower.push(String(field).toLowerCase());
-  return lower;
+  return lower.some((text) => text.includes(SEPARATOR)) ? lower : lower.join(SEPARATOR);
 }
 
 /**
  * The rows that `matchesFilter` keeps, for a list filtered on every
  * keystroke: each row's fields are read and lower-cased once, and a needle
  * that extends the last one (typing on) searches only the last matches, since
- * a field holding the longer text holds the shorter one too.
+ * a field holding the longer text holds the shorter one too. A match never
+ * spans two fields: a needle holding the separator matches no joined text,
+ * as no field of one holds it.
  */
 export function filterRows<Row extends object>(rows: readonly Row[], filter: string, fields: (row: Row) => readonly unknown[], last?: RowFilter<Row>): RowFilter<Row> {
-  const texts = last?.texts ?? new WeakMap<Row, string[]>();
+  const texts = last?.texts ?? new WeakMap<Row, RowText>();
   const needle = filter.trim().toLowerCase();
   if (needle === "") return { rows, needle, shown: rows, texts };
   const from = last && last.rows === rows && last.needle !== "" && needle.includes(last.needle) ? last.shown : rows;
-  const shown = from.filter((row) => {
-    let lower = texts.get(row);
-    if (!lower) {
-      lower = lowerTexts(fields(row));
-      texts.set(row, lower);
+  const joinedMayHold = !needle.includes(SEPARATOR);
+  const shown: Row[] = [];
+  for (let index = 0; index < from.length; index++) {
+    const row = from[index];
+    let text = texts.get(row);
+    if (text === undefined) {
+      text = rowText(fields(row));
+      texts.set(row, text);
     }
-    return lower.some((text) => text.includes(needle));
-  });
+    if (typeof text === "string" ? joinedMayHold && text.includes(needle) : text.some((field) => field.includes(needle))) shown.push(row);
+  }
   // A key that keeps every row gives back the same list, so the grid keeps
   // its order and its measurements instead of sorting all of them again.
   return { rows, needle, shown: shown.length === from.length ? from : shown, texts };
@@ -62,7 +76,7 @@ export function readTextsAhead<Row extends object>(rows: readonly Row[], fields:
     while (at < rows.length && performance.now() < until) {
       for (const end = Math.min(rows.length, at + 100); at < end; at++) {
         const row = rows[at];
-        if (!texts.has(row)) texts.set(row, lowerTexts(fields(row)));
+        if (!texts.has(row)) texts.set(row, rowText(fields(row)));
       }
     }
     timer = at < rows.length ? setTimeout(slice, 0) : undefined;
