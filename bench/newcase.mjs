@@ -118,9 +118,15 @@ try {
     }).observe(document.body, { subtree: true, childList: true });
     document.addEventListener("click", (event) => { if (event.target.closest?.(".readin-review")) seen.clicks.push(now()); }, true);
     seen.states = [];
+    // A message posted in a frame's callback arrives once the page has drawn
+    // that frame: how long the drawing took, script and layout and paint.
+    seen.drawn = [];
+    const drawing = new MessageChannel();
+    drawing.port1.onmessage = ({ data }) => (seen.drawn[data] = now() - seen.frames[data]);
     const frame = () => {
       seen.frames.push(now());
       seen.states.push(document.querySelector(".reading-status")?.textContent ?? "");
+      drawing.port2.postMessage(seen.frames.length - 1);
       if (!seen.stop) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);`);
@@ -166,10 +172,17 @@ try {
   const reviewGaps = gapsWithin(drained, Math.max(seen.review + 1000, seen.complete + 300));
   const clickGaps = seen.clicks.map((at) => Math.max(0, ...gapsAround(at, at + 300)));
   if (process.env.QJ_BENCH_DETAIL) {
-    // The longest gaps, where they fell in the reading and what it showed on either side.
+    // The longest gaps, where they fell in the reading, how long the page took
+    // to draw the frame that opened each, and what it showed on either side.
     const longestGaps = seen.frames
       .slice(1)
-      .map((t, i) => ({ at: round(seen.frames[i] - seen.first), ms: round(t - seen.frames[i]), before: seen.states[i], after: seen.states[i + 1] }))
+      .map((t, i) => ({
+        at: round(seen.frames[i] - seen.first),
+        ms: round(t - seen.frames[i]),
+        drawnMs: round(seen.drawn[i] ?? NaN),
+        before: seen.states[i],
+        after: seen.states[i + 1],
+      }))
       .filter((gap) => gap.at >= 0)
       .sort((a, b) => b.ms - a.ms)
       .slice(0, 8);

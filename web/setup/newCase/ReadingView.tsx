@@ -38,6 +38,25 @@ function Section({ title, count, tags, children }: { title: string; count?: stri
 
 const paragraphHeight = 44;
 
+/** The height most of the paragraphs drawn so far have, each counted once at its latest height. */
+function commonHeight() {
+  const heights = new Map<number, number>();
+  const counts = new Map<number, number>();
+  let common = paragraphHeight;
+  return {
+    note(index: number, height: number) {
+      const before = heights.get(index);
+      if (before === height) return;
+      if (before !== undefined) counts.set(before, (counts.get(before) ?? 1) - 1);
+      heights.set(index, height);
+      const count = (counts.get(height) ?? 0) + 1;
+      counts.set(height, count);
+      if (count > (counts.get(common) ?? 0)) common = height;
+    },
+    get: () => common,
+  };
+}
+
 // A long pleading redraws only the paragraphs whose mark changed as the focus moves.
 const Paragraph = memo(function Paragraph({ n, text, mark }: { n: number; text: string; mark: string }) {
   return (
@@ -64,14 +83,24 @@ const SheetParagraphs = memo(function SheetParagraphs({
   const list = useRef<HTMLDivElement>(null);
   const [margin, setMargin] = useState(0);
   useLayoutEffect(() => setMargin(list.current?.offsetTop ?? 0), [paragraphs]);
+  // A paragraph not drawn yet is taken to be as tall as most of those drawn:
+  // when the guess is right, drawing it moves nothing below it and leaves the
+  // sheet's height as it was, so the sheet is not laid out and painted again.
+  const [typical] = useState(commonHeight);
   const virtualizer = useVirtualizer({
     count: paragraphs.length,
     getScrollElement: () => sheet.current,
-    estimateSize: () => paragraphHeight,
+    estimateSize: typical.get,
     overscan: 12,
     scrollMargin: margin,
     getItemKey: (index) => paragraphs[index].n,
-    measureElement: (element) => Math.round(element.getBoundingClientRect().height) || paragraphHeight,
+    // A reported resize carries the new height; reading the box instead lays
+    // the page out again when an earlier measure has changed it.
+    measureElement: (element, entry) => {
+      const height = Math.round(entry?.borderBoxSize?.[0]?.blockSize ?? element.getBoundingClientRect().height) || paragraphHeight;
+      typical.note(Number(element.getAttribute("data-index")), height);
+      return height;
+    },
   });
   const focusIndex = paragraphs.findIndex((paragraph) => paragraph.n === focus);
 
@@ -154,7 +183,22 @@ const SumsSection = memo(function SumsSection({ money }: { money: ReadingMoney[]
   );
 });
 
+/** A key per object, the same for as long as the object lives. */
+function keysByIdentity<T extends object>() {
+  const keys = new WeakMap<T, number>();
+  let next = 0;
+  return (item: T): number => {
+    let key = keys.get(item);
+    if (key === undefined) keys.set(item, (key = next++));
+    return key;
+  };
+}
+
 const DatesSection = memo(function DatesSection({ dates }: { dates: ReadingDate[] }) {
+  // The dates are kept sorted, so a new one usually lands among the others: a
+  // row keeps its element as dates are added before it, rather than every row
+  // after the new one being made again.
+  const [keyOf] = useState(keysByIdentity<ReadingDate>);
   return (
     <Section
       title="Dates"
@@ -166,8 +210,8 @@ const DatesSection = memo(function DatesSection({ dates }: { dates: ReadingDate[
         </>
       }
     >
-      {dates.map((date, index) => (
-        <div key={`${date.title}-${index}`} data-key={`d:${date.title}`} className="reading-row">
+      {dates.map((date) => (
+        <div key={keyOf(date)} data-key={`d:${date.title}`} className="reading-row">
           <span className="mono reading-when">{readingDate(date)}</span>
           <span className="grow">{date.title}</span>
           {date.paragraph !== null ? <span className="mono muted">¶{date.paragraph}</span> : null}
@@ -182,7 +226,8 @@ export function ReadingView({ reading, fields, title }: { reading: Reading; fiel
   const sheet = useRef<HTMLDivElement>(null);
   const board = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
+  // Before the paint: the board is drawn once, already scrolled to the entry.
+  useLayoutEffect(() => {
     if (view.latest === null) return;
     board.current?.querySelector<HTMLElement>(`[data-key="${CSS.escape(view.latest)}"]`)?.scrollIntoView?.({ block: "nearest" });
   }, [view.latest]);
