@@ -235,6 +235,36 @@ describe("DataGrid", () => {
     expect(sort).toHaveBeenCalledTimes(docs.length);
   });
 
+  it("draws its rows again for a new width, not for the size observer's first report of the width it measured", () => {
+    // Engines report an observed element's size once it is observed, before the deferred draw that the first measurement set off.
+    const reports: (() => void)[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(private readonly report: () => void) {}
+        observe() {
+          reports.push(() => this.report());
+          this.report();
+        }
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    try {
+      const draw = vi.fn((doc: Doc) => doc.id);
+      const code: GridColumn<Doc> = { key: "code", label: "Code", width: "300px", render: draw };
+      render(<Owner columns={[columns[0], code, columns[1]]} />);
+      const grid = screen.getByRole("grid");
+      expect(draw.mock.calls.length).toBe(2 * docs.length);
+      // Narrower than the columns: the fixed one in the middle goes.
+      Object.defineProperty(grid, "clientWidth", { configurable: true, get: () => 500 });
+      act(() => reports.forEach((report) => report()));
+      expect(screen.getAllByRole("columnheader").map((header) => header.textContent)).toEqual(["Name", "Pages"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it.each([
     [{ loading: true }, "Loading…"],
     [{}, "Nothing here yet"],

@@ -77,6 +77,10 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     const measure = () => {
       const width = element.clientWidth;
       const next = width > 0 ? Math.max(1, width - FIT_SLACK_PX) : 0;
+      // The observer's first report repeats the first measurement, which the
+      // state holds already or is about to: drawing again for it would be a
+      // second render of every row before the deferred one.
+      if (!first && next === measured.current) return;
       // The first measurement changes nothing on screen when every column
       // fits and the rows fill the grid before and after it (wider than
       // both their widths): the grid is then drawn again after its first
