@@ -29,15 +29,11 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
 // shared memory it was received in, checked and put in order there.
 //
 // A smaller reply is checked and put in order in memory, and the bridge then
-// writes it to the shared memory it goes on in: reading and writing through a
-// mapping of shared memory, as putting a reply in order where it stands does,
-// costs far more than that one more copy (measured: a third less of the
-// program's time for a reply of 150 KB, a quarter for 1 MiB, half for 4 MiB,
-// and for 16 MiB 70 ms from its last byte until the answer is sealed against
-// 250 ms).
-// The program then holds such a reply twice for as long as the copy takes;
-// only the largest replies, above this, are held once.
-inline constexpr uint64_t reply_received_shared_above = 32 * 1024 * 1024;
+// writes it to the shared memory it goes on in: writing through a mapping of
+// shared memory, as putting a reply in order where it stands does, costs far
+// more than that one more copy (measured: a third less of the program's time
+// for a reply of 150 KB, a quarter for 1 MiB). A larger one is held only once.
+inline constexpr uint64_t reply_received_shared_above = 4 * 1024 * 1024;
 using ApiAnswer = std::variant<std::string, SharedAnswer>;
 [[nodiscard]] asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method,
                                                                     std::string path, std::optional<nlohmann::json> body,

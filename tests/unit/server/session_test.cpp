@@ -358,26 +358,22 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
 }
 
 // A reply far larger than what goes to the page in the script message is
-// checked and put in order exactly as a small one: in memory up to some tens
-// of megabytes (the bridge then hands it on in shared memory), received straight
+// checked and put in order exactly as a small one: in memory up to a few
+// megabytes (the bridge then hands it on in shared memory), received straight
 // into the shared memory it goes on in above that; one that fails on the way
 // fails with the command's own error and leaves no shared memory behind.
 TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
 {
     // Keys out of their byte order, and characters of every UTF-8 length.
-    // Long titles, so the largest reply is tens of megabytes of few records.
-    std::string title;
-    for (int i = 0; i < 24; ++i)
-        title += "Calder\u2019s reply \u00e9 \u20ac \U0001D11E ";
-    auto reply_of = [&](int count) {
+    auto reply_of = [](int count) {
         nlohmann::ordered_json value;
         value["total"] = count;
         value["items"] = nlohmann::ordered_json::array();
         for (int i = 0; i < count; ++i)
-            value["items"].push_back({{"title", title + std::to_string(i)}, {"id", i}});
+            value["items"].push_back({{"title", "Calder\u2019s reply \u00e9 \u20ac \U0001D11E " + std::to_string(i)}, {"id", i}});
         return value.dump();
     };
-    std::string const text = reply_of(60'000);
+    std::string const text = reply_of(90'000);
     ASSERT_GT(text.size(), reply_received_shared_above);
     nlohmann::json const json_type = {{"content-type", "application/json; charset=utf-8"}};
     auto command = server_commands().tasks.at("api_request");
@@ -390,7 +386,7 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
         return run_task(app, command(app, CommandCall {"api_request", {{"method", "GET"}, {"path", "/api/v1/me"}}, "main"}));
     };
     size_t before = open_shared_answers();
-    for (auto const& sent : {reply_of(400), text}) {
+    for (auto const& sent : {reply_of(4'000), text}) {
         bool shared = sent.size() > reply_received_shared_above;
         SCOPED_TRACE(shared ? "received into shared memory" : "checked in memory");
         ASSERT_GT(sent.size(), 2 * shared_answer_threshold);
