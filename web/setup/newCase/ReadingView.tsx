@@ -5,6 +5,7 @@
 import { AlertCircle, Building2, Info, Sparkles, User } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { measuredRowHeight } from "../../shell/kit";
 import type { CaseFields } from "./calls";
 import { normalizedName, readingClock, readingDate, type ReadingCastEntry, type ReadingClaim, type ReadingDate, type ReadingMoney, type ReadingParagraph } from "./reading";
 import type { Reading } from "./useReading";
@@ -94,10 +95,8 @@ const SheetParagraphs = memo(function SheetParagraphs({
     overscan: 12,
     scrollMargin: margin,
     getItemKey: (index) => paragraphs[index].n,
-    // A reported resize carries the new height; reading the box instead lays
-    // the page out again when an earlier measure has changed it.
     measureElement: (element, entry) => {
-      const height = Math.round(entry?.borderBoxSize?.[0]?.blockSize ?? element.getBoundingClientRect().height) || paragraphHeight;
+      const height = measuredRowHeight(element, entry, paragraphHeight);
       typical.note(Number(element.getAttribute("data-index")), height);
       return height;
     },

@@ -132,3 +132,13 @@ export function useRowWindow(scrollRef: RefObject<HTMLElement | null>, options: 
 
   return { ...span, scrollToRow };
 }
+
+/**
+ * The height of a drawn row of a list whose rows differ in height, for the
+ * virtualizer to place the rows after it: the size a resize report carries
+ * when there is one, since reading the box instead lays the page out again
+ * when an earlier measure has changed it; `fallback` for a row not laid out.
+ */
+export function measuredRowHeight(element: Element, entry: ResizeObserverEntry | undefined, fallback: number): number {
+  return Math.round(entry?.borderBoxSize?.[0]?.blockSize ?? element.getBoundingClientRect().height) || fallback;
+}

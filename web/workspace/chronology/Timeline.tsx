@@ -20,6 +20,7 @@ import {
   InspectorHead,
   InspectorSection,
   KeyValueList,
+  measuredRowHeight,
   RefreshNotice,
   SelectInput,
   SheetDialog,
@@ -246,7 +247,7 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
       [heads],
     ),
     // A row not laid out (no height yet) keeps its estimate rather than collapsing to nothing.
-    measureElement: (element) => Math.round(element.getBoundingClientRect().height) || estimate(Number(element.getAttribute("data-index"))),
+    measureElement: (element, entry) => measuredRowHeight(element, entry, estimate(Number(element.getAttribute("data-index")))),
   });
 
   useEffect(() => {
