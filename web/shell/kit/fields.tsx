@@ -10,13 +10,17 @@ export interface FormFieldProps {
   hint?: string;
   /** Span both columns of the FormGrid. */
   wide?: boolean;
+  /** What is wrong with the value, in a sentence; shown under the control in place of `note`. */
+  error?: string;
+  /** A quiet line under the control: the value as it was read, or how much is left of a limit. */
+  note?: ReactNode;
   children: ReactNode;
 }
 
 /** A caption and its control in one label element, so a click on the caption focuses the control. */
-export function FormField({ label, hint, wide, children }: FormFieldProps) {
+export function FormField({ label, hint, wide, error, note, children }: FormFieldProps) {
   return (
-    <label className={wide ? "form-field wide" : "form-field"}>
+    <label className={wide ? "form-field wide" : "form-field"} data-invalid={error ? "" : undefined}>
       <span className="form-label">
         {label}
         {hint ? (
@@ -26,6 +30,15 @@ export function FormField({ label, hint, wide, children }: FormFieldProps) {
         ) : null}
       </span>
       {children}
+      {error ? (
+        <span className="form-error" role="alert">
+          {error}
+        </span>
+      ) : note ? (
+        <span className="form-note" aria-live="polite">
+          {note}
+        </span>
+      ) : null}
     </label>
   );
 }
