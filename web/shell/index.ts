@@ -13,6 +13,7 @@
 // Tests: *.test.ts(x) beside each module; page tests in Chromium in tests/pages.
 
 export * from "./format";
+export * from "./figures";
 export * from "./labels";
 export * from "./navigation";
 export * from "./queryClient";

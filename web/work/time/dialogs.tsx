@@ -2,20 +2,32 @@
 // its action succeeds; a refusal of the service toasts and leaves it open.
 
 import { useState } from "react";
+import { figureLine, formatHoursRead, type FieldLine } from "../../shell";
 import { Checkbox, FormField, FormGrid, SelectInput, SheetDialog, TextInput, useSheetSubmit } from "../../shell/kit";
 import type { TimeActions } from "./actions";
 import type { Expense, Rate, TimeEntry, TimePerson } from "./data";
-import { entryFields, entryForm, type EntryForm } from "./entryForm";
+import { entryFields, entryForm, entryMinutes, type EntryForm } from "./entryForm";
 import { activityCodes, codeOptions, expenseCodes, taskCodes } from "./labels";
 import {
   centsText,
+  formatDollars,
   isCalendarDay,
   localDay,
-  maxExpenseDollars,
-  maxRateDollars,
-  parseDollars,
+  localStart,
+  maxExpenseCents,
+  maxRateCents,
+  readDollarCents,
   utcDay,
 } from "./rules";
+
+/** A text that must not be blank: a quiet line saying what it is for while it is. */
+function wantedLine(text: string, wanted: string): FieldLine {
+  return text.trim() === "" ? { note: wanted } : {};
+}
+
+function dayLine(day: string): FieldLine {
+  return isCalendarDay(day) ? {} : { error: "Choose a day." };
+}
 
 /** A day field that keeps whatever is typed, so a bad day stays to be mended. */
 function FreeDayField({ value, onChange }: { value: string; onChange: (day: string) => void }) {
@@ -43,6 +55,8 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
   const { busy, submit } = useSheetSubmit(onClose);
   const fields = entryFields(entry, form);
   const canSubmit = fields !== null && actions.ready;
+  const hoursLine = figureLine(entryMinutes(entry, form), formatHoursRead, "Hours worked, such as 1.5.");
+  const startLine: FieldLine = localStart("2000-01-01", start) ? {} : { error: "Choose a start time." };
 
   const onSubmit = () => {
     if (fields === null) return;
@@ -60,10 +74,10 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
       onSubmit={onSubmit}
     >
       <FormGrid>
-        <FormField label="Activity" wide>
+        <FormField label="Activity" wide {...wantedLine(narrative, "Say what the time was for.")}>
           <TextInput value={narrative} onChange={set("narrative")} />
         </FormField>
-        <FormField label="Date">
+        <FormField label="Date" {...dayLine(day)}>
           <FreeDayField value={day} onChange={set("day")} />
         </FormField>
         {!editing && manage && people.length > 0 ? (
@@ -71,10 +85,10 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
             <SelectInput value={person} onChange={setPerson} options={people.map((p) => ({ value: p.id, label: p.name }))} />
           </FormField>
         ) : null}
-        <FormField label="Start">
+        <FormField label="Start" {...startLine}>
           <TextInput type="time" value={start} onChange={set("start")} />
         </FormField>
-        <FormField label="Hours" hint="Rounded up to six-minute units.">
+        <FormField label="Hours" hint="Rounded up to six-minute units." {...hoursLine}>
           <TextInput value={hours} onChange={set("hours")} placeholder="1.5" />
         </FormField>
         <FormField label="Task code">
@@ -98,7 +112,8 @@ export function ExpenseDialog({ expense, actions, onClose }: { expense?: Expense
   const [code, setCode] = useState(expense?.code ?? "");
   const [billable, setBillable] = useState(expense?.billable ?? true);
   const { busy, submit } = useSheetSubmit(onClose);
-  const amountCents = parseDollars(amount, maxExpenseDollars);
+  const amountRead = readDollarCents(amount, maxExpenseCents);
+  const amountCents = amountRead.state === "read" ? amountRead.value : null;
   const canSubmit = description.trim() !== "" && amountCents !== null && isCalendarDay(day) && actions.ready;
 
   const onSubmit = () => {
@@ -117,13 +132,13 @@ export function ExpenseDialog({ expense, actions, onClose }: { expense?: Expense
       onSubmit={onSubmit}
     >
       <FormGrid>
-        <FormField label="Description" wide>
+        <FormField label="Description" wide {...wantedLine(description, "Say what the expense was for.")}>
           <TextInput value={description} onChange={setDescription} />
         </FormField>
-        <FormField label="Date">
+        <FormField label="Date" {...dayLine(day)}>
           <FreeDayField value={day} onChange={setDay} />
         </FormField>
-        <FormField label="Amount">
+        <FormField label="Amount" {...figureLine(amountRead, formatDollars, "The amount in dollars, such as 12.50.")}>
           <TextInput value={amount} onChange={setAmount} placeholder="0.00" />
         </FormField>
         <FormField label="Expense code" wide>
@@ -152,7 +167,8 @@ export function RateDialog({ rate, matterId, people, actions, onClose }: RateDia
   const [scope, setScope] = useState<"matter" | "every">("every");
   const [note, setNote] = useState(rate?.note ?? "");
   const { busy, submit } = useSheetSubmit(onClose);
-  const centsPerHour = parseDollars(amount, maxRateDollars);
+  const rateRead = readDollarCents(amount, maxRateCents);
+  const centsPerHour = rateRead.state === "read" ? rateRead.value : null;
   const canSubmit = centsPerHour !== null && isCalendarDay(effectiveFrom) && actions.ready;
 
   const onSubmit = () => {
@@ -168,10 +184,10 @@ export function RateDialog({ rate, matterId, people, actions, onClose }: RateDia
   return (
     <SheetDialog title={rate ? "Edit Rate" : "Set Rate"} busy={busy} canSubmit={canSubmit} onCancel={onClose} onSubmit={onSubmit}>
       <FormGrid>
-        <FormField label="Hourly rate">
+        <FormField label="Hourly rate" {...figureLine(rateRead, (cents) => `${formatDollars(cents)} an hour`, "Dollars an hour, such as 450.00.")}>
           <TextInput value={amount} onChange={setAmount} placeholder="450.00" />
         </FormField>
-        <FormField label="Effective from" hint="Approved time keeps the rate it was approved at.">
+        <FormField label="Effective from" hint="Approved time keeps the rate it was approved at." {...dayLine(effectiveFrom)}>
           <FreeDayField value={effectiveFrom} onChange={setEffectiveFrom} />
         </FormField>
         {rate ? null : (

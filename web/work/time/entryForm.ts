@@ -6,7 +6,8 @@
 
 import type { EntryFields } from "./actions";
 import type { TimeEntry } from "./data";
-import { clockText, formatDecimalHours, isCalendarDay, localIsoDateTime, localStart, parseHours } from "./rules";
+import type { Reading } from "../../shell";
+import { clockText, formatDecimalHours, isCalendarDay, localIsoDateTime, localStart, readEntryHours } from "./rules";
 
 export interface EntryForm {
   narrative: string;
@@ -31,15 +32,21 @@ export function entryForm(entry: TimeEntry | undefined, shownDay: string): Entry
   };
 }
 
+/** The minutes the Hours field stands for: an edited entry's own while its hours are untouched. */
+export function entryMinutes(entry: TimeEntry | undefined, typed: Pick<EntryForm, "hours">): Reading<number> {
+  if (entry && typed.hours === entryForm(entry, entry.day).hours) return { state: "read", value: entry.minutes };
+  return readEntryHours(typed.hours);
+}
+
 /** The fields to send, or null while the form can't be submitted (no narrative, bad hours, day or start). */
 export function entryFields(entry: TimeEntry | undefined, typed: EntryForm): EntryFields | null {
-  const minutes = parseHours(typed.hours);
+  const minutes = entryMinutes(entry, typed);
   const startAt = isCalendarDay(typed.day) ? localStart(typed.day, typed.start) : null;
-  if (typed.narrative.trim() === "" || minutes === null || startAt === null) return null;
+  if (typed.narrative.trim() === "" || minutes.state !== "read" || startAt === null) return null;
   const opened = entry ? entryForm(entry, entry.day) : null;
   const hoursTyped = opened === null || typed.hours !== opened.hours;
   const startTyped = opened === null || typed.start !== opened.start || typed.day !== opened.day;
-  const sentMinutes = hoursTyped || !entry ? minutes : entry.minutes;
+  const sentMinutes = minutes.value;
   const startedAt = startTyped || !entry ? startAt : new Date(entry.startedAt);
   const fields: EntryFields = {
     day: typed.day,

@@ -10,8 +10,10 @@ import {
   formatHoursMinutes,
   localIsoDateTime,
   localStart,
-  parseDollars,
-  parseHours,
+  maxExpenseCents,
+  maxRateCents,
+  readDollarCents,
+  readEntryHours,
   roundToIncrement,
   shiftDay,
 } from "./rules";
@@ -74,30 +76,35 @@ describe("billing rules", () => {
   });
 });
 
-describe("typed numbers", () => {
-  it.each([
-    ["1,5", 900],
-    ["16", 960],
-    ["17", null],
-    ["1.2.3", null],
-    ["0", null],
-    ["", null],
-    ["abc", null],
-    ["0.1", 6],
-    ["1.55", 96],
-  ])("reads hours %j as %s minutes", (text, minutes) => {
-    expect(parseHours(text)).toBe(minutes);
-  });
+describe("typed figures of the time dialogs", () => {
+  const stored = (reading: { state: string; value?: number; message?: string }) =>
+    reading.state === "read" ? reading.value : reading.state === "bad" ? reading.message : null;
 
+  // What each field kind stores for what was typed: minutes, cents, a message, or nothing (null).
   it.each([
-    ["0.285", 5_000, 29],
-    ["5000.01", 5_000, null],
-    ["5000", 5_000, 500_000],
-    ["$1,234.5", 10_000, 123_450],
-    ["0.004", 5_000, null],
-    ["0", 5_000, null],
-  ])("reads dollars %j (at most %i) as %s cents", (text, max, cents) => {
-    expect(parseDollars(text, max)).toBe(cents);
+    ["1,5", "Write hours as 1.5.", "Write cents after a full stop, as 1.50.", "Write cents after a full stop, as 1.50."],
+    ["12,50", "Write hours as 1.5.", "Write cents after a full stop, as 12.50.", "Write cents after a full stop, as 12.50."],
+    ["1,250.00", "Write hours as 1.5.", 125_000, 125_000],
+    ["1.5", 90, 150, 150],
+    [" 2 ", 120, 200, 200],
+    ["1.2.3", "Write hours as 1.5.", "Write the amount as a number, such as 1,250.00.", "Write the amount as a number, such as 1,250.00."],
+    ["", null, null, null],
+    ["abc", "Write hours as 1.5.", "Write the amount as a number, such as 1,250.00.", "Write the amount as a number, such as 1,250.00."],
+    ["-1", "Hours must be more than 0.", "The amount must be more than $0.00.", "The amount must be more than $0.00."],
+    ["99999999999", "An entry can be at most 16 hours.", "The amount can be at most $10,000,000.00.", "The amount can be at most $5,000.00."],
+    ["0", "Hours must be more than 0.", "The amount must be at least $0.01.", "The amount must be at least $0.01."],
+    ["25", "An entry can be at most 16 hours.", 2_500, 2_500],
+    ["16", 960, 1_600, 1_600],
+    ["0.1", 6, 10, 10],
+    ["1.55", 96, 155, 155],
+    ["$1,234.5", "Write hours as 1.5.", 123_450, 123_450],
+    ["0.285", 18, "Amounts are kept to the cent: write at most two decimals, as 12.50.", "Amounts are kept to the cent: write at most two decimals, as 12.50."],
+    ["10000000", "An entry can be at most 16 hours.", 1_000_000_000, "The amount can be at most $5,000.00."],
+    ["1,2,3", "Write hours as 1.5.", "Write the amount as 1,250.00 or 1250.00: a comma only between thousands.", "Write the amount as 1,250.00 or 1250.00: a comma only between thousands."],
+  ])("reads %j as hours, an expense and a rate", (typed, minutes, expense, rate) => {
+    expect(stored(readEntryHours(typed))).toBe(minutes);
+    expect(stored(readDollarCents(typed, maxExpenseCents))).toBe(expense);
+    expect(stored(readDollarCents(typed, maxRateCents))).toBe(rate);
   });
 });
 

@@ -1,9 +1,9 @@
 // The billing rules and the formats of time and money. Minutes and cents are
 // whole numbers, and every rounding here is done on integers: a float product
 // such as 42 / 60 × 10,245 lands a hair below the half and loses a cent.
-// Typed hours, amounts and rates are read as exact decimals from the text.
+// Typed hours, amounts and rates are read by the shell's readers of figures.
 
-import { emptyValue } from "../../shell";
+import { emptyValue, formatUsdCents, readHours, readMoney, type Reading } from "../../shell";
 
 /** Time is billed in units of this many minutes. */
 export const billingIncrement = 6;
@@ -71,10 +71,7 @@ export function centsText(cents: number): string {
 
 /** "$1,234.50" for 123,450 cents. */
 export function formatDollars(cents: number): string {
-  const whole = Math.round(cents);
-  const size = Math.abs(whole);
-  const dollars = Math.floor(size / 100).toLocaleString("en-US");
-  return `${whole < 0 ? "-" : ""}$${dollars}.${String(size % 100).padStart(2, "0")}`;
+  return formatUsdCents(BigInt(Math.round(cents)));
 }
 
 /** The local hour and two-digit minute of an ISO time; "—" when it is no time. */
@@ -199,57 +196,23 @@ export function localStart(day: string, start: string): Date | null {
 }
 
 // ---------------------------------------------------------------------------
-// Typed numbers
+// Typed figures, read by the shared readers of hours and money
 
-/** An exact decimal: units ÷ 10^scale. */
-export interface Decimal {
-  units: bigint;
-  scale: number;
-}
-
-/**
- * The number in typed text after dropping every character that is not a
- * digit or a full stop ("1,5" reads as 15); null when what is left is no
- * number ("1.2.3", "").
- */
-export function readDecimal(text: string): Decimal | null {
-  const kept = text.replace(/[^0-9.]/g, "");
-  const match = /^(\d*)(?:\.(\d*))?$/.exec(kept);
-  if (!match) return null;
-  const whole = match[1];
-  const fraction = match[2] ?? "";
-  if (whole === "" && fraction === "") return null;
-  return { units: BigInt(`${whole || "0"}${fraction}`), scale: fraction.length };
-}
-
-/** value × factor, rounded half up to a whole number. */
-export function scaleHalfUp(value: Decimal, factor: number): number {
-  const divisor = 10n ** BigInt(value.scale);
-  return Number((2n * value.units * BigInt(factor) + divisor) / (2n * divisor));
-}
-
-/** value compared with a whole number: −1, 0 or 1. */
-export function compareDecimal(value: Decimal, whole: number): number {
-  const other = BigInt(whole) * 10n ** BigInt(value.scale);
-  return value.units < other ? -1 : value.units > other ? 1 : 0;
-}
-
-/** Typed hours as billed minutes: above 0 and at most 16 hours, else null. */
-export function parseHours(text: string): number | null {
-  const hours = readDecimal(text);
-  if (!hours || compareDecimal(hours, 0) <= 0 || compareDecimal(hours, 16) > 0) return null;
-  return roundToIncrement(scaleHalfUp(hours, 60));
-}
-
-/** Typed dollars as cents: at least a cent and at most `maxDollars`, else null. */
-export function parseDollars(text: string, maxDollars: number): number | null {
-  const dollars = readDecimal(text);
-  if (!dollars || compareDecimal(dollars, maxDollars) > 0) return null;
-  const cents = scaleHalfUp(dollars, 100);
-  return cents >= 1 ? cents : null;
-}
-
+/** The most hours one entry can hold (960 minutes). */
+export const maxEntryHours = 16;
 /** Largest expense the service takes: 1,000,000,000 cents. */
-export const maxExpenseDollars = 10_000_000;
-/** Largest hourly rate the dialogs offer. */
-export const maxRateDollars = 5_000;
+export const maxExpenseCents = 1_000_000_000n;
+/** Largest hourly rate the dialogs offer: $5,000.00. */
+export const maxRateCents = 500_000n;
+
+/** Typed hours as billed minutes: above 0 and at most 16 hours, rounded up to the increment. */
+export function readEntryHours(text: string): Reading<number> {
+  const read = readHours(text, maxEntryHours);
+  return read.state === "read" ? { state: "read", value: roundToIncrement(read.value) } : read;
+}
+
+/** Typed dollars as whole cents, from a cent up to `maxCents`. */
+export function readDollarCents(text: string, maxCents: bigint): Reading<number> {
+  const read = readMoney(text, { maxCents });
+  return read.state === "read" ? { state: "read", value: Number(read.value) } : read;
+}

@@ -24,7 +24,7 @@ import {
   type InputFormRow,
 } from "./damageModel";
 import { evaluateDamageFormula } from "./formula";
-import { formatMoney } from "./money";
+import { amountLine, formatMoney } from "./money";
 
 /** Checkboxes in as many columns of at least 170 px as fit; the chosen numbers stay ascending. */
 export function CheckList({ label, choices, chosen, onChange }: { label: string; choices: readonly number[]; chosen: readonly number[]; onChange: (numbers: number[]) => void }) {
@@ -104,9 +104,9 @@ export function AddDamageDialog({ counts, actions, onClose }: { counts: readonly
   );
 }
 
-function MoneyField({ label, hint, value, bad, onChange }: { label: string; hint?: string; value: string; bad: boolean; onChange: (value: string) => void }) {
+function MoneyField({ label, hint, value, currency, bad, onChange }: { label: string; hint?: string; value: string; currency: string | null; bad: boolean; onChange: (value: string) => void }) {
   return (
-    <FormField label={label} hint={hint}>
+    <FormField label={label} hint={hint} {...amountLine(value, currency)}>
       <span className={bad ? "chronology-bad" : undefined}>
         <TextInput mono value={value} onChange={onChange} placeholder="0.00" />
       </span>
@@ -140,7 +140,7 @@ export function EditDamageDialog({ line, counts, actions, onClose }: { line: Dam
           <TextInput mono value={form.formula} onChange={(v) => set("formula", v)} />
         </FormField>
         {hasInputs ? (
-          <MoneyField label="Claimed amount" hint="Exact to the cent." value={form.amountClaimed} bad={bad.has("amountClaimed")} onChange={(v) => set("amountClaimed", v)} />
+          <MoneyField label="Claimed amount" hint="Exact to the cent." value={form.amountClaimed} currency={line.currency} bad={bad.has("amountClaimed")} onChange={(v) => set("amountClaimed", v)} />
         ) : (
           <div className="form-field">
             <span className="form-label">Claimed amount</span>
@@ -150,8 +150,8 @@ export function EditDamageDialog({ line, counts, actions, onClose }: { line: Dam
           </div>
         )}
         <div />
-        <MoneyField label="Range low" value={form.amountMin} bad={bad.has("amountMin")} onChange={(v) => set("amountMin", v)} />
-        <MoneyField label="Range high" value={form.amountMax} bad={bad.has("amountMax")} onChange={(v) => set("amountMax", v)} />
+        <MoneyField label="Range low" value={form.amountMin} currency={line.currency} bad={bad.has("amountMin")} onChange={(v) => set("amountMin", v)} />
+        <MoneyField label="Range high" value={form.amountMax} currency={line.currency} bad={bad.has("amountMax")} onChange={(v) => set("amountMax", v)} />
         <CheckList label="Counts" choices={counts} chosen={form.countNumbers} onChange={(v) => set("countNumbers", v)} />
         <FormField label="Assumptions" wide>
           <TextArea value={form.assumptions} onChange={(v) => set("assumptions", v)} rows={2} />

@@ -8,7 +8,7 @@ import { AreaToolbar, ConfirmSheet, DataGrid, DateInput, EmptyInspector, FormFie
 import { copyText } from "./clipboard";
 import { parseCodeList, useTransaction, useTransactions, type TransactionRecord } from "./data";
 import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
-import { BAD_MONEY, centsSortValue, formatCents, formatMoney, parseMoney, sumCents } from "./money";
+import { amountLine, BAD_MONEY, centsSortValue, formatCents, formatMoney, parseMoney, sumCents } from "./money";
 import { linksRemovedText, shortDate } from "./timelineModel";
 import { useTransactionActions } from "./transactionActions";
 import {
@@ -147,7 +147,7 @@ export function TransactionDialog({ transaction, onCancel, onSave }: { transacti
         <FormField label="Description" wide>
           <TextInput value={form.purpose} onChange={(v) => set("purpose", v)} />
         </FormField>
-        <FormField label="Amount" hint="Exact to the cent.">
+        <FormField label="Amount" hint="Exact to the cent." {...amountLine(form.amount, form.currency)}>
           <span className={bad ? "chronology-bad" : undefined}>
             <TextInput mono value={form.amount} onChange={(v) => set("amount", v)} placeholder="0.00" />
           </span>

@@ -27,7 +27,7 @@ describe("evaluateDamageFormula", () => {
     ["[A] / 3", ab, "3.33"],
     ["[A] / 8 * 0.01", ab, "0.01"],
     ["-[A] / 8 * 0.01", ab, "-0.01"],
-    ["[A] * 1,5", ab, "150.00"],
+    ["[A] * 1,500", ab, "15000.00"],
     ["[Tiny] * 1", [input("Tiny", "1.005")], "1.01"],
     ["[Tiny] * -1", [input("Tiny", "1.005")], "-1.01"],
     ["[Half] * 1", [input("Half", "-0.005")], "-0.01"],
@@ -83,6 +83,7 @@ describe("tokenizeFormula and inputValue", () => {
     expect(Array.isArray(tokens)).toBe(true);
     const numbers = (tokens as Exclude<typeof tokens, string>).flatMap((token) => (token.kind === "number" ? [token.value.toString()] : []));
     expect(numbers).toEqual(["1250.5", "0.04"]);
+    expect(tokenizeFormula("[Hours] * 1,5")).toBe("“1,5” is not a number: a comma stands only between thousands, as in 1,250.");
   });
 
   it.each([
@@ -92,6 +93,8 @@ describe("tokenizeFormula and inputValue", () => {
     ["n/a", "USD", null],
     ["", null, null],
     ["1.", null, null],
+    ["12,50", "USD", null],
+    ["1,5", "%", null],
   ])("%s (%s) reads as %s", (value, unit, number) => {
     expect(inputValue({ value, unit })?.toString() ?? null).toBe(number);
   });

@@ -5,6 +5,7 @@
 // sentence for the user.
 
 import DecimalBase from "decimal.js";
+import { isGroupedWhole } from "../../shell";
 import { formatCents } from "./money";
 
 const Decimal = DecimalBase.clone({ precision: 40, rounding: DecimalBase.ROUND_HALF_UP, maxE: 308, minE: -308, toExpPos: 400, toExpNeg: -400 });
@@ -56,8 +57,10 @@ export function tokenizeFormula(formula: string): FormulaToken[] | string {
         end += 1;
         while (isDigit(chars[end])) end += 1;
       }
+      const written = chars.slice(at, end).join("");
+      if (!isGroupedWhole(written.split(".")[0])) return `“${written}” is not a number: a comma stands only between thousands, as in 1,250.`;
       const percent = chars[end] === "%";
-      const digits = chars.slice(at, end).join("").replace(/,/g, "");
+      const digits = written.replace(/,/g, "");
       const value = percent ? new Decimal(digits).dividedBy(100) : new Decimal(digits);
       if (percent) end += 1;
       tokens.push({ kind: "number", value, text: chars.slice(at, end).join("") });
@@ -80,12 +83,17 @@ export interface FormulaInput {
   evidence?: unknown;
 }
 
-/** The input's number ("$3,000.00", "4.5%", "12,500"), a percentage divided by 100 once; null when it is none. */
+/**
+ * The input's number ("$3,000.00", "4.5%", "12,500"), a percentage divided by
+ * 100 once; null when it is none, and for a comma anywhere but between
+ * thousands ("12,50" is no number, not 1250).
+ */
 export function inputValue(input: Pick<FormulaInput, "value" | "unit">): Decimal | null {
   const typed = input.value ?? "";
-  const bare = typed.replace(/[$,\s]/g, "").replace(/%$/, "");
-  if (!/^-?\d+(\.\d+)?$/.test(bare)) return null;
-  const number = new Decimal(bare);
+  const bare = typed.replace(/[$\s]/g, "").replace(/%$/, "");
+  const match = /^-?([\d,]+)(\.\d+)?$/.exec(bare);
+  if (!match || !isGroupedWhole(match[1])) return null;
+  const number = new Decimal(bare.replace(/,/g, ""));
   const percent = (input.unit ?? "").includes("%") || /%\s*$/.test(typed);
   return percent ? number.dividedBy(100) : number;
 }

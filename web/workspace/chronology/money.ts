@@ -4,7 +4,7 @@
 // exact, and one rounding rule (halves away from zero) serves the cents, the
 // shown figures and the damage formula alike.
 
-import { emptyValue } from "../../shell";
+import { emptyValue, figureLine, readMoney, type FieldLine, type Reading } from "../../shell";
 
 /** A decimal split into its sign, its digits and the number of them after the point. */
 interface Decimal {
@@ -130,14 +130,22 @@ export function formatMoney(value: string | number | null | undefined, currency?
 /** What `parseMoney` answers for text that is no amount to the cent. */
 export const BAD_MONEY = "bad";
 
-/** "$1,200" gives "1200.00", "007" gives "7.00", "" gives null, "12.345" gives "bad". */
+/** The largest amount the service keeps: 18 whole digits and the cents. */
+const largestCents = 10n ** 20n - 1n;
+
+/** A typed amount in cents, either sign, read by the shell's money reader. */
+export function readTypedAmount(text: string): Reading<bigint> {
+  return readMoney(text, { negative: true, minCents: -largestCents, maxCents: largestCents });
+}
+
+/** "$1,200" gives "1200.00", "007" gives "7.00", "" gives null, "12.345" and "12,50" give "bad". */
 export function parseMoney(text: string): string | null | typeof BAD_MONEY {
-  const bare = text.replace(/[$,\s]/g, "");
-  if (bare === "") return null;
-  const match = /^(-?)(\d+)(?:\.(\d{1,2}))?$/.exec(bare);
-  if (!match) return BAD_MONEY;
-  const whole = match[2].replace(/^0+(?=\d)/, "");
-  const fraction = (match[3] ?? "").padEnd(2, "0");
-  const zero = /^0+$/.test(whole) && /^0+$/.test(fraction);
-  return `${match[1] && !zero ? "-" : ""}${whole}.${fraction}`;
+  const read = readTypedAmount(text);
+  if (read.state === "empty") return null;
+  return read.state === "bad" ? BAD_MONEY : formatCents(read.value);
+}
+
+/** What an amount field says under itself: why it can't be read, or the amount it was read as in its currency. */
+export function amountLine(text: string, currency?: string | null): FieldLine {
+  return figureLine(readTypedAmount(text), (cents) => formatMoney(formatCents(cents), currency));
 }

@@ -3,7 +3,7 @@
 // whole cents.
 
 import type { discovery } from "../../model";
-import type { Tone } from "../../shell";
+import { isGroupedWhole, type Tone } from "../../shell";
 import { toCsv } from "./shared";
 
 export const draftDisclosureId = "draft";
@@ -72,10 +72,13 @@ export interface Disclosure extends DisclosureSummary {
 
 const dollarAmount = /^(-)?\$(\d[\d,]*)(?:\.(\d+))?$/;
 
-/** "$12,500.00" as 1250000 cents, "-$500.00" as -50000; null for words, another currency or a range. */
+/**
+ * "$12,500.00" as 1250000 cents, "-$500.00" as -50000; null for words, another
+ * currency, a range, or a comma anywhere but between thousands ("$12,50").
+ */
 export function parseDollars(text: string): number | null {
   const match = dollarAmount.exec(text.trim());
-  if (!match) return null;
+  if (!match || !isGroupedWhole(match[2])) return null;
   const whole = Number(match[2].replace(/,/g, ""));
   const fraction = match[3] ?? "";
   const cents = Number((fraction + "00").slice(0, 2)) + (fraction.length > 2 && Number(fraction[2]) >= 5 ? 1 : 0);

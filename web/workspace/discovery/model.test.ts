@@ -118,6 +118,8 @@ describe("draftDisclosure", () => {
     expect(parseDollars("$1,234,567.891")).toBe(123456789);
     expect(parseDollars("$7")).toBe(700);
     expect(parseDollars("-$500.005")).toBe(-50001);
+    // A comma stands only between thousands: "$12,50" is no amount, not $1,250.00.
+    expect(parseDollars("$12,50")).toBeNull();
     expect(formatUsd(1250000)).toBe("$12,500.00");
     expect(formatUsd(null)).toBe("—");
   });
