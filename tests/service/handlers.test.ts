@@ -8,6 +8,7 @@ import { assertNoBreaches, call, errorOf, logMark } from "./helpers.ts";
 import { ReadingDone, ReadingError, ReadingLook, ReadingParsed, ReadingPart, ReadingStage } from "../../web/model/newMatter";
 import { validate, type AnySchema } from "../../web/model/schema";
 import { caseLook, readPleading } from "./src/api/reading.ts";
+import { readLedes1998B } from "../e2e/ledes.mjs";
 import { closedMatterId, demoMatterId } from "./src/demo.ts";
 import { startService, type Service } from "./src/service.ts";
 
@@ -289,6 +290,32 @@ describe("time", () => {
     assert.deepEqual([(await after()).status, (await after()).rateCents], ["APPROVED", draft.rateCents]);
     await send("POST", `${m}/time/days/${draft.day}/unapprove`, { entryIds: [draft.id] });
     assert.equal((await after()).rateCents, 61000);
+  });
+
+  it("writes LEDES 1998B that a reader of its own accepts, for the demo case and for awkward entries", async () => {
+    const demo = readLedes1998B((await call(service, "GET", `${m}/time/ledes?from=2000-01-01&to=2099-12-31`, { token })).bytes.toString("utf8"));
+    assert.ok(demo.lines.length > 0);
+    assert.deepEqual([...new Set(demo.lines.map((l) => l.fields.CLIENT_ID))], ["cli_harrow_freight"], "the client's own id, not the firm's");
+    assert.deepEqual([...new Set(demo.lines.map((l) => l.fields.TIMEKEEPER_CLASSIFICATION))].sort(), ["AS", "LA", "PT"]);
+
+    const opened = await send("POST", "/api/v1/firms/firm_ashdown/matters", { from: "form", name: "Acme | Beta [Phase II]", evidencePrefix: "AB" });
+    const case_ = `/api/v1/matters/${(opened.body as { id: string }).id}`;
+    assert.equal((await send("POST", `${case_}/time/rates`, { userId: null, matterId: null, centsPerHour: 33_333, effectiveFrom: "2026-01-01" })).status, 201);
+    for (const [minutes, narrative] of [[7, "Call | with [client]"], [20, "Review\nletter"], [13, "Email"]] as const)
+      assert.equal((await send("POST", `${case_}/time/entries`, { day: "2026-03-02", minutes, narrative, billable: true })).status, 201);
+    for (const amountCents of [1, 1_000_000_000])
+      assert.equal((await send("POST", `${case_}/time/expenses`, { day: "2026-03-02", amountCents, description: "Copies", billable: true })).status, 201);
+    const file = readLedes1998B((await call(service, "GET", `${case_}/time/ledes?from=2026-03-01&to=2026-03-31`, { token })).bytes.toString("utf8"));
+    // 0.12 h, 0.33 h and 0.22 h at $333.33, priced from the units written; then the two expenses.
+    assert.deepEqual(
+      file.lines.map((l) => [l.fields.LINE_ITEM_NUMBER_OF_UNITS, l.fields.LINE_ITEM_TOTAL]),
+      [["0.12", "40.00"], ["0.33", "110.00"], ["0.22", "73.33"], ["1", "0.01"], ["1", "10000000.00"]],
+    );
+    assert.deepEqual([...file.invoiceTotals.values()], [1_000_022_334n]);
+    assert.equal(file.lines[0].fields.INVOICE_DESCRIPTION, "Services in Acme   Beta  Phase II ");
+    assert.equal(file.lines[0].fields.LINE_ITEM_DESCRIPTION, "Call   with  client ");
+    assert.equal(file.lines[1].fields.LINE_ITEM_DESCRIPTION, "Review letter");
+    assert.ok(file.lines.every((l) => l.fields.CLIENT_ID !== "firm_ashdown" && l.fields.TIMEKEEPER_CLASSIFICATION === "PT"));
   });
 
   it("generates a year of time and expenses for a large case, replaced by the next call", async () => {

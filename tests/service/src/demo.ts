@@ -41,6 +41,8 @@ export interface DemoMatter {
   magistrate?: string | null;
   counsel?: DemoCounsel[];
   evidencePrefix: string;
+  // The id of the client the matter is for, as its bills name it (not the firm's).
+  clientId: string;
   // Who is on the matter, with the desktop role each holds there.
   members: Record<string, string>;
 }
@@ -873,6 +875,7 @@ export function demoCase(): DemoCase {
           { name: "Rachel Imrie", firm: "Stroud Kellerman LLP", role: "Lead counsel", party: "Defendant" },
         ],
         evidencePrefix: "HFS",
+        clientId: "cli_harrow_freight",
         members: { [demoUserId]: "LEAD_ATTORNEY", usr_lee: "ATTORNEY", usr_sam: "PARALEGAL", usr_alicia: "ADMINISTRATOR" },
       },
       {
@@ -888,6 +891,7 @@ export function demoCase(): DemoCase {
         filedAt: "2019-06-03T00:00:00Z",
         judge: "Hon. Alan Brucker",
         evidencePrefix: "HP",
+        clientId: "cli_harrow_freight",
         members: { [demoUserId]: "ATTORNEY" },
       },
       {
@@ -903,6 +907,7 @@ export function demoCase(): DemoCase {
         filedAt: null,
         judge: null,
         evidencePrefix: "WO",
+        clientId: "cli_westmarch",
         members: { usr_lee: "LEAD_ATTORNEY" },
       },
     ],

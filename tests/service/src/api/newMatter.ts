@@ -90,6 +90,7 @@ export const newMatterHandlers: Handlers = {
       filedAt: fromPleading ? null : body.filedAt ? `${body.filedAt}T00:00:00Z` : null,
       judge: fromPleading ? body.judge : (body.judge ?? null),
       evidencePrefix: prefix,
+      clientId: world.nextId("cli"),
       members: { [session.userId]: "LEAD_ATTORNEY" },
     };
     world.seed.matters.push(matter);

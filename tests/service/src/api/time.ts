@@ -174,8 +174,13 @@ function setDay(ctx: Context, approve: boolean) {
   return json(200, changed.map((e) => entryOf(ctx, matter, data, e)));
 }
 
+// The 1998B timekeeper classification of a matter role: partner, associate, legal assistant, other.
+const ledesClassification: Record<string, string> = { LEAD_ATTORNEY: "PT", ATTORNEY: "AS", PARALEGAL: "LA" };
+
 // LEDES 1998B: one header line, the field names, then a line per billable entry, fields
-// separated by "|" and lines ended by "[]".
+// separated by "|" and lines ended by "[]". A fee's units are its hours to two decimals and its
+// total is priced from the units written, so every line's total is units × unit cost to the
+// cent and the invoice total is the sum of the lines.
 function ledes(ctx: Context, matter: DemoMatter, data: CaseData, from: string, to: string): string {
   const fields = [
     "INVOICE_DATE", "INVOICE_NUMBER", "CLIENT_ID", "LAW_FIRM_MATTER_ID", "INVOICE_TOTAL", "BILLING_START_DATE", "BILLING_END_DATE",
@@ -184,30 +189,34 @@ function ledes(ctx: Context, matter: DemoMatter, data: CaseData, from: string, t
     "LINE_ITEM_DESCRIPTION", "LAW_FIRM_ID", "LINE_ITEM_UNIT_COST", "TIMEKEEPER_NAME", "TIMEKEEPER_CLASSIFICATION", "CLIENT_MATTER_ID",
   ];
   const compact = (day: string) => day.replace(/-/g, "");
-  const money = (cents: number) => (cents / 100).toFixed(2);
+  const money = (cents: number) => `${cents < 0 ? "-" : ""}${Math.floor(Math.abs(cents) / 100)}.${String(Math.abs(cents) % 100).padStart(2, "0")}`;
+  const halfUp = (numerator: number, divisor: number) => Math.floor((2 * numerator + divisor) / (2 * divisor));
   const entries = data.timeEntries
     .filter((e) => e.billable && e.status !== "RUNNING" && e.day >= from && e.day <= to)
     .sort((a, b) => a.startedAt.localeCompare(b.startedAt));
   const expenses = data.expenses.filter((e) => e.billable && e.day >= from && e.day <= to);
   const fee = entries.map((e) => {
     const rate = entryRate(data, matter.id, e) ?? 0;
-    return { e, rate, total: Math.round((rate * e.minutes) / 60) };
+    const hundredths = halfUp(e.minutes * 100, 60);
+    return { e, rate, units: money(hundredths), total: halfUp(hundredths * rate, 100) };
   });
   const total = fee.reduce((sum, f) => sum + f.total, 0) + expenses.reduce((sum, e) => sum + e.amountCents, 0);
   const invoice = `${matter.evidencePrefix}-${compact(to)}`;
-  const head = [compact(to), invoice, matter.firmId, matter.id, money(total), compact(from), compact(to), `Services in ${matter.name}`];
-  const clean = (text: string) => text.replace(/[|\r\n[\]]/g, " ");
+  const head = [compact(to), invoice, matter.clientId, matter.id, money(total), compact(from), compact(to), `Services in ${matter.name}`];
+  const classification = (userId: string) => ledesClassification[roleOf(matter, userId)] ?? "OT";
   const lines = [
-    ...fee.map(({ e, rate, total: line }, i) => [
-      ...head, String(i + 1), "F", (e.minutes / 60).toFixed(2), "0.00", money(line), compact(e.day), e.taskCode ?? "", "", e.activityCode ?? "",
-      e.userId, clean(e.narrative), matter.firmId, money(rate), ctx.world.userName(e.userId), roleOf(matter, e.userId), matter.id,
+    ...fee.map(({ e, rate, units, total: line }, i) => [
+      ...head, String(i + 1), "F", units, "0.00", money(line), compact(e.day), e.taskCode ?? "", "", e.activityCode ?? "",
+      e.userId, e.narrative, matter.firmId, money(rate), ctx.world.userName(e.userId), classification(e.userId), matter.id,
     ]),
     ...expenses.map((e, i) => [
       ...head, String(fee.length + i + 1), "E", "1", "0.00", money(e.amountCents), compact(e.day), "", e.code ?? "", "",
-      e.userId, clean(e.description), matter.firmId, money(e.amountCents), ctx.world.userName(e.userId), roleOf(matter, e.userId), matter.id,
+      e.userId, e.description, matter.firmId, money(e.amountCents), ctx.world.userName(e.userId), classification(e.userId), matter.id,
     ]),
   ];
-  return ["LEDES1998B[]", `${fields.join("|")}[]`, ...lines.map((l) => `${l.join("|")}[]`)].join("\r\n") + "\r\n";
+  // The separators of the format never stand inside a field.
+  const clean = (text: string) => text.replace(/[|\r\n[\]]/g, " ");
+  return ["LEDES1998B[]", `${fields.join("|")}[]`, ...lines.map((l) => `${l.map(clean).join("|")}[]`)].join("\r\n") + "\r\n";
 }
 
 export const timeHandlers: Handlers = {
