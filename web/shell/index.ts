@@ -30,6 +30,7 @@ export { useKeptSelection } from "./selection";
 export { readPageHead, readReply, readReplyHead, type PageHead } from "./replies";
 export { readInAllowed, readInRequest } from "./case/stores";
 export { useNow } from "./case/useNow";
+export { measureServiceClock, noteServiceDate, resetServiceClock, serviceNow, useServiceOffset } from "./serviceClock";
 export { AreaPlaceholder } from "./chrome/AreaPlaceholder";
 export { Notices } from "./kit/Notices";
 export { countLinkLabel, countTitle, romanCount, romanNumeral } from "./chrome/numbers";

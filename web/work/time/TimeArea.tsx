@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { ListViewProps } from "../../shell";
+import { useServiceOffset, type ListViewProps } from "../../shell";
 import { useTimeActions } from "./actions";
 import { useTimerSync } from "./data";
 import type { DayRange } from "./parts";
@@ -17,12 +17,19 @@ const subTabs = [
   { key: "rates", label: "Rates" },
 ];
 
-/** The Time area: the shown day and the report range live here, shared by the tabs. */
+/**
+ * The Time area: the shown day and the report range live here, shared by the
+ * tabs. Today is the service's today in this computer's zone; until the user
+ * picks a day or a range they follow it, so a first reading of the service's
+ * clock that moves today moves them too.
+ */
 export default function TimeArea({ ctx }: ListViewProps) {
-  const today = localDay();
+  const today = localDay(new Date(Date.now() + useServiceOffset()));
   const [tab, setTab] = useState("day");
-  const [day, setDay] = useState(today);
-  const [range, setRange] = useState<DayRange>({ from: shiftDay(today, -6), to: today });
+  const [chosenDay, setDay] = useState<string | null>(null);
+  const [chosenRange, setRange] = useState<DayRange | null>(null);
+  const day = chosenDay ?? today;
+  const range = chosenRange ?? { from: shiftDay(today, -6), to: today };
   useTimerSync(ctx.matterId);
   const actions = useTimeActions(ctx.matterId);
   const tabs = { tabs: subTabs, active: tab, onChange: setTab };

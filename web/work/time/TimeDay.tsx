@@ -1,6 +1,6 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { useNow, type AreaContext } from "../../shell";
+import { useNow, useServiceOffset, type AreaContext } from "../../shell";
 import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, matchesFilter, type MenuItem, RefreshNotice, SubTabs, useViewState, useWriteRunning } from "../../shell/kit";
 import { timeWriteKey, type TimeActions } from "./actions";
 import { useTimeEntries, useTimePeople, type TimeEntry } from "./data";
@@ -58,7 +58,8 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
 
   const all = entries.data?.items ?? [];
   const hasRunning = all.some((entry) => entry.status === "RUNNING");
-  const now = useNow(hasRunning, liveEveryMs);
+  // Running entries started on the service's clock, so they count on it.
+  const now = useNow(hasRunning, liveEveryMs) + useServiceOffset();
   const rows = useMemo(
     () =>
       all

@@ -1,6 +1,6 @@
 import { Play, Square } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { useNow, useStore } from "../../shell";
+import { useNow, useServiceOffset, useStore } from "../../shell";
 import type { TimeActions } from "./actions";
 import { runningTimer, type RunningTimer } from "./data";
 import { formatElapsed } from "./rules";
@@ -10,9 +10,9 @@ function elapsedSeconds(timer: RunningTimer, now: number): number {
   return Number.isNaN(started) ? 0 : (now - started) / 1000;
 }
 
-/** The pulsing dot and the elapsed time of a running timer, renewed every second. */
+/** The pulsing dot and the elapsed time of a running timer, renewed every second, by the service's clock. */
 export function TimerElapsed({ timer }: { timer: RunningTimer }) {
-  const now = useNow(true, 1_000);
+  const now = useNow(true, 1_000) + useServiceOffset();
   return (
     <>
       <span className="time-dot" aria-hidden />

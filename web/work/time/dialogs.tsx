@@ -2,7 +2,7 @@
 // its action succeeds; a refusal of the service toasts and leaves it open.
 
 import { useState } from "react";
-import { figureLine, formatHoursRead, type FieldLine } from "../../shell";
+import { figureLine, formatHoursRead, serviceNow, type FieldLine } from "../../shell";
 import { Checkbox, FormField, FormGrid, SelectInput, SheetDialog, TextInput, useSheetSubmit } from "../../shell/kit";
 import type { TimeActions } from "./actions";
 import type { Expense, Rate, TimeEntry, TimePerson } from "./data";
@@ -107,7 +107,7 @@ export function TimeEntryDialog({ entry, day: shownDay, people, manage, actions,
 
 export function ExpenseDialog({ expense, actions, onClose }: { expense?: Expense; actions: TimeActions; onClose: () => void }) {
   const [description, setDescription] = useState(expense?.description ?? "");
-  const [day, setDay] = useState(expense?.day ?? localDay());
+  const [day, setDay] = useState(expense?.day ?? localDay(new Date(serviceNow())));
   const [amount, setAmount] = useState(expense ? centsText(expense.amountCents) : "");
   const [code, setCode] = useState(expense?.code ?? "");
   const [billable, setBillable] = useState(expense?.billable ?? true);
@@ -162,7 +162,7 @@ export interface RateDialogProps {
 
 export function RateDialog({ rate, matterId, people, actions, onClose }: RateDialogProps) {
   const [amount, setAmount] = useState(rate ? centsText(rate.centsPerHour) : "");
-  const [effectiveFrom, setEffectiveFrom] = useState(rate ? rate.effectiveFrom.slice(0, 10) : utcDay());
+  const [effectiveFrom, setEffectiveFrom] = useState(rate ? rate.effectiveFrom.slice(0, 10) : utcDay(new Date(serviceNow())));
   const [person, setPerson] = useState("");
   const [scope, setScope] = useState<"matter" | "every">("every");
   const [note, setNote] = useState(rate?.note ?? "");
