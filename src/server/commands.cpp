@@ -49,6 +49,11 @@ Reply answer(Result<T> const& result)
 
 bool is_success(uint16_t status) { return status >= 200 && status <= 299; }
 
+bool is_printable_ascii(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
 // The body of a successful reply as JSON: white space around the value is
 // allowed, anything else that is not one JSON value, or a value the reply
 // does not declare JSON, is "bad_response".
@@ -207,7 +212,13 @@ asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::
         co_return unexpected(network_error(reply.error()));
     if (!is_success(reply->status))
         co_return unexpected(server_error(*reply));
-    co_return decode_json_body(*reply);
+    auto meta = decode_json_body(*reply);
+    // The reply's Date header beside the metadata: the pages set the time they
+    // show passing (a running timer) by the service's clock, not this computer's.
+    if (meta && meta->is_object())
+        if (auto date = reply->header("Date"); date && is_printable_ascii(*date))
+            (*meta)["serviceDate"] = std::string(*date);
+    co_return meta;
 }
 
 asio::awaitable<Result<std::string>> api_fetch_file(Application& application, std::string path)

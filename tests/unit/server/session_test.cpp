@@ -464,6 +464,9 @@ TEST_F(SessionTest, ApiMetaAsksWithoutTokenOrLock)
     auto meta = run_task(app, api_meta(app, " " + service->origin() + "/ "));
     ASSERT_TRUE(meta) << meta.error().message;
     EXPECT_TRUE(meta->contains("minDesktopVersion"));
+    // The service's clock comes with it, as its Date header said it.
+    ASSERT_TRUE((*meta)["serviceDate"].is_string());
+    EXPECT_TRUE((*meta)["serviceDate"].get<std::string>().ends_with(" GMT"));
     auto calls = service->requests_to("/api/v1/meta");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0]["headers"].contains("authorization"));
