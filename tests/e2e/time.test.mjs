@@ -1,17 +1,31 @@
-// The Time area in the real program against the stand-in, one walk: the seeded timer ticking
-// in the status bar, stopped onto the day; a blank timer named "Timer"; the day approved (pressed
+// The Time area in the real program against the stand-in, one walk, with the program's clock set
+// ahead of the service's into the next day (libfaketime): the seeded timer ticking in the status
+// bar with the time that really passed and today's time on the Day tab, stopped onto the day; a blank timer named "Timer"; the day approved (pressed
 // twice in one frame, its captured time stored once) and undone from the Edit menu, checked on the service; the Report's CSV and LEDES saved through
 // the scripted save dialog; the activity ping in the request log. Screenshots of the Day tab
 // with a timer and of the Report, in both themes, go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { buttonNamed, focusXWindow, hasXdotool, openArea, pressKeys, programPids, screenshotBothThemes, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
+import { readLedes1998B } from "./ledes.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-time");
+const fakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// The program's clock an hour past the service's next midnight (UTC): its own today is tomorrow.
+function clockAhead() {
+  if (!existsSync(fakeTime)) throw new Error("libfaketime is not installed (Debian package faketime; tools/machine.sh installs it)");
+  const now = Date.now();
+  const ahead = Math.ceil((86_400_000 - (now % 86_400_000) + 3_600_000) / 1000);
+  return { LD_PRELOAD: fakeTime, FAKETIME: `+${ahead}`, FAKETIME_DONT_FAKE_MONOTONIC: "1" };
+}
+
+// "1:02:03" or "2:03" in seconds.
+const seconds = (elapsed) => elapsed.split(":").reduce((sum, part) => sum * 60 + Number(part), 0);
 describe("time walk", () => {
   let started;
   let service;
@@ -23,7 +37,7 @@ describe("time walk", () => {
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
-    started = await startWalk("time", undefined, { env: { TZ: "UTC" } });
+    started = await startWalk("time", undefined, { env: { TZ: "UTC", ...clockAhead() } });
     ({ service, driver, scratch: folder, scriptDialogs } = started);
     await signInAndOpenCase(driver, service.url);
     matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
@@ -55,12 +69,21 @@ describe("time walk", () => {
     const first = await driver.waitFor(badge, { what: "the running timer's badge" });
     assert.equal(first.text, "Review Voss lab report");
     await driver.waitFor(async () => (await badge())?.elapsed !== first.elapsed, { what: "the badge to tick" });
+    // The page's clock stands over an hour ahead: the check below is not met by the clocks agreeing.
+    assert.ok((await driver.execute("return Date.now()")) - Date.now() > 3_000_000, "the program's clock is set ahead");
+    // The time that passed on the service since the timer started, whatever the program's clock says.
+    const running = (await todaysEntries()).find((e) => e.status === "RUNNING");
+    const shown = seconds((await badge()).elapsed);
+    const passed = (Date.now() - Date.parse(running.startedAt)) / 1000;
+    assert.ok(Math.abs(shown - passed) <= 2, `the badge shows ${shown} s, ${passed} s passed`);
     // The dot pulses in steps: a smooth pulse redraws the window every frame for as long as the timer runs.
     const pulses = await driver.execute(`return document.getAnimations().map((a) => a.effect.getKeyframes().map((k) => k.easing))`);
     assert.ok(pulses.length > 0 && pulses.flat().every((easing) => easing.startsWith("steps(")), JSON.stringify(pulses));
 
     await openArea(driver, "Work", "Time");
     assert.equal(await driver.waitFor(timerControl, { what: "the running timer in the toolbar" }), "Review Voss lab report");
+    // The service's today, not the program's tomorrow.
+    assert.equal(await driver.execute(`return document.querySelector("input[aria-label=Day]").value`), today);
     await driver.waitFor(async () => (await dayRows()).length >= 3, { what: "today's time" });
     await screenshotBothThemes(driver, shots, "time-day-timer");
 
@@ -145,6 +168,10 @@ describe("time walk", () => {
       }
     }, { what: "the saved LEDES file" });
     assert.ok(saved.equals(expected), "the service's bytes as they came");
+    // Read as a portal would: every line priced from its units, the invoice the sum of its lines.
+    const ledes = readLedes1998B(saved.toString("utf8"));
+    const billable = inRange.filter((e) => e.billable);
+    assert.equal(ledes.lines.filter((l) => l.fields["EXP/FEE/INV_ADJ_TYPE"] === "F").length, billable.length);
   });
 
   it("pings the service with the active tab's title and the zone", async () => {
