@@ -309,29 +309,43 @@ void WordTextScanner::feed(std::string_view bytes)
             break;
         }
         case State::Tag: {
+            // Most bytes of a document are inside tags: runs between the
+            // characters that matter are taken at once.
+            bool declaration = !m_tag.empty() && m_tag[0] == '!' && m_tag.size() < 8;
             size_t taken = 0;
             bool ended = false;
             while (taken < left) {
-                char character = data[taken++];
+                char character = data[taken];
                 if (m_quote) {
-                    if (character == m_quote)
-                        m_quote = 0;
-                } else if (character == '"' || character == '\'') {
-                    m_quote = character;
-                } else if (character == '>') {
+                    auto const* quote = static_cast<char const*>(std::memchr(data + taken, m_quote, left - taken));
+                    if (!quote) {
+                        taken = left;
+                        break;
+                    }
+                    taken = static_cast<size_t>(quote - data) + 1;
+                    m_quote = 0;
+                    continue;
+                }
+                if (character == '>') {
                     ended = true;
                     break;
+                }
+                if (character == '"' || character == '\'') {
+                    m_quote = character;
+                    m_self_closing = false;
                 } else if (!is_space(character)) {
                     m_self_closing = character == '/';
                 }
-                if (m_tag.size() < tag_capacity) {
-                    m_tag += character;
-                    if (m_tag == "!--" || m_tag == "![CDATA[" || m_tag == "?")
-                        break;
-                }
+                ++taken;
+                // A comment, a section or an instruction is known by its first bytes.
+                if (m_tag.empty() || declaration)
+                    break;
             }
+            if (m_tag.size() < tag_capacity)
+                m_tag.append(data, std::min(taken, tag_capacity - m_tag.size()));
             index += taken;
             if (ended) {
+                ++index;
                 on_tag();
                 m_state = State::Content;
             } else if (m_tag == "!--") {
