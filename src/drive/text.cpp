@@ -229,7 +229,7 @@ bool drain_into(int descriptor, std::string& into, size_t cap)
 
 // One plain sentence, then the reader's own detail as a sentence of its
 // own, without the reader's labels ("error: ", "Syntax Error: ").
-AppError pdf_error(std::string_view sentence, std::string cause)
+AppError pdf_error_to_app(std::string_view sentence, std::string cause)
 {
     std::string_view detail = cause;
     auto trim = [&] {
@@ -357,13 +357,13 @@ Result<ExtractedText> pdf_text_in_helper(FileDescriptor file, PdfTextHelper cons
     case pdf_text::exit_ok:
         return limited(to_valid_utf8(text));
     case pdf_text::exit_io_error:
-        return unexpected(pdf_error("This PDF couldn't be read from the disk.", cause));
+        return unexpected(pdf_error_to_app("This PDF couldn't be read from the disk.", cause));
     case pdf_text::exit_pdf_error:
-        return unexpected(pdf_error("This PDF is damaged and can't be read.", cause));
+        return unexpected(pdf_error_to_app("This PDF is damaged and can't be read.", cause));
     case pdf_text::exit_pdf_encrypted:
-        return unexpected(pdf_error("This PDF is encrypted.", ""));
+        return unexpected(pdf_error_to_app("This PDF is encrypted.", ""));
     case pdf_text::exit_formatting_error:
-        return unexpected(pdf_error("The text of this PDF couldn't be read.", cause));
+        return unexpected(pdf_error_to_app("The text of this PDF couldn't be read.", cause));
     default:
         // Out of memory or stopped by its limits in a way that is not a signal.
         return unexpected(pdf_unreadable_error());
