@@ -8,7 +8,7 @@ QJ_DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-apps imagemagick webkit2gtk-driver xdotool
   gnome-keyring libsecret-tools dbus dbus-x11 util-linux
-  minisign openssl ca-certificates poppler-utils curl libreoffice-writer-nogui fonts-liberation
+  minisign openssl ca-certificates poppler-utils curl libreoffice-writer-nogui fonts-liberation python3-docx
   chromium faketime
 )
 

@@ -171,18 +171,23 @@ asio::awaitable<Reply> drive_fingerprint(Application& application, CommandCall c
 
 asio::awaitable<Reply> drive_text(Application& application, CommandCall call)
 {
-    auto args = decode_arguments(call, Text {"root"}, Text {"relativePath"});
+    auto args = decode_arguments(call, Text {"root"}, Text {"relativePath"}, OptionalJson {"details"});
     if (!args)
         co_return Reply::rejection_text(args.error());
-    auto [root, relative] = std::move(args).value();
+    auto [root, relative, details] = std::move(args).value();
+    // With details the answer says whether the text was cut at the limit;
+    // without, it is the text alone.
+    if (details && !details->is_boolean())
+        co_return Reply::rejection_text(bad_argument_text(call.command, "details", "expected a boolean"));
+    bool with_details = details && details->get<bool>();
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         co_return rejection(place.error());
-    auto work = guarded([place = std::move(place).value()]() -> Result<std::string> {
+    auto work = guarded([place = std::move(place).value()]() -> Result<ExtractedText> {
         auto name = last_component(place.relative);
         // A kind without text needs nothing of the file.
         if (text_kind(name) == TextKind::None)
-            return std::string();
+            return ExtractedText {};
         auto file = open_case_file(place);
         if (!file)
             return unexpected(read_failure(file.error(), "file"));
@@ -191,7 +196,9 @@ asio::awaitable<Reply> drive_text(Application& application, CommandCall call)
     auto text = co_await application.runtime().blocking(std::move(work));
     if (!text)
         co_return rejection(text.error());
-    co_return Reply::text(std::move(text).value());
+    if (with_details)
+        co_return Reply::value({{"text", std::move(text->text)}, {"truncated", text->truncated}});
+    co_return Reply::text(std::move(text->text));
 }
 
 asio::awaitable<Reply> drive_read(Application& application, CommandCall call)

@@ -7,7 +7,8 @@
 // framework's ports and its error value, nothing of GTK. Every path
 // passes the chosen check before the disk is touched; file work runs on the
 // runtime's blocking pool, and every open inside a case folder stays beneath
-// it (files.hpp). PDF text comes from the helper process in pdf_text/.
+// it (files.hpp). PDF text comes from the helper process in pdf_text/, Word
+// text from a streaming scan of the archive's parts (word_text.hpp).
 // Tests: tests/unit/drive/.
 
 #include "framework/commands.hpp"

@@ -2,6 +2,7 @@
 
 #include "drive/pdf_text/protocol.hpp"
 #include "drive/utf8.hpp"
+#include "drive/word_text.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qj {
@@ -33,11 +35,17 @@ std::string lower_ascii(std::string_view text)
     return lower;
 }
 
-std::string limited(std::string_view text) { return std::string(cut_utf8(text, text_limit)); }
+ExtractedText limited(std::string text)
+{
+    bool truncated = text.size() > text_limit;
+    if (truncated)
+        text.resize(cut_utf8(text, text_limit).size());
+    return {std::move(text), truncated};
+}
 
 // ---- plain text
 
-Result<std::string> plain_text(int file)
+Result<ExtractedText> plain_text(int file)
 {
     // Every input byte gives at least one output byte, so the first few bytes
     // past the limit are all the limit can ever need.
@@ -48,10 +56,8 @@ Result<std::string> plain_text(int file)
     // whatever the rest holds (a character the read cut short), the cut at
     // the limit lands before it.
     size_t valid = valid_utf8_prefix(*bytes);
-    if (valid == bytes->size() || valid > text_limit) {
-        bytes->resize(cut_utf8(*bytes, text_limit).size());
-        return std::move(bytes).value();
-    }
+    if (valid == bytes->size() || valid > text_limit)
+        return limited(std::move(bytes).value());
     return limited(to_valid_utf8(*bytes));
 }
 
@@ -75,7 +81,76 @@ struct EntryCloser {
     void operator()(zip_file_t* entry) const { zip_fclose(entry); }
 };
 
-Result<std::string> docx_text(FileDescriptor file)
+AppError invalid_utf8_error() { return io_app_error("file", std::error_code(EILSEQ, std::system_category())); }
+
+// Checks UTF-8 as it arrives in pieces: a character split between two pieces
+// is held back until the next one completes it.
+class Utf8Check {
+public:
+    bool accept(std::string_view bytes)
+    {
+        if (!m_pending.empty()) {
+            auto lead = static_cast<uint8_t>(m_pending[0]);
+            size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            size_t taken = std::min(length - m_pending.size(), bytes.size());
+            m_pending.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            if (m_pending.size() < length)
+                return could_become_character(m_pending);
+            if (!is_valid_utf8(m_pending))
+                return false;
+            m_pending.clear();
+        }
+        size_t valid = valid_utf8_prefix(bytes);
+        if (valid == bytes.size())
+            return true;
+        auto rest = bytes.substr(valid);
+        if (rest.size() >= 4 || !could_become_character(rest))
+            return false;
+        m_pending = rest;
+        return true;
+    }
+    bool finished() const { return m_pending.empty(); }
+
+private:
+    // The start of a character that more bytes could complete.
+    static bool could_become_character(std::string_view start)
+    {
+        auto lead = static_cast<uint8_t>(start[0]);
+        return lead >= 0xC2 && lead <= 0xF4 && to_valid_utf8(start) == "\xEF\xBF\xBD";
+    }
+    std::string m_pending;
+};
+
+// Reads the entry through the scanner until it ends or the text is full; the
+// entry is never held whole, whatever it unpacks to.
+std::optional<AppError> scan_entry(zip_t* archive, zip_uint64_t index, WordTextScanner& scanner)
+{
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry)
+        return zip_error_to_app(zip_error_strerror(zip_get_error(archive)));
+    // The declared size can lie; the cap holds whatever the entry unpacks to.
+    std::vector<char> buffer(1 << 16);
+    Utf8Check utf8;
+    uint64_t unpacked = 0;
+    while (!scanner.full()) {
+        zip_int64_t count = zip_fread(entry.get(), buffer.data(), buffer.size());
+        if (count < 0)
+            return app_error_owned(0, "file", zip_error_strerror(zip_file_get_error(entry.get())));
+        if (count == 0)
+            return utf8.finished() ? std::nullopt : std::optional(invalid_utf8_error());
+        unpacked += static_cast<uint64_t>(count);
+        if (unpacked > docx_entry_limit)
+            return io_app_error("file", make_error_code(DriveFailure::TooLarge));
+        std::string_view piece(buffer.data(), static_cast<size_t>(count));
+        if (!utf8.accept(piece))
+            return invalid_utf8_error();
+        scanner.feed(piece);
+    }
+    return std::nullopt;
+}
+
+Result<ExtractedText> docx_text(FileDescriptor file)
 {
     int error_code = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_fdopen(file.get(), ZIP_RDONLY, &error_code));
@@ -86,42 +161,25 @@ Result<std::string> docx_text(FileDescriptor file)
     zip_int64_t index = zip_name_locate(archive.get(), "word/document.xml", 0);
     if (index < 0)
         return unexpected(zip_error_to_app(zip_error_strerror(zip_get_error(archive.get()))));
-    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
-    if (!entry)
-        return unexpected(zip_error_to_app(zip_error_strerror(zip_get_error(archive.get()))));
+    std::string text;
+    WordTextScanner body(text, text_limit);
+    if (auto failure = scan_entry(archive.get(), static_cast<zip_uint64_t>(index), body))
+        return unexpected(std::move(*failure));
 
-    // The declared size can lie; the cap holds whatever the entry unpacks to.
-    std::string xml;
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        zip_int64_t count = zip_fread(entry.get(), buffer.data(), buffer.size());
-        if (count < 0)
-            return unexpected(app_error_owned(0, "file", zip_error_strerror(zip_file_get_error(entry.get()))));
-        if (count == 0)
+    // The notes follow the body. They are a part of their own: one that is
+    // missing, damaged or too large leaves the body's text as it is.
+    for (auto name : {"word/footnotes.xml", "word/endnotes.xml"}) {
+        if (text.size() > text_limit)
             break;
-        if (xml.size() + static_cast<size_t>(count) > docx_entry_limit)
-            return unexpected(io_app_error("file", make_error_code(DriveFailure::TooLarge)));
-        xml.append(buffer.data(), static_cast<size_t>(count));
+        zip_int64_t notes = zip_name_locate(archive.get(), name, 0);
+        if (notes < 0)
+            continue;
+        auto before = text.size();
+        WordTextScanner scanner(text, text_limit, WordPart::Notes);
+        if (scan_entry(archive.get(), static_cast<zip_uint64_t>(notes), scanner))
+            text.resize(before);
     }
-    if (!is_valid_utf8(xml))
-        return unexpected(io_app_error("file", std::error_code(EILSEQ, std::system_category())));
-    return limited(reduce_document_xml(xml));
-}
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (size_t start = 0;;) {
-        auto found = text.find(from, start);
-        if (found == std::string_view::npos) {
-            result.append(text.substr(start));
-            return result;
-        }
-        result.append(text.substr(start, found - start));
-        result.append(to);
-        start = found + from.size();
-    }
+    return limited(std::move(text));
 }
 
 // ---- PDF
@@ -169,14 +227,38 @@ bool drain_into(int descriptor, std::string& into, size_t cap)
     }
 }
 
-std::string trimmed(std::string text)
+// One plain sentence, then the reader's own detail as a sentence of its
+// own, without the reader's labels ("error: ", "Syntax Error: ").
+AppError pdf_error_to_app(std::string_view sentence, std::string cause)
 {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return to_valid_utf8(text);
+    std::string_view detail = cause;
+    auto trim = [&] {
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
+            detail.remove_suffix(1);
+        while (!detail.empty() && (detail.front() == '\n' || detail.front() == '\r' || detail.front() == ' '))
+            detail.remove_prefix(1);
+    };
+    trim();
+    for (;;) {
+        auto colon = detail.find(": ");
+        auto label = detail.substr(0, colon == std::string_view::npos ? 0 : colon);
+        if (label.empty() || label.size() > 24 || !lower_ascii(label).ends_with("error"))
+            break;
+        detail.remove_prefix(colon + 2);
+        trim();
+    }
+    std::string message(sentence);
+    if (detail.empty())
+        return app_error_owned(0, "file", std::move(message));
+    auto plain = to_valid_utf8(detail);
+    if (plain[0] >= 'a' && plain[0] <= 'z')
+        plain[0] = static_cast<char>(plain[0] - 'a' + 'A');
+    if (plain.back() != '.' && plain.back() != '!' && plain.back() != '?')
+        plain += '.';
+    return app_error_owned(0, "file", message + " " + plain);
 }
 
-Result<std::string> pdf_text_in_helper(FileDescriptor file, PdfTextHelper const& helper)
+Result<ExtractedText> pdf_text_in_helper(FileDescriptor file, PdfTextHelper const& helper)
 {
     auto output = make_pipe();
     auto errors = make_pipe();
@@ -275,11 +357,13 @@ Result<std::string> pdf_text_in_helper(FileDescriptor file, PdfTextHelper const&
     case pdf_text::exit_ok:
         return limited(to_valid_utf8(text));
     case pdf_text::exit_io_error:
-        return unexpected(app_error_owned(0, "file", "IO error: " + trimmed(cause)));
+        return unexpected(pdf_error_to_app("This PDF couldn't be read from the disk.", cause));
     case pdf_text::exit_pdf_error:
-        return unexpected(app_error_owned(0, "file", "PDF error: " + trimmed(cause)));
+        return unexpected(pdf_error_to_app("This PDF is damaged and can't be read.", cause));
+    case pdf_text::exit_pdf_encrypted:
+        return unexpected(pdf_error_to_app("This PDF is encrypted.", ""));
     case pdf_text::exit_formatting_error:
-        return unexpected(app_error_owned(0, "file", "Formating error: " + trimmed(cause)));
+        return unexpected(pdf_error_to_app("The text of this PDF couldn't be read.", cause));
     default:
         // Out of memory or stopped by its limits in a way that is not a signal.
         return unexpected(pdf_unreadable_error());
@@ -315,42 +399,7 @@ PdfTextHelper installed_pdf_text_helper()
 
 AppError pdf_unreadable_error() { return app_error("file", "This PDF could not be read."); }
 
-std::string reduce_document_xml(std::string_view xml)
-{
-    auto marked = replace_all(replace_all(xml, "</w:p>", "\n"), "<w:tab/>", "\t");
-    std::string plain;
-    plain.reserve(marked.size());
-    bool in_markup = false;
-    for (char character : marked) {
-        if (character == '<')
-            in_markup = true;
-        else if (character == '>')
-            in_markup = false;
-        else if (!in_markup)
-            plain += character;
-    }
-    static constexpr std::array<std::pair<std::string_view, char>, 5> entities {{
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'},
-    }};
-    std::string text;
-    text.reserve(plain.size());
-    for (size_t index = 0; index < plain.size();) {
-        if (plain[index] == '&') {
-            auto rest = std::string_view(plain).substr(index);
-            auto entity = std::find_if(entities.begin(), entities.end(),
-                                       [&](auto const& candidate) { return rest.starts_with(candidate.first); });
-            if (entity != entities.end()) {
-                text += entity->second;
-                index += entity->first.size();
-                continue;
-            }
-        }
-        text += plain[index++];
-    }
-    return text;
-}
-
-Result<std::string> extract_text(FileDescriptor file, std::string_view file_name, PdfTextHelper const& pdf)
+Result<ExtractedText> extract_text(FileDescriptor file, std::string_view file_name, PdfTextHelper const& pdf)
 {
     switch (text_kind(file_name)) {
     case TextKind::Plain:
@@ -362,7 +411,7 @@ Result<std::string> extract_text(FileDescriptor file, std::string_view file_name
     case TextKind::None:
         break;
     }
-    return std::string();
+    return ExtractedText {};
 }
 
 }

@@ -14,8 +14,9 @@ namespace qj {
 
 // Texts answered to the page hold at most this many bytes of UTF-8.
 inline constexpr size_t text_limit = 400'000;
-// The most a DOCX document part may unpack to; beyond it the archive is
-// treated as hostile (a small file can unpack to gigabytes).
+// The most a DOCX part may unpack to before its text reaches the limit; beyond
+// it the archive is treated as hostile (a small file can unpack to gigabytes,
+// and reading them takes time even when nothing is kept).
 inline constexpr uint64_t docx_entry_limit = 128ull << 20;
 
 enum class TextKind { Plain, Pdf, Docx, None };
@@ -38,13 +39,13 @@ PdfTextHelper installed_pdf_text_helper();
 // "This PDF could not be read.": the parser crashed, ran out of time or memory.
 AppError pdf_unreadable_error();
 
-// The text of the open file `file` named `file_name`, cut to text_limit.
-[[nodiscard]] Result<std::string> extract_text(FileDescriptor file, std::string_view file_name,
-                                              PdfTextHelper const& pdf);
+struct ExtractedText {
+    std::string text;
+    bool truncated = false;   // the file holds more text than text_limit: the rest was left out
+};
 
-// The text of a DOCX document part: paragraph ends as line feeds, tab
-// elements as tabs, markup removed, the five predefined entities replaced
-// once from left to right.
-std::string reduce_document_xml(std::string_view xml);
+// The text of the open file `file` named `file_name`, cut to text_limit.
+[[nodiscard]] Result<ExtractedText> extract_text(FileDescriptor file, std::string_view file_name,
+                                                PdfTextHelper const& pdf);
 
 }

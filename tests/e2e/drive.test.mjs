@@ -108,6 +108,7 @@ describe("case folder through the bridge", () => {
     assert.equal(await value("drive_read", { root, relativePath: memoPath }), memo);
     assert.equal(await value("drive_read", { root, relativePath: "Correspondence/none.txt" }), null);
     assert.equal(await value("drive_text", { root, relativePath: memoPath }), memo);
+    assert.deepEqual(await value("drive_text", { root, relativePath: memoPath, details: true }), { text: memo, truncated: false });
     assert.equal(await value("drive_path", { root, relativePath: memoPath }), join(root, "Correspondence", "memo.txt"));
     assert.equal(
       await value("drive_fingerprint", { root, relativePath: memoPath }),

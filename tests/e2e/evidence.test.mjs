@@ -318,11 +318,13 @@ describe("evidence walk", () => {
     assert.ok(added.every(Boolean), JSON.stringify(list.items.filter((item) => item.location === "FIRM_DRIVE").map((item) => item.path)));
     for (const [index, item] of added.entries()) assert.equal(readFileSync(join(caseFolder, item.path), "utf8"), readFileSync(picked[index], "utf8"));
 
-    writeFileSync(join(caseFolder, added[0].path), "changed after it was added\n");
+    // Changed, and longer than the text the shell reads, which the sheet says.
+    writeFileSync(join(caseFolder, added[0].path), "changed after it was added\n" + "A line of the site notes, written again.\n".repeat(11_000));
     rmSync(join(caseFolder, added[1].path));
     await openRow(added[0].code);
     await waitForElement(`return (${panel}).querySelector(".evidence-warning")`, [], "the warning band");
     await panelShows("changed after it was added");
+    await panelShows("Only the first 400,000 bytes of this file's text were read");
     await screenshots("evidence-changed");
     await openRow(added[1].code);
     await panelShows("Not in the case folder");

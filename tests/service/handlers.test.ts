@@ -11,6 +11,36 @@ import { caseLook, readPleading } from "./src/api/reading.ts";
 import { readLedes1998B } from "../e2e/ledes.mjs";
 import { closedMatterId, demoMatterId } from "./src/demo.ts";
 import { startService, type Service } from "./src/service.ts";
+import { reportSlugs } from "./src/api/reports.ts";
+import { docx } from "./src/office.ts";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+// Opens each Word file with python-docx and reads every paragraph and cell;
+// null when python-docx is not installed. Debian's package is for the
+// system's Python, which another Python on the path may hide.
+const wordPython = ["/usr/bin/python3", "python3"].find((python) => {
+  try {
+    execFileSync(python, ["-c", "import docx"], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+});
+const strictWordReader = (() => {
+  const script = [
+    "import sys, docx",
+    "for name in sys.argv[1:]:",
+    "    document = docx.Document(name)",
+    "    text = [p.text for p in document.paragraphs]",
+    "    cells = [c.text for t in document.tables for r in t.rows for c in r.cells]",
+    "    columns = sum(len(t.columns) for t in document.tables)",
+    "    print(f\"{name.rsplit('/', 1)[-1]}: {len(document.tables)} tables, {columns} columns, {'|'.join(cells)}\")",
+  ].join("\n");
+  return wordPython ? script : null;
+})();
 
 let service: Service;
 let token: string;
@@ -135,6 +165,30 @@ describe("reports and exports as files", () => {
     const closed = await call(service, "GET", `/api/v1/matters/${closedMatterId}/reports/witness-directory`, { token });
     assert.equal(closed.status, 404, "a litigation report is not available for a contracts matter");
     assertNoBreaches(service, mark);
+  });
+
+  it("writes Word files that a strict reader opens whole", { skip: strictWordReader ? false : "python3-docx is not installed (tools/machine.sh installs it)" }, async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), "qj-reports-"));
+    try {
+      const written: string[] = [];
+      for (const slug of reportSlugs) {
+        const reply = await call(service, "GET", `${m}/reports/${slug}?format=docx`, { token });
+        if (reply.status === 404) continue; // not a report of this kind of case
+        assert.equal(reply.status, 200, slug);
+        written.push(path.join(folder, `${slug}.docx`));
+        writeFileSync(written.at(-1)!, reply.bytes);
+      }
+      assert.ok(written.length >= 15, `${written.length} reports`);
+      // A ragged table with an empty cell, as a report's rows may be.
+      written.push(path.join(folder, "ragged.docx"));
+      writeFileSync(written.at(-1)!, docx("Ragged", ["A line", { caption: "T", columns: ["A", "B", "C"], rows: [["1", null], ["2", "x", 3, "extra"]], note: "n" }]));
+      // python-docx refuses a table without its grid, and a row short of cells, once its cells are read.
+      const read = execFileSync(wordPython!, ["-c", strictWordReader!, ...written], { encoding: "utf8" });
+      assert.equal(read.trim().split("\n").length, written.length, read);
+      assert.match(read, /ragged\.docx: 1 tables, 4 columns, A\|B\|C\|\|1\|\|\|\|2\|x\|3\|extra/);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   it("cuts the case export into parts that together carry every file kept by the service", async () => {

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         return fail(qj::pdf_text::exit_pdf_error,
                     g_last_parser_message.empty() ? "the file is not a PDF document" : g_last_parser_message);
     if (document->is_locked())
-        return fail(qj::pdf_text::exit_pdf_error, "the document is encrypted");
+        return fail(qj::pdf_text::exit_pdf_encrypted, "the document is encrypted");
 
     size_t written = 0;
     int pages = document->pages();

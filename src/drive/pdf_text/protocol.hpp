@@ -15,6 +15,7 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_io_error = 3;           // the file could not be read
 inline constexpr int exit_pdf_error = 4;          // the document could not be parsed
 inline constexpr int exit_formatting_error = 5;   // its text could not be produced
+inline constexpr int exit_pdf_encrypted = 6;      // the document needs a password
 
 // The helper stops writing once this much text is out: the shell answers at
 // most 400,000 bytes and needs a few more to end on a character boundary.

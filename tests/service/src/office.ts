@@ -85,14 +85,23 @@ function paragraph(text: string, options: { bold?: boolean; size?: number; itali
   return `<w:p><w:r>${props ? `<w:rPr>${props}</w:rPr>` : ""}<w:t xml:space="preserve">${xml(text)}</w:t></w:r></w:p>`;
 }
 
+// The width of a letter page's text in twentieths of a point (8.5 inches less
+// two one-inch margins), shared out among the columns of the grid.
+const textWidth = 9360;
+
 function wordTable(table: Table): string {
+  const count = Math.max(1, table.columns.length, ...table.rows.map((row) => row.length));
   const cell = (value: Cell, bold = false) =>
     `<w:tc><w:tcPr><w:tcW w:w="0" w:type="auto"/></w:tcPr>${paragraph(value === null ? "" : String(value), { bold })}</w:tc>`;
+  // Every row has a cell for each column of the grid, which readers require.
+  const row = (cells: Cell[], bold = false) =>
+    `<w:tr>${Array.from({ length: count }, (_, index) => cell(cells[index] ?? null, bold)).join("")}</w:tr>`;
   const border = '<w:tblBorders><w:top w:val="single" w:sz="4"/><w:bottom w:val="single" w:sz="4"/><w:insideH w:val="single" w:sz="4"/></w:tblBorders>';
+  const grid = `<w:tblGrid>${`<w:gridCol w:w="${Math.floor(textWidth / count)}"/>`.repeat(count)}</w:tblGrid>`;
   return (
-    `<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="pct"/>${border}</w:tblPr>` +
-    `<w:tr>${table.columns.map((c) => cell(c, true)).join("")}</w:tr>` +
-    table.rows.map((row) => `<w:tr>${row.map((c) => cell(c)).join("")}</w:tr>`).join("") +
+    `<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="pct"/>${border}</w:tblPr>${grid}` +
+    row(table.columns, true) +
+    table.rows.map((cells) => row(cells)).join("") +
     "</w:tbl>"
   );
 }

@@ -1,12 +1,13 @@
 // The pure rules of the case folder: the chosen-path gate's text checks, the
-// relative-path join, partial and free names, text kinds, the DOCX reduction
-// and UTF-8 handling.
+// relative-path join, partial and free names, text kinds, the text of Word's
+// XML and UTF-8 handling.
 
 #include "drive/add.hpp"
 #include "drive/chosen.hpp"
 #include "drive/files.hpp"
 #include "drive/text.hpp"
 #include "drive/utf8.hpp"
+#include "drive/word_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -129,21 +130,102 @@ TEST(TextKind, FollowsTheExtensionInAnyLetterCase)
         EXPECT_EQ(text_kind(name), TextKind::None) << name;
 }
 
-TEST(ReduceDocumentXml, TurnsParagraphsAndTabsIntoTextAndReplacesEntitiesOnce)
+// What a reader of the document sees, whatever the markup around it.
+TEST(WordText, KeepsWhatTheDocumentShows)
 {
+    auto run = [](std::string const& inside) { return "<w:r>" + inside + "</w:r>"; };
+    auto t = [&](std::string const& text) { return run("<w:t xml:space=\"preserve\">" + text + "</w:t>"); };
+    auto field = [&](std::string const& type) { return run("<w:fldChar w:fldCharType=\"" + type + "\"/>"); };
+    auto instruction = [&](std::string const& text) { return run("<w:instrText>" + text + "</w:instrText>"); };
     struct Row {
-        char const* xml;
-        char const* text;
-    } rows[] = {
-        {"<w:p><w:r><w:t>A</w:t></w:r></w:p><w:p><w:r><w:t>B</w:t><w:tab/><w:t>C</w:t></w:r></w:p>", "A\nB\tC\n"},
+        std::string xml;
+        std::string text;
+    } const rows[] = {
+        {"<w:p>" + t("A") + "</w:p><w:p><w:r><w:t>B</w:t><w:tab/><w:t>C</w:t></w:r></w:p>", "A\nB\tC\n"},
+        {"<w:p/><w:p>" + t("after an empty paragraph") + "</w:p>", "\nafter an empty paragraph\n"},
+        // Line, page and column breaks and carriage returns end a line.
+        {"<w:p>" + t("First line of the address") + run("<w:br/>") + t("Second line after break") + "</w:p>",
+         "First line of the address\nSecond line after break\n"},
+        {"<w:p>" + t("one") + run("<w:br w:type=\"page\"/>") + t("two") + run("<w:cr/>") + t("three") +
+             run("<w:br w:type=\"column\"/>") + t("four") + "</w:p>",
+         "one\ntwo\nthree\nfour\n"},
+        // A field shows its result, never its instruction, however nested.
+        {"<w:p>" + t("Page ") + field("begin") + instruction(" PAGE ") + field("separate") + t("7") + field("end") + "</w:p>",
+         "Page 7\n"},
+        {"<w:p>" + field("begin") + instruction(" IF ") + field("begin") + instruction(" PAGE ") + field("separate") + t("3") +
+             field("end") + instruction(" = 3 \"yes\" ") + field("separate") + t("yes") + field("end") + t(".") + "</w:p>",
+         "yes.\n"},
+        {"<w:p><w:fldSimple w:instr=\" NUMPAGES \">" + t("12") + "</w:fldSimple></w:p>", "12\n"},
+        {"<w:p>" + field("begin") + instruction(" TOC ") + field("end") + t("after") + "</w:p>", "after\n"},
+        // Tables: each cell's paragraphs on lines of their own.
+        {"<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p>" + t("Cell A") +
+             "</w:p></w:tc><w:tc><w:p>" + t("Cell B") + "</w:p></w:tc></w:tr></w:tbl>",
+         "Cell A\nCell B\n"},
+        // Right-to-left text is kept in its logical order.
+        {"<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:rPr><w:rtl/></w:rPr><w:t>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</w:t></w:r></w:p>",
+         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n"},
+        // Markup that holds no text: tab stops, drawing offsets, a repeated fallback.
+        {"<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>" + t("x") + "</w:p>", "x\n"},
+        {"<w:p><w:r><w:drawing><wp:anchor><wp:positionH><wp:posOffset>914400</wp:posOffset></wp:positionH></wp:anchor>"
+         "</w:drawing></w:r>" + t("caption") + "</w:p>",
+         "caption\n"},
+        {"<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:txbxContent><w:p>" + t("in the box") +
+             "</w:p></w:txbxContent></mc:Choice><mc:Fallback><w:txbxContent><w:p>" + t("in the box") +
+             "</w:p></w:txbxContent></mc:Fallback></mc:AlternateContent></w:r></w:p>",
+         "in the box\n\n"},
+        // Deleted text of a tracked change is still the file's text, as is math.
+        {"<w:p><w:del><w:r><w:delText>struck</w:delText></w:r></w:del><m:oMath><m:r><m:t>x=1</m:t></m:r></m:oMath></w:p>",
+         "struckx=1\n"},
+        // Entities: the five predefined ones once, from left to right; others as they stand.
         {"<w:t>R &amp; D &lt;draft&gt;</w:t>", "R & D <draft>"},
         {"<w:t>&amp;lt;</w:t>", "&lt;"},
-        {"<w:t>&#8211; &nbsp; &quot;q&quot; &apos;a&apos;</w:t>", "&#8211; &nbsp; \"q\" 'a'"},
-        {"a > b <unclosed", "a  b "},
-        {"<w:t xml:space=\"preserve\"> x </w:t>", " x "},
+        {"<w:t>&#8211; &nbsp; &quot;q&quot; &apos;a&apos; &unterminated</w:t>", "&#8211; &nbsp; \"q\" 'a' &unterminated"},
+        {"<w:t>a > b</w:t>", "a > b"},
+        {"<?xml version=\"1.0\"?><!-- <w:t>not text</w:t> --><w:t><![CDATA[<kept> ]] ]>]]></w:t>", "<kept> ]] ]>"},
+        {"<w:t attr=\"a > b\">quoted</w:t>", "quoted"},
+        // Another prefix for the same namespace.
+        {"<x:document xmlns:x=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><x:p><x:r><x:t>other</x:t>"
+         "<x:br/></x:r></x:p><w:p><w:r><w:t>not Word's</w:t></w:r></w:p></x:document>",
+         "other\n\n"},
+        // Reference marks are numbered as Word numbers them by default.
+        {"<w:p>" + t("late.") + run("<w:footnoteReference w:id=\"1\"/>") + t(" twice.") + run("<w:endnoteReference w:id=\"2\"/>") +
+             run("<w:footnoteReference w:id=\"3\"/>") + run("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"4\"/>") +
+             t("*") + "</w:p>",
+         "late.1 twice.i2*\n"},
     };
-    for (auto const& row : rows)
-        EXPECT_EQ(reduce_document_xml(row.xml), row.text) << row.xml;
+    for (auto const& row : rows) {
+        EXPECT_EQ(word_text(row.xml), row.text) << row.xml;
+        // Read a byte at a time, as a stream may split it anywhere.
+        std::string text;
+        WordTextScanner scanner(text, std::string::npos - 1);
+        for (char byte : row.xml)
+            scanner.feed({&byte, 1});
+        EXPECT_EQ(text, row.text) << "byte by byte: " << row.xml;
+    }
+}
+
+TEST(WordText, NotesFollowEachAfterABlankLineWithoutTheSeparators)
+{
+    auto note = [](std::string const& element, std::string const& attributes, std::string const& body) {
+        return "<w:" + element + attributes + "><w:p><w:r><w:" + element + "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> " +
+               body + "</w:t></w:r></w:p></w:" + element + ">";
+    };
+    auto notes = "<w:footnotes>" + note("footnote", " w:type=\"separator\" w:id=\"-1\"", "----") +
+                 note("footnote", " w:type=\"continuationSeparator\" w:id=\"0\"", "----") +
+                 note("footnote", " w:id=\"1\"", "First note.") + note("footnote", " w:id=\"2\"", "Second note.") +
+                 "</w:footnotes>";
+    std::string text = "Body.\n";
+    WordTextScanner scanner(text, 1000, WordPart::Notes);
+    scanner.feed(notes);
+    EXPECT_EQ(text, "Body.\n\n1 First note.\n\n2 Second note.\n");
+    EXPECT_EQ(word_text("<w:endnotes>" + note("endnote", " w:id=\"1\"", "End.") + "</w:endnotes>", WordPart::Notes), "i End.\n");
+
+    // The limit stops the reading once the text has gone past it.
+    std::string limited;
+    WordTextScanner small(limited, 4);
+    small.feed("<w:t>abcdef</w:t><w:t>never read</w:t>");
+    EXPECT_TRUE(small.full());
+    EXPECT_EQ(limited, "abcdef");
 }
 
 TEST(Utf8, ReplacesEachInvalidSequenceAndCutsOnCharacterBoundaries)

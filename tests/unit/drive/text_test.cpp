@@ -9,6 +9,9 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <vector>
 
 namespace qj::testing {
@@ -52,7 +55,7 @@ std::string make_pdf(std::vector<std::string> const& pages)
 
 // A ZIP archive holding the given entries, deflated.
 void make_zip(fs::path const& path, std::vector<std::pair<std::string, std::string>> const& entries,
-              char const* password = nullptr)
+              char const* password = nullptr, bool stored = false)
 {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -61,6 +64,9 @@ void make_zip(fs::path const& path, std::vector<std::pair<std::string, std::stri
         zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
         zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0);
+        if (stored) {
+            ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+        }
         if (password) {
             ASSERT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password), 0);
         }
@@ -95,7 +101,7 @@ protected:
         return call(application, "drive_text", {{"root", root_path.string()}, {"relativePath", relative}});
     }
 
-    Result<std::string> extract(fs::path const& path, PdfTextHelper const& helper)
+    Result<ExtractedText> extract(fs::path const& path, PdfTextHelper const& helper)
     {
         FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         EXPECT_GE(file.get(), 0) << path;
@@ -175,6 +181,114 @@ TEST_F(TextExtraction, DocxParagraphsTabsAndEntities)
     EXPECT_EQ(text_of("Brief.docx").value(), "A\nB\tC\nR & D <draft> &lt; &#8211;\n");
 }
 
+// A Word file made by a Word writer, against LibreOffice's own text export of
+// it (both made by fixtures/make-word-fixture.mjs).
+TEST_F(TextExtraction, DocxHoldsEveryWordOfLibreOfficesTextExport)
+{
+    fs::copy_file(fs::path(QJ_DRIVE_FIXTURES) / "declaration.docx", root_path / "declaration.docx");
+    auto text = text_of("declaration.docx").value().get<std::string>();
+    std::map<std::string, int> ours;
+    std::istringstream our_words(text);
+    for (std::string word; our_words >> word;)
+        ++ours[word];
+    std::ifstream export_file(fs::path(QJ_DRIVE_FIXTURES) / "declaration.txt");
+    std::string exported((std::istreambuf_iterator<char>(export_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(exported.empty());
+    if (exported.starts_with("\xEF\xBB\xBF"))
+        exported.erase(0, 3);
+    // Without laying out pages, LibreOffice's export shows the page-number
+    // field as 0, where the file's shown result is 1.
+    auto page = exported.find("on page 0 of");
+    ASSERT_NE(page, std::string::npos) << exported;
+    exported.replace(page, 12, "on page 1 of");
+    std::map<std::string, int> theirs;
+    std::istringstream their_words(exported);
+    for (std::string word; their_words >> word;)
+        ++theirs[word];
+    for (auto const& [word, count] : theirs)
+        EXPECT_GE(ours[word], count) << "\"" << word << "\" is missing from:\n" << text;
+    // Lines end where the document breaks them; the notes follow the body.
+    EXPECT_NE(text.find("First line of the address\nSecond line after break\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Before the page break\nAfter the page break\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("on page 1 of the filing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("PAGE"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("Signed under penalty of perjury.\n\n1 Bill of lading dated March 3, 2022, at HFS-0020.\n\n"
+                               "i Invoices 4471 and 4472.\n"))
+        << text;
+}
+
+TEST_F(TextExtraction, DocxNotesThatCannotBeReadLeaveTheBody)
+{
+    auto body = document_xml("<w:p><w:r><w:t>Body</w:t></w:r></w:p>");
+    auto notes = [](std::string const& text) {
+        return "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+               "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+               "<w:footnote w:id=\"1\"><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:footnote></w:footnotes>";
+    };
+    make_zip(root_path / "noted.docx", {{"word/document.xml", body}, {"word/footnotes.xml", notes("A footnote.")},
+                                        {"word/endnotes.xml", "<w:endnotes><w:endnote w:id=\"1\"><w:p><w:r><w:t>An endnote."
+                                                              "</w:t></w:r></w:p></w:endnote></w:endnotes>"}});
+    EXPECT_EQ(text_of("noted.docx").value(), "Body\n\nA footnote.\n\nAn endnote.\n");
+
+    struct Case {
+        char const* name;
+        std::string footnotes;
+        bool stored = false;
+    } const cases[] = {
+        {"missing.docx", ""},
+        {"latin1.docx", notes("caf\xE9")},
+        {"bomb.docx", "<w:footnotes>" + std::string(docx_entry_limit, ' ') + "</w:footnotes>"},
+        {"damaged.docx", notes("DAMAGED"), true},
+    };
+    for (auto const& c : cases) {
+        std::vector<std::pair<std::string, std::string>> entries {{"word/document.xml", body}};
+        if (!c.footnotes.empty())
+            entries.emplace_back("word/footnotes.xml", c.footnotes);
+        make_zip(root_path / c.name, entries, nullptr, c.stored);
+        if (c.stored) {
+            // A changed byte in the stored part: its checksum no longer holds.
+            auto bytes = read_file(root_path / c.name);
+            bytes.replace(bytes.find("DAMAGED"), 7, "damaged");
+            write_file(root_path / c.name, bytes);
+        }
+        EXPECT_EQ(text_of(c.name).json_text, "\"Body\\n\"") << c.name;
+    }
+}
+
+TEST_F(TextExtraction, DocxIsReadUpToTheLimitOnTheWholeAndSaysWhenItWasCut)
+{
+    auto paragraph = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    // The body fills most of the limit; the note takes it past.
+    make_zip(root_path / "long.docx",
+             {{"word/document.xml", document_xml(paragraph(std::string(399'990, 'a')))},
+              {"word/footnotes.xml", "<w:footnotes><w:footnote w:id=\"1\">" + paragraph("A note past the limit") +
+                                         "</w:footnote></w:footnotes>"}});
+    auto cut = call(application, "drive_text",
+                    {{"root", root_path.string()}, {"relativePath", "long.docx"}, {"details", true}});
+    ASSERT_TRUE(cut.ok) << cut.json_text;
+    EXPECT_EQ(cut.value()["text"], std::string(399'990, 'a') + "\n\nA note p");
+    EXPECT_EQ(cut.value()["truncated"], true);
+    // Without details the answer is the text alone, as before.
+    EXPECT_EQ(text_of("long.docx").value().get<std::string>().size(), text_limit);
+
+    // A document part larger than the cap is read only as far as the limit.
+    std::string huge = document_xml(paragraph(std::string(500'000, 'b')) + std::string(docx_entry_limit, ' '));
+    make_zip(root_path / "huge.docx", {{"word/document.xml", huge}});
+    auto answer = call(application, "drive_text",
+                       {{"root", root_path.string()}, {"relativePath", "huge.docx"}, {"details", true}});
+    ASSERT_TRUE(answer.ok) << answer.json_text;
+    EXPECT_EQ(answer.value()["text"], std::string(text_limit, 'b'));
+    EXPECT_EQ(answer.value()["truncated"], true);
+
+    write_file(root_path / "short.txt", "short");
+    auto whole = call(application, "drive_text",
+                      {{"root", root_path.string()}, {"relativePath", "short.txt"}, {"details", true}});
+    EXPECT_EQ(whole.value(), nlohmann::json({{"text", "short"}, {"truncated", false}}));
+    auto bad = call(application, "drive_text",
+                    {{"root", root_path.string()}, {"relativePath", "short.txt"}, {"details", "yes"}});
+    EXPECT_FALSE(bad.ok);
+}
+
 TEST_F(TextExtraction, DocxFailuresAnswerTheReadersDescription)
 {
     make_zip(root_path / "empty.docx", {{"word/other.xml", "<x/>"}});
@@ -215,9 +329,10 @@ TEST_F(TextExtraction, PdfTextComesFromTheHelper)
     write_file(root_path / "Brief.pdf", make_pdf({"Hello PDF", "Second page"}));
     auto text = extract(root_path / "Brief.pdf", built_helper());
     ASSERT_TRUE(text) << text.error().message;
-    EXPECT_NE(text->find("Hello PDF"), std::string::npos) << *text;
-    EXPECT_NE(text->find("Second page"), std::string::npos) << *text;
-    EXPECT_LT(text->find("Hello PDF"), text->find("Second page"));
+    EXPECT_NE(text->text.find("Hello PDF"), std::string::npos) << text->text;
+    EXPECT_NE(text->text.find("Second page"), std::string::npos) << text->text;
+    EXPECT_LT(text->text.find("Hello PDF"), text->text.find("Second page"));
+    EXPECT_FALSE(text->truncated);
 }
 
 TEST_F(TextExtraction, PdfThroughTheCommandUsesTheHelperBesideTheProgram)
@@ -234,7 +349,10 @@ TEST_F(TextExtraction, BrokenPdfAnswersTheParsersError)
     auto text = extract(root_path / "broken.pdf", built_helper());
     ASSERT_FALSE(text);
     EXPECT_EQ(text.error().code, "file");
-    EXPECT_TRUE(text.error().message.starts_with("PDF error: ")) << text.error().message;
+    auto message = text.error().message;
+    // One plain sentence, then the parser's own detail once, without its labels.
+    EXPECT_TRUE(message.starts_with("This PDF is damaged and can't be read. ")) << message;
+    EXPECT_EQ(message.find("rror: "), std::string::npos) << message;
 }
 
 TEST_F(TextExtraction, HelperThatCrashesOrStallsGivesTheUnreadableError)
@@ -265,18 +383,23 @@ TEST_F(TextExtraction, EndlessHelperOutputIsCutAndTheHelperStopped)
     helper.wall_limit = std::chrono::milliseconds(60'000);
     auto text = extract(root_path / "a.pdf", helper);
     ASSERT_TRUE(text) << text.error().message;
-    EXPECT_LE(text->size(), text_limit);
-    EXPECT_GE(text->size(), text_limit - 3);
-    EXPECT_TRUE(text->starts_with("\xC3\xA9\n\xC3\xA9\n"));
+    EXPECT_LE(text->text.size(), text_limit);
+    EXPECT_GE(text->text.size(), text_limit - 3);
+    EXPECT_TRUE(text->text.starts_with("\xC3\xA9\n\xC3\xA9\n"));
+    EXPECT_TRUE(text->truncated);
 }
 
-TEST_F(TextExtraction, HelperErrorsCarryTheirPrefix)
+TEST_F(TextExtraction, HelperErrorsAreAPlainSentenceWithTheDetailAfterIt)
 {
     write_file(root_path / "a.pdf", "x");
     std::pair<char const*, char const*> rows[] = {
-        {"echo 'disk gone' >&2; exit 3", "IO error: disk gone"},
-        {"echo 'bad xref' >&2; exit 4", "PDF error: bad xref"},
-        {"echo 'page 2 could not be read' >&2; exit 5", "Formating error: page 2 could not be read"},
+        {"echo 'disk gone' >&2; exit 3", "This PDF couldn't be read from the disk. Disk gone."},
+        {"echo 'error: Couldn'\\''t read xref table' >&2; exit 4",
+         "This PDF is damaged and can't be read. Couldn't read xref table."},
+        {"echo 'Syntax Error: error: bad xref.' >&2; exit 4", "This PDF is damaged and can't be read. Bad xref."},
+        {"exit 4", "This PDF is damaged and can't be read."},
+        {"echo 'the document is encrypted' >&2; exit 6", "This PDF is encrypted."},
+        {"echo 'page 2 could not be read' >&2; exit 5", "The text of this PDF couldn't be read. Page 2 could not be read."},
     };
     for (auto [body, message] : rows) {
         auto text = extract(root_path / "a.pdf", script_helper(body));

@@ -4,7 +4,7 @@
 import { liveClient } from "../../bridge";
 import { read } from "../../model";
 import { EvidenceDetail } from "../../model/evidence";
-import { driveFingerprint, getFilesSettings, readDriveText } from "../../workspace/caseFolder";
+import { driveFingerprint, getFilesSettings, readDriveText, textCutNotice } from "../../workspace/caseFolder";
 import type { FocusInput, LocalContext } from "./client";
 
 export interface LocalContextResult {
@@ -22,8 +22,11 @@ export async function askAiLocalContext(matterId: string, focus: FocusInput | nu
     // Read afresh for each question: an administrator may have just turned it off.
     const settings = await getFilesSettings(matterId);
     if (!settings.aiOnLocalFiles) return { entries: [], blocked: true };
-    const [text, sha256] = await Promise.all([readDriveText(matterId, item.path), driveFingerprint(matterId, item.path)]);
-    return text && sha256 ? { entries: [{ evidenceId: item.id, sha256, text }], blocked: false } : none;
+    const [extracted, sha256] = await Promise.all([readDriveText(matterId, item.path), driveFingerprint(matterId, item.path)]);
+    if (!extracted.text || !sha256) return none;
+    // Said first, so that it survives any later cut of the context.
+    const text = extracted.truncated ? `${textCutNotice}\n\n${extracted.text}` : extracted.text;
+    return { entries: [{ evidenceId: item.id, sha256, text }], blocked: false };
   } catch {
     return none;
   }

@@ -59,7 +59,7 @@ describe("the remembered folder", () => {
 
   it("reads nothing without a folder and refuses to write", async () => {
     shell = installFakeBridge({ commands: {} });
-    expect(await readDriveText("m1", "Evidence/a.txt")).toBe("");
+    expect(await readDriveText("m1", "Evidence/a.txt")).toEqual({ text: "", truncated: false });
     await expect(writeDriveFile("m1", "Drafts/a.json", "{}")).rejects.toMatchObject({
       message: "This case’s folder isn’t set on this computer.",
     });

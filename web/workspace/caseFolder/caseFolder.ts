@@ -216,11 +216,20 @@ export async function openDriveFile(matterId: string, evidence: DriveEvidence): 
   return { state: "ok", url };
 }
 
+/** A file's text as the shell extracts it; `truncated` when the file holds more than the shell reads. */
+export interface DriveText {
+  text: string;
+  truncated: boolean;
+}
+
+/** Said wherever a text cut at the shell's limit is shown or handed on. */
+export const textCutNotice = "Only the first 400,000 bytes of this file's text were read";
+
 /** The file's text ("" for a kind without text, or when no folder is set). */
-export async function readDriveText(matterId: string, relativePath: string): Promise<string> {
+export async function readDriveText(matterId: string, relativePath: string): Promise<DriveText> {
   const root = getCaseFolder(matterId);
-  if (root === null) return "";
-  return invoke<string>("drive_text", { root, relativePath });
+  if (root === null) return { text: "", truncated: false };
+  return invoke<DriveText>("drive_text", { root, relativePath, details: true });
 }
 
 export async function driveFingerprint(matterId: string, relativePath: string): Promise<string | null> {

@@ -34,11 +34,13 @@ export {
   revealInCaseFolder,
   screenedDuplicate,
   setCaseFolder,
+  textCutNotice,
   updateFilesSettings,
   writeDriveFile,
   type AddResult,
   type DriveEvidence,
   type DriveOpenState,
   type DriveStatus,
+  type DriveText,
   type EvidenceFields,
 } from "./caseFolder";

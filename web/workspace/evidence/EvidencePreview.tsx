@@ -3,12 +3,12 @@
 // case folder. Every failure ends in a notice here; nothing is thrown.
 
 import { useQuery } from "@tanstack/react-query";
-import { AlertTriangle, FileText, HardDrive } from "lucide-react";
+import { AlertTriangle, FileText, HardDrive, Info } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { errorMessage, fetchFileUrl, matterPath } from "../../bridge";
 import type { EvidenceDetail } from "../../model/evidence";
 import { formatDate, showToast, useStore } from "../../shell";
-import { caseFolderVersion, chooseCaseFolder, getCaseFolder, openDriveFile, readDriveText, requestUpload, setCaseFolder } from "../caseFolder";
+import { caseFolderVersion, chooseCaseFolder, getCaseFolder, openDriveFile, readDriveText, requestUpload, setCaseFolder, textCutNotice } from "../caseFolder";
 import { pdfFragmentUrl, previewElement, previewKind, type PreviewKind } from "./preview";
 
 export interface PreviewProps {
@@ -159,9 +159,15 @@ export function DriveFilePreview({ d, matterId, zoom, page }: PreviewProps) {
           Fingerprint doesn’t match the original added on {formatDate(d.uploadedAt)}
         </div>
       ) : null}
+      {asText && text.data?.truncated ? (
+        <div className="evidence-cut-notice" role="note">
+          <Info size={14} aria-hidden />
+          {textCutNotice}
+        </div>
+      ) : null}
       {asText ? (
         <div className="paper evidence-paper" style={{ transform: `scale(${zoom / 100})` }}>
-          {text.isError ? "Can’t show this file" : text.data === undefined ? "Reading…" : text.data === "" ? "No text in this file." : text.data}
+          {text.isError ? "Can’t show this file" : text.data === undefined ? "Reading…" : text.data.text === "" ? "No text in this file." : text.data.text}
         </div>
       ) : (
         <FileView kind={kind} url={url} zoom={zoom} page={page} />

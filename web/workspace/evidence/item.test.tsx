@@ -173,15 +173,20 @@ describe("the preview of a firm-drive file", () => {
   });
 
   it.each([
-    ["an empty text", "", "No text in this file."],
-    ["its text", "Line one\n  Line two", "Line one\n  Line two"],
-  ])("shows an office file's sheet with %s", async (_, text, shown) => {
+    ["an empty text", "", false, "No text in this file."],
+    ["its text", "Line one\n  Line two", false, "Line one\n  Line two"],
+    ["a text cut at the limit, said above the sheet", "The first part", true, "The first part"],
+  ])("shows an office file's sheet with %s", async (_, text, truncated, shown) => {
     setCaseFolder("m1", "/cases/m1");
-    shell = drive(digest.toUpperCase(), { drive_text: text });
+    shell = drive(digest.toUpperCase(), { drive_text: { text, truncated } });
     const { container } = mount(<EvidencePreview d={onDrive({ mimeType: "application/vnd.ms-excel", previewable: true, path: "a.xls" })} matterId="m1" zoom={80} page={1} />);
     await screen.findByText((_, element) => element?.classList.contains("paper") === true && element.textContent === shown);
     expect(screen.queryByRole("alert")).toBeNull();
     expect((container.querySelector(".paper") as HTMLElement).style.transform).toBe("scale(0.8)");
+    const notice = screen.queryByRole("note");
+    if (truncated) expect(notice).toHaveTextContent(/^Only the first 400,000 bytes of this file's text were read$/);
+    else expect(notice).toBeNull();
+    expect(shell.invocations("drive_text")).toEqual([{ root: "/cases/m1", relativePath: "a.xls", details: true }]);
   });
 
   it.each([
