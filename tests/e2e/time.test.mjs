@@ -35,6 +35,8 @@ describe("time walk", () => {
   });
 
   // What the service holds, read as the demo user outside the program.
+  const toastTexts = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
+  const waitForToast = (text) => driver.waitFor(async () => (await toastTexts()).includes(text), { what: `the toast "${text}"` });
   const serviceGet = async (path) => {
     const reply = await fetch(`${service.url}/api/v1/matters/${matterId}${path}`, { headers: { authorization: `Bearer ${token}` } });
     assert.equal(reply.status, 200, path);
@@ -131,6 +133,7 @@ describe("time walk", () => {
     const entryLines = lines.slice(1, lines.indexOf("") === -1 ? undefined : lines.indexOf(""));
     assert.equal(entryLines.length, inRange.length, "a row per finished entry");
     assert.ok(!csv.endsWith("\n"));
+    await waitForToast("Saved time.csv");
 
     const ledesPath = join(folder, "time.ledes");
     scriptDialogs(ledesPath);
@@ -145,6 +148,17 @@ describe("time walk", () => {
       }
     }, { what: "the saved LEDES file" });
     assert.ok(saved.equals(expected), "the service's bytes as they came");
+    await waitForToast("Saved time.ledes");
+
+    // With the Ask AI panel open the toolbar's buttons wrap, none past the tab's edge.
+    await driver.click(await buttonNamed(driver, "Ask AI", "[data-testid=titlebar]"));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".ai-panel")`), { what: "the Ask AI panel" });
+    const reach = await driver.execute(`const bar = document.querySelector(".time-tab .toolbar");
+      const button = [...bar.querySelectorAll("button")].find((b) => b.textContent.includes("Export LEDES"));
+      const edge = document.querySelector(".ai-panel").getBoundingClientRect().left;
+      return { right: button.getBoundingClientRect().right, edge }`);
+    assert.ok(reach.right <= reach.edge, `Export LEDES ends at ${reach.right}, the panel begins at ${reach.edge}`);
+    await driver.click(await buttonNamed(driver, "Ask AI", "[data-testid=titlebar]"));
   });
 
   it("pings the service with the active tab's title and the zone", async () => {
