@@ -115,11 +115,11 @@ export function formatWholeMoney(decimal: string, currency: string): string {
 
 /**
  * A count and its noun, the noun singular for exactly one: "1 item", "2 items",
- * "1,234 items" (the count in the locale's grouping). `many` is the plural
+ * "1,234 items" (grouped as the service's own messages are). `many` is the plural
  * where adding an "s" is wrong ("1 entry", "2 entries").
  */
 export function countText(count: number, one: string, many = `${one}s`): string {
-  return `${count.toLocaleString()} ${count === 1 ? one : many}`;
+  return `${count.toLocaleString("en-US")} ${count === 1 ? one : many}`;
 }
 
 /** The last part of a path, after its last "/" or "\\": what a toast names a saved file by. */

@@ -47,6 +47,6 @@ export function serviceFieldError<K extends string>(failure: unknown, nouns: Rea
  */
 export function lengthLimit(text: string, max: number, noun: string): { note?: string; error?: string } {
   const used = characterCount(text.trim());
-  if (used > max) return { error: `The ${noun} can be at most ${countText(max, "character")}; this one has ${used.toLocaleString()}.` };
+  if (used > max) return { error: `The ${noun} can be at most ${countText(max, "character")}; this one has ${used.toLocaleString("en-US")}.` };
   return { note: `${countText(max - used, "character")} left` };
 }
