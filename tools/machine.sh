@@ -9,6 +9,7 @@ QJ_DEBIAN_PACKAGES=(
   xvfb xauth x11-apps imagemagick webkit2gtk-driver xdotool
   gnome-keyring libsecret-tools dbus dbus-x11 util-linux
   minisign openssl ca-certificates poppler-utils curl libreoffice-writer-nogui fonts-liberation python3-docx
+  desktop-file-utils appstream
   chromium faketime
 )
 

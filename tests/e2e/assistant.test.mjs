@@ -125,6 +125,9 @@ describe("overview and assistant", () => {
     assert.doesNotMatch(answer.text, tokenPattern, "tokens became chips");
     assert.ok(answer.inText.length >= 2, JSON.stringify(answer));
     assert.match(answer.inText[0], /^HFS-\d{4} /);
+    // Each code is read once, in its chip; a chip's cut title ends on a whole word.
+    assert.doesNotMatch(answer.text, /(HFS-\d{4})\s*\1/, answer.text);
+    for (const chip of answer.inText) assert.ok(chip.length <= 32 && !/[,;:]…?$/.test(chip), chip);
     assert.equal(answer.none, 1, "the token the answer cannot name reads as a source without a link");
     assert.ok(answer.pills.includes("Quotes and figures checked") && answer.pills.includes("Not fully checked"), JSON.stringify(answer.pills));
     assert.deepEqual(answer.roles.slice(0, 2), ["Answer", "What supports it"]);

@@ -116,7 +116,27 @@ describe("claims walk", () => {
     await screenshotBothThemes(driver, shots, "facts");
     await driver.click(await buttonNamed(driver, "Add fact", shown));
     const statement = "Calder's quality log shows lot 2209 failed its first hardness test.";
-    await driver.type(await sheetField(driver, "Statement"), statement);
+    // Past the service's limit the field says so under itself and Add waits; typed again, it counts down.
+    const statementField = await sheetField(driver, "Statement");
+    const fill = (text) =>
+      driver.execute(
+        `const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
+        set.call(arguments[0], arguments[1]); arguments[0].dispatchEvent(new Event("input", { bubbles: true }))`,
+        [{ "element-6066-11e4-a52e-4f735466cecf": statementField }, text],
+      );
+    const under = () =>
+      driver.execute(`const field = [...document.querySelectorAll("[role=dialog] label.form-field")].find((l) => l.textContent.startsWith("Statement"));
+        return { error: field.querySelector(".form-error")?.textContent ?? null, note: field.querySelector(".form-note")?.textContent ?? null,
+          add: [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Add").disabled }`);
+    await fill("x".repeat(5100));
+    assert.deepEqual(await driver.waitFor(async () => ((await under()).error ? under() : null), { what: "the statement's limit" }), {
+      error: "The statement can be at most 4,000 characters; this one has 5,100.",
+      note: null,
+      add: true,
+    });
+    await fill("");
+    await driver.type(statementField, statement);
+    assert.equal((await under()).note, `${(4000 - statement.length).toLocaleString("en-US")} characters left`);
     const element = await driver.execute(
       `return [...document.querySelectorAll("[role=dialog] label.form-field")].find((l) => l.textContent.startsWith("Element"))?.querySelector("select option:not([value=''])")?.value ?? null`,
     );

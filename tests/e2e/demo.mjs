@@ -9,8 +9,16 @@
 //
 // Runs inside xvfb-run and dbus-run-session; the stand-in must have been
 // started with --authorize approve.
-import { spawn } from "node:child_process";
-import { resolve } from "node:path";
+//
+// The picture is taken once the page has drawn its first view, as the page
+// shows it from outside the program: the window's title names the case and
+// its Overview tab (the page sets it once the matter is read), the overview
+// has read its figures, and two pictures of the window a moment apart show the
+// same drawn window, not a blank web view under the menu bar.
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { focusXWindow, pressKeys, xdotool } from "./harness.mjs";
 import { makeProfile, startKeyring } from "./signin.mjs";
 
@@ -37,6 +45,33 @@ function windowsOf(pid) {
 }
 
 const mainTitle = "Quorva Jyx";
+
+// Below the menu bar: the rows of the window the page draws.
+const menuBarHeight = 40;
+
+/**
+ * How many colours the page's part of a picture holds. A web view that has
+ * drawn nothing yet is one flat colour (a loading frame a few dozen); the
+ * overview with its sidebar, tabs, figures and text holds hundreds.
+ */
+export function drawnColours(picture) {
+  const size = execFileSync("identify", ["-format", "%w %h", picture], { encoding: "utf8" }).split(" ").map(Number);
+  const crop = `${size[0]}x${size[1] - menuBarHeight}+0+${menuBarHeight}`;
+  return Number(execFileSync("convert", [picture, "-crop", crop, "+repage", "-format", "%k", "info:"], { encoding: "utf8" }));
+}
+
+/** Enough colours for a drawn overview, which measures near 2,900; a blank web view is 1. */
+export const drawnWindowColours = 300;
+
+// How many pixels two pictures of one window differ in. A drawn window still
+// changes a little (the running timer's seconds, "Synced 6 s ago").
+function differingPixels(a, b) {
+  const compared = spawnSync("compare", ["-metric", "AE", a, b, "null:"], { encoding: "utf8" });
+  return Number.parseFloat(compared.stderr) || 0;
+}
+
+/** Two pictures of a window that has done drawing differ in no more than this share of their pixels. */
+const settledShare = 0.005;
 
 // A key for window `id`; a window that has just gone takes none.
 function press(id, key) {
@@ -84,14 +119,32 @@ export async function showDemo({ program, server, screenshot }) {
       press(main, "Return");
       return until(caseWindow, "the case window", { timeout: 5000 }).catch(() => null);
     }, "the case window");
-    // Painted once its requests have settled.
-    await until(async () => {
-      const before = (await log()).length;
-      await sleep(1500);
-      return (await log()).length === before;
-    }, "the case window to settle");
-    await runTool("import", ["-window", opened.id, screenshot]);
-    return opened.title;
+    const name = opened.title;
+    // The page's own signs: its title, set once the matter is read, then the overview's figures read.
+    await until(() => xdotool("getwindowname", opened.id) === `${name} — Overview`, "the case window's page to show its overview");
+    await until(
+      () => requested((entry) => /^\/api\/v1\/matters\/[^/]+\/dashboard$/.test(entry.pathname) && entry.status !== undefined),
+      "the overview to read its figures",
+    );
+    // Then drawn: two pictures a moment apart, full of the page's colours and all but the same.
+    const folder = mkdtempSync(join(tmpdir(), "qj-demo-shots-"));
+    try {
+      let previous = null;
+      await until(async () => {
+        const shot = join(folder, `${Date.now()}.png`);
+        await runTool("import", ["-window", opened.id, shot]);
+        const drawn = drawnColours(shot) >= drawnWindowColours;
+        const [width, height] = execFileSync("identify", ["-format", "%w %h", shot], { encoding: "utf8" }).split(" ").map(Number);
+        const settled = drawn && previous !== null && differingPixels(previous, shot) <= width * height * settledShare;
+        if (settled) await runTool("cp", [shot, screenshot]);
+        previous = drawn ? shot : null;
+        await sleep(400);
+        return settled;
+      }, "the overview to be drawn");
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    return name;
   } finally {
     child.kill();
     await Promise.race([exited, sleep(5000)]);

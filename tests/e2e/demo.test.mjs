@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { showDemo } from "./demo.mjs";
+import { drawnColours, drawnWindowColours, showDemo } from "./demo.mjs";
 import { binary, hasXdotool } from "./harness.mjs";
 import { startService } from "./service.mjs";
 
@@ -27,6 +27,9 @@ describe("the demo without a display", { skip: !hasXdotool && "needs xdotool" },
     assert.equal(await showDemo({ program: binary, server: service.url, screenshot }), "Harrow v. Calder Brightline");
     // The case window's size, not the launcher's 880 × 600.
     assert.equal(execFileSync("identify", ["-format", "%w×%h", screenshot], { encoding: "utf8" }), "1440×900");
+    // The drawn overview, not a blank web view under the menu bar.
+    const colours = drawnColours(screenshot);
+    assert.ok(colours >= drawnWindowColours, `the picture below the menu bar holds ${colours} colours`);
     const paths = (await service.log()).entries.map((entry) => `${entry.method} ${entry.pathname}`);
     assert.ok(paths.indexOf("GET /api/v1/meta") < paths.indexOf("GET /desktop/authorize"), "the server is asked before the browser opens");
     assert.ok(paths.includes("POST /api/v1/auth/token"));

@@ -230,6 +230,10 @@ describe("new case walk", () => {
     await driver.clear(name);
     await driver.type(name, "Pell v. Harrow");
     await driver.type(await field("Client"), "Pell Conveyor Works");
+    const nameNote = await driver.execute(
+      `return [...document.querySelectorAll("label.form-field")].find((l) => l.querySelector(".form-label")?.textContent.trim() === "Case Name")?.querySelector(".form-note")?.textContent ?? null`,
+    );
+    assert.equal(nameNote, "186 characters left");
     const prefix = await driver.execute(
       `return [...document.querySelectorAll("label.form-field")].find((l) => l.querySelector(".form-label")?.textContent.trim().startsWith("Evidence Prefix"))?.querySelector("input")?.placeholder ?? null`,
     );

@@ -49,6 +49,8 @@ describe("time walk", () => {
   });
 
   // What the service holds, read as the demo user outside the program.
+  const toastTexts = () => driver.execute(`return [...document.querySelectorAll("[data-testid=notices] .notice .t")].map((t) => t.textContent)`);
+  const waitForToast = (text) => driver.waitFor(async () => (await toastTexts()).includes(text), { what: `the toast "${text}"` });
   const serviceGet = async (path) => {
     const reply = await fetch(`${service.url}/api/v1/matters/${matterId}${path}`, { headers: { authorization: `Bearer ${token}` } });
     assert.equal(reply.status, 200, path);
@@ -154,6 +156,7 @@ describe("time walk", () => {
     const entryLines = lines.slice(1, lines.indexOf("") === -1 ? undefined : lines.indexOf(""));
     assert.equal(entryLines.length, inRange.length, "a row per finished entry");
     assert.ok(!csv.endsWith("\n"));
+    await waitForToast("Saved time.csv");
 
     const ledesPath = join(folder, "time.ledes");
     scriptDialogs(ledesPath);
@@ -172,6 +175,17 @@ describe("time walk", () => {
     const ledes = readLedes1998B(saved.toString("utf8"));
     const billable = inRange.filter((e) => e.billable);
     assert.equal(ledes.lines.filter((l) => l.fields["EXP/FEE/INV_ADJ_TYPE"] === "F").length, billable.length);
+    await waitForToast("Saved time.ledes");
+
+    // With the Ask AI panel open the toolbar's buttons wrap, none past the tab's edge.
+    await driver.click(await buttonNamed(driver, "Ask AI", "[data-testid=titlebar]"));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".ai-panel")`), { what: "the Ask AI panel" });
+    const reach = await driver.execute(`const bar = document.querySelector(".time-tab .toolbar");
+      const button = [...bar.querySelectorAll("button")].find((b) => b.textContent.includes("Export LEDES"));
+      const edge = document.querySelector(".ai-panel").getBoundingClientRect().left;
+      return { right: button.getBoundingClientRect().right, edge }`);
+    assert.ok(reach.right <= reach.edge, `Export LEDES ends at ${reach.right}, the panel begins at ${reach.edge}`);
+    await driver.click(await buttonNamed(driver, "Ask AI", "[data-testid=titlebar]"));
   });
 
   it("pings the service with the active tab's title and the zone", async () => {

@@ -146,3 +146,37 @@ describe("the generated volume", () => {
     }
   });
 });
+
+describe("the demo case's figures", () => {
+  const batesNumber = (text: string) => Number(/(\d+)$/.exec(text)![1]);
+
+  it("stamps one Bates number a page, and each document's record carries its production's range", async () => {
+    for (const row of (await get(`${m}/productions`)).items as Record<string, any>[]) {
+      const set = await get(`${m}/productions/${row.id}`);
+      const stamped = (set.items as Record<string, any>[]).filter((item) => !item.withheld && item.batesBegin !== null);
+      let next: number | null = null;
+      for (const item of stamped) {
+        const [first, last] = [batesNumber(item.batesBegin), batesNumber(item.batesEnd ?? item.batesBegin)];
+        assert.equal(last - first + 1, item.pages, `${item.code}: ${item.batesBegin}–${item.batesEnd} over ${item.pages} pages`);
+        if (next !== null) assert.equal(first, next, `${item.code} follows the document before it`);
+        next = last + 1;
+        const record = await get(`${m}/evidence/${item.evidenceId}`);
+        assert.deepEqual([record.batesBegin, record.batesEnd], [item.batesBegin, item.batesEnd ?? item.batesBegin], item.code);
+        if (record.pageCount !== null) assert.equal(record.pageCount, item.pages, `${item.code}'s file`);
+      }
+      if (stamped.length > 0) assert.equal(set.pages, batesNumber(set.batesEnd) - batesNumber(set.batesBegin) + 1, `${set.name}'s pages`);
+    }
+  });
+
+  it("names each privilege-log entry's basis in words, with its author", async () => {
+    const report = await get(`${m}/reports/privilege-log`);
+    const [table] = report.tables as { columns: string[]; rows: (string | null)[][] }[];
+    const column = (name: string) => table.columns.indexOf(name);
+    assert.ok(table.rows.length >= 2);
+    for (const row of table.rows) {
+      assert.doesNotMatch(String(row[column("Privilege")]), /^[A-Z_]+$/, `${row[0]}'s basis`);
+      assert.ok(row[column("Author")], `${row[0]}'s author`);
+      assert.ok(row[column("Recipients")], `${row[0]}'s recipients`);
+    }
+  });
+});

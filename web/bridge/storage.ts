@@ -55,9 +55,6 @@ export function writeSetting(key: string, value: string | null): void {
   }
 }
 
-export const readPreference = readSetting;
-export const writePreference = writeSetting;
-
 /**
  * Calls the handler when another window changes the key (the storage event
  * fires only in the other windows). Clearing all storage counts as removal.

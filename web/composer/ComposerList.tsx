@@ -5,7 +5,7 @@
 
 import { FileText, Lock, Plus, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { formatDate, formatDateTime, type AreaContext, type ListViewProps } from "../shell";
+import { countText, formatDate, formatDateTime, type AreaContext, type ListViewProps } from "../shell";
 import {
   AreaToolbar,
   ConfirmSheet,
@@ -204,7 +204,7 @@ export function ComposerList({ ctx }: ListViewProps) {
   const total = query.data?.total;
   useEffect(() => {
     if (selection.length > 0) ctx.setStatus(`${selection.length} selected`);
-    else if (total !== undefined) ctx.setStatus(`${total} documents`);
+    else if (total !== undefined) ctx.setStatus(countText(total, "document"));
   }, [ctx, selection.length, total]);
 
   const single = selection.length === 1 ? (rows.find((row) => row.id === selection[0]) ?? null) : null;

@@ -48,9 +48,3 @@ export const capabilities = [
 ] as const;
 
 export type Capability = (typeof capabilities)[number];
-
-const known = new Set<string>(capabilities);
-
-export function isCapability(value: unknown): value is Capability {
-  return typeof value === "string" && known.has(value);
-}

@@ -102,8 +102,11 @@ export const FactDetail = extend(FactSummary, {
 });
 export type FactDetail = Infer<typeof FactDetail>;
 
+/** The most characters a fact's statement may hold. */
+export const factStatementMax = 4000;
+
 export const FactCreate = strict({
-  statement: trimmed(1, 4000),
+  statement: trimmed(1, factStatementMax),
   status: withDefault(FactStatus, "ALLEGED"),
   occurredAt: optionalNullable(isoDate()),
   attorneyNotes: optionalNullable(text({ max: 8000 })),
@@ -116,7 +119,7 @@ export type FactCreate = Input<typeof FactCreate>;
 
 export const FactPatch = strict({
   ifVersion: optional(text({ max: 40 })),
-  statement: optional(trimmed(1, 4000)),
+  statement: optional(trimmed(1, factStatementMax)),
   status: optional(FactStatus),
   occurredAt: optionalNullable(isoDate()),
   dateNote: optionalNullable(text({ max: 200 })),

@@ -72,9 +72,12 @@ export const CaptionReading = object({
 });
 export type CaptionReading = Infer<typeof CaptionReading>;
 
+/** The most characters a case's name may hold. */
+export const matterNameMax = 200;
+
 export const MatterFromPleading = strict({
   from: literal("pleading"),
-  name: trimmed(1, 200),
+  name: trimmed(1, matterNameMax),
   plaintiffs: trimmed(1, 600),
   defendants: trimmed(1, 600),
   side: ReadInSide,
@@ -88,7 +91,7 @@ export type MatterFromPleading = Input<typeof MatterFromPleading>;
 export const MatterFromForm = strict({
   from: literal("form"),
   practiceArea: optional(PracticeArea),
-  name: trimmed(1, 200),
+  name: trimmed(1, matterNameMax),
   caption: optionalNullable(text({ trim: true, max: 1000 })),
   /** An existing client. */
   clientId: optional(text({ max: 40 })),

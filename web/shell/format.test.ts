@@ -19,7 +19,7 @@ afterAll(() => {
   else process.env.TZ = previousZone;
 });
 
-import { formatAgo, formatBytes, formatCount, formatDate, formatDateTime, formatWholeMoney, initials, isoDayPart } from "./format";
+import { countText, formatAgo, formatBytes, formatCount, formatDate, formatDateTime, formatWholeMoney, initials, isoDayPart } from "./format";
 
 beforeAll(() => expect(new Date("2025-03-03T23:30:00-05:00").getDate()).toBe(3));
 
@@ -117,5 +117,19 @@ describe("whole money", () => {
     ["twelve", "USD", "twelve USD"],
   ])("of %s %s is %s: rounded, never cut, in its own currency", (decimal, currency, shown) => {
     expect(formatWholeMoney(decimal, currency)).toBe(shown);
+  });
+});
+
+describe("counts with their nouns", () => {
+  it.each([
+    [0, "item", undefined, "0 items"],
+    [1, "item", undefined, "1 item"],
+    [2, "item", undefined, "2 items"],
+    [1234, "item", undefined, "1,234 items"],
+    [1, "entry", "entries", "1 entry"],
+    [3, "entry", "entries", "3 entries"],
+    [1, "person", "people", "1 person"],
+  ])("%d %s", (count, one, many, expected) => {
+    expect(countText(count, one, many)).toBe(expected);
   });
 });

@@ -112,3 +112,17 @@ export function formatWholeMoney(decimal: string, currency: string): string {
     return `${units} ${currency}`;
   }
 }
+
+/**
+ * A count and its noun, the noun singular for exactly one: "1 item", "2 items",
+ * "1,234 items" (grouped as the service's own messages are). `many` is the plural
+ * where adding an "s" is wrong ("1 entry", "2 entries").
+ */
+export function countText(count: number, one: string, many = `${one}s`): string {
+  return `${count.toLocaleString("en-US")} ${count === 1 ? one : many}`;
+}
+
+/** The last part of a path, after its last "/" or "\\": what a toast names a saved file by. */
+export function pathFileName(path: string): string {
+  return path.split(/[\\/]/).pop() ?? path;
+}

@@ -696,8 +696,14 @@ Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
 {
     m_config = std::move(config);
     prefer_cpu_painting_without_gpu();
+    // Every window carries the application id as its WM_CLASS (and, through
+    // GtkApplication, as its application id), the name of the installed
+    // desktop entry, so a launcher shows one program with all its windows.
+    g_set_prgname(m_config.identifier.c_str());
+    gdk_set_program_class(m_config.identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
+    gtk_window_set_default_icon_name(m_config.identifier.c_str());
 
     uint8_t key[16];
     system_random().fill(key);

@@ -69,6 +69,9 @@ export interface DemoEvidence {
   source: string | null;
   // Kept from the demo user by an ethical screen: listed nowhere, yet its content still counts for duplicates.
   screened?: boolean;
+  // Who wrote a document and to whom, as a privilege log names them (the custodian stands in for a missing author).
+  author?: string;
+  recipients?: string;
   // The file's own text; the service renders it as the file type named by `content`.
   content: ContentKind;
   lines: string[];
@@ -148,6 +151,17 @@ export const roleCapabilities: Record<string, string[]> = {
 
 const firm = "Ashdown Pryce LLP";
 
+// The lines of a PDF of several pages, one list of lines a page. The page counts agree with the
+// Bates ranges stamped on the documents: one number a page.
+function pages(...each: string[][]): string[] {
+  return each.flatMap((lines, index) => (index === 0 ? lines : [pageBreak, ...lines]));
+}
+
+// Numbered sections after a first page, one a page, each its heading and its text.
+function sectionPages(first: string[], sections: [string, string][]): string[] {
+  return pages(first, ...sections.map(([heading, text], index) => [`${index + 1}. ${heading.toUpperCase()}`, ...text.split("\n")]));
+}
+
 function item(
   n: number,
   fields: Omit<DemoEvidence, "id" | "matterId" | "code" | "uploadedAt" | "batesBegin" | "batesEnd" | "significance" | "source"> &
@@ -183,15 +197,42 @@ export function demoCase(): DemoCase {
       batesEnd: "HFS000024",
       description: "Signed supply agreement for conveyor roller bearings, with warranty and delivery terms.",
       content: "pdf",
-      lines: [
-        "MASTER SUPPLY AGREEMENT",
-        "between Harrow Freight Systems, Inc. (Buyer) and Calder Brightline Components LLC (Seller)",
-        "Dated 14 March 2022",
-        "7.1 Seller warrants that all Goods conform to Schedule A and are free from defects",
-        "in material and workmanship for 24 months from delivery.",
-        "7.4 Seller shall replace nonconforming Goods within 10 business days of notice.",
-        "9.2 Delivery dates are of the essence.",
-      ],
+      lines: sectionPages(
+        [
+          "MASTER SUPPLY AGREEMENT",
+          "between Harrow Freight Systems, Inc. (Buyer) and Calder Brightline Components LLC (Seller)",
+          "Dated 14 March 2022",
+          "7.1 Seller warrants that all Goods conform to Schedule A and are free from defects",
+          "in material and workmanship for 24 months from delivery.",
+          "7.4 Seller shall replace nonconforming Goods within 10 business days of notice.",
+          "9.2 Delivery dates are of the essence.",
+        ],
+        [
+          ["Definitions", "Goods means the bearings described in Schedule A.\nOrder means a purchase order issued under this Agreement."],
+          ["Scope", "Buyer may order Goods from time to time; each Order is governed by this Agreement."],
+          ["Forecasts", "Buyer gives a rolling twelve-month forecast each quarter; forecasts are not Orders."],
+          ["Orders", "Seller accepts or rejects an Order within 3 business days; silence is acceptance."],
+          ["Prices", "Prices are those of Schedule B and hold for the first 12 months."],
+          ["Invoicing and payment", "Seller invoices on shipment; Buyer pays within 30 days of a correct invoice."],
+          ["Warranty", "The warranties of section 7.1 survive acceptance and payment.\nSeller's warranty is in addition to any implied by law."],
+          ["Inspection", "Buyer may inspect Goods within 60 days of delivery and reject nonconforming Goods."],
+          ["Delivery", "Seller delivers DAP to the Buyer hub named in the Order.\nDelivery dates are of the essence (section 9.2)."],
+          ["Late delivery", "For each week of delay Seller credits 1 % of the Order value, up to 10 %."],
+          ["Quality system", "Seller keeps an ISO 9001 quality system and records of every heat treatment."],
+          ["Certificates", "Each lot ships with a certificate of conformance signed by Seller's quality manager."],
+          ["Changes", "Seller makes no change to material, process or plant without Buyer's written consent."],
+          ["Packaging and marking", "Goods are packed and marked as set out in Schedule A."],
+          ["Confidentiality", "Each party keeps the other's confidential information for five years after termination."],
+          ["Intellectual property", "Each party keeps its own intellectual property; nothing here licenses it."],
+          ["Insurance", "Seller carries commercial general liability insurance of at least $5,000,000."],
+          ["Indemnity", "Seller indemnifies Buyer against claims arising from nonconforming Goods."],
+          ["Limitation of liability", "Neither party is liable for lost profits except under sections 7 and 18."],
+          ["Term and termination", "This Agreement runs for three years and renews for one-year terms."],
+          ["Governing law", "This Agreement is governed by the laws of the State of Ohio."],
+          ["Disputes", "The state and federal courts in Franklin County, Ohio have exclusive jurisdiction."],
+          ["Signatures", "Harrow Freight Systems, Inc.: Priya Raman, Procurement Manager\nCalder Brightline Components LLC: Gina Ortiz, Account Manager"],
+        ],
+      ),
     }),
     item(2, {
       title: "Schedule A - Bearing requirements",
@@ -207,7 +248,17 @@ export function demoCase(): DemoCase {
       batesEnd: "HFS000031",
       description: "Requirements for the BR-7 roller bearing: through-hardened 52100 steel, 60-64 HRC.",
       content: "pdf",
-      lines: ["SCHEDULE A - REQUIREMENTS", "Part BR-7 tapered roller bearing", "Material: AISI 52100, through-hardened", "Hardness: 60-64 HRC", "Rated life L10: 40,000 hours at 2.2 kN"],
+      lines: sectionPages(
+        ["SCHEDULE A - REQUIREMENTS", "Part BR-7 tapered roller bearing", "Material: AISI 52100, through-hardened", "Hardness: 60-64 HRC", "Rated life L10: 40,000 hours at 2.2 kN"],
+        [
+          ["Dimensions", "Bore 40.000 mm (+0/-0.012); outside diameter 80.000 mm; width 19.75 mm."],
+          ["Material", "AISI 52100 bearing steel from an approved mill, with a certificate for each heat."],
+          ["Heat treatment", "Through-hardened and tempered to 60-64 HRC; every furnace load is logged."],
+          ["Inspection", "Hardness tested on 5 % of each lot; a lot with any sample below 60 HRC is rejected."],
+          ["Lubrication", "Shipped with rust preventive only; Buyer lubricates on installation."],
+          ["Packaging and marking", "Boxes of 24, each bearing marked with part number and lot."],
+        ],
+      ),
     }),
     item(3, {
       title: "Purchase order PO-44817",
@@ -222,7 +273,10 @@ export function demoCase(): DemoCase {
       batesEnd: "HFS000033",
       description: "Order for 4,800 BR-7 bearings, delivery by 2 September 2022.",
       content: "pdf",
-      lines: ["PURCHASE ORDER PO-44817", "Qty 4,800 x BR-7 tapered roller bearing @ $212.50", "Total $1,020,000.00", "Required delivery: 2022-09-02, Dayton hub"],
+      lines: pages(
+        ["PURCHASE ORDER PO-44817", "Qty 4,800 x BR-7 tapered roller bearing @ $212.50", "Total $1,020,000.00", "Required delivery: 2022-09-02, Dayton hub"],
+        ["TERMS", "This Order is placed under the Master Supply Agreement of 14 March 2022.", "Goods must conform to Schedule A.", "Approved: Priya Raman"],
+      ),
     }),
     item(4, {
       title: "Purchase order PO-45102",
@@ -237,7 +291,10 @@ export function demoCase(): DemoCase {
       batesEnd: "HFS000035",
       description: "Follow-on order for 2,400 BR-7 bearings for the Columbus hub.",
       content: "pdf",
-      lines: ["PURCHASE ORDER PO-45102", "Qty 2,400 x BR-7 tapered roller bearing @ $212.50", "Total $510,000.00", "Required delivery: 2022-10-14, Columbus hub"],
+      lines: pages(
+        ["PURCHASE ORDER PO-45102", "Qty 2,400 x BR-7 tapered roller bearing @ $212.50", "Total $510,000.00", "Required delivery: 2022-10-14, Columbus hub"],
+        ["TERMS", "This Order is placed under the Master Supply Agreement of 14 March 2022.", "Goods must conform to Schedule A.", "Approved: Priya Raman"],
+      ),
     }),
     item(5, {
       title: "Invoice CB-22-0911",
@@ -273,6 +330,8 @@ export function demoCase(): DemoCase {
       privilege: "NON_PRIVILEGED",
       confidentiality: "PUBLIC",
       productionStatus: "PRODUCED",
+      batesBegin: "HFS000036",
+      batesEnd: "HFS000036",
       dateCreated: "2022-09-02T16:41:00Z",
       description: "Harrow asks where the PO-44817 bearings are on the contractual delivery date.",
       content: "email",
@@ -293,6 +352,8 @@ export function demoCase(): DemoCase {
       privilege: "NON_PRIVILEGED",
       confidentiality: "PUBLIC",
       productionStatus: "PRODUCED",
+      batesBegin: "HFS000037",
+      batesEnd: "HFS000037",
       dateCreated: "2022-09-02T18:05:00Z",
       description: "Calder says lot BR-7-2209 was re-run through heat treatment and ships the following week.",
       content: "email",
@@ -314,6 +375,8 @@ export function demoCase(): DemoCase {
       confidentiality: "PUBLIC",
       productionStatus: "PRODUCED",
       significance: "CRITICAL",
+      batesBegin: "HFS000038",
+      batesEnd: "HFS000038",
       dateCreated: "2022-11-08T07:12:00Z",
       description: "Maintenance lead reports 38 seized BR-7 bearings within six weeks of installation.",
       content: "email",
@@ -374,6 +437,8 @@ export function demoCase(): DemoCase {
       confidentiality: "PUBLIC",
       productionStatus: "PRODUCED",
       significance: "IMPORTANT",
+      batesBegin: "HFS000039",
+      batesEnd: "HFS000039",
       dateCreated: "2022-11-15T13:00:00Z",
       description: "Written notice under section 7.4 demanding replacement of lots 2209 and 2210.",
       content: "email",
@@ -395,10 +460,15 @@ export function demoCase(): DemoCase {
       confidentiality: "PUBLIC",
       productionStatus: "PRODUCED",
       significance: "IMPORTANT",
+      batesBegin: "HFS000040",
+      batesEnd: "HFS000041",
       dateCreated: "2022-12-02T00:00:00Z",
       description: "Calder blames improper lubrication at the Dayton hub and refuses replacement.",
       content: "pdf",
-      lines: ["CALDER BRIGHTLINE COMPONENTS LLC", "2 December 2022", "Re: Your notice of 15 November 2022", "Our review indicates the failures result from improper lubrication", "and installation practices. Calder declines the warranty claim."],
+      lines: pages(
+        ["CALDER BRIGHTLINE COMPONENTS LLC", "2 December 2022", "Re: Your notice of 15 November 2022", "Our review indicates the failures result from improper lubrication", "and installation practices. Calder declines the warranty claim."],
+        ["Calder reserves all of its rights under the Master Supply Agreement.", "Evelyn Shore, Chief Executive Officer", "cc: Gina Ortiz, Account Manager"],
+      ),
     }),
     item(15, {
       title: "Calder QA report, lot BR-7-2209",
@@ -415,7 +485,11 @@ export function demoCase(): DemoCase {
       source: "Produced by Calder Brightline",
       description: "Hardness tests of lot 2209 before and after the second heat treatment; 11 % of samples below 60 HRC.",
       content: "pdf",
-      lines: ["QUALITY REPORT QA-2209", "Lot BR-7-2209, sample 200 pcs", "First pass: 31 % below 60 HRC", "Second pass (re-tempered): 11 % below 60 HRC", "Furnace log of the second temper signed: D.M.", "Disposition: release with deviation (V. Lanz)"],
+      lines: pages(
+        ["QUALITY REPORT QA-2209", "Lot BR-7-2209, sample 200 pcs", "First pass: 31 % below 60 HRC", "Second pass (re-tempered): 11 % below 60 HRC", "Furnace log of the second temper signed: D.M.", "Disposition: release with deviation (V. Lanz)"],
+        ...[1, 2, 3, 4, 5, 6].map((sheet) => [`HARDNESS READINGS, SHEET ${sheet} OF 6`, `Samples ${(sheet - 1) * 34 + 1} to ${Math.min(sheet * 34, 200)}, Rockwell C`, "Readings attached as recorded by the lab"]),
+        ["SIGN-OFF", "Prepared: QA laboratory, Calder Brightline", "Released with deviation: Victor Lanz"],
+      ),
     }),
     item(16, {
       title: "Text messages: Keefe and Cho, line 3 downtime",
@@ -435,6 +509,8 @@ export function demoCase(): DemoCase {
       filename: "Voss Lab report VML-23-118.pdf",
       evidenceType: "CORPORATE_DOCUMENT",
       custodian: "Dr. Helen Voss",
+      author: "Dr. Helen Voss, Voss Materials Lab",
+      recipients: "Dana Okafor, Ashdown Pryce LLP",
       privilege: "ATTORNEY_WORK_PRODUCT",
       confidentiality: "CONFIDENTIAL",
       productionStatus: "WITHHELD",
@@ -526,6 +602,8 @@ export function demoCase(): DemoCase {
       filename: "Chronology for counsel.eml",
       evidenceType: "EMAIL",
       custodian: "Priya Raman",
+      author: "Priya Raman, Harrow Freight Systems",
+      recipients: "Dana Okafor, Ashdown Pryce LLP",
       privilege: "ATTORNEY_CLIENT",
       confidentiality: "CONFIDENTIAL",
       productionStatus: "LOGGED",

@@ -106,10 +106,18 @@ TEST_F(Sweep, NeverFollowsALink)
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
 }
 
-TEST_F(Sweep, AMissingTempFolderIsPassedOver)
+TEST_F(Sweep, ATempRootThatIsMissingOrNoFolderIsPassedOver)
 {
+    auto earlier = folder("quorva-jyx-9");
+    std::ofstream(root / "quorva-jyx-7") << "a plain file";
+
     sweep_earlier_temp_folders(root / "missing", root / "missing" / "quorva-jyx-1");
-    SUCCEED();
+    sweep_earlier_temp_folders(root / "quorva-jyx-7", root / "quorva-jyx-7" / "quorva-jyx-1");
+
+    EXPECT_FALSE(fs::exists(root / "missing"));
+    EXPECT_TRUE(fs::is_regular_file(root / "quorva-jyx-7"));
+    // Nothing beside the named root is swept in its place.
+    EXPECT_TRUE(fs::exists(earlier / "inner" / "file.pdf"));
 }
 
 // setup_app as start-up runs it, with the temp and data folders moved into the test's own.

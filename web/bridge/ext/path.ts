@@ -3,13 +3,6 @@
 
 import { op } from "../qj";
 
-export type BaseFolder = "home" | "desktop" | "document" | "download" | "appData" | "temp";
-
-/** The absolute path of one of the user's or the program's base folders. */
-export function baseFolder(folder: BaseFolder): Promise<string> {
-  return op("path", "resolve_directory", { directory: folder });
-}
-
 /** The parts joined with the platform's separator. */
 export function join(...paths: string[]): Promise<string> {
   return op("path", "join", { paths });

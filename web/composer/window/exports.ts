@@ -17,7 +17,6 @@ export interface ExportEntry {
 }
 
 export const exportFailed = "The export failed.";
-export const docxType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
 /** The menu's entries; a firm-drive document's Word entry needs the local writer. */
 export function exportEntries(meta: Pick<DocumentMeta, "location" | "status">, localDocx: boolean): ExportEntry[] {

@@ -4,9 +4,9 @@
 import { useRef, useState, type FormEvent } from "react";
 import { errorMessage } from "../../bridge";
 import type { PracticeArea } from "../../model/common";
-import type { FirmChoice } from "../../model/newMatter";
+import { matterNameMax, type FirmChoice } from "../../model/newMatter";
 import type { MatterSummary } from "../../model/matters";
-import { DateInput, FormField, FormGrid, runOnce, SelectInput, TextInput } from "../../shell/kit";
+import { DateInput, FormField, FormGrid, lengthLimit, runOnce, SelectInput, serviceFieldError, TextInput } from "../../shell/kit";
 import { createMatter } from "./calls";
 import { canOpenHandEntry, effectiveEvidencePrefix, evidencePrefixFrom, handEntryBody, practiceAreaLabels, type HandEntry } from "./model";
 
@@ -55,11 +55,14 @@ export function HandEntryForm({ firm, onBack, onCreated }: HandEntryFormProps) {
   });
   const [opening, setOpening] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  // The service's refusal of the name, shown under it until it is typed again.
+  const [nameRefused, setNameRefused] = useState<string | null>(null);
+  const nameLimit = lengthLimit(entry.name, matterNameMax, "case name");
   // The case once the service made it: pressing Open Case again only opens it again, never
   // creates a second one. A ref, so a second press in the same frame sees it too.
   const created = useRef<MatterSummary | null>(null);
   const change = (key: keyof HandEntry) => (value: string) => setEntry((current) => ({ ...current, [key]: value }));
-  const possible = created.current !== null ? !opening : canOpenHandEntry(entry, opening);
+  const possible = created.current !== null ? !opening : canOpenHandEntry(entry, opening) && nameLimit.error === undefined;
   const clientPrefix = entry.client.trim() === "" ? "" : evidencePrefixFrom(entry.client);
   const prefix = effectiveEvidencePrefix(entry.prefix, entry.client) || "ACME";
 
@@ -73,8 +76,13 @@ export function HandEntryForm({ firm, onBack, onCreated }: HandEntryFormProps) {
         created.current ??= await createMatter(firm, handEntryBody(entry));
         await onCreated(created.current);
       } catch (error) {
-        const reason = errorMessage(error, openCaseFailure);
-        setFailure(created.current === null ? reason : `${reason} ${caseCreatedSentence}`);
+        const refusedName = created.current === null ? serviceFieldError(error, { name: "case name" }) : null;
+        if (refusedName) {
+          setNameRefused(refusedName.message);
+        } else {
+          const reason = errorMessage(error, openCaseFailure);
+          setFailure(created.current === null ? reason : `${reason} ${caseCreatedSentence}`);
+        }
         setOpening(false);
       }
     });
@@ -94,8 +102,15 @@ export function HandEntryForm({ firm, onBack, onCreated }: HandEntryFormProps) {
               />
             </FormField>
           ) : null}
-          <FormField label="Case Name" wide>
-            <TextInput value={entry.name} onChange={change("name")} placeholder="Harlow Freight v. Brennick Mills" />
+          <FormField label="Case Name" wide error={nameLimit.error ?? nameRefused ?? undefined} note={nameLimit.note}>
+            <TextInput
+              value={entry.name}
+              onChange={(value) => {
+                change("name")(value);
+                setNameRefused(null);
+              }}
+              placeholder="Harlow Freight v. Brennick Mills"
+            />
           </FormField>
           <FormField label="Client" wide hint="Who the firm acts for in this case.">
             <TextInput value={entry.client} onChange={change("client")} placeholder="Harlow Freight LLC" />

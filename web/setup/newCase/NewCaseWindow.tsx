@@ -17,9 +17,9 @@ import {
   type MenuCommands,
 } from "../../bridge";
 import type { MatterSummary } from "../../model/matters";
-import type { CaptionReading, ReadInSide } from "../../model/newMatter";
+import { matterNameMax, type CaptionReading, type ReadInSide } from "../../model/newMatter";
 import { ActivityRecorder, firmsQuery, Notices, setTheme } from "../../shell";
-import { Checkbox, FormField, FormGrid, redoLast, runOnce, TextInput, undoLast } from "../../shell/kit";
+import { Checkbox, FormField, FormGrid, lengthLimit, redoLast, runOnce, TextInput, undoLast } from "../../shell/kit";
 import { useFileDrop } from "../../workspace/evidence";
 import { createMatter, emptyCaseFields, readCaption, streamReading, uploadPleading, type CaseFields } from "./calls";
 import { CaseReveal } from "./CaseReveal";
@@ -334,7 +334,7 @@ export function NewCaseWindow() {
               <button type="button" className="btn secondary" onClick={backToPleading}>
                 Back
               </button>
-              <button type="button" className="btn" disabled={!canContinueDetails(fields, readingCaption, problem)} onClick={() => setStage("side")}>
+              <button type="button" className="btn" disabled={!canContinueDetails(fields, readingCaption, problem) || nameTooLong(fields)} onClick={() => setStage("side")}>
                 Continue
               </button>
             </footer>
@@ -423,9 +423,13 @@ export function NewCaseWindow() {
   }
 }
 
+const nameLimit = (fields: CaseFields) => lengthLimit(fields.name, matterNameMax, "case name");
+const nameTooLong = (fields: CaseFields) => nameLimit(fields).error !== undefined;
+
 function CaseFieldsForm({ fields, onChange }: { fields: CaseFields; onChange: (fields: CaseFields) => void }) {
+  const name = nameLimit(fields);
   const text = (key: Exclude<keyof CaseFields, "juryDemand">, label: string, options: { wide?: boolean; mono?: boolean; hint?: string } = {}) => (
-    <FormField label={label} wide={options.wide} hint={options.hint}>
+    <FormField label={label} wide={options.wide} hint={options.hint} error={key === "name" ? name.error : undefined} note={key === "name" ? name.note : undefined}>
       <TextInput value={fields[key]} mono={options.mono} onChange={(value) => onChange({ ...fields, [key]: value })} />
     </FormField>
   );

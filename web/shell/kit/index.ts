@@ -35,6 +35,7 @@ export {
   type TextAreaProps,
   type TextInputProps,
 } from "./fields";
+export { lengthLimit, serviceFieldError, type FieldError } from "./fieldErrors";
 export {
   columnMinWidth,
   compareSortValues,
@@ -74,6 +75,7 @@ export {
   undoLast,
   undoStack,
   UNDO_LIMIT,
+  type PerformOptions,
   type UndoableAction,
 } from "./undo";
 export { isWriteRunning, onceAtATime, onceEach, runOnce, useWriteRunning, type Guarded } from "./writeOnce";

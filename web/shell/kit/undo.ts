@@ -11,7 +11,7 @@ import { createStore } from "../store";
 import { showToast } from "../toasts";
 import { createUndoHistory, type UndoableAction } from "./undoHistory";
 
-export { isTextFieldFocused, UNDO_LIMIT, type UndoableAction } from "./undoHistory";
+export { isTextFieldFocused, UNDO_LIMIT, type PerformOptions, type UndoableAction } from "./undoHistory";
 
 /** Performed actions, oldest first; at most 50. */
 export const undoStack = createStore<UndoableAction[]>([]);

@@ -70,6 +70,18 @@ describe("performUndoable", () => {
     expect(redoStack.get()).toHaveLength(1);
   });
 
+  it("raises no toast for a failure the caller shows itself, and toasts every other one", async () => {
+    const { history, toasts } = setup();
+    const refused = { status: 400, code: "bad_request", message: "statement must be at most 4,000 characters." };
+    const shownElsewhere = (failure: unknown) => failure === refused;
+    const failing = (failure: unknown) => edit([], "a", { run: () => Promise.reject(failure) });
+    expect(await history.performUndoable(failing(refused), { shownElsewhere })).toBe(false);
+    expect(await history.performOnce("Deleted a", () => Promise.reject(refused), undefined, { shownElsewhere })).toBe(false);
+    expect(toasts).toEqual([]);
+    expect(await history.performUndoable(failing(conflict), { shownElsewhere })).toBe(false);
+    expect(toasts).toEqual([{ text: "Someone else changed this.", options: { tone: "error" } }]);
+  });
+
   it("still answers true when the refresh after a saved change throws", async () => {
     const { history, undoStack } = setup();
     const ok = await history.performUndoable(

@@ -30,6 +30,14 @@ export interface UndoHistoryDeps {
   errorMessage: (failure: unknown, fallback?: string) => string;
 }
 
+export interface PerformOptions {
+  /**
+   * Shown elsewhere: answers true for a failure the caller shows itself (a
+   * refusal of one field, under that field), which then raises no toast.
+   */
+  shownElsewhere?: (failure: unknown) => boolean;
+}
+
 export const UNDO_LIMIT = 50;
 const SAVE_FAILED = "That didn’t save.";
 const UNDO_FAILED = "Couldn’t undo that.";
@@ -120,11 +128,16 @@ export function createUndoHistory({ undoStack, redoStack, showToast, errorMessag
     showToast(`Redid ${lowerFirst(action.label)}`);
   }
 
-  async function performUndoable(action: UndoableAction): Promise<boolean> {
+  const reportFailure = (failure: unknown, options: PerformOptions | undefined) => {
+    if (options?.shownElsewhere?.(failure)) return;
+    showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+  };
+
+  async function performUndoable(action: UndoableAction, options?: PerformOptions): Promise<boolean> {
     try {
       await action.run();
     } catch (failure) {
-      showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+      reportFailure(failure, options);
       return false;
     }
     afterSuccess(action.refresh);
@@ -134,11 +147,11 @@ export function createUndoHistory({ undoStack, redoStack, showToast, errorMessag
     return true;
   }
 
-  async function performOnce(label: string, change: () => Promise<unknown>, after?: () => unknown): Promise<boolean> {
+  async function performOnce(label: string, change: () => Promise<unknown>, after?: () => unknown, options?: PerformOptions): Promise<boolean> {
     try {
       await change();
     } catch (failure) {
-      showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+      reportFailure(failure, options);
       return false;
     }
     afterSuccess(after);

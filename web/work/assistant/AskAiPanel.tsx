@@ -6,7 +6,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { AlertTriangle, ArrowUp, Bot, CheckCircle2, Copy, HardDrive, Loader2, Printer, Save, Sparkles, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { errorMessage, notifyIfUnfocused, printWindow, saveBytesFile } from "../../bridge";
-import { showToast, type AreaContext, type AskAiPanelProps } from "../../shell";
+import { countText, showToast, type AreaContext, type AskAiPanelProps } from "../../shell";
 import { oncePerFrame, SubTabs } from "../../shell/kit";
 import { useDrawnInStretches } from "../../shell/stretches";
 import { agentCatalogue, agentEntry, askAssistant, pollAgentJob, runAgent, type Job } from "./client";
@@ -16,6 +16,7 @@ import {
   answerAsText,
   answerFileName,
   answerSegments,
+  chipText,
   citationOpens,
   readAnswer,
   stripCitations,
@@ -171,7 +172,7 @@ export function AskAiPanel({ ctx, focus, pendingQuestion, onPendingUsed, onClose
     announced.current.add(job.id);
     const name = agentDisplayLabel(job.agent);
     showToast(`${name} finished · ${job.found} for review`, { action: { label: "Review", run: () => ctx.openArea("review") } });
-    void notifyIfUnfocused(`${name} finished`, `${job.found} suggestions are waiting for review`, "ai");
+    void notifyIfUnfocused(`${name} finished`, `${countText(job.found, "suggestion")} ${job.found === 1 ? "is" : "are"} waiting for review`, "ai");
     void queryClient.invalidateQueries({ queryKey: ["review"] });
     void queryClient.invalidateQueries({ queryKey: ["matter", ctx.matterId] });
   };
@@ -365,7 +366,7 @@ function RunsView({ runs, onCite }: { runs: Run[]; onCite: (citation: Citation) 
           <span key={index}>{run.text}</span>
         ) : run.citation ? (
           <button key={index} type="button" className="ai-cite" title={run.citation.detail || run.citation.label} onClick={() => onCite(run.citation!)}>
-            {run.label}
+            {chipText(run.label)}
           </button>
         ) : (
           <span key={index} className="ai-cite none" title="Source not in this answer’s list">
@@ -432,7 +433,7 @@ export function AnswerView(props: {
                 {at === laid.paragraphs.length - 1 &&
                   laid.trailing.map((citation) => (
                     <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" title={citation.detail || citation.label} onClick={() => onCite(citation)}>
-                      {citation.label}
+                      {chipText(citation.label)}
                     </button>
                   ))}
               </p>
@@ -440,8 +441,8 @@ export function AnswerView(props: {
             {laid.paragraphs.length === 0 && laid.trailing.length > 0 && (
               <p>
                 {laid.trailing.map((citation) => (
-                  <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" onClick={() => onCite(citation)}>
-                    {citation.label}
+                  <button key={`${citation.kind}:${citation.id}`} type="button" className="ai-cite" title={citation.detail || citation.label} onClick={() => onCite(citation)}>
+                    {chipText(citation.label)}
                   </button>
                 ))}
               </p>

@@ -8,6 +8,7 @@ import {
   answerFileName,
   answerParagraphs,
   answerSegments,
+  chipText,
   readAnswer,
   segmentLines,
   splitSentences,
@@ -61,6 +62,46 @@ describe("citation chips", () => {
   ])("%s holds %i chips", (text, chips) => {
     const runs = answerChips(text, { role: "answer", text, citations: [], trust: null, inference: false }, answer);
     expect(runs.filter((run) => run.type === "chip")).toHaveLength(chips);
+  });
+});
+
+describe("codes said once, by their chips", () => {
+  const cited = readAnswer({
+    segments: [{ role: "answer", text: "", citations: [] }],
+    sources: [
+      { handle: "E:evhfs0013", id: "ev13", kind: "EVIDENCE", label: "HFS-0013 Email: Bell to Shore, notice of warranty breach" },
+      { handle: "E:evhfs0002", id: "ev2", kind: "EVIDENCE", label: "HFS-0002 Schedule A" },
+      { handle: "E:evhfs0005", id: "ev5", kind: "EVIDENCE", label: "HFS-0005 Invoice CB-22-0911" },
+      { handle: "E:evhfs0009", id: "ev9", kind: "EVIDENCE", label: "Keefe's email" },
+    ],
+  });
+  const shown = (text: string) =>
+    answerChips(text, { role: "answer", text, citations: [], trust: null, inference: false }, cited)
+      .map((run) => (run.type === "chip" ? `[${run.label.split(" ")[0]}]` : run.text))
+      .join("");
+
+  it.each([
+    ["a code before its bare chip", "It is in HFS-0013 E:evhfs0013.", "It is in [HFS-0013]."],
+    ["codes before their bracket group", "And in HFS-0002, HFS-0005 (E:evhfs0002; E:evhfs0005).", "And in [HFS-0002][HFS-0005]."],
+    ["codes joined by and", "See HFS-0002 and HFS-0005 (E:evhfs0002; E:evhfs0005)", "See [HFS-0002][HFS-0005]"],
+    ["both forms in one sentence", "In HFS-0013 E:evhfs0013 and in HFS-0002, HFS-0005 (E:evhfs0002; E:evhfs0005).", "In [HFS-0013] and in [HFS-0002][HFS-0005]."],
+    ["a code the chip does not show stays", "HFS-0007 and HFS-0002 (E:evhfs0002)", "HFS-0007 and [HFS-0002]"],
+    ["a word that is no code stays", "Keefe's email E:evhfs0009", "Keefe's email [Keefe's]"],
+    ["a code further back stays", "HFS-0013 says so, E:evhfs0013", "HFS-0013 says so, [HFS-0013]"],
+  ])("%s", (_, text, expected) => {
+    expect(shown(text)).toBe(expected);
+  });
+});
+
+describe("a chip's text", () => {
+  it.each([
+    ["short enough", "HFS-0002 Schedule A", "HFS-0002 Schedule A"],
+    ["cut after a whole word, its comma dropped", "HFS-0013 Email: Bell to Shore, notice of warranty breach", "HFS-0013 Email: Bell to Shore…"],
+    ["cut before a word that doesn't fit", "HFS-0001 Master Supply Agreement and its schedules", "HFS-0001 Master Supply…"],
+    ["one long word cut where it must be", "X".repeat(40), `${"X".repeat(31)}…`],
+  ])("%s", (_, label, expected) => {
+    expect(chipText(label)).toBe(expected);
+    expect(chipText(label).length).toBeLessThanOrEqual(32);
   });
 });
 

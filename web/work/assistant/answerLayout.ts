@@ -166,7 +166,70 @@ export function answerChips(paragraph: string, segment: AnswerSegment, answer: A
     last = match.index! + match[0].length;
   }
   pushText(paragraph.slice(last));
-  return runs;
+  return withoutRepeatedCodes(runs);
+}
+
+// The record code a chip shows first ("HFS-0013" of "HFS-0013 Email: Bell to Shore, …"): its
+// label's first word when that holds a figure.
+function chipCode(run: Run): string | null {
+  if (run.type !== "chip" || !run.citation) return null;
+  const first = run.label.split(/\s/, 1)[0];
+  return /\d/.test(first) ? first : null;
+}
+
+const lastWord = /(^|[\s,;(])([^\s,;()]+)\s*$/;
+const joiner = /(?:\s*[,;]\s*and\s+|\s*[,;]\s*|\s+and\s+)$/;
+
+/**
+ * Codes written just before the chips that show them ("in HFS-0013 [HFS-0013 Email: …]",
+ * "in HFS-0002, HFS-0005 ([…] […])") are left to the chips, so each is read once.
+ */
+function withoutRepeatedCodes(runs: Run[]): Run[] {
+  const out = [...runs];
+  for (let index = 0; index < out.length; index++) {
+    const run = out[index];
+    if (run.type !== "text") continue;
+    let next = index + 1;
+    const spaced = out[next]?.type === "text" && (out[next] as { text: string }).text === " ";
+    if (spaced) next += 1;
+    const codes = new Set<string>();
+    for (; out[next]?.type === "chip"; next++) {
+      const code = chipCode(out[next]);
+      if (code) codes.add(code);
+    }
+    if (codes.size === 0) continue;
+    let text = run.text;
+    let changed = false;
+    for (;;) {
+      const word = lastWord.exec(text);
+      if (!word || !codes.has(word[2])) break;
+      text = text.slice(0, word.index + word[1].length);
+      changed = true;
+      const join = joiner.exec(text);
+      const before = join ? text.slice(0, join.index) : "";
+      const previous = join ? lastWord.exec(before) : null;
+      if (!previous || !codes.has(previous[2])) break;
+      text = before;
+    }
+    if (!changed) continue;
+    const trimmed = text.trimEnd();
+    out[index] = { type: "text", text: trimmed === "" ? "" : `${trimmed} ` };
+    if (spaced) out[index + 1] = { type: "text", text: "" };
+  }
+  return out.filter((run) => run.type !== "text" || run.text !== "");
+}
+
+/** How many characters of a label a chip shows, the ellipsis included. */
+export const chipTextMax = 32;
+
+/** A chip's text: the label, or as many of its words as fit, without a trailing comma or colon, and "…". */
+export function chipText(label: string, max = chipTextMax): string {
+  if (label.length <= max) return label;
+  const room = max - 1;
+  const cut = label.slice(0, room);
+  const space = cut.lastIndexOf(" ");
+  const whole = label[room] === " " || space <= 0 ? cut : cut.slice(0, space);
+  return `${whole.replace(/[\s,;:.·–—-]+$/u, "")}…`;
 }
 
 const closingMarks = new Set([".", ")", "”", "’", '"', "'"]);

@@ -4,7 +4,7 @@
 
 import { Folder, Gavel, Link2, Pencil, Quote, Scale, Search, Sparkles, StickyNote, Trash2, type LucideIcon } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import { formatDate, type AreaContext } from "../../shell";
+import { countText, formatDate, type AreaContext } from "../../shell";
 import { EmptyInspector, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow } from "../../shell/kit";
 import { useAuthority, type AuthorityDetail, type AuthorityRow, type FolderItem, type FolderItemKind, type FolderSummary } from "./data";
 import { AskAboutCaseDialog, LinkAuthorityDialog, SaveToFolderDialog } from "./dialogs";
@@ -55,7 +55,7 @@ export function AuthorityDetails({ decision, ctx, hit, actions }: AuthorityDetai
           ["Judges", decision.judges],
           ["State", decision.state ? (stateNames[decision.state] ?? decision.state) : null],
           ["Disposition", decision.disposition],
-          ["Cited by", `${decision.citingTotal.toLocaleString()} decisions`],
+          ["Cited by", countText(decision.citingTotal, "decision")],
           ["Citator", <Pill tone="amber">Not checked</Pill>],
         ]}
       />
@@ -168,7 +168,7 @@ export function FolderInspector({ ctx, folder, onRename, onDelete }: { ctx: Area
   const access = authorityAccess(ctx);
   return (
     <Inspector>
-      <InspectorHead icon={<Folder className="i" />} title={folder.name} sub={`${folder.itemCount.toLocaleString()} items`} />
+      <InspectorHead icon={<Folder className="i" />} title={folder.name} sub={countText(folder.itemCount, "item")} />
       {access.folders ? (
         <div className="authority-buttons">
           <button type="button" className="btn secondary" onClick={onRename}>

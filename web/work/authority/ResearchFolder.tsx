@@ -2,7 +2,7 @@
 
 import { Pencil, StickyNote, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import { formatDate, NewWindowButton, type ItemViewProps } from "../../shell";
+import { countText, formatDate, NewWindowButton, type ItemViewProps } from "../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, ItemReading, matchesFilter, viewState, type GridColumn, type MenuItem } from "../../shell/kit";
 import { useAuthorityActions } from "./actions";
 import { folderItemKinds, FolderItemInspector } from "./AuthorityDetails";
@@ -28,7 +28,7 @@ export default function ResearchFolder({ ctx, id, mode }: ItemViewProps) {
   const folder = read.data;
   const items = folder?.items ?? [];
   const rows = items.filter((item) => matchesFilter(filter, item.title, item.citation, item.text, item.note, item.createdBy));
-  const status = selection.length > 0 ? `${selection.length} selected` : `${items.length.toLocaleString()} items`;
+  const status = selection.length > 0 ? `${selection.length} selected` : countText(items.length, "item");
   useEffect(() => {
     if (!compact && folder) ctx.setStatus(status);
   }, [ctx, status, compact, folder]);

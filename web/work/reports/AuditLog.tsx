@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Bot, FileDown, Globe, Laptop, Puzzle, Smartphone } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { errorMessage, saveTextFile } from "../../bridge";
-import { formatDateTime, matterQuery, showToast, type ItemViewProps } from "../../shell";
+import { countText, formatDateTime, matterQuery, showToast, type ItemViewProps } from "../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
 import {
   auditChoices,
@@ -120,7 +120,7 @@ export function AuditLog({ ctx }: ItemViewProps) {
   const kept = selection.filter((id) => rows.some((row) => row.id === id));
 
   useEffect(() => {
-    ctx.setStatus(kept.length > 0 ? `${kept.length} selected` : `${rows.length} events`);
+    ctx.setStatus(kept.length > 0 ? `${kept.length} selected` : countText(rows.length, "event"));
   }, [ctx, kept.length, rows.length]);
 
   if (!allowed) return <div className="empty">Your role can’t see the audit log</div>;

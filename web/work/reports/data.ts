@@ -7,8 +7,6 @@ import { readReply } from "../../shell";
 import { AuditPage, ExportPlan, Report } from "../../model/reports";
 import { decodeAuditEvent, type AuditFilter, type AuditRow } from "./audit";
 
-export const reportsDecoders = { Report, ExportPlan, AuditPage } as const;
-
 export function useReport(matterId: string, slug: string, enabled = true) {
   return useQuery({
     queryKey: ["reports", "report", matterId, slug],

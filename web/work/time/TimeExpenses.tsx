@@ -7,6 +7,7 @@ import { codeWithLabel, expenseCodeLabel, expenseCodes } from "./labels";
 import { CodeChip, FooterBar, RangeFields, type DayRange } from "./parts";
 import { formatDayLong, formatDayMedium, formatDollars } from "./rules";
 import type { TimeTabProps } from "./TimeDay";
+import { countText } from "../../shell";
 
 export interface RangeTabProps extends TimeTabProps {
   range: DayRange;
@@ -29,7 +30,7 @@ export function TimeExpenses({ ctx, actions, tabs, timer, range, onRange }: Rang
   const single = rows.filter((expense) => selection.includes(expense.id)).length === 1 ? rows.find((expense) => selection.includes(expense.id))! : null;
   const billableCents = rows.filter((expense) => expense.billable).reduce((sum, expense) => sum + expense.amountCents, 0);
   const totalCents = rows.reduce((sum, expense) => sum + expense.amountCents, 0);
-  const status = selection.length > 0 ? `${selection.length} selected` : `${rows.length.toLocaleString()} expenses · ${formatDollars(totalCents)}`;
+  const status = selection.length > 0 ? `${selection.length} selected` : `${countText(rows.length, "expense")} · ${formatDollars(totalCents)}`;
   useEffect(() => ctx.setStatus(status), [ctx, status]);
 
   const menu = (chosen: Expense[]): MenuItem[] => {

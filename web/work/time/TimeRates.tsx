@@ -5,6 +5,7 @@ import { useTimePeople, useTimeRates, type Rate } from "./data";
 import { RateDialog } from "./dialogs";
 import { formatDayLong, formatDayMedium, formatDollars } from "./rules";
 import type { TimeTabProps } from "./TimeDay";
+import { countText } from "../../shell";
 
 const everyone = "Everyone in the firm";
 
@@ -22,7 +23,7 @@ export function TimeRates({ ctx, actions, tabs, timer }: TimeTabProps) {
   const chosen = rows.filter((rate) => selection.includes(rate.id));
   const single = chosen.length === 1 ? chosen[0] : null;
   const appliesTo = (rate: Rate) => (rate.matterId === ctx.matterId ? "This case" : "Every case");
-  const status = selection.length > 0 ? `${selection.length} selected` : `${all.length.toLocaleString()} rates`;
+  const status = selection.length > 0 ? `${selection.length} selected` : countText(all.length, "rate");
   useEffect(() => ctx.setStatus(status), [ctx, status]);
 
   const menu = (picked: Rate[]): MenuItem[] =>

@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Download } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { errorMessage } from "../../bridge";
-import { matterQuery, showToast } from "../../shell";
+import { countText, matterQuery, pathFileName, showToast } from "../../shell";
 import { AreaToolbar, DataGrid, SubTabs, type GridColumn } from "../../shell/kit";
 import { useExpenses, useTimeEntries, type Expense, type TimeEntry } from "./data";
 import { exportLedes, exportTimeCsv, type ExportMatter } from "./exports";
@@ -137,7 +137,7 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
   const totals = useMemo(() => entryTotals(entries), [entries]);
   const expensesCents = useMemo(() => billableExpensesCents(expenses), [expenses]);
 
-  const status = `${entries.length.toLocaleString()} entries · ${formatDecimalHours(totals.minutes)} h`;
+  const status = `${countText(entries.length, "entry", "entries")} · ${formatDecimalHours(totals.minutes)} h`;
   useEffect(() => ctx.setStatus(status), [ctx, status]);
 
   // Rows of the previous range, shown while the next one loads, are not this range's: no export then,
@@ -149,7 +149,8 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
   const runExport = async (save: typeof exportTimeCsv) => {
     setExporting(true);
     try {
-      await save(exportMatter, entries, expenses, range.from, range.to);
+      const saved = await save(exportMatter, entries, expenses, range.from, range.to);
+      if (saved !== null) showToast(`Saved ${pathFileName(saved)}`);
     } catch (failure) {
       showToast(errorMessage(failure, "Couldn’t save the file."), { tone: "error" });
     } finally {

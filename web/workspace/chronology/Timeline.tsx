@@ -5,7 +5,7 @@
 import { CalendarClock, Clock, LayoutList, Plus, Sparkles, Table2, TriangleAlert } from "lucide-react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
-import type { ListViewProps } from "../../shell";
+import { countText, type ListViewProps } from "../../shell";
 import {
   Checkbox,
   ConfirmSheet,
@@ -508,7 +508,7 @@ export function TimelineArea({ ctx }: ListViewProps) {
 
   useEffect(() => {
     if (!timeline.data && !timeline.isError) return;
-    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : `${rows.length} events`);
+    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : countText(rows.length, "event"));
   }, [ctx, rows.length, selection.length, timeline.data, timeline.isError]);
 
   const switchMode = (next: TimelineMode) => {

@@ -10,7 +10,6 @@ import { apiGet, apiSend, isAppError, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { CountList } from "../../model/claims";
 import {
-  CaseGraphNodeKind,
   Damage,
   DamageList,
   TimelineEvent,
@@ -169,9 +168,6 @@ export interface GraphData {
   nodes: GraphNode[];
   edges: GraphEdge[];
 }
-
-/** The four kinds the graph places, in column order. */
-export const graphKinds: readonly string[] = CaseGraphNodeKind.values;
 
 function textOf(value: unknown): string | null {
   return typeof value === "string" ? value : typeof value === "number" ? String(value) : null;

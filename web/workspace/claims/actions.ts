@@ -6,7 +6,7 @@ import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { errorMessage, isAppError } from "../../bridge";
 import { showToast } from "../../shell";
-import { onceEach, performOnce, performUndoable, type Guarded } from "../../shell/kit";
+import { onceEach, performOnce, performUndoable, type Guarded, type PerformOptions } from "../../shell/kit";
 import {
   claimsMutate,
   type EvidenceLinkFields,
@@ -70,12 +70,13 @@ export async function performCreate<T>(
   labelOf: (created: T) => string,
   remove: (created: T) => Promise<unknown>,
   refresh: () => unknown,
+  options?: PerformOptions,
 ): Promise<T | null> {
   let created: T;
   try {
     created = await create();
   } catch (failure) {
-    showToast(errorMessage(failure), { tone: "error" });
+    if (!options?.shownElsewhere?.(failure)) showToast(errorMessage(failure), { tone: "error" });
     return null;
   }
   let current = created;
@@ -118,15 +119,16 @@ export function claimsActions(m: string, refresh: () => Promise<unknown>) {
   return {
     refresh,
 
-    addFact: (fields: NewFactFields) =>
+    addFact: (fields: NewFactFields, options?: PerformOptions) =>
       performCreate(
         () => claimsMutate.createFact(m, fields),
         (fact) => `Added ${factTitle(fact.number)}`,
         (fact) => claimsMutate.deleteFact(m, fact.id),
         refresh,
+        options,
       ),
 
-    async updateFact(fact: FactVersioned, changes: FactChanges): Promise<boolean> {
+    async updateFact(fact: FactVersioned, changes: FactChanges, options?: PerformOptions): Promise<boolean> {
       const diff = changedFields(fact as unknown as Fields, changes as Fields);
       if (!diff) return true;
       const [next, previous] = diff;
@@ -138,7 +140,7 @@ export function claimsActions(m: string, refresh: () => Promise<unknown>) {
         const saved = await withClaimsConflictMessage(claimsMutate.patchFact(m, fact.id, values, held.v), refresh, what);
         held.v = saved.version;
       };
-      return performUndoable({ label: `Updated ${what}`, run: () => send(next), undo: () => send(previous), refresh });
+      return performUndoable({ label: `Updated ${what}`, run: () => send(next), undo: () => send(previous), refresh }, options);
     },
 
     deleteFact: (fact: FactRef) =>

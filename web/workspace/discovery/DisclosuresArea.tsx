@@ -196,7 +196,7 @@ export function DisclosuresArea({ ctx }: ListViewProps) {
     [details, disclosures],
   );
   const total = tab === "people" ? people.length : tab === "documents" ? documents.length : list.data?.total;
-  useAreaStatus(ctx, selection.length, total, tab === "people" ? "people" : tab === "documents" ? "documents" : "items");
+  useAreaStatus(ctx, selection.length, total, tab === "people" ? "person" : tab === "documents" ? "document" : "item", tab === "people" ? "people" : undefined);
   const filtering = filter.trim() !== "";
   const changeTab = (next: string) => {
     setTab(next);

@@ -90,7 +90,7 @@ export function GapsArea({ ctx }: ListViewProps) {
   const rows = useMemo(() => gaps.filter((gap) => gapMatches(filter, gap)), [gaps, filter]);
   const selected = useMemo(() => gaps.filter((gap) => selection.includes(gap.id)), [gaps, selection]);
   const editing = canEdit(ctx, "gap.edit");
-  useAreaStatus(ctx, selection.length, query.data?.total, "gaps");
+  useAreaStatus(ctx, selection.length, query.data?.total, "gap");
 
   const menu = (chosen: GapView[]) =>
     gapMenu(ctx, chosen, {

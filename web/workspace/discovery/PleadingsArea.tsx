@@ -224,7 +224,7 @@ export function PleadingsArea({ ctx }: ListViewProps) {
   const complaintDetail: PleadingDetail | null = complaint.data && complaint.data.id === pair?.complaint.id ? complaint.data : null;
   const canRecord = pair !== null && canEdit(ctx, "count.edit") && complaintDetail !== null;
   const totals: Record<Tab, number> = { pleadings: pleadings.data?.total ?? 0, matrix: matrixRows.length, responses: responseList.length };
-  useAreaStatus(ctx, selection.length, totals[tab], tab === "pleadings" ? "pleadings" : tab === "matrix" ? "allegations" : "responses");
+  useAreaStatus(ctx, selection.length, totals[tab], tab === "pleadings" ? "pleading" : tab === "matrix" ? "allegation" : "response");
 
   const passes = (kind: ResponseKind | null) => choice === allResponses || kind === choice;
   const shownPleadings = useMemo(() => pleadingRows.filter((row) => matchesFilter(filter, row.title, row.filedBy, pleadingKindLabels[row.kind])), [pleadingRows, filter]);

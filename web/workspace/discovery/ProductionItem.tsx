@@ -189,7 +189,7 @@ export function ProductionItem({ ctx, id, mode }: ItemViewProps) {
     () => (set ? commitBlockers(set) : null),
     [set],
   );
-  useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "documents" : "entries");
+  useAreaStatus(ctx, compact ? 0 : selection.length, compact || !set ? undefined : tab === "documents" ? set.items.length : set.privilegeLog.length, tab === "documents" ? "document" : "entry", tab === "documents" ? "documents" : "entries");
   if (!set || !blockers) return <ItemState query={query} icon={<Package className="i" aria-hidden />} failure="Can’t open this production" />;
 
   const rights = productionRights(ctx, set, mode);

@@ -98,7 +98,7 @@ export function ProductionsArea({ ctx }: ListViewProps) {
   const [creating, setCreating] = useState(false);
   const sets = useMemo(() => query.data?.items ?? [], [query.data]);
   const rows = useMemo(() => sets.filter((set) => matchesFilter(filter, set.name, set.producedBy, set.batesBegin, set.batesEnd, set.recipient)), [sets, filter]);
-  useAreaStatus(ctx, selection.length, query.data?.total, "productions");
+  useAreaStatus(ctx, selection.length, query.data?.total, "production");
   const single = selection.length === 1 ? (sets.find((set) => set.id === selection[0]) ?? null) : null;
 
   return (

@@ -3,7 +3,7 @@
 
 import { Inbox, MessageSquareReply, Plus, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
-import type { ItemViewProps } from "../../shell";
+import { countText, type ItemViewProps } from "../../shell";
 import { Inspector, InspectorSection, Prose, matchesFilter, QueryNotice } from "../../shell/kit";
 import { useRequestActions, useRequestSet } from "./hooks";
 import { DiscoveryPill, ItemFilter, ItemState, ItemToolbar } from "./pieces";
@@ -89,7 +89,7 @@ export function RequestSetItem({ ctx, id, mode }: ItemViewProps) {
             <div className="discovery-line">
               <DiscoveryPill label={requestStatusTable[set.status].label} tone={requestStatusTable[set.status].tone} />
               <span className="muted">
-                {set.itemCount.toLocaleString()} requests · {set.objectedCount.toLocaleString()} objections
+                {countText(set.itemCount, "request")} · {countText(set.objectedCount, "objection")}
               </span>
             </div>
           ) : null}

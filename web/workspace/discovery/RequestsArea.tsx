@@ -98,7 +98,7 @@ export function RequestsArea({ ctx }: ListViewProps) {
     [sets, tab, filter],
   );
   const selected = useMemo(() => sets.filter((set) => selection.includes(set.id)), [sets, selection]);
-  useAreaStatus(ctx, selection.length, query.data?.total, "sets");
+  useAreaStatus(ctx, selection.length, query.data?.total, "set");
   const single = selected.length === 1 ? selected[0] : null;
 
   return (

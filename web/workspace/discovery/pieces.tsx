@@ -3,7 +3,7 @@
 
 import { ExternalLink } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
-import type { AreaContext, ItemMode, Tone } from "../../shell";
+import { countText, type AreaContext, type ItemMode, type Tone } from "../../shell";
 import { ItemReading, useRecordState, type RetryableReading } from "../../shell/kit";
 
 export function DiscoveryPill({ label, tone }: { label?: string | null; tone?: Tone | null }) {
@@ -11,14 +11,14 @@ export function DiscoveryPill({ label, tone }: { label?: string | null; tone?: T
   return <span className={`pill ${tone}`}>{label}</span>;
 }
 
-/** "<n> selected" while something is selected, else "<total> <noun>"; cleared on unmount. */
-export function useAreaStatus(ctx: Pick<AreaContext, "setStatus">, selected: number, total: number | null | undefined, noun = "items") {
+/** "<n> selected" while something is selected, else "<total> <noun>" ("1 item", "2 items"); cleared on unmount. */
+export function useAreaStatus(ctx: Pick<AreaContext, "setStatus">, selected: number, total: number | null | undefined, one = "item", many = `${one}s`) {
   const { setStatus } = ctx;
   useEffect(() => {
     if (selected > 0) setStatus(`${selected.toLocaleString()} selected`);
-    else if (typeof total === "number") setStatus(`${total.toLocaleString()} ${noun}`);
+    else if (typeof total === "number") setStatus(countText(total, one, many));
     else setStatus("");
-  }, [setStatus, selected, total, noun]);
+  }, [setStatus, selected, total, one, many]);
   useEffect(() => () => setStatus(""), [setStatus]);
 }
 

@@ -25,11 +25,37 @@ function Message({ children }: { children: ReactNode }) {
   return <div className="empty evidence-message">{children}</div>;
 }
 
+/**
+ * A PDF or an office rendition in the browser engine's viewer. The viewer takes
+ * a while to start, showing an empty grey page meanwhile; until its page has
+ * loaded, "Loading…" stands in its place. Only a new file reloads the frame: a
+ * new page or zoom changes the address's fragment alone.
+ */
+function DocumentFrame({ url, page, zoom }: { url: string; page: number; zoom: number }) {
+  const [loaded, setLoaded] = useState<string | null>(null);
+  const waiting = loaded !== url;
+  return (
+    <div className="evidence-frame-box">
+      {waiting ? (
+        <div className="empty evidence-message evidence-frame-wait" role="status">
+          Loading…
+        </div>
+      ) : null}
+      <iframe
+        className={waiting ? "evidence-frame waiting" : "evidence-frame"}
+        title="Document"
+        src={pdfFragmentUrl(url, page, zoom)}
+        onLoad={() => setLoaded(url)}
+      />
+    </div>
+  );
+}
+
 /** A local file shown in the one element its kind may use. */
 export function FileView({ kind, url, zoom, page }: { kind: PreviewKind; url: string; zoom: number; page: number }) {
   switch (previewElement(kind, url)) {
     case "frame":
-      return <iframe className="evidence-frame" title="Document" src={pdfFragmentUrl(url, page, zoom)} />;
+      return <DocumentFrame url={url} page={page} zoom={zoom} />;
     case "image":
       return <img className="evidence-image" src={url} alt="" style={{ maxWidth: `${zoom}%` }} />;
     case "audio":

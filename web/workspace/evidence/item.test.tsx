@@ -90,8 +90,13 @@ describe("the item view", () => {
     for (let i = 0; i < 5; i++) fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
     const frame = (await screen.findByTitle("Document")) as HTMLIFrameElement;
     expect(frame.getAttribute("src")).toBe(`asset://localhost/${encodeURIComponent("/tmp/qj/a.pdf")}#page=3&zoom=150`);
+    // The viewer starts out of sight behind "Loading…"; another page is no new load.
+    expect(screen.getByRole("status")).toHaveTextContent("Loading…");
+    fireEvent.load(frame);
+    expect(screen.queryByText("Loading…")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Next page" }));
     expect(screen.getByRole("button", { name: "Next page" })).toBeDisabled();
+    expect(screen.queryByText("Loading…")).toBeNull();
     for (let i = 0; i < 20; i++) fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
     expect(screen.getByText("50%")).toBeInTheDocument();
     expect(shell.invocations("api_fetch_file")).toEqual([{ path: "/api/v1/matters/m1/evidence/e1/download?inline=1" }]);

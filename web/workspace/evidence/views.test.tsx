@@ -117,7 +117,7 @@ describe("the evidence list", () => {
     expect(within(board).getByText("Attorney–client")).toHaveClass("pill", "red");
     expect(within(board).queryByText("Produced")).toBeNull();
     expect(within(screen.getByText("Purchase order").closest("[role=row]") as HTMLElement).getByText("Reviewed")).toHaveClass("pill");
-    expect(ctx.setStatus).toHaveBeenLastCalledWith(`${(1234).toLocaleString()} items`);
+    expect(ctx.setStatus).toHaveBeenLastCalledWith("1,234 items");
     expect(screen.getByRole("button", { name: /Add files/ })).toBeInTheDocument();
 
     fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "zzz" } });

@@ -126,11 +126,6 @@ export const partyRoleLabels: TextTable = {
   NON_PARTY: "Non-party",
 };
 
-export const personKindOptions = [
-  { value: "INDIVIDUAL", label: "Individual" },
-  { value: "ENTITY", label: "Entity" },
-] as const;
-
 /** The pill of a value, or a slate pill with the value itself when the table has none. */
 export function pillOf(table: PillTable, value: string): Pill {
   return Object.hasOwn(table, value) ? table[value] : { label: value, tone: "slate" };

@@ -2,7 +2,7 @@
 
 import { Loader } from "lucide-react";
 import type { MouseEvent, ReactNode } from "react";
-import { formatDate, type AreaContext, type Pill, type Tone } from "../../shell";
+import { countText, formatDate, type AreaContext, type Pill, type Tone } from "../../shell";
 import { ItemReading, type ViewState } from "../../shell/kit";
 
 export { countLinkLabel } from "../../shell";
@@ -45,26 +45,6 @@ export function CodeButton({ ctx, id, code, label }: { ctx: AreaContext; id: str
   );
 }
 
-export function PeopleLinkButton({
-  ctx,
-  kind,
-  id,
-  title,
-  children,
-}: {
-  ctx: AreaContext;
-  kind: string;
-  id: string;
-  title: string;
-  children?: ReactNode;
-}) {
-  return (
-    <button type="button" className="people-link" onClick={() => ctx.openItem(kind, id, title)}>
-      {children ?? title}
-    </button>
-  );
-}
-
 /** An item view until its record is there: "Opening…", or why it can't be opened, with Try Again. */
 export function ItemPending({ state, onRetry }: { state: ViewState<unknown>; onRetry: () => void }) {
   return <ItemReading state={state} onRetry={onRetry} failure="Can’t open this item" loading={<Opening />} className="chrome-fill" />;
@@ -99,6 +79,6 @@ export function copyText(text: string): void {
 }
 
 /** "<n> selected" while rows are selected, else the total with its noun. */
-export function listStatus(selected: number, total: number, noun: string): string {
-  return selected > 0 ? `${selected.toLocaleString()} selected` : `${total.toLocaleString()} ${noun}`;
+export function listStatus(selected: number, total: number, one: string, many?: string): string {
+  return selected > 0 ? `${selected.toLocaleString()} selected` : countText(total, one, many);
 }

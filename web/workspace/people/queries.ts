@@ -1,7 +1,7 @@
 // The cached reads of the people module, all under the key prefix
 // ["people"], which every write of the module invalidates.
 
-import { keepPreviousData, queryOptions, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, queryOptions, useQuery, type QueryClient } from "@tanstack/react-query";
 import { fetchAffidavit, fetchAffidavits, fetchPeople, fetchPerson, fetchWitness, fetchWitnesses } from "./readers";
 
 export const peopleKeys = {
@@ -68,11 +68,6 @@ export function useAffidavit(matterId: string, id: string | null | undefined) {
 /** What every write runs after success, undo and redo. */
 export function refreshPeople(client: QueryClient): Promise<void> {
   return client.invalidateQueries({ queryKey: peopleKeys.all });
-}
-
-export function usePeopleRefresh(): () => Promise<void> {
-  const client = useQueryClient();
-  return () => refreshPeople(client);
 }
 
 /**

@@ -26,6 +26,19 @@ export function dollars(amount: string | null): string {
 }
 
 const day = (when: string | null) => (when === null ? null : when.slice(0, 10));
+
+// The bases a privilege log names, in the words of the log (the work-product value of the
+// evidence list read as the log's own).
+export const privilegeBasisLabels: Readonly<Record<string, string>> = {
+  ATTORNEY_CLIENT: "Attorney–client",
+  ATTORNEY_WORK_PRODUCT: "Work product",
+  WORK_PRODUCT: "Work product",
+  ATTORNEY_CLIENT_AND_WORK_PRODUCT: "Attorney–client; work product",
+  COMMON_INTEREST: "Common interest",
+  POTENTIALLY_PRIVILEGED: "Potentially privileged",
+  ATTORNEY_REVIEW_REQUIRED: "Attorney review required",
+  NON_PRIVILEGED: "Not privileged",
+};
 const codes = (world: World, matterId: string, ids: string[]) =>
   ids
     .map((id) => evidenceOf(world, matterId, id)?.code)
@@ -240,7 +253,7 @@ const reports: Record<string, Maker> = {
         columns: ["Date", "Fact", "Status", "Evidence"],
         rows: [...data.facts]
           .sort((a, b) => (a.occurredAt ?? "").localeCompare(b.occurredAt ?? ""))
-          .map((f) => [day(f.occurredAt), f.statement, f.status, codes(world, matter.id, data.factEvidence.filter((l) => l.factId === f.id).map((l) => l.evidenceId))])
+          .map((f) => [day(f.occurredAt), f.statement, words(f.status), codes(world, matter.id, data.factEvidence.filter((l) => l.factId === f.id).map((l) => l.evidenceId))])
           .concat(generatedRows(world.reportRows)),
       },
       {
@@ -279,10 +292,10 @@ const reports: Record<string, Maker> = {
     litigationOnly: false,
     tables: (world, matter) => [
       {
-        columns: ["Code", "Date", "Title", "Custodian", "Privilege", "Description"],
+        columns: ["Code", "Date", "Title", "Author", "Recipients", "Privilege", "Description"],
         rows: visibleEvidence(world, matter.id)
           .filter((e) => e.privilege !== "NON_PRIVILEGED")
-          .map((e) => [e.code, day(e.dateCreated), e.title, e.custodian, e.privilege, e.description]),
+          .map((e) => [e.code, day(e.dateCreated), e.title, e.author ?? e.custodian, e.recipients ?? null, privilegeBasisLabels[e.privilege] ?? words(e.privilege), e.description]),
         note: "Prepared under the parties' protective order.",
       },
     ],

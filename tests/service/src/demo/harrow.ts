@@ -1339,7 +1339,7 @@ export function harrowCase(now: number, facts: DemoFact[], peopleList: DemoPerso
         name: "Harrow's first production",
         recipient: "Stroud Kellerman LLP (counsel for Calder)",
         producedAt: "2023-08-15T00:00:00Z",
-        notes: "Served with Harrow's initial disclosures.",
+        notes: "Served in answer to Calder's first requests for production.",
         items: [
           ...[
             [1, "HFS000001", "HFS000024"],

@@ -4,7 +4,7 @@
 import { Scale, Sparkles } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { modKeyLabel } from "../../../bridge";
-import { countTitle, romanNumeral, type AreaContext } from "../../../shell";
+import { countText, countTitle, romanNumeral, type AreaContext } from "../../../shell";
 import {
   AreaToolbar,
   DataGrid,
@@ -203,7 +203,7 @@ export function CountInspector({ ctx, number, onEdit }: { ctx: AreaContext; numb
           ["Assessment", data.assessment ? <LabelPill l={labelOf(elementStatusLabels, data.assessment)} /> : "—"],
           ["Asserted by", data.assertedBy.join("; ")],
           ["Against", <span title={data.assertedAgainst.join("; ")}>{data.assertedAgainst.join("; ")}</span>],
-          ["Supported", `${data.elementsSupported} of ${data.elementCount} elements`],
+          ["Supported", `${data.elementsSupported} of ${countText(data.elementCount, "element")}`],
           ["Allegations", data.allegationCount],
           ["Facts", data.factCount],
           ["Evidence", data.evidenceCount],

@@ -1,9 +1,10 @@
 // The sheets that add, edit, link and delete facts.
 
 import { useMemo, useState } from "react";
-import { ConfirmSheet, filterRows, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useFilteredRows } from "../../../shell/kit";
+import { ConfirmSheet, filterRows, FormField, FormGrid, lengthLimit, SelectInput, serviceFieldError, SheetDialog, TextArea, TextInput, useFilteredRows } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { read } from "../../../model";
+import { factStatementMax } from "../../../model/facts";
 import { PersonList } from "../../../model/people";
 import type { EvidenceSummary } from "../../../model/evidence";
 import { useClaimsActions } from "../actions";
@@ -33,6 +34,14 @@ export function FactDialog({
   const [elementId, setElementId] = useState("");
   const [notes, setNotes] = useState(fact?.attorneyNotes ?? "");
   const [busy, setBusy] = useState(false);
+  // The service's refusal of the statement, until it is typed again.
+  const [refused, setRefused] = useState<string | null>(null);
+  const limit = lengthLimit(statement, factStatementMax, "statement");
+  const shownElsewhere = (failure: unknown) => {
+    const found = serviceFieldError(failure, { statement: "statement" });
+    if (found) setRefused(found.message);
+    return found !== null;
+  };
 
   const submit = async () => {
     setBusy(true);
@@ -40,11 +49,11 @@ export function FactDialog({
     const occurredAt = fact && date === dayOf(fact.occurredAt) ? fact.occurredAt : date === "" ? null : `${date}T00:00:00Z`;
     const values = { statement: statement.trim(), status, occurredAt, attorneyNotes: trimmedOrNull(notes) };
     if (fact) {
-      const done = await actions.updateFact(fact, values);
+      const done = await actions.updateFact(fact, values, { shownElsewhere });
       setBusy(false);
       if (done) onClose();
     } else {
-      const created = await actions.addFact({ ...values, elementId: elementId === "" ? null : elementId });
+      const created = await actions.addFact({ ...values, elementId: elementId === "" ? null : elementId }, { shownElsewhere });
       setBusy(false);
       if (created) {
         onCreated?.(created.id);
@@ -64,15 +73,24 @@ export function FactDialog({
       onCancel={onClose}
       onSubmit={() => void submit()}
       busy={busy}
-      canSubmit={statement.trim() !== ""}
+      canSubmit={statement.trim() !== "" && limit.error === undefined}
     >
       <FormGrid>
         <FormField
           label="Statement"
           hint="One proposition that must be established. Support comes from linked evidence and testimony, never from a pleading."
           wide
+          error={limit.error ?? refused ?? undefined}
+          note={limit.note}
         >
-          <TextArea value={statement} onChange={setStatement} rows={3} />
+          <TextArea
+            value={statement}
+            onChange={(text) => {
+              setStatement(text);
+              setRefused(null);
+            }}
+            rows={3}
+          />
         </FormField>
         <FormField label="Date">
           <input className="input" type="date" value={date} onChange={(event) => setDate(event.target.value)} />

@@ -62,7 +62,7 @@ export function AffidavitsArea({ ctx }: ListViewProps) {
 
 
   useEffect(() => {
-    if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "statements"));
+    if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "statement"));
   }, [ctx, query.data, selection.length]);
 
   const single = selection.length === 1 ? rows.find((row) => row.id === selection[0]) : undefined;

@@ -1,7 +1,7 @@
 import { FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { AreaToolbar, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
-import { emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
+import { countText, emptyValue, type AreaContext, type ListViewProps } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { canEditPeople, EmptyState, joinDot, listStatus, StatusPill } from "../parts";
@@ -58,7 +58,7 @@ export function PeopleArea({ ctx }: ListViewProps) {
 
 
   useEffect(() => {
-    if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "people"));
+    if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "person", "people"));
   }, [ctx, query.data, selection.length]);
 
   const single = selection.length === 1 ? rows.find((row) => row.id === selection[0]) : undefined;
@@ -147,7 +147,7 @@ export function PersonActions({ ctx, person, onDialog }: { ctx: AreaContext; per
 }
 
 export function MentionRows({ ctx, person }: { ctx: AreaContext; person: PersonView }) {
-  if (person.mentionedIn.length === 0) return <div className="muted">{person.evidence > 0 ? `${person.evidence} items` : "None"}</div>;
+  if (person.mentionedIn.length === 0) return <div className="muted">{person.evidence > 0 ? countText(person.evidence, "item") : "None"}</div>;
   return (
     <>
       {person.mentionedIn.map((document) => (

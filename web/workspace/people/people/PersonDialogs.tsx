@@ -1,105 +1,63 @@
 import { useState } from "react";
-import { FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../../shell/kit";
-import { emptyValue, type AreaContext } from "../../../shell";
+import { FormField, FormGrid, SelectInput, SheetDialog, TextInput, useSheetSubmit } from "../../../shell/kit";
+import { countText, emptyValue, type AreaContext } from "../../../shell";
 import { identityLabels, labelOf, partyRoleLabels, personCategoryLabels, pillOf } from "../labels";
 import type { PersonRow, PersonView } from "../mappers";
 import { useFields } from "../hooks";
 import { joinDot, StatusPill } from "../parts";
+import { addressField, emailField, nameFields, PersonSheet, phoneField, type PersonSheetField } from "../PersonSheet";
 import { recordFor, usePeople, usePerson } from "../queries";
 import { aliasesText, usePersonActions } from "./personActions";
 import { mentionCount, mergeCandidates } from "./peopleModel";
 
-
 export function AddPersonDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = usePersonActions(ctx.matterId);
-  const [fields, set] = useFields({ fullName: "", role: "", organization: "", email: "", phone: "" });
-  const { busy, submit } = useSheetSubmit(onClose);
   return (
-    <SheetDialog
+    <PersonSheet
       title="Add Person"
       submitLabel="Add"
       width={560}
-      busy={busy}
-      canSubmit={fields.fullName.trim() !== ""}
-      onCancel={onClose}
-      onSubmit={() =>
-        void submit(async () => {
-          const id = await actions.create(fields);
-          if (typeof id === "string") onAdded(id);
-          return id;
-        })
-      }
-    >
-      <FormGrid>
-        <FormField label="Name" wide>
-          <TextInput value={fields.fullName} onChange={set("fullName")} />
-        </FormField>
-        <FormField label="Role">
-          <TextInput value={fields.role} onChange={set("role")} />
-        </FormField>
-        <FormField label="Organization">
-          <TextInput value={fields.organization} onChange={set("organization")} />
-        </FormField>
-        <FormField label="Email">
-          <TextInput type="email" value={fields.email} onChange={set("email")} />
-        </FormField>
-        <FormField label="Telephone">
-          <TextInput value={fields.phone} onChange={set("phone")} />
-        </FormField>
-      </FormGrid>
-    </SheetDialog>
+      fields={[...nameFields, emailField, phoneField]}
+      initial={{ fullName: "", role: "", organization: "", email: "", phone: "" }}
+      onClose={onClose}
+      onSave={async (fields) => {
+        const id = await actions.create(fields);
+        if (typeof id === "string") onAdded(id);
+        return id;
+      }}
+    />
   );
 }
 
+const personFields = [
+  ...nameFields,
+  { key: "aliases", label: "Aliases", wide: true, hint: "Separate with commas." },
+  emailField,
+  phoneField,
+  addressField,
+  { key: "notes", label: "Notes", wide: true, rows: 3 },
+] as const satisfies readonly PersonSheetField<string>[];
+
 export function EditPersonDialog({ ctx, person, onClose }: { ctx: AreaContext; person: PersonView; onClose: () => void }) {
   const actions = usePersonActions(ctx.matterId);
-  const [fields, set] = useFields({
-    fullName: person.fullName,
-    role: person.role ?? "",
-    organization: person.organization ?? "",
-    aliases: aliasesText(person.aliases),
-    email: person.email ?? "",
-    phone: person.phone ?? "",
-    address: person.address ?? "",
-    notes: person.notes ?? "",
-  });
-  const { busy, submit } = useSheetSubmit(onClose);
   return (
-    <SheetDialog
+    <PersonSheet
       title={`Edit ${person.fullName}`}
       width={600}
-      busy={busy}
-      canSubmit={fields.fullName.trim() !== ""}
-      onCancel={onClose}
-      onSubmit={() => void submit(() => actions.update(person, fields))}
-    >
-      <FormGrid>
-        <FormField label="Name" wide>
-          <TextInput value={fields.fullName} onChange={set("fullName")} />
-        </FormField>
-        <FormField label="Role">
-          <TextInput value={fields.role} onChange={set("role")} />
-        </FormField>
-        <FormField label="Organization">
-          <TextInput value={fields.organization} onChange={set("organization")} />
-        </FormField>
-        <FormField label="Aliases" wide hint="Separate with commas.">
-          <TextInput value={fields.aliases} onChange={set("aliases")} />
-        </FormField>
-        <FormField label="Email">
-          <TextInput type="email" value={fields.email} onChange={set("email")} />
-        </FormField>
-        <FormField label="Telephone">
-          <TextInput value={fields.phone} onChange={set("phone")} />
-        </FormField>
-        <FormField label="Address" wide>
-          <TextInput value={fields.address} onChange={set("address")} />
-        </FormField>
-        <FormField label="Notes" wide>
-          <TextArea value={fields.notes} onChange={set("notes")} rows={3} />
-        </FormField>
-      </FormGrid>
-    </SheetDialog>
+      fields={personFields}
+      initial={{
+        fullName: person.fullName,
+        role: person.role ?? "",
+        organization: person.organization ?? "",
+        aliases: aliasesText(person.aliases),
+        email: person.email ?? "",
+        phone: person.phone ?? "",
+        address: person.address ?? "",
+        notes: person.notes ?? "",
+      }}
+      onClose={onClose}
+      onSave={(fields) => actions.update(person, fields)}
+    />
   );
 }
 
@@ -138,7 +96,7 @@ function PersonCard({ title, person }: { title: string; person: PersonView | und
           <div className="muted">{joinDot(person.role, person.organization) || emptyValue}</div>
           {person.identity ? <StatusPill pill={pillOf(identityLabels, person.identity)} /> : null}
           <div className="muted">
-            {`${person.partyRole ? labelOf(partyRoleLabels, person.partyRole) : person.category ? labelOf(personCategoryLabels, person.category) : emptyValue} · ${mentionCount(person)} documents`}
+            {`${person.partyRole ? labelOf(partyRoleLabels, person.partyRole) : person.category ? labelOf(personCategoryLabels, person.category) : emptyValue} · ${countText(mentionCount(person), "document")}`}
           </div>
           {person.aliases.length > 0 ? <div className="muted">{`Also: ${person.aliases.join(", ")}`}</div> : null}
         </>

@@ -5,7 +5,7 @@ import { useState } from "react";
 import { Checkbox, ConfirmSheet, FormField, FormGrid, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../../shell/kit";
 import type { AreaContext } from "../../../shell";
 import { disclosureStatusLabels, isLiveStance, liveStances, questionCategoryLabels, stanceLabels } from "../labels";
-import { useFields } from "../hooks";
+import { addressField, emailField, nameFields, PersonSheet, phoneField, type PersonSheetField } from "../PersonSheet";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
 import { recordFor, useWitness } from "../queries";
 import { useWitnessActions } from "./useWitnessActions";
@@ -14,93 +14,53 @@ import { designationOptions, disclosureOptions, findTestimonyPhrase } from "./wi
 const stanceOptions = liveStances.map((stance) => ({ value: stance, label: stanceLabels[stance].label }));
 const categoryOptions = Object.entries(questionCategoryLabels).map(([value, label]) => ({ value, label }));
 
-
 export function AddWitnessDialog({ ctx, onClose, onAdded }: { ctx: AreaContext; onClose: () => void; onAdded: (id: string) => void }) {
   const actions = useWitnessActions(ctx.matterId);
-  const [fields, set] = useFields({ fullName: "", role: "", organization: "", stance: "NEUTRAL" });
-  const { busy, submit } = useSheetSubmit(onClose);
   return (
-    <SheetDialog
+    <PersonSheet
       title="Add Witness"
       submitLabel="Add"
-      busy={busy}
-      canSubmit={fields.fullName.trim() !== ""}
-      onCancel={onClose}
-      onSubmit={() =>
-        void submit(async () => {
-          const id = await actions.create(fields);
-          if (typeof id === "string") onAdded(id);
-          return id;
-        })
-      }
-    >
-      <FormGrid>
-        <FormField label="Name" wide>
-          <TextInput value={fields.fullName} onChange={set("fullName")} />
-        </FormField>
-        <FormField label="Role">
-          <TextInput value={fields.role} onChange={set("role")} />
-        </FormField>
-        <FormField label="Organization">
-          <TextInput value={fields.organization} onChange={set("organization")} />
-        </FormField>
-        <FormField label="Stance">
-          <SelectInput value={fields.stance} onChange={set("stance")} options={stanceOptions} />
-        </FormField>
-      </FormGrid>
-    </SheetDialog>
+      fields={[...nameFields, { key: "stance", label: "Stance", options: stanceOptions }]}
+      initial={{ fullName: "", role: "", organization: "", stance: "NEUTRAL" }}
+      onClose={onClose}
+      onSave={async (fields) => {
+        const id = await actions.create(fields);
+        if (typeof id === "string") onAdded(id);
+        return id;
+      }}
+    />
   );
 }
 
+const witnessFields = [
+  ...nameFields,
+  { key: "relationship", label: "Relationship", hint: "Relationship to the client, e.g. client employee, counterparty, neutral third party." },
+  { key: "contactSource", label: "Contact source", hint: "Where the contact details came from." },
+  addressField,
+  emailField,
+  phoneField,
+] as const satisfies readonly PersonSheetField<string>[];
+
 export function EditWitnessDialog({ ctx, witness, onClose }: { ctx: AreaContext; witness: WitnessView; onClose: () => void }) {
   const actions = useWitnessActions(ctx.matterId);
-  const [fields, set] = useFields({
-    fullName: witness.fullName,
-    role: witness.role ?? "",
-    organization: witness.organization ?? "",
-    relationship: witness.relationship ?? "",
-    contactSource: witness.contactSource ?? "",
-    address: witness.address ?? "",
-    email: witness.email ?? "",
-    phone: witness.phone ?? "",
-  });
-  const { busy, submit } = useSheetSubmit(onClose);
   return (
-    <SheetDialog
+    <PersonSheet
       title={`Edit ${witness.fullName}`}
       width={600}
-      busy={busy}
-      canSubmit={fields.fullName.trim() !== ""}
-      onCancel={onClose}
-      onSubmit={() => void submit(() => actions.update(witness, fields))}
-    >
-      <FormGrid>
-        <FormField label="Name" wide>
-          <TextInput value={fields.fullName} onChange={set("fullName")} />
-        </FormField>
-        <FormField label="Role">
-          <TextInput value={fields.role} onChange={set("role")} />
-        </FormField>
-        <FormField label="Organization">
-          <TextInput value={fields.organization} onChange={set("organization")} />
-        </FormField>
-        <FormField label="Relationship" hint="Relationship to the client, e.g. client employee, counterparty, neutral third party.">
-          <TextInput value={fields.relationship} onChange={set("relationship")} />
-        </FormField>
-        <FormField label="Contact source" hint="Where the contact details came from.">
-          <TextInput value={fields.contactSource} onChange={set("contactSource")} />
-        </FormField>
-        <FormField label="Address" wide>
-          <TextInput value={fields.address} onChange={set("address")} />
-        </FormField>
-        <FormField label="Email">
-          <TextInput type="email" value={fields.email} onChange={set("email")} />
-        </FormField>
-        <FormField label="Telephone">
-          <TextInput value={fields.phone} onChange={set("phone")} />
-        </FormField>
-      </FormGrid>
-    </SheetDialog>
+      fields={witnessFields}
+      initial={{
+        fullName: witness.fullName,
+        role: witness.role ?? "",
+        organization: witness.organization ?? "",
+        relationship: witness.relationship ?? "",
+        contactSource: witness.contactSource ?? "",
+        address: witness.address ?? "",
+        email: witness.email ?? "",
+        phone: witness.phone ?? "",
+      }}
+      onClose={onClose}
+      onSave={(fields) => actions.update(witness, fields)}
+    />
   );
 }
 

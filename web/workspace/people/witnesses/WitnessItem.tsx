@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Check, Circle, FileText, Scale, Sparkles, Trash2, Users } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { DataGrid, type GridColumn, LinkRow, type MenuItem, RefreshNotice, SubTabs, useRecordState } from "../../../shell/kit";
-import { type AreaContext, emptyValue, itemTarget, type ItemViewProps, NewWindowButton, openTarget } from "../../../shell";
+import { countText, type AreaContext, emptyValue, itemTarget, type ItemViewProps, NewWindowButton, openTarget } from "../../../shell";
 import {
   affidavitStatusLabels,
   contradictionStatusLabels,
@@ -74,7 +74,7 @@ export function WitnessItem({ ctx, id, mode }: ItemViewProps) {
           <div className="people-pills">
             <StatusPill pill={stance} />
             <StatusPill pill={pillOf(disclosureStatusLabels, witness.disclosureStatus)} />
-            {witness.contradictions > 0 ? <span className="pill red">{`${witness.contradictions} contradictions`}</span> : null}
+            {witness.contradictions > 0 ? <span className="pill red">{countText(witness.contradictions, "contradiction")}</span> : null}
           </div>
         </div>
         {!compact ? (
@@ -266,11 +266,11 @@ export function WitnessCountsTab({ ctx, witness }: { ctx: AreaContext; witness: 
 }
 
 /** The grid of a tab, with its own selection that drops vanished ids, and the tab's status line. */
-function useTabSelection<Row extends { id: string }>(ctx: AreaContext, rows: readonly Row[], noun: string) {
+function useTabSelection<Row extends { id: string }>(ctx: AreaContext, rows: readonly Row[], one: string, many?: string) {
   const [selection, setSelection] = useKeptSelection(rows);
   useEffect(() => {
-    ctx.setStatus(listStatus(selection.length, rows.length, noun));
-  }, [ctx, selection.length, rows.length, noun]);
+    ctx.setStatus(listStatus(selection.length, rows.length, one, many));
+  }, [ctx, selection.length, rows.length, one, many]);
   return [selection, setSelection] as const;
 }
 
@@ -290,7 +290,7 @@ const factColumns: GridColumn<FactLink>[] = [
 ];
 
 export function WitnessFactsTab({ ctx, witness }: { ctx: AreaContext; witness: WitnessView }) {
-  const [selection, setSelection] = useTabSelection(ctx, witness.factLinks, "facts");
+  const [selection, setSelection] = useTabSelection(ctx, witness.factLinks, "fact");
   return (
     <DataGrid<FactLink>
       rows={witness.factLinks}
@@ -333,7 +333,7 @@ const documentColumns: GridColumn<Document>[] = [
 ];
 
 export function WitnessDocumentsTab({ ctx, witness }: { ctx: AreaContext; witness: WitnessView }) {
-  const [selection, setSelection] = useTabSelection(ctx, witness.documents, "items");
+  const [selection, setSelection] = useTabSelection(ctx, witness.documents, "item");
   const title = (row: Document) => `${row.code} · ${row.title}`;
   return (
     <DataGrid<Document>
@@ -380,7 +380,7 @@ const expectedColumns: GridColumn<ExpectedItem>[] = [
 
 export function ExpectedTestimonyTab({ ctx, witness }: { ctx: AreaContext; witness: WitnessView }) {
   const actions = useWitnessActions(ctx.matterId);
-  const [selection, setSelection] = useTabSelection(ctx, witness.expected, "expected");
+  const [selection, setSelection] = useTabSelection(ctx, witness.expected, "expected", "expected");
   const [adding, setAdding] = useState(false);
   const mayEdit = canEditPeople(ctx);
   const mayApprove = ctx.can("testimony.approve") && !ctx.readOnly;
@@ -466,7 +466,7 @@ export function WitnessContradictionsTab({ ctx, witness }: { ctx: AreaContext; w
 /** The interview notes, read only: one panel per interview with its points. */
 export function NotesOutlineEditor({ ctx, witness }: { ctx: AreaContext; witness: WitnessView }) {
   useEffect(() => {
-    ctx.setStatus(`${witness.interviewNotes.length} sections`);
+    ctx.setStatus(countText(witness.interviewNotes.length, "section"));
   }, [ctx, witness.interviewNotes.length]);
   if (witness.interviewNotes.length === 0) return <EmptyState icon={<Users className="i" aria-hidden />} text="No interview notes" />;
   return (
@@ -501,7 +501,7 @@ const questionColumns: GridColumn<QuestionRow>[] = [
 export function QuestionsTab({ ctx, witness }: { ctx: AreaContext; witness: WitnessView }) {
   const actions = useWitnessActions(ctx.matterId);
   const ordered = useMemo(() => questionOrder(witness.questions), [witness.questions]);
-  const [selection, setSelection] = useTabSelection(ctx, ordered, "questions");
+  const [selection, setSelection] = useTabSelection(ctx, ordered, "question");
   const [adding, setAdding] = useState(false);
   const [answered, setAnswered] = useState<QuestionRow | null>(null);
   const mayEdit = canEditPeople(ctx);

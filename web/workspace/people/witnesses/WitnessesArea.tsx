@@ -55,7 +55,7 @@ export function WitnessesArea({ ctx }: ListViewProps) {
 
 
   useEffect(() => {
-    if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "witnesses"));
+    if (query.data) ctx.setStatus(listStatus(selection.length, query.data.total, "witness", "witnesses"));
   }, [ctx, query.data, selection.length]);
 
   const open = (row: WitnessRow) => openTarget(ctx, itemTarget("witness", row), row.fullName);

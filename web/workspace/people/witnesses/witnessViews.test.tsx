@@ -50,7 +50,7 @@ describe("witness views", () => {
     );
     const ctx = testAreaContext({ capabilities: ["person.edit", "witness.designate"], readOnly: true });
     renderWindow(<WitnessesArea ctx={ctx} />);
-    await waitFor(() => expect(ctx.setStatus).toHaveBeenCalledWith("1 witnesses"));
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenCalledWith("1 witness"));
     expect(screen.queryByRole("button", { name: "Add Witness" })).toBeNull();
     renderWindow(<WitnessItem ctx={ctx} id="w1" mode="tab" />);
     expect(await screen.findByRole("heading", { name: "Ada Calder" })).toBeInTheDocument();
@@ -69,7 +69,7 @@ describe("witness views", () => {
     expect(screen.queryByText("No witnesses yet")).toBeNull();
     reply = { items: [{ id: "w1", fullName: "Ada Calder", stance: "CLIENT" }], total: 1 };
     fireEvent.click(screen.getByRole("button", { name: "Try Again" }));
-    await waitFor(() => expect(ctx.setStatus).toHaveBeenCalledWith("1 witnesses"));
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenCalledWith("1 witness"));
     await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
   });
 
