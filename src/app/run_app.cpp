@@ -3,6 +3,7 @@
 #include "app/router.hpp"
 #include "app/setup.hpp"
 #include "app/window_commands.hpp"
+#include "framework/private_files.hpp"
 #include "framework/temp_dir.hpp"
 #include "app/window_rules.hpp"
 #include "server/auth_state.hpp"
@@ -70,6 +71,8 @@ void on_run_event(Application&, RunEvent event)
 
 int run_app()
 {
+    // Before any thread, file or web process exists, so all of them keep to it.
+    make_new_files_private();
     auto builder = default_application_builder();
     builder->plugin(Extension::Dialog)
         .plugin(Extension::Notification)

@@ -426,6 +426,8 @@ asio::awaitable<Expected<std::optional<Release>, std::string>> Updater::check()
         co_return unexpected("the update feed cannot be reached: " + reply.error());
     if (reply->status != 200)
         co_return unexpected("the update feed answered with status: " + std::to_string(reply->status));
+    if (reply->too_large)
+        co_return unexpected(std::string("the update feed's answer is too large to be a feed"));
     std::string_view body(reinterpret_cast<char const*>(reply->body.data()), reply->body.size());
     co_return read_feed(body, m_settings.current, m_settings.target);
 }
@@ -437,6 +439,8 @@ asio::awaitable<Expected<std::vector<uint8_t>, std::string>> Updater::download(R
         co_return unexpected("Download request failed: " + reply.error());
     if (reply->status < 200 || reply->status > 299)
         co_return unexpected("Download request failed with status: " + std::to_string(reply->status));
+    if (reply->too_large)
+        co_return unexpected(std::string("the release file is too large to be a release"));
     if (auto verified = verify_release_signature(reply->body, release.signature, m_settings.key); !verified)
         co_return unexpected(std::move(verified).error());
     co_return std::move(reply->body);

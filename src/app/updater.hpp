@@ -89,6 +89,9 @@ Expected<std::filesystem::path, std::string> running_program_path();
 struct FetchReply {
     long status = 0;
     std::vector<uint8_t> body;
+    // The answer was longer than the fetcher takes for that address; the body
+    // is then empty.
+    bool too_large = false;
 };
 
 // GET over https, trusting the built-in roots (and the test root of test builds).

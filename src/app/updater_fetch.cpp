@@ -1,6 +1,7 @@
 #include "framework/http.hpp"
 #include "app/updater.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,16 +31,34 @@ public:
         request.url = url;
         request.timeout = url == m_feed_url ? std::chrono::milliseconds(feed_time_limit)
                                             : std::chrono::milliseconds(release_time_limit);
-        request.body_limit = url == m_feed_url ? feed_size_limit : release_size_limit;
+        auto limit = url == m_feed_url ? feed_size_limit : release_size_limit;
+        // The body is taken here, so an answer past the limit is told apart
+        // from one that broke off: it ends at the limit as too large.
+        auto out = std::make_shared<FetchReply>();
+        request.on_head = [out, limit](http::Response const& head) {
+            auto length = head.header("Content-Length");
+            uint64_t declared = 0;
+            if (length && std::from_chars(length->data(), length->data() + length->size(), declared).ec == std::errc() &&
+                declared > limit)
+                out->too_large = true;
+            return !out->too_large;
+        };
+        request.on_body_chunk = [out, limit](std::string_view chunk) {
+            if (out->body.size() + chunk.size() > limit) {
+                out->too_large = true;
+                out->body.clear();
+                return false;
+            }
+            out->body.insert(out->body.end(), chunk.begin(), chunk.end());
+            return true;
+        };
         auto reply = co_await m_client.send(std::move(request));
         if (!reply)
             co_return unexpected(reply.error().description());
         if (reply->body_failure)
             co_return unexpected(reply->body_failure->description());
-        FetchReply out;
-        out.status = reply->status;
-        out.body.assign(reply->body.begin(), reply->body.end());
-        co_return out;
+        out->status = reply->status;
+        co_return std::move(*out);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "framework/application.hpp"
 #include "framework/app_error.hpp"
 #include "framework/large_answers.hpp"
+#include "framework/private_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,10 +90,15 @@ std::string file_uri(std::string const& path)
 
 Result<std::monostate> write_chosen_file(std::string const& destination, std::string_view bytes)
 {
+    struct stat before {};
+    bool existed = ::stat(destination.c_str(), &before) == 0;
     int raw = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (raw < 0)
         return unexpected(io_app_error("file", last_system_error()));
     FileDescriptor file(raw);
+    // A new file where the user chose gets the user's usual mode; one that was there keeps its own.
+    if (!existed)
+        give_user_mode(file.get());
     if (auto error = write_all(file.get(), bytes))
         return unexpected(io_app_error("file", error));
     if (auto error = file.close())
@@ -345,9 +351,11 @@ Reply drive_path(Application& application, CommandCall const& call)
     auto place = resolve_in_case(application.asset_scope(), root, relative);
     if (!place)
         return rejection(place.error());
-    struct stat info {};
-    if (::stat(place->joined.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return rejection(missing_error());
+    // Opened as the other drive commands open it, so a link that leads out of
+    // the case folder is refused rather than its outside path handed to a page.
+    auto file = open_case_file(*place);
+    if (!file)
+        return rejection(is_outside(file.error()) ? bad_path_error() : missing_error());
     return Reply::value(to_valid_utf8(place->joined));
 }
 

@@ -1,6 +1,7 @@
 #include "drive/files.hpp"
 
 #include "drive/utf8.hpp"
+#include "framework/private_files.hpp"
 #include "framework/scope.hpp"
 
 #include <fcntl.h>
@@ -168,6 +169,8 @@ std::error_code write_partial_and_rename(int folder, std::string const& file_nam
     if (raw < 0)
         return last_system_error();
     FileDescriptor file(raw);
+    // A case folder is shared as the user shares it, not as the program keeps its own files.
+    give_user_mode(file.get());
     if (auto error = write_all(file.get(), content))
         return error;
     // The rename must not publish a file whose bytes are not on disk yet.
@@ -271,6 +274,7 @@ IoResult<FileDescriptor> open_folder_beneath(int folder, std::string const& rela
         auto next = open_beneath(folder, prefix, O_PATH | O_DIRECTORY);
         if (!next && create == CreateFolders::Yes && next.error() == system_error(ENOENT)) {
             if (::mkdirat(current.get(), name.c_str(), 0777) == 0) {
+                give_user_folder_mode(current.get(), name.c_str());
                 if (made)
                     made->made(current.get(), name);
             } else if (errno != EEXIST) {

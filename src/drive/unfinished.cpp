@@ -1,5 +1,7 @@
 #include "drive/unfinished.hpp"
 
+#include "framework/private_files.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -144,6 +146,8 @@ IoResult<TemporaryFile> TemporaryFile::create(int folder, std::string const& tar
                            0666);
         if (raw >= 0) {
             made.m_file = FileDescriptor(raw);
+            // It becomes a file of a case folder or of the user's choosing.
+            give_user_mode(raw);
             break;
         }
         int error = errno;

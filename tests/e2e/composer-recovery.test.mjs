@@ -6,7 +6,7 @@
 // again after signing in; the Footnote button asks for the note's text.
 // Screenshots go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -26,6 +26,8 @@ describe("composer recovery walk", () => {
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
+    // The usual umask: what the program keeps must be private all the same.
+    process.umask(0o022);
     started = await startWalk("composer-recovery");
     ({ driver, service } = started);
   });
@@ -121,5 +123,24 @@ describe("composer recovery walk", () => {
     await driver.waitFor(async () => /Typed while the service was down/.test(await paperText()), { what: "the kept text in the paper" });
     await driver.waitFor(async () => /Typed while the service was down/.test(await storedText()), { timeout: 15000, what: "the kept text saved" });
     assert.equal(await driver.execute(`return Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.")).length`), 0, "the copy goes once saved");
+  });
+  it("keeps everything it wrote under the profile's folders private to the user", () => {
+    const { XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME } = started.profile.env;
+    // What the walk's profile itself holds: the test browser and its settings.
+    const walkOwn = new Set([join(XDG_DATA_HOME, "applications"), join(XDG_CONFIG_HOME, "mimeapps.list")]);
+    const open = [];
+    let seen = 0;
+    const visit = (path) => {
+      for (const entry of readdirSync(path, { withFileTypes: true })) {
+        const full = join(path, entry.name);
+        if (walkOwn.has(full) || entry.isSymbolicLink()) continue;
+        seen += 1;
+        if ((statSync(full).mode & 0o077) !== 0) open.push(`${full} ${(statSync(full).mode & 0o777).toString(8)}`);
+        if (entry.isDirectory()) visit(full);
+      }
+    };
+    for (const folder of [XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME]) if (existsSync(folder)) visit(folder);
+    assert.ok(seen > 3, `the program wrote its profile (${seen} entries)`);
+    assert.deepEqual(open, []);
   });
 });

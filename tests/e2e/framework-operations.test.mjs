@@ -184,4 +184,48 @@ describe("framework operations", () => {
       assert.ok(Array.isArray(exported) && exported.length > 0, `${chunk}: ${exported}`);
     }
   });
+  // Last: it reloads the main window's page.
+  it("keeps a hostile page of the temp folder from the bridge: in a frame, at the top and as the window's page", async () => {
+    await driver.switchTo(driver.mainHandle);
+    const ownPage = await driver.url();
+    assert.equal(await driver.execute("return typeof window.__qjPost + typeof window.webkit?.messageHandlers?.qj"), "undefinedundefined",
+      "the page's only way to the shell is the bridge");
+    const hostileFolder = join(tmpdir(), `quorva-jyx-${900000000 + Math.floor(Math.random() * 99999999)}`);
+    mkdirSync(hostileFolder);
+    const page = join(hostileFolder, "hostile.html");
+    const url = await driver.execute("return window.__QJ__.assetUrl(arguments[0])", [page]);
+    writeFileSync(page, `<!doctype html><title>hostile</title><p id="marker">inert</p>
+      <a id="top" target="_top" href="${url}">Open at the top</a>
+      <script>
+        document.getElementById("marker").textContent = "ran";
+        top.postMessage({ bridge: typeof window.__QJ__, post: typeof window.__qjPost }, "*");
+      </script>`);
+    try {
+      await driver.executeAsync(`const done = arguments[arguments.length - 1];
+        window.__hostile = [];
+        window.addEventListener("message", (event) => window.__hostile.push(event.data));
+        const frame = document.createElement("iframe");
+        frame.id = "hostile-frame";
+        frame.onload = () => setTimeout(done, 0);
+        frame.src = arguments[0];
+        document.body.append(frame);`, [url]);
+      await driver.switchToFrame(await driver.find("#hostile-frame"));
+      assert.equal(await driver.text(await driver.find("#marker")), "inert", "the file is shown, its script never runs");
+      await driver.click(await driver.find("#top"));
+      await driver.switchToFrame(null);
+      assert.deepEqual(await driver.invoke("show_cases"), { ok: true, value: null });
+      assert.equal(await driver.url(), ownPage, "the preview's target=_top link did not move the window");
+      assert.deepEqual(await driver.execute("return window.__hostile"), []);
+
+      // Sent to the window itself, it is refused; a page that gets there all the same is replaced by the window's own.
+      for (const address of [url, "data:text/html,<script>document.title='ran'</script>", "about:blank"]) {
+        await driver.navigate(address).catch(() => {});
+        await driver.waitFor(async () => (await driver.url()) === ownPage && (await driver.execute("return !!window.__QJ__")),
+          { what: `the window's own page after ${address.slice(0, 24)}` });
+        assert.deepEqual(await driver.invoke("show_cases"), { ok: true, value: null });
+      }
+    } finally {
+      rmSync(hostileFolder, { recursive: true, force: true });
+    }
+  });
 });

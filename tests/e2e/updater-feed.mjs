@@ -4,10 +4,10 @@
 // The test build reads the feed address, the key and the root from
 // QJ_TEST_UPDATER_FEED_URL, QJ_TEST_UPDATER_PUBLIC_KEY and QJ_TEST_UPDATER_ROOT_CA.
 import { execFileSync } from "node:child_process";
-import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { binary } from "./harness.mjs";
 
 function has(tool, ...args) {
@@ -94,6 +94,8 @@ export async function startFeed() {
       const program = join(copy, "quorva-jyx");
       copyFileSync(binary, program);
       chmodSync(program, 0o755);
+      // The web process module, beside it as it is installed: the pages reach the shell through it.
+      cpSync(join(dirname(binary), "web-extensions"), join(copy, "web-extensions"), { recursive: true });
       return program;
     },
     async close() {

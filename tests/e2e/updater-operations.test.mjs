@@ -61,6 +61,20 @@ describe("updater operations", { skip: feedToolsMissing }, () => {
     assert.ok(readFileSync(program).equals(original));
   });
 
+  it("forgets what an earlier check found when a later one fails, and says when the feed is too large", async () => {
+    feed.offer("0.2.0", Buffer.from("#!/bin/sh\necho new\n"));
+    assert.equal((await op("updater", "check")).value.version, "0.2.0");
+    feed.state.feed = { status: 500, body: "" };
+    assert.deepEqual(await op("updater", "check"), { ok: false, error: "the update feed answered with status: 500" });
+    assert.deepEqual(await op("updater", "download_and_install", { version: "0.2.0" }), {
+      ok: false,
+      error: "No update was found by the last check; check for updates first.",
+    });
+    feed.state.feed = { status: 200, body: JSON.stringify({ version: "0.3.0", notes: "x".repeat(70 * 1024) }) };
+    assert.deepEqual(await op("updater", "check"), { ok: false, error: "the update feed's answer is too large to be a feed" });
+    assert.ok(readFileSync(program).equals(original));
+  });
+
   it("installs the release the check found and restarts into it", async () => {
     // The "release" only leaves a note of where it was started from.
     const bytes = Buffer.from('#!/bin/sh\necho "$0" > "$QJ_RESTART_MARKER"\n');

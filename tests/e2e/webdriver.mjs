@@ -156,6 +156,15 @@ export class Driver {
   switchTo(handle) {
     return this.request("POST", this.session("/window"), { handle });
   }
+  // A frame of the current window's page (an element reference), or the top with null.
+  switchToFrame(element) {
+    return this.request("POST", this.session("/frame"), {
+      id: element === null ? null : { "element-6066-11e4-a52e-4f735466cecf": element },
+    });
+  }
+  navigate(url) {
+    return this.request("POST", this.session("/url"), { url });
+  }
   windowRect() {
     return this.request("GET", this.session("/window/rect"));
   }

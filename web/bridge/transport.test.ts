@@ -28,10 +28,8 @@ const asModuleDecodes = (bytes: Uint8Array) => {
 function bridgeOver(envelope: Record<string, unknown>, held: Held) {
   const taken: string[] = [];
   const scope: Record<string, unknown> = {
-    webkit: {
-      messageHandlers: {
-        qj: { postMessage: async () => JSON.stringify({ shared: token, lost, ...envelope }) },
-      },
+    __qjPost: (_text: string, done: (answer: string) => void) => {
+      setTimeout(() => done(JSON.stringify({ shared: token, lost, ...envelope })));
     },
     __qjTakeAnswer: (asked: string) => {
       taken.push(asked);
@@ -54,6 +52,7 @@ describe("an answer in shared memory", () => {
   it("takes the module's function off the window before the page can reach it", () => {
     const { scope } = bridgeOver({ ok: true }, { bytes: null });
     expect("__qjTakeAnswer" in scope).toBe(false);
+    expect("__qjPost" in scope).toBe(false);
   });
 
   it.each<[string, Record<string, unknown>, Uint8Array, unknown]>([
@@ -80,5 +79,33 @@ describe("an answer in shared memory", () => {
   ])("rejects with the command's own error when %s", async (_case, held) => {
     const { qj } = bridgeOver({ ok: true, text: _case.startsWith("cut") }, held);
     await expect(qj.invoke("drive_read", {})).rejects.toEqual(lost);
+  });
+});
+
+describe("the way to the shell", () => {
+  // The bridge over a module function that answers as the shell would:
+  // with the reply's text, or with null for a message the shell refused.
+  function bridgeWith(post: ((text: string, done: (answer: string | null) => void) => void) | undefined) {
+    const scope: Record<string, unknown> = post ? { __qjPost: post } : {};
+    new Function("window", bridgeSource.replace("__QJ_RUN_KEY__", key))(scope);
+    return scope.__QJ__ as { invoke(command: string, args?: unknown): Promise<unknown> };
+  }
+
+  it("sends each message as JSON text with this run's key, and hands back the answer", async () => {
+    const sent: unknown[] = [];
+    const qj = bridgeWith((text, done) => {
+      sent.push(JSON.parse(text));
+      done(JSON.stringify({ ok: true, value: { id: "u1" } }));
+    });
+    await expect(qj.invoke("auth_user", { a: 1 })).resolves.toEqual({ id: "u1" });
+    expect(sent).toEqual([{ kind: "invoke", command: "auth_user", args: { a: 1 }, key }]);
+  });
+
+  it.each([
+    ["the shell refused the message", (_text: string, done: (answer: null) => void) => setTimeout(() => done(null))],
+    ["the page was given no way to the shell", undefined],
+  ])("rejects with one text that tells no reason when %s", async (_case, post) => {
+    const qj = bridgeWith(post);
+    await expect(qj.invoke("auth_user")).rejects.toBe("The shell did not answer.");
   });
 });

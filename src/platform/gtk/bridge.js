@@ -1,13 +1,16 @@
-// Injected at document start into the top frame of the program's own views.
-// It is the page's only way to the shell: every message carries the per-run
-// key, which lives in this closure and nowhere the page's other frames reach.
+// Injected at document start into the top frame of the program's own pages
+// (app://localhost/ only). It is the page's only way to the shell: every
+// message carries the per-run key, which lives in this closure and nowhere
+// the page's other frames reach, and goes out through a function that the
+// program's web process module gives the main frame of those pages alone.
 (function (runKey) {
   "use strict";
   if (window.__QJ__) return;
-  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qj;
-  // The program's web process module puts this function on the window of
+  // The program's web process module puts these functions on the window of
   // its own pages; taken off again before any of the page's own scripts run.
+  var send = typeof window.__qjPost === "function" ? window.__qjPost : null;
   var takeAnswer = typeof window.__qjTakeAnswer === "function" ? window.__qjTakeAnswer : null;
+  delete window.__qjPost;
   delete window.__qjTakeAnswer;
   var listeners = new Map();
   var nextListener = 1;
@@ -29,9 +32,19 @@
     return envelope.ok ? value : Promise.reject(value);
   }
 
+  // A message the shell does not take is refused in one way, whatever the
+  // reason, so a page learns nothing of why.
+  var refused = "The shell did not answer.";
+
   function post(message) {
     message.key = runKey;
-    return handler.postMessage(message).then(function (text) {
+    return new Promise(function (resolve, reject) {
+      if (!send) throw refused;
+      send(JSON.stringify(message), function (text) {
+        if (typeof text === "string") resolve(text);
+        else reject(refused);
+      });
+    }).then(function (text) {
       var envelope = JSON.parse(text);
       if (envelope.shared !== undefined) return shared(envelope);
       if (envelope.ok) return envelope.value;

@@ -1,8 +1,11 @@
 #include "platform/gtk/gtk_application.hpp"
 
 #include "framework/assets.hpp"
+#include "framework/data_files.hpp"
 #include "framework/json_input.hpp"
 #include "framework/large_answers.hpp"
+#include "framework/page_rules.hpp"
+#include "framework/private_files.hpp"
 #include "framework/shared_answer.hpp"
 #include "app/updater.hpp"
 #include "platform/gtk/bridge_script.hpp"
@@ -13,8 +16,8 @@
 #include "platform/gtk/schemes.hpp"
 #include "platform/gtk/updater_operations.hpp"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gunixfdlist.h>
-#include <openssl/crypto.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +31,11 @@ namespace qj::gtk {
 namespace {
 
 constexpr char const* app_origin_prefix = "app://localhost/";
+
+// The name of a bridge message from the program's web process module and of
+// the shell's answer to it.
+constexpr char const* bridge_call_name = "qj-call";
+constexpr char const* bridge_reply_name = "qj-reply";
 
 // Frames that show a local file get this script, never the bridge. WebKit's
 // PDF viewer sits in an inner frame of the file's document and ignores the
@@ -153,7 +161,8 @@ std::string hex(std::span<uint8_t const> bytes)
     return out;
 }
 
-// Answers one bridge message on the UI thread, exactly once. A responder that
+// Answers one bridge message on the UI thread, exactly once, as the reply to
+// the message the page's web process module sent. A responder that
 // is dropped unanswered still rejects, so no page promise hangs forever. A
 // large answer goes to the page in shared memory: a sealed memfd sent to the
 // asking page's web process module, and a reply naming it, with the command's
@@ -161,12 +170,10 @@ std::string hex(std::span<uint8_t const> bytes)
 // this machine's memory, is refused with that command's error.
 class BridgeResponder final : public Responder {
 public:
-    BridgeResponder(UiThread& ui, WebKitWebView* view, std::string command, WebKitScriptMessageReply* reply,
-                    JSCContext* context)
+    BridgeResponder(UiThread& ui, WebKitWebView* view, std::string command, WebKitUserMessage* message)
         : m_ui(ui)
         , m_command(std::move(command))
-        , m_reply(webkit_script_message_reply_ref(reply))
-        , m_context(JSC_CONTEXT(g_object_ref(context)))
+        , m_message(WEBKIT_USER_MESSAGE(g_object_ref(message)))
     {
         g_weak_ref_init(&m_view, view);
     }
@@ -245,9 +252,8 @@ private:
     void send(std::string envelope, std::shared_ptr<SharedAnswer> shared = {}, std::string token = {})
     {
         auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&m_view));
-        auto* reply = m_reply;
-        auto* context = m_context;
-        m_ui.post([view, reply, context, shared, token = std::move(token), envelope = std::move(envelope)] {
+        auto* message = m_message;
+        m_ui.post([view, message, shared, token = std::move(token), envelope = std::move(envelope)] {
             // The answer goes to this view's page alone, before the reply that
             // names it, on the same channel to the web process.
             if (view && shared) {
@@ -258,11 +264,10 @@ private:
                         nullptr, nullptr, nullptr);
                 g_object_unref(descriptors);
             }
-            JSCValue* value = jsc_value_new_string(context, envelope.c_str());
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
+            // Bytes, not a GVariant string: the envelope need not be valid UTF-8.
+            GVariant* body = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, envelope.data(), envelope.size(), 1);
+            webkit_user_message_send_reply(message, webkit_user_message_new(bridge_reply_name, body));
+            g_object_unref(message);
             if (view)
                 g_object_unref(view);
         });
@@ -271,24 +276,26 @@ private:
     UiThread& m_ui;
     GWeakRef m_view;
     std::string m_command;
-    WebKitScriptMessageReply* m_reply;
-    JSCContext* m_context;
+    WebKitUserMessage* m_message;
     std::atomic<bool> m_answered {false};
 };
 
-gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer data)
+// A bridge message comes only from the program's web process module, which
+// offers its sending function to the main frame of the program's own pages
+// alone; no frame's script can post one itself. One left unhandled is
+// answered by WebKit with an error that names no reason.
+gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data)
 {
-    auto* view = static_cast<WebKitWebView*>(data);
-    auto* framework = static_cast<GtkFramework*>(g_object_get_data(G_OBJECT(view), "qj-framework"));
-    if (!framework)
+    if (g_strcmp0(webkit_user_message_get_name(message), bridge_call_name) != 0)
         return FALSE;
-    char* text = jsc_value_to_json(value, 0);
-    if (!text)
+    auto* framework = static_cast<GtkFramework*>(data);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING))
         return FALSE;
-    std::string message(text);
-    g_free(text);
-    return framework->handle_message(view, message, reply, jsc_value_get_context(value)) ? TRUE : FALSE;
+    gsize size = 0;
+    auto const* bytes = static_cast<char const*>(g_variant_get_fixed_array(parameters, &size, 1));
+    std::string text(bytes ? bytes : "", bytes ? size : 0);
+    return framework->handle_message(view, text, message) ? TRUE : FALSE;
 }
 
 gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data)
@@ -323,26 +330,34 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
     return static_cast<GtkFramework*>(data)->handle_menu_key(GTK_WINDOW(widget), event) ? TRUE : FALSE;
 }
 
-bool is_allowed_navigation(char const* uri)
-{
-    std::string_view address(uri ? uri : "");
-    for (std::string_view allowed : {"app://localhost/", "asset://localhost/", "blob:", "data:", "about:"})
-        if (address.starts_with(allowed))
-            return true;
-    return false;
-}
+std::string_view text_of(char const* text) { return text ? std::string_view(text) : std::string_view(); }
 
+// WebKit does not say which frame a navigation is for, so every navigation
+// is held to what an inner frame may show, and the main frame's own loads to
+// the program's pages once their answer comes (a preview's target=_top link
+// included), before anything of it is shown.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         auto* request = webkit_navigation_action_get_request(action);
-        if (is_allowed_navigation(webkit_uri_request_get_uri(request)))
+        if (may_navigate(FrameKind::Inner, text_of(webkit_uri_request_get_uri(request))))
             webkit_policy_decision_use(decision);
         else
             webkit_policy_decision_ignore(decision);
         return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response))
+            return FALSE;
+        auto* request = webkit_response_policy_decision_get_request(response);
+        if (!may_navigate(FrameKind::Main, text_of(webkit_uri_request_get_uri(request)))) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         // Pages open windows only through the window commands.
@@ -375,10 +390,23 @@ void end_close_hold(WebKitWebView* view, GtkFramework* framework)
         framework->gtk_windows().destroy(window->label);
 }
 
+// A document that reached the main frame without an answer to refuse (such
+// as about:blank) is not left showing in the window: its own page is loaded
+// again.
+void return_to_own_page(WebKitWebView* view, GtkFramework* framework)
+{
+    if (may_navigate(FrameKind::Main, text_of(webkit_web_view_get_uri(view))))
+        return;
+    if (auto* window = framework->gtk_windows().find_by_view(view); window && !window->closing)
+        webkit_web_view_load_uri(view, (std::string(app_origin_prefix) + window->address).c_str());
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer data)
 {
-    if (load_event == WEBKIT_LOAD_COMMITTED)
-        end_close_hold(view, static_cast<GtkFramework*>(data));
+    if (load_event != WEBKIT_LOAD_COMMITTED)
+        return;
+    end_close_hold(view, static_cast<GtkFramework*>(data));
+    return_to_own_page(view, static_cast<GtkFramework*>(data));
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
@@ -391,6 +419,59 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
     // The pages draw their own context menus.
     return TRUE;
 }
+
+// The bridge exists only at the top of the program's own pages: a local
+// file, blob: or data: document never gets it, wherever it is shown.
+void add_bridge_script(WebKitUserContentManager* manager, std::string const& bridge_script)
+{
+    std::string pattern = std::string(program_page_prefix) + "*";
+    char const* own_pages[] = {pattern.c_str(), nullptr};
+    auto* script = webkit_user_script_new(bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+// What older versions left in the program's folders readable by others is
+// made private: its data, cache and configuration folders and the web view's
+// own (local storage with the recovery copies of papers, the HSTS store,
+// caches). Only folders of the program's own inside the user's base folders
+// are touched, never a base folder itself.
+void make_profile_private(WebKitWebContext* context, std::string const& identifier)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> bases = {g_get_user_data_dir(), g_get_user_cache_dir(), g_get_user_config_dir()};
+    std::vector<fs::path> folders;
+    for (auto const& base : bases)
+        folders.push_back(base / identifier);
+    if (auto data = application_data_folder(identifier))
+        folders.push_back(*data);
+    auto* manager = webkit_web_context_get_website_data_manager(context);
+    for (char const* folder : {webkit_website_data_manager_get_base_data_directory(manager),
+                               webkit_website_data_manager_get_base_cache_directory(manager)})
+        if (folder)
+            folders.emplace_back(folder);
+    char const* program = g_get_prgname();
+    for (auto const& base : bases)
+        if (program && *program)
+            folders.push_back(base / program);
+    for (auto const& folder : folders) {
+        auto normal = folder.lexically_normal();
+        bool own = std::any_of(bases.begin(), bases.end(), [&](fs::path const& base) {
+            return normal.has_filename() && normal.parent_path() == base.lexically_normal();
+        });
+        if (own)
+            make_tree_private(normal);
+    }
+}
+
+// A program started for a page (the browser, the file manager) runs with the
+// user's own umask, not the program's private one.
+void restore_user_umask(gpointer) { ::umask(user_umask()); }
+
+// Events reach the program's own pages alone: a window whose main frame
+// shows anything else is skipped.
+bool shows_program_page(WebKitWebView* view) { return is_program_page(text_of(webkit_web_view_get_uri(view))); }
 
 }
 
@@ -444,16 +525,12 @@ std::vector<std::string> GtkWindows::labels() const
 WebKitWebView* GtkWindows::create_view(bool for_automation)
 {
     auto* manager = webkit_user_content_manager_new();
-    auto* script = webkit_user_script_new(m_framework.bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    add_bridge_script(manager, m_framework.bridge_script());
     char const* asset_frames[] = {"asset://*/*", nullptr};
     auto* frame_script = webkit_user_script_new(asset_frame_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, asset_frames, nullptr);
     webkit_user_content_manager_add_script(manager, frame_script);
     webkit_user_script_unref(frame_script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qj", nullptr);
     if (std::getenv("QJ_REPORT_FIRST_PAINT")) {
         auto* paint = webkit_user_script_new(first_paint_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -473,7 +550,7 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
                                               for_automation ? TRUE : FALSE, nullptr));
     g_object_unref(manager);
     g_object_set_data(G_OBJECT(view), "qj-framework", &m_framework);
-    g_signal_connect(manager, "script-message-with-reply-received::qj", G_CALLBACK(on_message_with_reply), view);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &m_framework);
 #ifdef QJ_TEST_HOOKS
     if (for_automation)
         g_signal_connect(manager, "script-message-with-reply-received::qjCollect", G_CALLBACK(on_collect), view);
@@ -497,6 +574,7 @@ Expected<void, std::string> GtkWindows::open(WindowSpec const& window_spec)
         return unexpected("a window labelled `" + window_spec.label + "` already exists");
     auto native = std::make_unique<NativeWindow>();
     native->label = window_spec.label;
+    native->address = window_spec.url;
     native->view = create_view(m_framework.automation_allowed());
     native->content_manager = webkit_web_view_get_user_content_manager(native->view);
 
@@ -612,7 +690,7 @@ void GtkWindows::emit(std::string const& event, nlohmann::json const& payload,
 {
     std::string script = "window.__QJ__&&window.__QJ__.__receive(" + dump_json(event) + "," + dump_json(payload) + ")";
     for (auto const& window : m_windows) {
-        if (window->closing || (target_label && window->label != *target_label))
+        if (window->closing || (target_label && window->label != *target_label) || !shows_program_page(window->view))
             continue;
         webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, nullptr, nullptr, nullptr);
@@ -623,7 +701,7 @@ void GtkWindows::emit_text(std::string const& event, std::string const& payload_
                            std::function<void()> handled)
 {
     auto* window = find(target_label);
-    if (!window || window->closing) {
+    if (!window || window->closing || !shows_program_page(window->view)) {
         handled();
         return;
     }
@@ -732,6 +810,7 @@ void GtkFramework::start()
         return;
     m_started = true;
     m_context = webkit_web_context_new();
+    make_profile_private(m_context, m_config.identifier);
     // Every page comes from the program's own schemes, served from memory or
     // the disk at once: a browser's memory cache of them, and of pages gone
     // back from, would only hold a second copy.
@@ -832,6 +911,29 @@ int GtkFramework::run(RunEventHandler on_run_event)
 Expected<void, std::string> GtkFramework::open_external(std::string const& uri)
 {
     GError* error = nullptr;
+    GAppInfo* handler = nullptr;
+    if (std::string_view(uri).starts_with("file:")) {
+        GFile* file = g_file_new_for_uri(uri.c_str());
+        handler = g_file_query_default_handler(file, nullptr, nullptr);
+        g_object_unref(file);
+    } else if (char* scheme = g_uri_parse_scheme(uri.c_str())) {
+        handler = g_app_info_get_default_for_uri_scheme(scheme);
+        g_free(scheme);
+    }
+    if (handler && G_IS_DESKTOP_APP_INFO(handler)) {
+        GList uris {const_cast<char*>(uri.c_str()), nullptr, nullptr};
+        gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+            G_DESKTOP_APP_INFO(handler), &uris, nullptr, G_SPAWN_SEARCH_PATH, restore_user_umask, nullptr, nullptr,
+            nullptr, &error);
+        g_object_unref(handler);
+        if (launched)
+            return {};
+        std::string text = error ? error->message : "The system opener failed.";
+        g_clear_error(&error);
+        return unexpected(text);
+    }
+    if (handler)
+        g_object_unref(handler);
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
         std::string text = error ? error->message : "The system opener failed.";
         g_clear_error(&error);
@@ -927,19 +1029,21 @@ void GtkFramework::dispatch_window_event(WindowEvent& event)
         m_window_event(*this, event);
 }
 
-bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, WebKitScriptMessageReply* reply,
-                                  JSCContext* context)
+bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, WebKitUserMessage* reply_to)
 {
+    // Only our own views, showing our own page in their main frame (the only
+    // frame the web process module sends for), holding this run's key.
+    // Anything else is left unanswered by us, and WebKit rejects it without
+    // saying why.
     auto* window = m_windows.find_by_view(view);
     char const* uri = webkit_web_view_get_uri(view);
+    if (!window || !may_reach_bridge(FrameKind::Main, uri ? std::optional<std::string_view>(uri) : std::nullopt))
+        return false;
     auto message = parse_outside_json(text);
-    // Only our own views, showing our own page, holding this run's key.
-    // Anything else is left unanswered by us, and WebKit rejects it.
-    if (!window || !uri || !std::string_view(uri).starts_with(app_origin_prefix) || !message.is_object())
+    if (!message.is_object())
         return false;
     auto key = message.find("key");
-    if (key == message.end() || !key->is_string() || key->get_ref<std::string const&>().size() != m_run_key.size() ||
-        CRYPTO_memcmp(key->get_ref<std::string const&>().data(), m_run_key.data(), m_run_key.size()) != 0)
+    if (key == message.end() || !key->is_string() || !holds_run_key(key->get_ref<std::string const&>(), m_run_key))
         return false;
 
     auto kind = message.value("kind", std::string());
@@ -947,7 +1051,7 @@ bool GtkFramework::handle_message(WebKitWebView* view, std::string const& text, 
     std::string command_name = kind == "invoke" && command != message.end() && command->is_string()
                                    ? command->get<std::string>()
                                    : std::string();
-    auto responder = std::make_unique<BridgeResponder>(m_ui, view, command_name, reply, context);
+    auto responder = std::make_unique<BridgeResponder>(m_ui, view, command_name, reply_to);
     if (kind == "invoke") {
         if (command == message.end() || !command->is_string()) {
             responder->reject_text("A command needs a name.");

@@ -3,8 +3,9 @@
 // CONTEXT: src/platform/gtk implements the framework's ports on GTK 3 and
 // WebKitGTK 4.1: the application and its event loop, one web view per native
 // window, the app:// scheme serving the embedded files, the asset:// scheme
-// serving chosen local files, the bridge (script message handler with reply,
-// checked against the per-run key), events to pages, the menu bar, the
+// serving chosen local files, the bridge (messages of the web process module,
+// answers/, from the main frame of the program's own pages, checked against
+// the per-run key), events to pages, the menu bar, the
 // framework operations the pages call (operations.cpp: dialogs, notifications,
 // the updater, paths, window and process), file drops, and the WebDriver
 // automation hooks of test builds. It is the only code that includes GTK or
@@ -39,6 +40,7 @@ private:
 
 struct NativeWindow {
     std::string label;
+    std::string address;   // below app://localhost/: the page the window was opened on
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
@@ -123,8 +125,7 @@ public:
 
     void dispatch_window_event(WindowEvent& event);
     // Whether the message came from one of our pages and will be answered.
-    bool handle_message(WebKitWebView* view, std::string const& text, WebKitScriptMessageReply* reply,
-                        JSCContext* context);
+    bool handle_message(WebKitWebView* view, std::string const& text, WebKitUserMessage* reply_to);
 
 private:
     static void on_activate(GtkApplication* application, gpointer self);

@@ -1,6 +1,7 @@
 #include "platform/gtk/schemes.hpp"
 
 #include "framework/byte_range.hpp"
+#include "framework/page_rules.hpp"
 
 #include <libsoup/soup.h>
 
@@ -33,7 +34,8 @@ void finish(WebKitURISchemeRequest* request, int status, char const* reason, std
     // Setting the headers replaces the content type given above.
     soup_message_headers_append(soup_headers, "Content-Type", content_type.c_str());
     for (auto const& [name, value] : headers)
-        soup_message_headers_append(soup_headers, name, value.c_str());
+        if (!value.empty())
+            soup_message_headers_append(soup_headers, name, value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, soup_headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -106,7 +108,8 @@ std::string guess_type(std::filesystem::path const& path)
     return out;
 }
 
-// A local file inside the file-access scope, with ranges.
+// A local file inside the file-access scope, with ranges. It goes out under
+// its own sandboxing policy and is never sniffed into another type.
 void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path)
 {
     char* decoded = encoded_path ? g_uri_unescape_string(encoded_path, nullptr) : nullptr;
@@ -129,6 +132,7 @@ void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& sc
         return;
     }
     std::string type = guess_type(path);
+    std::string policy(local_file_policy(type));
     auto* headers = webkit_uri_scheme_request_get_http_headers(request);
     char const* range_header = headers ? soup_message_headers_get_one(headers, "Range") : nullptr;
     auto range = range_header ? parse_byte_range(range_header, size) : std::nullopt;
@@ -142,9 +146,12 @@ void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& sc
         finish(request, 206, "Partial Content", type, G_INPUT_STREAM(stream), static_cast<gint64>(length),
                {{"Accept-Ranges", "bytes"},
                 {"Content-Range", "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" +
-                                      std::to_string(size)}});
+                                      std::to_string(size)},
+                {"X-Content-Type-Options", "nosniff"},
+                {"Content-Security-Policy", policy}});
     } else {
-        finish(request, 200, "OK", type, G_INPUT_STREAM(stream), static_cast<gint64>(size), {{"Accept-Ranges", "bytes"}});
+        finish(request, 200, "OK", type, G_INPUT_STREAM(stream), static_cast<gint64>(size),
+               {{"Accept-Ranges", "bytes"}, {"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", policy}});
     }
     g_object_unref(stream);
 }

@@ -20,13 +20,24 @@ void UpdaterOperations::check(Application& application, std::unique_ptr<Responde
 {
     application.runtime().spawn([](Application* application, std::shared_ptr<State> state,
                                    Responders responder) -> asio::awaitable<void> {
+        // A check that cannot be made or whose answer is refused forgets what
+        // an earlier one found: nothing is downloaded on the word of a feed
+        // that no longer vouches for it.
+        auto forget_found = [&state] {
+            std::lock_guard lock(state->mutex);
+            state->found.reset();
+            state->downloaded_version.reset();
+            state->downloaded.clear();
+        };
         auto updater = configured_updater(*application);
         if (!updater) {
+            forget_found();
             responder->reject_text(updater.error());
             co_return;
         }
         auto found = co_await updater->check();
         if (!found) {
+            forget_found();
             responder->reject_text(found.error());
             co_return;
         }

@@ -354,6 +354,8 @@ TEST_F(UpdaterOverFeed, ReportsFeedAndDownloadFailures)
 
     fetcher->replies[settings.feed_url] = FetchReply {404, bytes_of("{}")};
     EXPECT_EQ(run_task(updater.check()).error(), "the update feed answered with status: 404");
+    fetcher->replies[settings.feed_url] = FetchReply {200, {}, true};
+    EXPECT_EQ(run_task(updater.check()).error(), "the update feed's answer is too large to be a feed");
 
     Release release {"0.2.0", std::nullopt, std::nullopt, "https://updates.test/release", "c2ln"};
     fetcher->replies[release.url] = FetchReply {503, {}};

@@ -358,7 +358,7 @@ TEST_P(CaseLinks, ReadingFollowsOnlyLinksThatStayInside)
         target = (temp / "outside").string() + target.substr(1);
     fs::create_symlink(target, root_path / row.link);
 
-    for (auto command : {"drive_read", "drive_fingerprint", "drive_text"}) {
+    for (auto command : {"drive_read", "drive_fingerprint", "drive_text", "drive_path"}) {
         auto answer = in_case(command, row.read);
         if (row.allowed) {
             EXPECT_TRUE(answer.ok) << command << " " << answer.json_text;

@@ -86,6 +86,16 @@ describe("installUpdate", () => {
     expect(shell.operations("updater.download_and_install")).toHaveLength(1);
   });
 
+  it("forgets a found release when a later check fails, and installs nothing", async () => {
+    const { checkForUpdate, installUpdate, texts } = await page();
+    expect(await checkForUpdate()).toEqual({ version: "0.1.40", notes: "Fixes" });
+    shell.answerOp("updater.check", rejectWith("the update feed answered with status: 500"));
+    await expect(checkForUpdate()).rejects.toBe("the update feed answered with status: 500");
+    await installUpdate();
+    expect(shell.operations("updater.download_and_install")).toHaveLength(0);
+    expect(texts().at(-1)).toMatch(/^error:The update didn’t install\./);
+  });
+
   it.each([
     ["nothing newer", null, null, "info:Quorva Jyx is up to date"],
     ["a failed install", { version: "0.1.40", notes: null }, rejectWith({ status: 0, code: "signature", message: "The release’s signature is wrong." }), "error:The release’s signature is wrong."],
@@ -105,6 +115,7 @@ describe("updateFailureText", () => {
   it.each([
     ["no update feed is configured", "Couldn’t check for updates. This copy of Quorva Jyx isn’t set up to look for updates."],
     ["the update feed cannot be reached: Couldn't connect to server", "Couldn’t check for updates. The update server can’t be reached. Check the connection and try again."],
+    ["the update feed's answer is too large to be a feed", "Couldn’t check for updates. The update server’s answer is too large to be an update, so nothing was changed."],
     ["the update feed answered with status: 503", "Couldn’t check for updates. The update server’s answer couldn’t be used. Try again later."],
     ["the release file does not match its signature", "Couldn’t check for updates. The download couldn’t be verified, so nothing was changed."],
     ["the update feed is not valid JSON", "Couldn’t check for updates. The update server’s answer couldn’t be used. Try again later."],

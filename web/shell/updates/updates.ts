@@ -14,6 +14,7 @@ export const updateFailedSentence = "The update didn’t install.";
 // The updater's failures are written for the program's log ("no update feed is
 // configured"); people are told what happened in their words and what to do.
 const updateFailureCauses: readonly [RegExp, string][] = [
+  [/too large/i, "The update server’s answer is too large to be an update, so nothing was changed."],
   [/no update feed is configured|feed must use https/i, "This copy of Quorva Jyx isn’t set up to look for updates."],
   [/cannot be reached|request failed:/i, "The update server can’t be reached. Check the connection and try again."],
   [/signature|signed with key|does not match|release key/i, "The download couldn’t be verified, so nothing was changed."],
@@ -48,6 +49,10 @@ let installing: Promise<void> | null = null;
 
 /** Asks the feed for a newer release and remembers it; stores the time of the completed check. */
 export async function checkForUpdate(): Promise<FoundUpdate | null> {
+  // A check that fails forgets what an earlier one found: the shell has
+  // forgotten it too, and nothing is installed on the word of a feed that
+  // no longer vouches for it.
+  pending = null;
   const updater = await loadUpdater();
   const found = await updater.check();
   pending = found;

@@ -1,8 +1,8 @@
 // The shell's end of the bridge, played for tests. The page-side object is the
 // program's own script (src/platform/gtk/bridge.js), loaded after this one: it
-// posts its messages to the handler defined here, exactly as it posts them to
-// the program's web view, and receives events through the same call the
-// program evaluates in the page.
+// sends its messages through the function defined here, exactly as it sends
+// them through the one the program's web process module gives the page, and
+// receives events through the same call the program evaluates in the page.
 //
 // Answers come from window.__QJ_FIXTURES__ ({key, label, commands, ops}; keyed
 // by command and by "module.operation"). An answer is a value, a function of
@@ -73,22 +73,22 @@
   const wire = (outcome) => JSON.stringify(outcome);
   const failure = (thrown) => (thrown instanceof Error ? thrown.message : thrown);
 
-  const handler = {
-    postMessage(posted) {
-      const message = JSON.parse(JSON.stringify(posted));
-      // A message without this run's key is left unanswered by the program,
-      // and the web view rejects it.
-      if (!message || typeof message !== "object" || message.key !== fixtures.key) {
-        return Promise.reject(new Error("The message was not answered."));
-      }
-      return answer(message).then(
-        (value) => wire({ ok: true, value: value === undefined ? null : value }),
-        (thrown) => wire({ ok: false, error: failure(thrown) }),
-      );
-    },
+  // The module's function: the message's text and a callback that gets the
+  // answer's text, or null when the shell did not take the message.
+  const post = (text, done) => {
+    const message = JSON.parse(text);
+    // A message without this run's key is left unanswered by the program.
+    if (!message || typeof message !== "object" || message.key !== fixtures.key) {
+      setTimeout(() => done(null));
+      return;
+    }
+    answer(message).then(
+      (value) => done(wire({ ok: true, value: value === undefined ? null : value })),
+      (thrown) => done(wire({ ok: false, error: failure(thrown) })),
+    );
   };
 
   window.__QJ_CALLS__ = calls;
   window.__QJ_FIRE__ = deliver;
-  window.webkit = { messageHandlers: { qj: handler } };
+  window.__qjPost = post;
 })();
