@@ -10,7 +10,7 @@ import { errorMessage, installDragRegions } from "../bridge";
 import { noWindowParts, WindowPartsProvider, type WindowParts } from "./areas/parts";
 import { installContextMenuGuard } from "./contextMenu";
 import { keepQueriesFresh } from "./freshness";
-import { queryClient as windowQueryClient } from "./queryClient";
+import { followConnection, queryClient as windowQueryClient } from "./queryClient";
 import { rootView } from "./routing";
 import { initTheme } from "./theme";
 import { RootViewElement, showsWindowParts } from "./views";
@@ -80,6 +80,7 @@ export function startPage(parts: WindowPartsSource = noWindowParts, container: E
   installContextMenuGuard(window);
   installDragRegions(document);
   keepQueriesFresh(windowQueryClient);
+  followConnection(windowQueryClient);
   if (!container) throw new Error("The page has no #root element.");
   const search = window.location.search;
   if (typeof parts !== "function") return renderRoot(container, search, windowQueryClient, parts);
