@@ -77,6 +77,8 @@ function useLatest<T>(value: T) {
   return ref;
 }
 
+export const unkeptText = "Not kept on this computer";
+
 function saveStateText(status: SaveStatus): string {
   switch (status.state) {
     case "saving":
@@ -794,6 +796,11 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             {editingText}
           </span>
           <span data-testid="composer-save-state">{saveStateText(shown)}</span>
+          {shown.unkept ? (
+            <span className="composer-unkept" role="alert" data-testid="composer-unkept">
+              {unkeptText}
+            </span>
+          ) : null}
           <span className="composer-format" title={format.sourceNote ?? undefined}>
             {format.label}
           </span>
