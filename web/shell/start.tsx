@@ -8,6 +8,7 @@ import { Component, StrictMode, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { errorMessage, installDragRegions } from "../bridge";
 import { noWindowParts, WindowPartsProvider, type WindowParts } from "./areas/parts";
+import { installCloseGuard } from "./closeGuard";
 import { installContextMenuGuard } from "./contextMenu";
 import { keepQueriesFresh } from "./freshness";
 import { followConnection, queryClient as windowQueryClient } from "./queryClient";
@@ -81,6 +82,7 @@ export function startPage(parts: WindowPartsSource = noWindowParts, container: E
   installDragRegions(document);
   keepQueriesFresh(windowQueryClient);
   followConnection(windowQueryClient);
+  installCloseGuard();
   if (!container) throw new Error("The page has no #root element.");
   const search = window.location.search;
   if (typeof parts !== "function") return renderRoot(container, search, windowQueryClient, parts);

@@ -209,7 +209,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const saver = saverRef.current;
   const save = saver.current;
   const shown = status ?? save;
-  const flush = useCallback(() => saver.flush(), [saver]);
+  const flush = useCallback(async () => void (await saver.flush()), [saver]);
+  // The lock is let go only when the last save reached the service.
+  const flushSaved = useCallback(() => saver.flush(), [saver]);
   useEffect(() => {
     if (!flushRef) return;
     flushRef.current = flush;
@@ -225,7 +227,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     setRefused(true);
   }, [saver]);
 
-  const lock = useEditLock({ matterId, documentId: id, mayEdit, flush, onReload: reload });
+  const lock = useEditLock({ matterId, documentId: id, mayEdit, flush: flushSaved, onReload: reload });
   lockRef.current = lock;
   const editable = mayEdit && lock.state.mine && shown.state !== "conflict" && !refused;
 

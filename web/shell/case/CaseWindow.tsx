@@ -39,6 +39,7 @@ import { roleLabels } from "../labels";
 import { areaAllowed, navigationArea } from "../navigation";
 import { countsQuery, evidenceListQuery, matterQuery, matterRefetchMs, mattersQuery, meQuery } from "../queries";
 import { readAgainFailedForNetwork, useConnection } from "../queryClient";
+import { askToDiscardTypedText } from "../closeGuard";
 import { showToast } from "../toasts";
 import { useWindowParts } from "../areas/parts";
 import { areaEntry, itemComponent, type AreaContext, type AssistantFocus } from "../areas/registry";
@@ -223,6 +224,8 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
 
   const flushPendingSaves = parts.flushPendingSaves;
   const signOut = useCallback(async () => {
+    // A sheet's typed text is not thrown away unasked.
+    if (!(await askToDiscardTypedText())) return;
     // Pending saves go out while the session still holds.
     await flushPendingSaves?.().catch(() => {});
     if (backendMode() === "live") await signOutOfService();

@@ -4,10 +4,13 @@
 import { X } from "lucide-react";
 import { useStore } from "../store";
 import { dismissToast, toastStore } from "../toasts";
+import { DiscardTypedTextQuestion } from "./SheetDialog";
 
 export function Notices() {
   const toasts = useStore(toastStore);
   return (
+    <>
+    <DiscardTypedTextQuestion />
     <div className="notices" role="status" aria-live="polite" data-testid="notices">
       {toasts.map((toast) => (
         <div key={toast.id} className={toast.tone === "error" ? "notice error" : "notice"}>
@@ -30,5 +33,6 @@ export function Notices() {
         </div>
       ))}
     </div>
+    </>
   );
 }
