@@ -51,7 +51,10 @@ export function followConnection(client: QueryClient = queryClient, probe: () =>
   const follow = (state: "online" | "offline") => {
     if (state === "online") {
       stopProbing();
+      // Back from an outage: what failed is read again, and what was read
+      // before it (writes whose replies were lost among the changes) too.
       void readAgainFailedForNetwork(client);
+      void client.invalidateQueries({ predicate: (query) => !failedForNetwork(query) }).catch(() => undefined);
     } else if (timer === null) {
       timer = setInterval(() => void probe().catch(() => undefined), offlineProbeMs);
     }
