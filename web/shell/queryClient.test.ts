@@ -51,7 +51,7 @@ describe("reads that failed for the network", () => {
     return { observer, stop };
   }
 
-  it("are read again once a request succeeds, and when shown again; other failures are left for the view", async () => {
+  it("are read again when shown again, alone, and with everything else once a request succeeds", async () => {
     const client = createQueryClient();
     const stopFollowing = followConnection(client, () => Promise.resolve());
     let reachable = false;
@@ -71,7 +71,9 @@ describe("reads that failed for the network", () => {
     reachable = true;
     noteServiceOutcome();
     await vi.waitFor(() => expect(client.getQueryData(["facts"])).toEqual(["fact"]));
-    expect(refused).toHaveBeenCalledTimes(1);
+    // Back from the outage, what was read before it is read again too.
+    await vi.waitFor(() => expect(refused).toHaveBeenCalledTimes(2));
+    expect(facts).toHaveBeenCalledTimes(3);
     a.stop();
     b.stop();
     stopFollowing();
