@@ -664,7 +664,7 @@ TEST_F(UploadEngine, ALostCompletionIsDecidedByWhereTheUploadStands)
             if (kind == UploadService::Kind::Complete && answered < check.completions.size()) {
                 auto const& completing = check.completions[answered++];
                 if (completing.stored)
-                    service.handle(request);
+                    (void)service.handle(request);
                 return completing.answer;
             }
             if (kind == UploadService::Kind::Status && check.status && service.stored.size() == service.size)
