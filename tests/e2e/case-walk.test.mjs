@@ -213,6 +213,28 @@ describe("case walk", () => {
     assert.equal(await driver.execute(`return (document.querySelector("[role=tabpanel]:not([hidden])")?.textContent ?? "").includes("Can’t open this count")`), false);
   });
 
+  it("says Offline while every reply is cut mid-body, and Connected with the views filled again without a press", async () => {
+    const faults = (method, rule) =>
+      fetch(`${service.url}/__control/faults`, { method, headers: { "content-type": "application/json" }, body: rule ? JSON.stringify(rule) : undefined });
+    const status = () => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent ?? ""`);
+    const facts = () =>
+      driver.execute(`const panel = document.querySelector("[role=tabpanel][data-tab-key=facts]");
+        if (!panel) return null;
+        return { failed: [...panel.querySelectorAll("button")].some((b) => b.textContent === "Try Again"), rows: panel.querySelectorAll("[role=grid] [role=row]").length };`);
+    assert.equal((await faults("POST", { path: "/api/v1/**", cutAfterBytes: 20, times: 0 })).status, 201);
+    await driver.click(await element(`return [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((item) => item.textContent.trim() === "Facts") ?? null`));
+    await driver.waitFor(async () => (await facts())?.failed === true, { timeout: 15000, what: "the facts to fail for the cut replies" });
+    await driver.waitFor(async () => /Offline/.test(await status()), { timeout: 5000, what: "the status bar to say Offline" });
+    await screenshots("offline");
+    await faults("DELETE");
+    // The window asks the service every few seconds; nobody presses Try Again.
+    await driver.waitFor(async () => /Connected/.test(await status()), { timeout: 15000, what: "the status bar to say Connected again" });
+    await driver.waitFor(async () => {
+      const shown = await facts();
+      return shown !== null && !shown.failed && shown.rows > 1;
+    }, { timeout: 15000, what: "the facts to be read again by themselves" });
+  });
+
   it("signs out from the case window's user menu back to the launcher", async () => {
     const revokes = (await requests("/api/v1/auth/revoke")).length;
     await driver.click(await element(`return document.querySelector("[data-testid=sidebar] .rail-avatar")`));

@@ -77,6 +77,8 @@ export class Autosave {
   // Keeping and dropping the copy, one after the other, so a copy written
   // late never lands over a drop that came after it.
   private copying: Promise<void> = Promise.resolve();
+  // A change since the copy last took the editor's text.
+  private changedSinceCopy = false;
 
   constructor(private readonly options: AutosaveOptions) {
     this.status = {
@@ -97,6 +99,7 @@ export class Autosave {
   changed(): void {
     if (this.stopped) return;
     this.set({ dirty: true, state: this.status.state === "conflict" ? "conflict" : "dirty" });
+    this.changedSinceCopy = true;
     this.schedule(composerSaveDelay);
     // Not moved on by further typing: the copy trails the text by at most the delay.
     if (this.options.keep !== undefined && this.copyTimer === null) {
@@ -156,6 +159,7 @@ export class Autosave {
   private keepCopy(content: ComposerDoc): Promise<void> {
     const keep = this.options.keep;
     if (keep === undefined) return this.copying;
+    this.changedSinceCopy = false;
     this.copying = this.copying.then(async () => {
       let kept: boolean;
       try {
@@ -180,6 +184,8 @@ export class Autosave {
 
   private send(base: string, content: ComposerDoc): Promise<SaveReply> {
     if (this.options.keep === undefined) return this.options.send(base, content);
+    // The copy already took this very text (a failed copy is tried again with the save).
+    if (!this.changedSinceCopy && !this.status.unkept) return this.options.send(base, content);
     return this.keepCopy(content).then(() => this.options.send(base, content));
   }
 
