@@ -235,6 +235,28 @@ describe("case walk", () => {
     }, { timeout: 15000, what: "the facts to be read again by themselves" });
   });
 
+  it("asks before closing a window whose Add fact sheet holds typed text, and keeps both on Escape", async () => {
+    await driver.click(await driver.waitFor(() => button("Add fact", "[role=tabpanel]:not([hidden])"), { what: "the Add fact button" }));
+    const field = await driver.waitFor(() => element(`return document.querySelector(".sheet textarea, .sheet input[type=text], .sheet input:not([type])")`), {
+      what: "the Add fact sheet",
+    });
+    await driver.type(field, "Typed and not saved");
+    // As File › Close Window asks the shell, which hands the close to the page.
+    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
+    await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=dialog] h2")].some((h) => h.textContent === "Discard what you typed?")`), {
+      what: "the question before the window closes",
+    });
+    await screenshots("discard-question");
+    await driver.keys([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE00C" }, { type: "keyUp", value: "\uE00C" }] }]);
+    await driver.waitFor(() => driver.execute(`return ![...document.querySelectorAll("[role=dialog] h2")].some((h) => h.textContent === "Discard what you typed?")`), {
+      what: "the question to go",
+    });
+    assert.ok((await driver.windowHandles()).includes(caseHandle), "the window stays");
+    assert.ok(await driver.execute(`return [...document.querySelectorAll(".sheet textarea, .sheet input")].some((f) => f.value === "Typed and not saved")`), "the text stays");
+    await driver.click(await button("Cancel", ".sheet"));
+    await driver.waitFor(() => driver.execute(`return !document.querySelector(".sheet")`), { what: "the sheet to close" });
+  });
+
   it("signs out from the case window's user menu back to the launcher", async () => {
     const revokes = (await requests("/api/v1/auth/revoke")).length;
     await driver.click(await element(`return document.querySelector("[data-testid=sidebar] .rail-avatar")`));
