@@ -97,6 +97,7 @@ struct Transfer {
     bool head_done = false;
     bool stopped_by_caller = false;   // on_head or on_body_chunk asked to end
     bool request_body_failed = false;
+    bool reply_over_limit = false;     // the body was longer than it may be held
     uint64_t last_upload_report = UINT64_MAX;
     uint64_t head_bytes = 0;
     std::string host;   // as the certificate must name it: brackets of an IPv6 address removed
@@ -208,8 +209,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
             return size * count;   // interim: the final head is still to come
         transfer.response.status = static_cast<uint16_t>(status);
         transfer.head_done = true;
-        if (!transfer.chunk_taker() && declared_length(transfer) > transfer.body_limit())
+        if (!transfer.chunk_taker() && declared_length(transfer) > transfer.body_limit()) {
+            transfer.reply_over_limit = true;
             return 0;   // too long to hold: refused before a byte of it is read
+        }
         if (transfer.request.on_head && !transfer.request.on_head(transfer.response)) {
             transfer.stopped_by_caller = true;
             return 0;   // ends the transfer
@@ -239,9 +242,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         }
     } else if (transfer.received() + chunk.size() > transfer.body_limit()) {
         transfer.drop_body();
+        transfer.reply_over_limit = true;
         return CURL_WRITEFUNC_ERROR;   // answered with body_failure
     } else if (auto shared = transfer.shared_body_for(chunk.size()); !shared || (*shared && (*shared)->append(chunk))) {
         transfer.drop_body();
+        transfer.reply_over_limit = true;
         return CURL_WRITEFUNC_ERROR;   // no room for it: answered with body_failure
     } else if (*shared) {
         // In shared memory.
@@ -578,6 +583,7 @@ private:
             // Whatever came of a body that broke off is never handed on.
             transfer.response.shared_body.reset();
             transfer.response.body_failure = transfer.failure(FailureKind::Body);
+            transfer.response.body_failure->over_limit = transfer.reply_over_limit;
             return std::move(transfer.response);
         }
         return unexpected(transfer.failure(transfer.request_body_failed ? FailureKind::Body : FailureKind::Send));

@@ -135,6 +135,9 @@ enum class FailureKind {
 struct Failure {
     FailureKind kind = FailureKind::Send;
     std::string url;   // the request's URL; empty when it never went out
+    // A reply body that broke off because it was longer than the request's
+    // body_limit (or no memory could hold it), not because of the connection.
+    bool over_limit = false;
 
     // "error sending request for url (https://host/api/v1/x)" and the like:
     // "builder error", "error sending request", "request or response body

@@ -162,19 +162,6 @@ std::string_view media_type_of(std::string_view header)
     return media;
 }
 
-Result<void> check_declared_json(std::optional<std::string_view> content_type)
-{
-    std::string type(content_type ? media_type_of(*content_type) : std::string_view());
-    std::transform(type.begin(), type.end(), type.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (type == "application/json" || (type.starts_with("application/") && type.ends_with("+json")))
-        return {};
-    bool printable = std::all_of(type.begin(), type.end(), [](unsigned char c) { return c > 32 && c < 127; });
-    return unexpected(app_error_owned(0, "bad_response",
-                                      type.empty() || !printable ? "The server's reply is not marked as JSON."
-                                                                 : "The server's reply is not JSON but " + type + "."));
-}
-
 AppError server_error(http::Response const& reply)
 {
     nlohmann::json body;
@@ -202,6 +189,13 @@ AppError server_error(http::Response const& reply)
 AppError network_error(http::Failure const& failure)
 {
     return app_error_owned(0, "network", "Can't reach Quorva Jyx: " + failure.description());
+}
+
+AppError body_failure_error(http::Failure const& failure)
+{
+    if (failure.over_limit)
+        return app_error("bad_response", "The server's reply is too large to read.");
+    return network_error(failure);
 }
 
 }

@@ -94,15 +94,14 @@ AppError server_error(http::Response const& reply);
 // A header's media type, without parameters or the white space around it.
 std::string_view media_type_of(std::string_view header);
 
-// A reply whose body is JSON says so in its Content-Type: application/json,
-// or a type of the JSON family such as application/problem+json. Anything
-// else (an HTML page from a proxy, a text) is "bad_response", whatever the
-// body holds: "The server's reply is not JSON but text/html." or "The
-// server's reply is not marked as JSON."
-[[nodiscard]] Result<void> check_declared_json(std::optional<std::string_view> content_type);
-
 // The error value of a request without (complete) reply: "network",
 // "Can't reach Quorva Jyx: " + the failure's description.
 AppError network_error(http::Failure const& failure);
+
+// The error value of a reply whose body did not arrive whole: one cut in
+// transit (the connection broke, the time limit passed) is network_error
+// like a request without reply; one longer than the caller may hold is
+// "bad_response" "The server's reply is too large to read."
+AppError body_failure_error(http::Failure const& failure);
 
 }

@@ -54,18 +54,16 @@ bool is_printable_ascii(std::string_view text)
     return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
-// The body of a successful reply as JSON: white space around the value is
-// allowed, anything else that is not one JSON value, or a value the reply
-// does not declare JSON, is "bad_response".
+// The body of a successful reply as JSON, whatever its Content-Type says:
+// white space around the value is allowed, anything else that is not one
+// JSON value (a proxy's HTML page among them) is "bad_response".
 Result<nlohmann::json> decode_json_body(http::Response const& reply)
 {
     if (reply.body_failure)
-        return unexpected(app_error_owned(0, "bad_response", reply.body_failure->description()));
+        return unexpected(body_failure_error(*reply.body_failure));
     auto value = parse_outside_json(reply.body);
     if (value.is_discarded())
         return unexpected(app_error("bad_response", "error decoding response body"));
-    if (auto declared = check_declared_json(reply.header("Content-Type")); !declared)
-        return unexpected(std::move(declared).error());
     return value;
 }
 
@@ -155,8 +153,7 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
     if (reply->status == 204)
         co_return std::string("null");
     if (reply->body_failure)
-        co_return unexpected(app_error_owned(0, "bad_response", reply->body_failure->description()));
-    auto declared = check_declared_json(reply->header("Content-Type"));
+        co_return unexpected(body_failure_error(*reply->body_failure));
     auto bad_body = [] { return unexpected(app_error("bad_response", "error decoding response body")); };
     if (!reply->shared_body) {
         // Checked and put in order as it is read; a reply already in order is
@@ -164,8 +161,6 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
         auto text = canonical_json_text(std::move(reply->body));
         if (!text)
             co_return bad_body();
-        if (!declared)
-            co_return unexpected(std::move(declared).error());
         co_return std::move(*text);
     }
     // A large reply, the same in the shared memory it came in: the one copy
@@ -177,8 +172,6 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
     auto ordered = canonical_json_in_place(*bytes);
     if (!ordered)
         co_return bad_body();
-    if (!declared)
-        co_return unexpected(std::move(declared).error());
     received.shrink_to(ordered->size);
     if (ordered->apart)
         if (auto error = received.append(*ordered->apart))

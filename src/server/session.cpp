@@ -86,12 +86,10 @@ asio::awaitable<Result<TokenResponse>> post_token(Application& application, std:
     if (reply->status < 200 || reply->status > 299)
         co_return unexpected(server_error(*reply));
     if (reply->body_failure)
-        co_return unexpected(app_error_owned(0, "bad_response", reply->body_failure->description()));
+        co_return unexpected(body_failure_error(*reply->body_failure));
     auto tokens = decode_token_response(reply->body);
     if (!tokens)
         co_return unexpected(app_error("bad_response", "error decoding response body"));
-    if (auto declared = check_declared_json(reply->header("Content-Type")); !declared)
-        co_return unexpected(std::move(declared).error());
     if (tokens->access_token.size() > access_token_limit)
         co_return unexpected(app_error("bad_response", "The server's access token is too long to be sent (over 8000 bytes)."));
     co_return std::move(*tokens);

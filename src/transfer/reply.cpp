@@ -18,12 +18,10 @@ std::optional<nlohmann::json> reply_json(TransferReply const& reply)
 Result<nlohmann::json> answer_json(TransferReply const& reply)
 {
     if (reply.body_failure)
-        return unexpected(app_error_owned(0, "bad_response", reply.body_failure->description()));
+        return unexpected(body_failure_error(*reply.body_failure));
     auto value = reply_json(reply);
     if (!value)
         return unexpected(app_error_owned(0, "bad_response", std::string(json_decoding_failure)));
-    if (auto declared = check_declared_json(reply.content_type); !declared)
-        return unexpected(std::move(declared).error());
     return std::move(*value);
 }
 

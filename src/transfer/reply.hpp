@@ -24,8 +24,9 @@ inline constexpr std::string_view json_decoding_failure = "error decoding respon
 // The body as one JSON value; nothing when it is empty, not JSON, or broke off.
 std::optional<nlohmann::json> reply_json(TransferReply const& reply);
 
-// A successful reply's body as the answer handed to the page: "bad_response"
-// when it broke off, is not one JSON value, or is not declared JSON.
+// A successful reply's body as the answer handed to the page, whatever its
+// Content-Type says: "network" when it was cut in transit, "bad_response"
+// when it is too large or not one JSON value.
 [[nodiscard]] Result<nlohmann::json> answer_json(TransferReply const& reply);
 
 // A JSON number that is a whole non-negative count of bytes.

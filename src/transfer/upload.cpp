@@ -163,6 +163,35 @@ Result<std::string> read_chunk(std::string const& path, uint64_t offset, uint64_
     return bytes;
 }
 
+LostCompletion standing_after_lost_completion(TransferReply const& status)
+{
+    if (!status.success())
+        return {};
+    auto body = reply_json(status);
+    if (!body || !body->is_object())
+        return {};
+    auto found = body->find("result");
+    if (found == body->end())
+        return {};
+    if (found->is_null()) {
+        // Open: the bytes are all there (the chunk loop ended) unless the
+        // service says otherwise, which a new completion would meet anyway.
+        if (!usable_offset_member(*body, "received"))
+            return {};
+        return {LostCompletion::Standing::Open, nullptr};
+    }
+    if (!text_member(*found, "id"))
+        return {};
+    return {LostCompletion::Standing::Completed, *found};
+}
+
+AppError upload_outcome_unknown()
+{
+    return app_error("upload_unknown",
+                     "The service may have added this file, but its answer was lost. Look for it in the evidence "
+                     "before you add it again.");
+}
+
 // Sends the completing request once: the result, or why there is none.
 asio::awaitable<Expected<nlohmann::json, Completion>> complete_upload(TransferClient& client, std::string upload_path,
                                                                       nlohmann::json fields)
@@ -320,16 +349,29 @@ asio::awaitable<Result<nlohmann::json>> upload_file(Runtime& runtime, FileAccess
     progress("finishing", size, size);
     // "done" goes out only with a completion reply read whole. A reply lost on
     // the way (no answer, a cut or unreadable body) leaves open whether the
-    // service completed the upload: the engine asks where the upload stands
-    // and completes it once more, which a service that did complete answers
-    // with the same result, so the page sees one outcome either way.
+    // service completed the upload, and a service need not accept a second
+    // completion: where the upload stands decides. Completed, its stored item
+    // is the answer; still open, it is completed once more; a standing that
+    // can't be read leaves the outcome unknown, for the user to look at.
     auto result = co_await complete_upload(client, upload_path, job.fields);
     if (!result && result.error().lost) {
         TransferRequest status_request {"GET", upload_path};
         auto standing = co_await client.send(std::move(status_request));
         if (!standing && standing.error().kind == SendFailure::Kind::Session)
             co_return unexpected(std::move(standing).error().error);
-        result = co_await complete_upload(client, upload_path, job.fields);
+        auto decision = standing ? standing_after_lost_completion(*standing) : LostCompletion {};
+        switch (decision.standing) {
+        case LostCompletion::Standing::Completed:
+            result = std::move(decision.result);
+            break;
+        case LostCompletion::Standing::Open:
+            result = co_await complete_upload(client, upload_path, job.fields);
+            if (!result && result.error().lost)
+                co_return unexpected(upload_outcome_unknown());
+            break;
+        case LostCompletion::Standing::Unknown:
+            co_return unexpected(upload_outcome_unknown());
+        }
     }
     if (!result)
         co_return unexpected(std::move(result).error().error);

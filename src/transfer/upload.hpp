@@ -60,6 +60,22 @@ struct UploadJob {
 // JSON value as it is.
 nlohmann::json without_null_members(nlohmann::json fields);
 
+// Where an upload stands, read from its status after the reply to its
+// completion was lost. The status carries "result": the stored item's
+// UploadResult once the upload is complete, null while it is open. Anything
+// else (an error reply, a body that isn't JSON, no "result", a result
+// without an id) leaves the outcome unknown.
+struct LostCompletion {
+    enum class Standing { Unknown, Open, Completed };
+    Standing standing = Standing::Unknown;
+    nlohmann::json result;   // the stored item, when Completed
+};
+[[nodiscard]] LostCompletion standing_after_lost_completion(TransferReply const& status);
+
+// "upload_unknown": the service may hold the item; the user is asked to look
+// before adding the file again. Never answered as done.
+[[nodiscard]] AppError upload_outcome_unknown();
+
 // The fingerprint and the chunks, read on the blocking pool.
 [[nodiscard]] Result<std::string> hash_file(std::string const& path);
 [[nodiscard]] Result<std::string> read_chunk(std::string const& path, uint64_t offset, uint64_t length);

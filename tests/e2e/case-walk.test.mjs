@@ -213,6 +213,50 @@ describe("case walk", () => {
     assert.equal(await driver.execute(`return (document.querySelector("[role=tabpanel]:not([hidden])")?.textContent ?? "").includes("Can’t open this count")`), false);
   });
 
+  it("says Offline while every reply is cut mid-body, and Connected with the views filled again without a press", async () => {
+    const faults = (method, rule) =>
+      fetch(`${service.url}/__control/faults`, { method, headers: { "content-type": "application/json" }, body: rule ? JSON.stringify(rule) : undefined });
+    const status = () => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent ?? ""`);
+    const facts = () =>
+      driver.execute(`const panel = document.querySelector("[role=tabpanel][data-tab-key=facts]");
+        if (!panel) return null;
+        return { failed: [...panel.querySelectorAll("button")].some((b) => b.textContent === "Try Again"), rows: panel.querySelectorAll("[role=grid] [role=row]").length };`);
+    assert.equal((await faults("POST", { path: "/api/v1/**", cutAfterBytes: 20, times: 0 })).status, 201);
+    await driver.click(await element(`return [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((item) => item.textContent.trim() === "Facts") ?? null`));
+    await driver.waitFor(async () => (await facts())?.failed === true, { timeout: 15000, what: "the facts to fail for the cut replies" });
+    await driver.waitFor(async () => /Offline/.test(await status()), { timeout: 5000, what: "the status bar to say Offline" });
+    await screenshots("offline");
+    await faults("DELETE");
+    // The window asks the service every few seconds; nobody presses Try Again.
+    await driver.waitFor(async () => /Connected/.test(await status()), { timeout: 15000, what: "the status bar to say Connected again" });
+    await driver.waitFor(async () => {
+      const shown = await facts();
+      return shown !== null && !shown.failed && shown.rows > 1;
+    }, { timeout: 15000, what: "the facts to be read again by themselves" });
+  });
+
+  it("asks before closing a window whose Add fact sheet holds typed text, and keeps both on Escape", async () => {
+    await driver.click(await driver.waitFor(() => button("Add fact", "[role=tabpanel]:not([hidden])"), { what: "the Add fact button" }));
+    const field = await driver.waitFor(() => element(`return document.querySelector(".sheet textarea, .sheet input[type=text], .sheet input:not([type])")`), {
+      what: "the Add fact sheet",
+    });
+    await driver.type(field, "Typed and not saved");
+    // As File › Close Window asks the shell, which hands the close to the page.
+    await driver.execute(`window.__QJ__.op("window", "close").catch(() => {})`);
+    await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("[role=dialog] h2")].some((h) => h.textContent === "Discard what you typed?")`), {
+      what: "the question before the window closes",
+    });
+    await screenshots("discard-question");
+    await driver.keys([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE00C" }, { type: "keyUp", value: "\uE00C" }] }]);
+    await driver.waitFor(() => driver.execute(`return ![...document.querySelectorAll("[role=dialog] h2")].some((h) => h.textContent === "Discard what you typed?")`), {
+      what: "the question to go",
+    });
+    assert.ok((await driver.windowHandles()).includes(caseHandle), "the window stays");
+    assert.ok(await driver.execute(`return [...document.querySelectorAll(".sheet textarea, .sheet input")].some((f) => f.value === "Typed and not saved")`), "the text stays");
+    await driver.click(await button("Cancel", ".sheet"));
+    await driver.waitFor(() => driver.execute(`return !document.querySelector(".sheet")`), { what: "the sheet to close" });
+  });
+
   it("signs out from the case window's user menu back to the launcher", async () => {
     const revokes = (await requests("/api/v1/auth/revoke")).length;
     await driver.click(await element(`return document.querySelector("[data-testid=sidebar] .rail-avatar")`));

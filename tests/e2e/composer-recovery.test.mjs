@@ -3,7 +3,9 @@
 // and adopted, not reported as a conflict; text typed while the service
 // answers 503 stays on this computer when File › Sign Out closes the paper's
 // window, and is offered back, restored and saved when the paper is opened
-// again after signing in; the Footnote button asks for the note's text.
+// again after signing in; text typed while the service holds a save is kept
+// on this computer within a second; the Footnote button asks for the note's
+// text.
 // Screenshots go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
@@ -81,6 +83,22 @@ describe("composer recovery walk", () => {
     await driver.type(area, "See the dispatch log.");
     await driver.click(await buttonNamed(driver, "Save footnote"));
     await driver.waitFor(async () => /See the dispatch log\./.test(await storedText()), { timeout: 15000, what: "the note's text saved" });
+  });
+
+  it("keeps text typed while the service holds a save on this computer within a second", async () => {
+    const kept = () =>
+      driver.execute(`return Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.")).map((key) => localStorage.getItem(key)).join("")`);
+    await fault([{ method: "PUT", path: "/api/v1/matters/*/composer/doc_hfs_01", delayMs: 8000, times: 1 }]);
+    const before = (await saves()).length;
+    await driver.type(await editor(), "Held save. ");
+    await driver.waitFor(async () => (await saves()).length > before, { what: "the save the service holds" });
+    await driver.type(await editor(), "Typed while it was held.");
+    // The save is still held: only the copy on this computer can have the later sentence.
+    await driver.waitFor(async () => (await kept()).includes("Typed while it was held."), { timeout: 3000, what: "the copy to follow the text" });
+    assert.doesNotMatch(await storedText(), /Typed while it was held/);
+    await driver.waitFor(async () => /Typed while it was held\./.test(await storedText()), { timeout: 30000, what: "the later text saved once the held save landed" });
+    await driver.waitFor(async () => !(await kept()).includes("Typed while it was held."), { timeout: 10000, what: "the copy dropped once all is saved" });
+    await clearFaults();
   });
 
   it("keeps what a 503 kept from the service through File › Sign Out, and offers it back after signing in again", async () => {

@@ -56,6 +56,13 @@ describe("resumable upload", () => {
     const result = done.body as { id: string; code: string; title: string; duplicateOf: unknown };
     assert.deepEqual([result.code, result.title, result.duplicateOf], ["HFS-0039", "Scan 0412", null]);
 
+    // Completed once: the status names the stored item, and a second completion is refused
+    // rather than answered again, as a service need not promise more.
+    const standing = await call(service, "GET", `${uploads}/${uploadId}`, { token });
+    assert.deepEqual((standing.body as { result: unknown }).result, result);
+    const again = await call(service, "POST", `${uploads}/${uploadId}/complete`, { token, json: { custodian: "Priya Raman" } });
+    assert.deepEqual([again.status, errorOf(again).code], [409, "conflict"]);
+
     const offsets = service.control.log().filter((e) => e.method === "PUT").map((e) => e.notes?.offset);
     assert.deepEqual(offsets, [0, chunkSize, 2 * chunkSize]);
     const download = await call(service, "GET", `/api/v1/matters/${demoMatterId}/evidence/${result.id}/download`, { token });
@@ -85,7 +92,7 @@ describe("resumable upload", () => {
     await putChunk(first.uploadId, 0, file.subarray(0, 2000));
     const again = await openUpload(file, "Scan 0412 (1).pdf");
     assert.equal(again.status, 200);
-    assert.deepEqual(again.body, { uploadId: first.uploadId, received: 2000, size: 5000 });
+    assert.deepEqual(again.body, { uploadId: first.uploadId, received: 2000, size: 5000, result: null });
     const status = await call(service, "GET", `${uploads}/${first.uploadId}`, { token });
     assert.deepEqual(status.body, again.body);
   });

@@ -3,6 +3,7 @@
 // validates on its own; the query cache retries reads once and the shell's
 // limit is 120 seconds.
 
+import { noteServiceOutcome } from "./connection";
 import type { AppError } from "./errors";
 import { invoke } from "./qj";
 import { serverOrigin } from "./storage";
@@ -33,8 +34,22 @@ export function noteApiWrite(write: ApiWrite): void {
   for (const watcher of [...writeWatchers]) watcher(write);
 }
 
+// Every answer says whether the service can be reached.
+function noted<T>(request: Promise<T>): Promise<T> {
+  return request.then(
+    (reply) => {
+      noteServiceOutcome();
+      return reply;
+    },
+    (failure: unknown) => {
+      noteServiceOutcome(failure);
+      throw failure;
+    },
+  );
+}
+
 function send<T>(method: string, path: string, body: unknown): Promise<T> {
-  return invoke<T>("api_request", { method, path, body: body === undefined ? null : body });
+  return noted(invoke<T>("api_request", { method, path, body: body === undefined ? null : body }));
 }
 
 /** Resolves with the reply's JSON (null for 204); rejects with the shell's error value unchanged. */
@@ -73,7 +88,7 @@ export function matterPath(matterId: string, suffix: string = ""): string {
 
 /** The service's metadata (read without a token), from the saved server. */
 export function apiMeta<T = unknown>(): Promise<T> {
-  return invoke<T>("api_meta", { server: serverOrigin() });
+  return noted(invoke<T>("api_meta", { server: serverOrigin() }));
 }
 
 /** Signs out, closes every window but "main" and tells the launcher. */

@@ -13,6 +13,7 @@
 
 export * from "./api";
 export * from "./commands";
+export * from "./connection";
 export * from "./errors";
 export * from "./menu";
 export * from "./notify";

@@ -14,6 +14,8 @@ export const storageKeys = {
   navCounts: "tb.nav.counts",
   updatesLastCheck: "tb.updates.lastCheck",
   lastActivity: "quorva.lastActivity",
+  /** Whether the service was last reached, shared by the windows: {state, at}. */
+  connection: "tb.connection",
   timelineMode: "chronology.timeline.mode",
 } as const;
 

@@ -15,6 +15,7 @@
 //   shell.uninstall();
 
 import { readFileSync } from "node:fs";
+import { resetConnectionForTest } from "./connection";
 import type { QjBridge } from "./qj";
 
 const source = (relative: string) => readFileSync(new URL(relative, import.meta.url), "utf8");
@@ -113,6 +114,8 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
 
   const previous = window.__QJ__;
   window.__QJ__ = qj;
+  // A new window starts online, whatever an earlier test's requests found.
+  resetConnectionForTest();
 
   return {
     qj,

@@ -1,9 +1,15 @@
 // The edit lock an open editor holds while it may edit: posted at once and
 // every 30 seconds; only one user edits a document at a time, and a copy that
 // saw another holder reloads fresh text when the lock comes to it.
+//
+// When the editor goes, its last save is sent before the lock is let go. A
+// last save that failed keeps the lock (it runs out on the service, so no one
+// edits over the text in the meantime) and its text stays kept on this
+// computer, which the user is told.
 
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
+import { showToast } from "../shell";
 import { acquireEditLock, composerKeys, releaseEditLock } from "./calls";
 import { registerFlush } from "./closeGuard";
 import { composerTiming } from "./testHooks";
@@ -23,7 +29,7 @@ export interface EditLockOptions {
   documentId: string;
   /** Not a quick look, "composer.edit" granted, not read-only, not filed, not restricted. */
   mayEdit: boolean;
-  /** Sends the editor's pending changes. */
+  /** Sends the editor's pending changes; false when some of them did not reach the service. */
   flush: () => Promise<unknown>;
   /** The lock came to this editor after another held it: mount a fresh copy. */
   onReload: () => void;
@@ -35,11 +41,29 @@ export interface EditLock {
   markLost: () => void;
 }
 
+export const lastSaveFailedText =
+  "Your last changes to this paper didn’t reach the service. They’re kept on this computer and will be offered when you open the paper again.";
+
 function releaseQuietly(matterId: string, documentId: string): Promise<boolean> {
   return releaseEditLock(matterId, documentId).then(
     () => true,
     () => false,
   );
+}
+
+/** The editor's last save, then the lock let go; a failed save keeps the lock and says so. Answers whether the lock went. */
+export async function saveThenRelease(flush: () => Promise<unknown>, matterId: string, documentId: string): Promise<boolean> {
+  let saved: unknown;
+  try {
+    saved = await flush();
+  } catch {
+    saved = false;
+  }
+  if (saved === false) {
+    showToast(lastSaveFailedText, { tone: "error" });
+    return false;
+  }
+  return releaseQuietly(matterId, documentId);
 }
 
 export function useEditLock({ matterId, documentId, mayEdit, flush, onReload }: EditLockOptions): EditLock {
@@ -76,17 +100,9 @@ export function useEditLock({ matterId, documentId, mayEdit, flush, onReload }: 
     };
     void post();
     const timer = setInterval(() => void post(), composerTiming(lockRecheckInterval));
-    const flushThenRelease = async () => {
-      await latest.current.flush();
-      await releaseQuietly(matterId, documentId);
-    };
+    const flushThenRelease = () => saveThenRelease(() => latest.current.flush(), matterId, documentId);
     const unregister = registerFlush(flushThenRelease);
-    const onPageHide = () => {
-      void Promise.resolve()
-        .then(() => latest.current.flush())
-        .catch(() => {})
-        .then(() => releaseQuietly(matterId, documentId));
-    };
+    const onPageHide = () => void flushThenRelease();
     window.addEventListener("pagehide", onPageHide);
     return () => {
       live = false;
@@ -102,13 +118,9 @@ export function useEditLock({ matterId, documentId, mayEdit, flush, onReload }: 
   useEffect(
     () => () => {
       if (!latest.current.mayEdit) return;
-      void Promise.resolve()
-        .then(() => latest.current.flush())
-        .catch(() => {})
-        .then(() => releaseQuietly(matterId, documentId))
-        .then((released) => {
-          if (released) void client.invalidateQueries({ queryKey: composerKeys.list(matterId) });
-        });
+      void saveThenRelease(() => latest.current.flush(), matterId, documentId).then((released) => {
+        if (released) void client.invalidateQueries({ queryKey: composerKeys.list(matterId) });
+      });
     },
     [client, matterId, documentId],
   );

@@ -3,7 +3,8 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../bridge/testing";
 import { closeGuardTimeout, installCloseGuard, pendingFlushes, registerFlush, resetCloseGuardForTest } from "./closeGuard";
-import { lockRecheckInterval, useEditLock, type EditLock, type EditLockOptions } from "./editLock";
+import { toastStore } from "../shell/toasts";
+import { lastSaveFailedText, lockRecheckInterval, useEditLock, type EditLock, type EditLockOptions } from "./editLock";
 import { composerScaleTestKey, composerTiming, flushDelayTestKey } from "./testHooks";
 
 const lockOf = (name: string, mine: boolean) => ({ lock: { userId: mine ? "u1" : "u2", name, until: "2026-03-02T10:30:00Z", mine } });
@@ -120,6 +121,23 @@ describe("the edit lock", () => {
     await flushMicrotasks();
     expect(order).toEqual(["flush after 0 releases"]);
     expect(releases()).toBe(1);
+  });
+
+  it("keeps the lock and says so when the last save failed, on removal and when the page is hidden", async () => {
+    answers = [lockOf("Dana", true)];
+    toastStore.set([]);
+    const flush = vi.fn(async () => false);
+    const { view } = mount({ flush });
+    await flushMicrotasks();
+    window.dispatchEvent(new Event("pagehide"));
+    view.unmount();
+    await flushMicrotasks();
+    expect(flush).toHaveBeenCalledTimes(2);
+    expect(releases()).toBe(0);
+    expect(toastStore.get().map((toast) => [toast.text, toast.tone])).toEqual([
+      [lastSaveFailedText, "error"],
+      [lastSaveFailedText, "error"],
+    ]);
   });
 
   it("flushes then releases when the page is hidden", async () => {

@@ -32,8 +32,28 @@ export const UploadStartRequest = object({
 });
 export type UploadStartRequest = Input<typeof UploadStartRequest>;
 
-/** The reply of the opening and of every chunk; `received` is the next chunk's offset. */
-export const UploadStatus = object({ uploadId: text(), received: integer(), size: integer() });
+export const UploadResult = object({
+  /** The new evidence item. */
+  id: text(),
+  code: text(),
+  title: text(),
+  /** Always null in a success. */
+  duplicateOf: nullable(text()),
+  reReadAs: nullable(text()),
+});
+export type UploadResult = Infer<typeof UploadResult>;
+
+/**
+ * The reply of the opening, of every chunk and of the status request; `received` is the next
+ * chunk's offset. `result` is the stored item once the upload is complete (null while it is
+ * open): after a completion whose reply was lost, it tells the client whether to complete again.
+ */
+export const UploadStatus = object({
+  uploadId: text(),
+  received: integer(),
+  size: integer(),
+  result: optional(nullable(UploadResult)),
+});
 export type UploadStatus = Infer<typeof UploadStatus>;
 
 /** The refusal of a chunk sent at the wrong offset: where the upload stands. */
@@ -68,16 +88,6 @@ export const UploadFields = object({
 });
 export type UploadFields = Input<typeof UploadFields>;
 
-export const UploadResult = object({
-  /** The new evidence item. */
-  id: text(),
-  code: text(),
-  title: text(),
-  /** Always null in a success. */
-  duplicateOf: nullable(text()),
-  reReadAs: nullable(text()),
-});
-export type UploadResult = Infer<typeof UploadResult>;
 
 export const DriveRegisterRequest = strict({
   filename: text({ min: 1, max: 255 }),

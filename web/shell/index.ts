@@ -12,6 +12,7 @@
 // (workspace, work, composer, setup); areas import this folder.
 // Tests: *.test.ts(x) beside each module; page tests in Chromium in tests/pages.
 
+export { askToDiscardTypedText, closeForIdleLock, hasTypedText, registerTypedText } from "./closeGuard";
 export * from "./format";
 export * from "./figures";
 export * from "./labels";

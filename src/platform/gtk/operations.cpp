@@ -344,8 +344,12 @@ void run_operation(GtkFramework& framework, NativeWindow& window, std::string co
         if (operation == "listen" || operation == "unlisten") {
             // Listeners live in the page; the shell only needs to know that a
             // page wants its window's close requests handed to it.
-            if (text_argument(args, "event") == "close-requested")
+            // Listening again after a handed close means the page kept its
+            // window (the user chose to stay): its next close is handed too.
+            if (text_argument(args, "event") == "close-requested") {
                 window.page_holds_close = operation == "listen";
+                window.close_handed_at = 0;
+            }
             return responder->resolve(nullptr);
         }
     } else if (module == "path") {

@@ -127,7 +127,7 @@ TEST_F(HttpReplyLimits, AnEndlessBodyEndsAtTheLimitWithBadResponse)
                                        std::string(16 * 1024, ' ')));
     auto meta = run_task(app, api_meta(app, origin(server)));
     ASSERT_FALSE(meta);
-    EXPECT_EQ(meta.error().code, "bad_response");
+    EXPECT_EQ(meta.error(), app_error("bad_response", "The server's reply is too large to read."));
     ASSERT_TRUE(server.wait_for_connections(1)) << "the client went away and the server stopped sending";
     EXPECT_GT(server.bytes_sent(), meta_reply_limit);
     EXPECT_LT(server.bytes_sent(), meta_reply_limit + socket_buffers);
@@ -140,6 +140,7 @@ TEST_F(HttpReplyLimits, AnEndlessBodyEndsAtTheLimitWithBadResponse)
     ASSERT_TRUE(reply);
     ASSERT_TRUE(reply->body_failure);
     EXPECT_EQ(reply->body_failure->kind, http::FailureKind::Body);
+    EXPECT_TRUE(reply->body_failure->over_limit);
     EXPECT_TRUE(reply->body.empty());
 }
 

@@ -119,6 +119,7 @@ TEST_F(HttpClient, ReportsABodyThatBreaksOffAndAConnectionCutBeforeTheReply)
     EXPECT_EQ(cut->status, 200);
     ASSERT_TRUE(cut->body_failure.has_value());
     EXPECT_EQ(cut->body_failure->kind, http::FailureKind::Body);
+    EXPECT_FALSE(cut->body_failure->over_limit) << "a cut is the connection's doing";
 
     service->fault({{"path", "/api/v1/meta"}, {"cutBeforeHeaders", true}});
     auto none = send(get("/api/v1/meta"));

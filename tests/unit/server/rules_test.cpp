@@ -110,6 +110,15 @@ TEST(NetworkError, NamesTheCauseAndTheAddress)
               app_error("network", "Can't reach Quorva Jyx: builder error"));
 }
 
+TEST(BodyFailureError, ACutBodyIsNetworkAndAnOverlongOneABadResponse)
+{
+    http::Failure cut {http::FailureKind::Body, "https://example.com/api/v1/me"};
+    EXPECT_EQ(body_failure_error(cut),
+              app_error("network", "Can't reach Quorva Jyx: request or response body error for url (https://example.com/api/v1/me)"));
+    cut.over_limit = true;
+    EXPECT_EQ(body_failure_error(cut), app_error("bad_response", "The server's reply is too large to read."));
+}
+
 TEST(TokenResponse, DecodesTheThreeKeysStrictly)
 {
     auto tokens = decode_token_response(

@@ -143,9 +143,8 @@ TEST_F(SessionTest, FailedRefreshesAnswerByTheirKind)
          app_error("bad_response", "error decoding response body"), true},
         {"a key twice", {{"status", 200}, {"body", R"({"accessToken":"a","accessToken":"b","expiresIn":60,"refreshToken":"r"})"}},
          app_error("bad_response", "error decoding response body"), true},
-        {"tokens declared as a page", {{"status", 200}, {"headers", {{"content-type", "text/html"}}},
-                                       {"body", {{"accessToken", "a"}, {"expiresIn", 60}, {"refreshToken", "r"}}}},
-         app_error("bad_response", "The server's reply is not JSON but text/html."), true},
+        {"a page instead of tokens", {{"status", 200}, {"headers", {{"content-type", "application/json"}}}, {"body", "<html>sign in</html>"}},
+         app_error("bad_response", "error decoding response body"), true},
         {"an access token too long to send", {{"status", 200}, {"body", {{"accessToken", std::string(8001, 'a')}, {"expiresIn", 60}, {"refreshToken", "r"}}}},
          app_error("bad_response", "The server's access token is too long to be sent (over 8000 bytes)."), true},
         {"no reply", {{"cutBeforeHeaders", true}},
@@ -323,19 +322,21 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
          "{\"B\":2,\"a\":{\"_\":1,\"z\":0},\"b\":1,\"\xC3\xA9\":3}", std::nullopt},
         {"JSON of the JSON family", {{"status", 200}, {"body", R"({"b":1})"}, {"headers", {{"content-type", "Application/Problem+JSON"}}}},
          R"({"b":1})", std::nullopt},
-        {"JSON sent as HTML", {{"status", 200}, {"body", R"({"a":1})"}, {"headers", {{"content-type", "text/html; charset=utf-8"}}}},
-         std::nullopt, app_error("bad_response", "The server's reply is not JSON but text/html.")},
-        {"JSON sent as text", {{"status", 200}, {"body", "[1]"}}, std::nullopt,
-         app_error("bad_response", "The server's reply is not JSON but text/plain.")},
-        {"JSON of no type", {{"status", 200}, {"body", "[1]"}, {"headers", {{"content-type", ""}}}}, std::nullopt,
-         app_error("bad_response", "The server's reply is not marked as JSON.")},
+        // The label is not what decides: a JSON body is answered whatever it says, and an HTML
+        // page (a proxy's sign-in page) fails the decoding.
+        {"JSON labelled HTML", {{"status", 200}, {"body", R"({"a":1})"}, {"headers", {{"content-type", "text/html; charset=utf-8"}}}},
+         R"({"a":1})", std::nullopt},
+        {"JSON labelled text", {{"status", 200}, {"body", "[1]"}}, "[1]", std::nullopt},
+        {"JSON of no type", {{"status", 200}, {"body", "[1]"}, {"headers", {{"content-type", ""}}}}, "[1]", std::nullopt},
+        {"a page labelled JSON", {{"status", 200}, {"body", "<html>sign in</html>"}, {"headers", json_type}}, std::nullopt,
+         app_error("bad_response", "error decoding response body")},
         {"duplicate", {{"status", 409}, {"body", {{"error", {{"code", "duplicate"}, {"message", "Already in evidence."}}}, {"duplicateOf", {{"id", "e7"}, {"code", "E-7"}}}}}},
          std::nullopt, duplicate},
         {"duplicate kept from the user", {{"status", 409}, {"body", {{"error", {{"code", "duplicate"}, {"message", "Already in evidence."}}}}}},
          std::nullopt, hidden},
         {"HTML error", {{"status", 500}, {"body", "<html>down</html>"}}, std::nullopt, app_error("http", "The server answered 500.", 500)},
         {"body cut off", {{"cutAfterBytes", 3}}, std::nullopt,
-         app_error("bad_response", "request or response body error for url (" + service->origin() + "/api/v1/me)")},
+         app_error("network", "Can't reach Quorva Jyx: request or response body error for url (" + service->origin() + "/api/v1/me)")},
     };
     auto command = server_commands().tasks.at("api_request");
     for (auto const& c : cases) {
@@ -405,7 +406,7 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
         ASSERT_TRUE(read_shared_answer(reply.shared->get(), std::as_writable_bytes(std::span(bytes))));
         EXPECT_EQ(bytes, ordered);
     }
-    auto const cut = app_error("bad_response", "request or response body error for url (" + service->origin() + "/api/v1/me)");
+    auto const cut = app_error("network", "Can't reach Quorva Jyx: request or response body error for url (" + service->origin() + "/api/v1/me)");
     struct Failing {
         char const* name;
         nlohmann::json fault;
@@ -413,8 +414,6 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
     } const failing[] = {
         {"cut half-way", {{"body", text}, {"headers", json_type}, {"cutAfterBytes", text.size() / 2}}, cut},
         {"not JSON", {{"body", text + "]"}, {"headers", json_type}}, app_error("bad_response", "error decoding response body")},
-        {"JSON sent as HTML", {{"body", text}, {"headers", {{"content-type", "text/html"}}}},
-         app_error("bad_response", "The server's reply is not JSON but text/html.")},
     };
     for (auto const& c : failing) {
         SCOPED_TRACE(c.name);

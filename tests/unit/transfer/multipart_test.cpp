@@ -134,7 +134,7 @@ TEST(MultipartRead, TakesExactlyTheLimitAndNoMore)
     EXPECT_EQ(over.error().code, "too_large");
 }
 
-TEST_F(MultipartPost, UnreadableRepliesAreBadResponses)
+TEST_F(MultipartPost, UnreadableRepliesAreBadResponsesAndACutOneIsNetwork)
 {
     auto file = folder.file("a.txt");
     testing::write_file(file, "text");
@@ -149,9 +149,8 @@ TEST_F(MultipartPost, UnreadableRepliesAreBadResponses)
     for (auto const& [answer, error] :
          {Case {reply(200, ""), app_error("bad_response", "error decoding response body")},
           Case {reply(201, "<html>"), app_error("bad_response", "error decoding response body")},
-          Case {reply(200, R"({"title":"A"})", "text/html"),
-                app_error("bad_response", "The server's reply is not JSON but text/html.")},
-          Case {broken, app_error("bad_response", "request or response body error for url (http://127.0.0.1:9/api/v1/caption)")},
+          Case {broken, app_error("network",
+                                  "Can't reach Quorva Jyx: request or response body error for url (http://127.0.0.1:9/api/v1/caption)")},
           Case {reply(413, R"({"error":{"code":"too_large","message":"Too big for us."}})"),
                 app_error("too_large", "Too big for us.", 413)},
           Case {testing::signed_out(), app_error("signed_out", "Signed out.", 401)}}) {

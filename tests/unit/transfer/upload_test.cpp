@@ -44,6 +44,7 @@ struct UploadService {
     // Answers a request in place of the service; nothing lets it through.
     std::function<std::optional<SendResult>(Kind, TransferRequest const&, UploadService&)> fault;
     int chunks_seen = 0;
+    std::optional<json> result;   // the stored item, once completed
 
     static Kind kind_of(TransferRequest const& request)
     {
@@ -58,7 +59,10 @@ struct UploadService {
         return Kind::Other;
     }
 
-    json status() const { return {{"uploadId", upload_id}, {"received", stored.size()}, {"size", size}}; }
+    json status() const
+    {
+        return {{"uploadId", upload_id}, {"received", stored.size()}, {"size", size}, {"result", result.value_or(nullptr)}};
+    }
 
     SendResult handle(TransferRequest const& request)
     {
@@ -88,9 +92,13 @@ struct UploadService {
         case Kind::Status:
             return reply_json(200, status());
         case Kind::Complete:
+            // Completes once, as a service need promise no more.
+            if (result)
+                return reply_json(409, {{"error", {{"code", "conflict"}, {"message", "Already complete."}}}, {"current", status()}});
             if (stored.size() < size || sha256_of(stored) != sha256)
                 return reply_json(422, {{"error", {{"code", "fingerprint_mismatch"}, {"message", "No match."}}}});
-            return reply_json(201, {{"id", "ev_9"}, {"code", "EV-0009"}, {"title", "scan"}});
+            result = json {{"id", "ev_9"}, {"code", "EV-0009"}, {"title", "scan"}};
+            return reply_json(201, *result);
         case Kind::Other:
             break;
         }
@@ -503,8 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningCase {"id_with_query", R"({"uploadId":"u?x=1"})", "The server answered an upload id that can't be used."},
         OpeningCase {"dot_dot", R"({"uploadId":".."})", "The server answered an upload id that can't be used."},
         OpeningCase {"empty_id", R"({"uploadId":""})", "The server answered an upload id that can't be used."},
-        OpeningCase {"html_page", R"({"uploadId":"upl_1"})", "The server's reply is not JSON but text/html.", "text/html"},
-        OpeningCase {"no_type", R"({"uploadId":"upl_1"})", "The server's reply is not marked as JSON.", std::nullopt}),
+        OpeningCase {"page_labelled_json", "<html>sign in</html>", "error decoding response body"}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(UploadId, PlainTokensOnly)
@@ -606,29 +613,46 @@ TEST_F(UploadEngine, AFileThatShrinksAfterHashingFailsAtItsLastChunk)
     EXPECT_EQ(requests_of(UploadService::Kind::Chunk).size(), 2u);
 }
 
-TEST_F(UploadEngine, CompletionFailures)
+TEST_F(UploadEngine, ALostCompletionIsDecidedByWhereTheUploadStands)
 {
     auto file = make_file("a.bin", MiB);
     TransferReply cut;
     cut.status = 201;
     cut.body = R"({"id":"ev)";
     cut.body_failure = http::Failure {http::FailureKind::Body, "http://127.0.0.1/complete"};
+    // One completing request: whether the service stored the upload, and what reached the engine.
+    struct Completing {
+        bool stored;
+        SendResult answer;
+    };
     struct Case {
         char const* name;
-        std::vector<SendResult> completions;   // the first answers; the service answers the rest
-        std::optional<std::string> error;      // nothing: the service's result
+        std::vector<Completing> completions;   // the service answers the rest itself
+        std::optional<SendResult> status;     // what the status request meets, else the service's answer
+        std::optional<std::string> error;      // nothing: the stored item
         size_t completes;
     };
+    json const open_status = {{"uploadId", "upl_1"}, {"received", MiB}, {"size", MiB}, {"result", nullptr}};
     Case const cases[] = {
-        {"a lost reply, completed again", {no_reply()}, std::nullopt, 2},
-        {"a cut reply, completed again", {cut}, std::nullopt, 2},
-        {"an unreadable reply, completed again", {reply(201, "not json")}, std::nullopt, 2},
-        {"a reply not declared JSON, completed again", {reply(201, R"({"id":"ev_1"})", "text/html")}, std::nullopt, 2},
-        {"lost twice", {no_reply(), no_reply()}, "network", 2},
-        {"unreadable twice", {reply(201, "not json"), reply(201, "not json")}, "bad_response", 2},
-        {"a refusal is final", {reply_json(409, {{"error", {{"code", "duplicate"}, {"message", "Already in."}}},
-                                                 {"duplicateOf", {{"id", "ev_2"}, {"code", "EV-2"}}}})},
-         "duplicate", 1},
+        {"stored, the reply lost: the status gives the item", {{true, no_reply()}}, std::nullopt, std::nullopt, 1},
+        {"stored, the reply cut", {{true, cut}}, std::nullopt, std::nullopt, 1},
+        {"stored, the reply unreadable", {{true, reply(201, "not json")}}, std::nullopt, std::nullopt, 1},
+        {"not stored: completed once more", {{false, no_reply()}}, std::nullopt, std::nullopt, 2},
+        {"not stored, and the second reply lost too", {{false, no_reply()}, {false, no_reply()}}, std::nullopt,
+         "upload_unknown", 2},
+        {"the status lost", {{true, no_reply()}}, no_reply(), "upload_unknown", 1},
+        {"the status unreadable", {{true, no_reply()}}, reply(200, "<html>sign in</html>"), "upload_unknown", 1},
+        {"the status failed", {{true, no_reply()}}, reply(503), "upload_unknown", 1},
+        {"a status that doesn't say", {{true, no_reply()}},
+         reply_json(200, {{"uploadId", "upl_1"}, {"received", MiB}, {"size", MiB}}), "upload_unknown", 1},
+        {"a result without an id", {{true, no_reply()}},
+         reply_json(200, {{"uploadId", "upl_1"}, {"received", MiB}, {"size", MiB}, {"result", {{"code", "EV-1"}}}}),
+         "upload_unknown", 1},
+        {"open by its status although stored: the second completion is refused", {{true, no_reply()}},
+         reply_json(200, open_status), "conflict", 2},
+        {"a refusal is final", {{false, reply_json(409, {{"error", {{"code", "duplicate"}, {"message", "Already in."}}},
+                                                        {"duplicateOf", {{"id", "ev_2"}, {"code", "EV-2"}}}})}},
+         std::nullopt, "duplicate", 1},
     };
     for (auto const& check : cases) {
         SCOPED_TRACE(check.name);
@@ -636,8 +660,15 @@ TEST_F(UploadEngine, CompletionFailures)
         events.clear();
         size_t answered = 0;
         client.answer = [&](TransferRequest const& request) {
-            if (UploadService::kind_of(request) == UploadService::Kind::Complete && answered < check.completions.size())
-                return check.completions[answered++];
+            auto kind = UploadService::kind_of(request);
+            if (kind == UploadService::Kind::Complete && answered < check.completions.size()) {
+                auto const& completing = check.completions[answered++];
+                if (completing.stored)
+                    (void)service.handle(request);
+                return completing.answer;
+            }
+            if (kind == UploadService::Kind::Status && check.status && service.stored.size() == service.size)
+                return *check.status;
             return service.handle(request);
         };
         size_t before = requests_of(UploadService::Kind::Complete).size();
@@ -647,13 +678,14 @@ TEST_F(UploadEngine, CompletionFailures)
         auto steps = trail();
         if (!check.error) {
             ASSERT_TRUE(result) << result.error().message;
+            EXPECT_EQ((*result)["id"], "ev_9");
             EXPECT_EQ(steps.back(), "done 1048576");
             EXPECT_EQ(requests_of(UploadService::Kind::Status).size() - statuses, 1u) << "asked where it stands first";
             continue;
         }
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code, *check.error);
-        EXPECT_EQ(steps.back(), "finishing 1048576") << "no done for a completion that was not read";
+        EXPECT_EQ(steps.back(), "finishing 1048576") << "never done for an outcome that was not read";
     }
 }
 

@@ -77,6 +77,8 @@ function useLatest<T>(value: T) {
   return ref;
 }
 
+export const unkeptText = "Not kept on this computer";
+
 function saveStateText(status: SaveStatus): string {
   switch (status.state) {
     case "saving":
@@ -207,7 +209,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const saver = saverRef.current;
   const save = saver.current;
   const shown = status ?? save;
-  const flush = useCallback(() => saver.flush(), [saver]);
+  const flush = useCallback(async () => void (await saver.flush()), [saver]);
+  // The lock is let go only when the last save reached the service.
+  const flushSaved = useCallback(() => saver.flush(), [saver]);
   useEffect(() => {
     if (!flushRef) return;
     flushRef.current = flush;
@@ -223,7 +227,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     setRefused(true);
   }, [saver]);
 
-  const lock = useEditLock({ matterId, documentId: id, mayEdit, flush, onReload: reload });
+  const lock = useEditLock({ matterId, documentId: id, mayEdit, flush: flushSaved, onReload: reload });
   lockRef.current = lock;
   const editable = mayEdit && lock.state.mine && shown.state !== "conflict" && !refused;
 
@@ -794,6 +798,11 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             {editingText}
           </span>
           <span data-testid="composer-save-state">{saveStateText(shown)}</span>
+          {shown.unkept ? (
+            <span className="composer-unkept" role="alert" data-testid="composer-unkept">
+              {unkeptText}
+            </span>
+          ) : null}
           <span className="composer-format" title={format.sourceNote ?? undefined}>
             {format.label}
           </span>

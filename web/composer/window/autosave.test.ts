@@ -1,7 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SaveReply } from "../calls";
 import type { ComposerDoc } from "../document";
-import { Autosave, composerSaveDelay, conflictBanner, retryingBanner, saveRetryDelay, type AutosaveOptions, type SaveStatus } from "./autosave";
+import {
+  Autosave,
+  composerSaveDelay,
+  conflictBanner,
+  recoveryCopyDelay,
+  retryingBanner,
+  saveRetryDelay,
+  type AutosaveOptions,
+  type SaveStatus,
+} from "./autosave";
 
 const docOf = (text: string): ComposerDoc => ({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
 
@@ -67,7 +76,7 @@ describe("autosave", () => {
     sent[0]!.resolve({ versionId: "5", savedAt: "2026-03-02T10:05:00Z", words: 2 });
     await settle();
     expect(saver.current).toMatchObject({ state: "saved", versionId: "5", savedAt: "2026-03-02T10:05:00Z", dirty: false });
-    expect(events).toEqual(["all saved", "saved"]);
+    expect(events).toEqual(["saved", "all saved"]);
     type("again");
     vi.advanceTimersByTime(composerSaveDelay);
     expect(sent[1]!.base).toBe("5");
@@ -221,28 +230,83 @@ describe("autosave", () => {
     });
   });
 
-  it("keeps each save's text before it is sent and lets the copy go only once all is saved", async () => {
-    const kept: string[] = [];
-    const h = harness({ keep: async (content) => kept.push(content.content?.[0]?.content?.[0]?.text ?? "") });
-    h.type("first");
-    vi.advanceTimersByTime(composerSaveDelay);
-    await h.settle();
-    expect(kept).toEqual(["first"]);
-    h.sent[0]!.reject({ status: 503, code: "unavailable", message: "Down." });
-    await h.settle();
-    h.type("second");
-    vi.advanceTimersByTime(saveRetryDelay);
-    await h.settle();
-    expect(kept).toEqual(["first", "second"]);
-    h.type("third");
-    h.sent[1]!.resolve({ versionId: "5", savedAt: "s", words: 1 });
-    await h.settle();
-    // "third" is not on the service yet: its copy stays.
-    expect(h.events).not.toContain("all saved");
-    vi.advanceTimersByTime(composerSaveDelay);
-    await h.settle();
-    h.sent[2]!.resolve({ versionId: "6", savedAt: "s", words: 1 });
-    await h.settle();
-    expect(h.events.filter((event) => event === "all saved")).toHaveLength(1);
+  describe("the copy kept on this computer", () => {
+    const textOf = (content: ComposerDoc) => content.content?.[0]?.content?.[0]?.text ?? "";
+
+    it("follows the text within a second while a save is held, and goes only once that very text is saved", async () => {
+      const kept: string[] = [];
+      const h = harness({ keep: async (content) => kept.push(textOf(content)) });
+      h.type("first");
+      vi.advanceTimersByTime(composerSaveDelay);
+      await h.settle();
+      expect(h.sent.map((s) => s.text)).toEqual(["first"]);
+      expect(kept.at(-1)).toBe("first");
+      // The service holds the save; typing goes on, and the copy keeps up even while typing continues.
+      for (const text of ["first a", "first an", "first and", "first and more"]) {
+        h.type(text);
+        vi.advanceTimersByTime(400);
+        await h.settle();
+      }
+      // A second after the first of these changes, typing still going on.
+      expect(kept).toContain("first and");
+      vi.advanceTimersByTime(recoveryCopyDelay);
+      await h.settle();
+      expect(kept.at(-1)).toBe("first and more");
+      vi.advanceTimersByTime(8_000);
+      await h.settle();
+      expect(kept.at(-1)).toBe("first and more");
+
+      // The held save lands: the later text is not on the service, so its copy stays.
+      h.sent[0]!.resolve({ versionId: "5", savedAt: "s", words: 1 });
+      await h.settle();
+      expect(h.events).not.toContain("all saved");
+      expect(h.sent.map((s) => s.text)).toEqual(["first", "first and more"]);
+      h.sent[1]!.resolve({ versionId: "6", savedAt: "s", words: 3 });
+      await h.settle();
+      expect(h.events.filter((event) => event === "all saved")).toHaveLength(1);
+      expect(kept.at(-1)).toBe("first and more");
+    });
+
+    it("keeps the text across failed saves and a stop, and a last flush answers whether all reached the service", async () => {
+      const kept: string[] = [];
+      const h = harness({ keep: async (content) => kept.push(textOf(content)) });
+      h.type("first");
+      vi.advanceTimersByTime(composerSaveDelay);
+      await h.settle();
+      h.sent[0]!.reject({ status: 503, code: "unavailable", message: "Down." });
+      await h.settle();
+      h.type("second");
+      h.saver.stop();
+      await h.settle();
+      expect(kept.at(-1)).toBe("second");
+      const flushed = h.saver.flush();
+      await h.settle();
+      h.sent[1]!.reject({ status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" });
+      expect(await flushed).toBe(false);
+      expect(h.events).not.toContain("all saved");
+      const again = h.saver.flush();
+      await h.settle();
+      h.sent[2]!.resolve({ versionId: "5", savedAt: "s", words: 1 });
+      expect(await again).toBe(true);
+      await h.settle();
+      expect(h.events).toContain("all saved");
+    });
+
+    it.each([
+      ["refused", () => Promise.resolve(false)],
+      ["failing", () => Promise.reject(new Error("QuotaExceededError"))],
+    ])("shows a copy this computer %s to keep in the status until one is kept", async (_name, failing) => {
+      let keep: () => Promise<unknown> = failing;
+      const h = harness({ keep: () => keep() });
+      h.type("first");
+      vi.advanceTimersByTime(recoveryCopyDelay);
+      await h.settle();
+      expect(h.saver.current.unkept).toBe(true);
+      keep = () => Promise.resolve(true);
+      h.type("second");
+      vi.advanceTimersByTime(recoveryCopyDelay);
+      await h.settle();
+      expect(h.saver.current.unkept).toBe(false);
+    });
   });
 });

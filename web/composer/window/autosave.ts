@@ -6,8 +6,14 @@
 // while a save is in flight are sent by the next one. A save whose reply
 // never came may have been taken: when the next one is refused as stale, the
 // service's copy is read first, and when it is ours it is adopted rather
-// than reported as a conflict. Each save keeps a copy of its text on this
-// computer before it goes and lets it go once the service has it.
+// than reported as a conflict.
+//
+// Apart from the saves, the text is kept on this computer as it is typed: at
+// most a second after a change the recovery copy holds it, whatever the
+// saves are doing (the service may hold one for two minutes), and every save
+// keeps its text before it goes. The copy is let go only once the very text
+// it holds is on the service. A copy that could not be kept shows in the
+// status (`unkept`) until one is kept again.
 
 import { errorMessage, isAppError } from "../../bridge";
 import { sameJson, type SaveReply } from "../calls";
@@ -15,6 +21,8 @@ import type { ComposerDoc } from "../document";
 
 export const composerSaveDelay = 1_200;
 export const saveRetryDelay = 5_000;
+/** The recovery copy follows the text at most this long after a change, also while typing goes on. */
+export const recoveryCopyDelay = 1_000;
 
 export type SaveState = "saved" | "dirty" | "saving" | "conflict" | "error";
 
@@ -28,6 +36,8 @@ export interface SaveStatus {
   /** The version the next save is based on. */
   versionId: string;
   dirty: boolean;
+  /** The last attempt to keep the text on this computer failed: a crash now would lose it. */
+  unkept: boolean;
 }
 
 export interface AutosaveOptions {
@@ -44,7 +54,10 @@ export interface AutosaveOptions {
   onConflict?: () => void;
   /** Another user holds the lock (423). */
   onLocked?: () => void;
-  /** Keeps the text about to be sent on this computer; a failure here never stops the save. */
+  /**
+   * Keeps the text on this computer; false or a rejection when it could not
+   * (storage full or refused). A failure here never stops the save.
+   */
   keep?: (content: ComposerDoc) => Promise<unknown>;
   /** Everything typed is on the service: the kept copy can go. */
   onAllSaved?: () => void;
@@ -60,9 +73,22 @@ export class Autosave {
   private stopped = false;
   // Saves on one base whose outcome is unknown (their replies never came).
   private unsure: { base: string; sent: ComposerDoc[] } | null = null;
+  private copyTimer: ReturnType<typeof setTimeout> | null = null;
+  // Keeping and dropping the copy, one after the other, so a copy written
+  // late never lands over a drop that came after it.
+  private copying: Promise<void> = Promise.resolve();
+  // A change since the copy last took the editor's text.
+  private changedSinceCopy = false;
 
   constructor(private readonly options: AutosaveOptions) {
-    this.status = { state: "saved", banner: null, savedAt: options.savedAt, versionId: options.versionId, dirty: false };
+    this.status = {
+      state: "saved",
+      banner: null,
+      savedAt: options.savedAt,
+      versionId: options.versionId,
+      dirty: false,
+      unkept: false,
+    };
   }
 
   get current(): SaveStatus {
@@ -73,7 +99,23 @@ export class Autosave {
   changed(): void {
     if (this.stopped) return;
     this.set({ dirty: true, state: this.status.state === "conflict" ? "conflict" : "dirty" });
+    this.changedSinceCopy = true;
     this.schedule(composerSaveDelay);
+    // Not moved on by further typing: the copy trails the text by at most the delay.
+    if (this.options.keep !== undefined && this.copyTimer === null) {
+      this.copyTimer = setTimeout(() => {
+        this.copyTimer = null;
+        void this.keepCurrent();
+      }, recoveryCopyDelay);
+    }
+  }
+
+  /** Keeps the editor's text on this computer now; settles when it is kept or failed. */
+  keepCurrent(): Promise<void> {
+    this.clearCopyTimer();
+    const content = this.options.content();
+    if (content === null) return this.copying;
+    return this.keepCopy(content);
   }
 
   /**
@@ -81,11 +123,12 @@ export class Autosave {
    * failed (failures never reject). With nothing unsaved it hands back the
    * save in flight, if any.
    */
-  async flush(): Promise<void> {
+  async flush(): Promise<boolean> {
     while (this.inFlight) await this.inFlight;
-    if (!this.status.dirty || this.status.state === "conflict") return;
+    if (this.status.state === "conflict") return !this.status.dirty;
+    if (!this.status.dirty) return true;
     const content = this.options.content();
-    if (content === null) return;
+    if (content === null) return false;
     this.clearTimer();
     const base = this.status.versionId;
     this.set({ dirty: false, state: "saving" });
@@ -97,6 +140,7 @@ export class Autosave {
       this.inFlight = null;
     });
     await this.inFlight;
+    return !this.status.dirty;
   }
 
   /** New content was put in without a save (a restored version): it is the saved text now. */
@@ -105,18 +149,44 @@ export class Autosave {
     this.set({ versionId, dirty: false, state: "saved", banner: null, savedAt: (this.options.now?.() ?? new Date()).toISOString() });
   }
 
-  /** The editor went: no further timed saves; a last flush still sends what is unsaved. */
+  /** The editor went: no further timed saves; a last flush still sends what is unsaved, and the copy is kept at once. */
   stop(): void {
     this.stopped = true;
     this.clearTimer();
+    if (this.copyTimer !== null) void this.keepCurrent();
+  }
+
+  private keepCopy(content: ComposerDoc): Promise<void> {
+    const keep = this.options.keep;
+    if (keep === undefined) return this.copying;
+    this.changedSinceCopy = false;
+    this.copying = this.copying.then(async () => {
+      let kept: boolean;
+      try {
+        kept = (await keep(content)) !== false;
+      } catch {
+        kept = false;
+      }
+      if (kept !== !this.status.unkept) this.set({ unkept: !kept });
+    });
+    return this.copying;
+  }
+
+  private dropCopy(): void {
+    this.clearCopyTimer();
+    this.copying = this.copying.then(() => {
+      // Typed again meanwhile: that text is not saved, its copy stays.
+      if (this.status.dirty) return;
+      this.options.onAllSaved?.();
+      if (this.status.unkept) this.set({ unkept: false });
+    });
   }
 
   private send(base: string, content: ComposerDoc): Promise<SaveReply> {
-    const keep = this.options.keep;
-    if (keep === undefined) return this.options.send(base, content);
-    return keep(content)
-      .catch(() => {})
-      .then(() => this.options.send(base, content));
+    if (this.options.keep === undefined) return this.options.send(base, content);
+    // The copy already took this very text (a failed copy is tried again with the save).
+    if (!this.changedSinceCopy && !this.status.unkept) return this.options.send(base, content);
+    return this.keepCopy(content).then(() => this.options.send(base, content));
   }
 
   private succeeded(reply: SaveReply): void {
@@ -127,7 +197,7 @@ export class Autosave {
       state: this.status.dirty ? "dirty" : "saved",
       banner: null,
     });
-    if (!this.status.dirty) this.options.onAllSaved?.();
+    if (!this.status.dirty) this.dropCopy();
     this.options.onSaved?.();
   }
 
@@ -140,7 +210,7 @@ export class Autosave {
     this.unsure = null;
     const dirty = this.status.dirty || !sameJson(confirmed.content, content);
     this.set({ versionId: confirmed.reply.versionId, savedAt: confirmed.reply.savedAt, dirty, state: dirty ? "dirty" : "saved", banner: null });
-    if (!dirty) this.options.onAllSaved?.();
+    if (!dirty) this.dropCopy();
     this.options.onSaved?.();
     // What was typed after the lost save goes out on the revision it made.
     if (dirty) this.schedule(0);
@@ -187,6 +257,11 @@ export class Autosave {
   private clearTimer(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+  }
+
+  private clearCopyTimer(): void {
+    if (this.copyTimer !== null) clearTimeout(this.copyTimer);
+    this.copyTimer = null;
   }
 
   private set(change: Partial<SaveStatus>): void {

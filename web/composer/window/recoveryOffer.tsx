@@ -1,5 +1,5 @@
-// The editor window's side of the copies kept on this computer: every save
-// keeps its text first and drops it once the service has everything; on
+// The editor window's side of the copies kept on this computer: the text is
+// kept as it is typed and dropped once the service has it all; on
 // opening, text that a window could not send is offered back with its time,
 // to restore or discard. While the offer is open nothing is kept over it.
 
@@ -24,7 +24,8 @@ export interface RecoveryOptions {
 }
 
 export interface Recovery {
-  keep: (content: ComposerDoc) => Promise<unknown>;
+  /** False when this computer would not keep the text. */
+  keep: (content: ComposerDoc) => Promise<boolean>;
   allSaved: () => void;
   /** The kept text offered back, or a refusal to show; null when there is nothing. */
   offer: { copy: RecoveredText } | { refused: string } | null;
@@ -66,7 +67,9 @@ export function useRecovery({ matterId, documentId, userId, opened, mayEdit }: R
 
   const keep = useCallback(async (content: ComposerDoc) => {
     await reading.current;
-    if (!offerOpen.current) await keepRecoveryCopy(owner.current, content);
+    // The offered copy is what is kept until the user chooses.
+    if (offerOpen.current) return true;
+    return keepRecoveryCopy(owner.current, content);
   }, []);
   const allSaved = useCallback(() => {
     void Promise.resolve(reading.current).then(() => {

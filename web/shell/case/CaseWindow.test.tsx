@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { noteServiceOutcome } from "../../bridge";
 import type { FakeBridge } from "../../bridge/testing";
 import type { CaseWindowParts, WindowParts } from "../areas/parts";
 import { mergeAreaRegistries, type AreaContext, type ItemViewProps, type ListViewProps } from "../areas/registry";
@@ -187,6 +188,12 @@ describe("the frame", () => {
     fail = false;
     await act(() => client.refetchQueries({ queryKey: ["matter", harrow.id] }));
     await waitFor(() => expect(screen.getByTestId("statusbar")).toHaveTextContent("Connected"));
+
+    // Any request failing for the network turns it, in this window or another, and the next success turns it back.
+    act(() => noteServiceOutcome({ status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" }));
+    expect(screen.getByTestId("statusbar")).toHaveTextContent("Offline");
+    act(() => noteServiceOutcome());
+    expect(screen.getByTestId("statusbar")).toHaveTextContent("Connected");
   });
 });
 

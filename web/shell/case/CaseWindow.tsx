@@ -38,6 +38,8 @@ import { IdleLock } from "../idle/IdleLock";
 import { roleLabels } from "../labels";
 import { areaAllowed, navigationArea } from "../navigation";
 import { countsQuery, evidenceListQuery, matterQuery, matterRefetchMs, mattersQuery, meQuery } from "../queries";
+import { readAgainFailedForNetwork, useConnection } from "../queryClient";
+import { askToDiscardTypedText } from "../closeGuard";
 import { showToast } from "../toasts";
 import { useWindowParts } from "../areas/parts";
 import { areaEntry, itemComponent, type AreaContext, type AssistantFocus } from "../areas/registry";
@@ -54,6 +56,7 @@ const windowFailedSentence = "That window didn’t open.";
 
 export function CaseWindow({ matterId }: { matterId: string }) {
   const matter = useQuery({ ...matterQuery(matterId), refetchInterval: matterRefetchMs });
+  const connection = useConnection();
 
   if (matter.data === undefined && !matter.isError) {
     return (
@@ -67,7 +70,10 @@ export function CaseWindow({ matterId }: { matterId: string }) {
   if (matter.isError && (matter.data === undefined || failureEndsCase(matter.error))) {
     return <CaseFailure failure={matter.error} />;
   }
-  return <CaseFrame matterId={matterId} matter={matter.data as MatterDetail} offline={matter.isError} syncedAt={matter.dataUpdatedAt} />;
+  // Offline as soon as any request of the program fails for the network, not
+  // only once the matter's own refetch did; back on the next success.
+  const offline = connection === "offline" || matter.isError;
+  return <CaseFrame matterId={matterId} matter={matter.data as MatterDetail} offline={offline} syncedAt={matter.dataUpdatedAt} />;
 }
 
 /** The frame of a window that shows no case yet (opening, or unable to). */
@@ -136,6 +142,10 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
 
   const flags = useMemo(() => caseFlags(matter), [matter]);
   const active = activeTab(tabs);
+  // A tab shown again reads what failed for the network while it was away.
+  useEffect(() => {
+    void readAgainFailedForNetwork(queryClient);
+  }, [tabs.active, queryClient]);
   const latest = useRef({ flags });
   latest.current = { flags };
 
@@ -214,6 +224,8 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
 
   const flushPendingSaves = parts.flushPendingSaves;
   const signOut = useCallback(async () => {
+    // A sheet's typed text is not thrown away unasked.
+    if (!(await askToDiscardTypedText())) return;
     // Pending saves go out while the session still holds.
     await flushPendingSaves?.().catch(() => {});
     if (backendMode() === "live") await signOutOfService();

@@ -5,6 +5,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import { backendMode, lastActivityKey, lockIdle, readSetting, writeSetting } from "../../bridge";
+import { closeForIdleLock } from "../closeGuard";
 import { currentIdleTimings, idleVerdict, idleWarningText, readSharedActivity } from "./idleModel";
 
 const activityEvents = ["pointerdown", "pointermove", "keydown", "wheel", "scroll", "touchstart"] as const;
@@ -63,6 +64,7 @@ export function IdleLock() {
       setWarning(verdict.warning);
       if (verdict.lock && !lockRequested) {
         lockRequested = true;
+        closeForIdleLock();
         // Refused by the shell: the next check asks again.
         lockIdle().catch(() => {
           lockRequested = false;

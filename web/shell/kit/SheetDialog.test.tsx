@@ -1,10 +1,13 @@
-import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ContextMenu } from "./ContextMenu";
 import { Checkbox, DateInput, FormField, FormGrid, SelectInput, TextArea, TextInput } from "./fields";
-import { ConfirmSheet, SheetDialog, useSheetSubmit, type SheetDialogProps } from "./SheetDialog";
+import { installFakeBridge, type FakeBridge } from "../../bridge/testing";
+import { askToDiscardTypedText, closeForIdleLock, hasTypedText, installCloseGuard, resetCloseGuardForTest } from "../closeGuard";
+import { Notices } from "./Notices";
+import { ConfirmSheet, discardQuestionTitle, SheetDialog, useSheetSubmit, type SheetDialogProps } from "./SheetDialog";
 
 afterEach(cleanup);
 
@@ -200,5 +203,75 @@ describe("a sheet's submit", () => {
     await act(() => result.current.submit(action).catch(() => {}));
     expect(onClose).toHaveBeenCalledTimes(closes ? 1 : 0);
     expect(result.current.busy).toBe(false);
+  });
+});
+
+describe("typed text and the window's close", () => {
+  afterEach(() => {
+    resetCloseGuardForTest();
+    shell?.uninstall();
+  });
+  let shell: FakeBridge | undefined;
+
+  function windowWith(sheet: boolean) {
+    return render(
+      <>
+        {sheet ? <NameSheet onCancel={() => {}} /> : null}
+        <Notices />
+      </>,
+    );
+  }
+
+  it("holds the window's close while a sheet is open, and closes it unasked while nothing was typed", async () => {
+    shell = installFakeBridge();
+    installCloseGuard();
+    windowWith(true);
+    expect(shell.operations("event.listen")).toEqual([{ event: "close-requested" }]);
+    // Untouched, the window closes without a question.
+    act(() => shell!.fire("close-requested"));
+    await vi.waitFor(() => expect(shell!.operations("window.destroy")).toHaveLength(1));
+    expect(screen.queryByRole("dialog", { name: discardQuestionTitle })).toBeNull();
+  });
+
+  it("asks once a field holds typed text: Escape keeps the window and the text, Discard closes it", async () => {
+    shell = installFakeBridge();
+    installCloseGuard();
+    const user = userEvent.setup();
+    windowWith(true);
+    await user.type(screen.getByLabelText("Notes"), "Met the witness at noon");
+    act(() => shell!.fire("close-requested"));
+    const question = await screen.findByRole("dialog", { name: discardQuestionTitle });
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog", { name: discardQuestionTitle })).toBeNull();
+    expect(screen.getByLabelText("Notes")).toHaveValue("Met the witness at noon");
+    expect(shell.operations("window.destroy")).toHaveLength(0);
+    // Kept: the shell is asked to hand over the next close as well.
+    expect(shell.operations("event.listen")).toHaveLength(2);
+    expect(question).not.toBeInTheDocument();
+
+    act(() => shell!.fire("close-requested"));
+    await user.click(within(await screen.findByRole("dialog", { name: discardQuestionTitle })).getByRole("button", { name: "Discard" }));
+    await vi.waitFor(() => expect(shell!.operations("window.destroy")).toHaveLength(1));
+  });
+
+  it("signing out asks the same, a checkbox is not typed text, and the idle lock asks nothing", async () => {
+    const user = userEvent.setup();
+    const view = render(
+      <>
+        <SheetDialog title="Flags" onCancel={() => {}} onSubmit={() => {}}>
+          <Checkbox checked={false} onChange={() => {}} label="Key" />
+        </SheetDialog>
+        <Notices />
+      </>,
+    );
+    await user.click(screen.getByRole("checkbox"));
+    expect(hasTypedText()).toBe(false);
+    view.unmount();
+    windowWith(true);
+    await user.type(screen.getByLabelText("Name"), "Ada");
+    const asked = askToDiscardTypedText();
+    await screen.findByRole("dialog", { name: discardQuestionTitle });
+    closeForIdleLock();
+    await expect(asked).resolves.toBe(true);
   });
 });

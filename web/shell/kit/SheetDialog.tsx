@@ -1,6 +1,8 @@
 import { X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { discardQuestion, registerTypedText } from "../closeGuard";
+import { useStore } from "../store";
 import { pushKeyLayer } from "./keyLayers";
 
 export interface SheetDialogProps {
@@ -25,10 +27,21 @@ const FIRST_FIELD = "input, textarea, select";
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
+// Where typing puts text a user would miss: a field that takes text, not a
+// checkbox, a radio button or a choice from a list.
+function takesText(target: EventTarget | null): boolean {
+  if (target instanceof HTMLTextAreaElement) return true;
+  if (target instanceof HTMLElement && target.isContentEditable) return true;
+  if (!(target instanceof HTMLInputElement)) return false;
+  return !["checkbox", "radio", "file", "range", "color", "button", "submit", "reset", "hidden"].includes(target.type);
+}
+
 /**
  * The modal form sheet. It neither waits for `onSubmit` nor closes itself:
  * the owner sets `busy` while saving and stops rendering the sheet once the
- * save succeeded, so a failed save leaves the user's input in place.
+ * save succeeded, so a failed save leaves the user's input in place. Once the
+ * user has typed in one of its fields, closing the window or signing out asks
+ * first (the window's close guard); its own Cancel and Escape do not.
  */
 export function SheetDialog({
   title,
@@ -46,6 +59,9 @@ export function SheetDialog({
   const titleId = useId();
   const cancelRef = useRef(onCancel);
   cancelRef.current = onCancel;
+  const typed = useRef(false);
+
+  useEffect(() => registerTypedText(() => typed.current), []);
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -99,6 +115,9 @@ export function SheetDialog({
         aria-labelledby={titleId}
         style={{ width }}
         onSubmit={submit}
+        onInput={(event) => {
+          if (takesText(event.target)) typed.current = true;
+        }}
         onKeyDown={keepFocusInside}
         onMouseDown={(event) => event.stopPropagation()}
         noValidate
@@ -162,4 +181,17 @@ export function useSheetSubmit(onClose: () => void) {
     if (outcome !== false && outcome !== null) onClose();
   };
   return { busy, submit };
+}
+
+export const discardQuestionTitle = "Discard what you typed?";
+
+/** The close guard's question, while one is open: keep the typed text (Escape, Cancel) or discard it and go on. */
+export function DiscardTypedTextQuestion() {
+  const question = useStore(discardQuestion);
+  if (question === null) return null;
+  return (
+    <ConfirmSheet title={discardQuestionTitle} confirmLabel="Discard" onCancel={() => question.answer(false)} onConfirm={() => question.answer(true)}>
+      <p>A form in this window holds text you typed that isn’t saved. Discard it and go on?</p>
+    </ConfirmSheet>
+  );
 }

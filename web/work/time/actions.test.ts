@@ -66,6 +66,24 @@ describe("approving a day", () => {
     expect(saved).toBe(2);
   });
 
+  it.each([
+    ["approved by the service, the day is done", "APPROVED", true],
+    ["still a draft there, the approval failed", "DRAFT", false],
+  ])("after a lost reply reads the entries back: %s", async (_name, status, done) => {
+    const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: request or response body error for url (x)" };
+    serve({
+      "POST /time/days/2026-03-02/approve": () => Promise.reject(lost),
+      "GET /time/entries/te-1": wireEntry({ status }),
+    });
+    const actions = timeActions({ matterId, myUserId: "u1", refresh: vi.fn() });
+    expect(await actions.approve("2026-03-02", [decodeTimeEntry(wireEntry())])).toBe(done);
+    expect(lastToast()).toBe(done ? "Approved 1 entry for Mar 2" : lost.message);
+    expect(requests.map(({ method, path }) => `${method} ${path.replace(`/api/v1/matters/${matterId}`, "")}`)).toEqual([
+      "POST /time/days/2026-03-02/approve",
+      "GET /time/entries/te-1",
+    ]);
+  });
+
   it("ignores a second press while the first approval, and the reading of its result, still run", async () => {
     serve({
       "POST /time/entries": (request: Request) => wireEntry({ ...(request.body as object), id: "te-new" }),

@@ -6,10 +6,10 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { apiSend } from "../../bridge";
+import { apiGet, apiSend } from "../../bridge";
 import type * as model from "../../model/time";
 import { meQuery } from "../../shell";
-import { onceAtATime, performOnce, performUndoable } from "../../shell/kit";
+import { onceAtATime, performOnce, performUndoable, sendWithReadBack } from "../../shell/kit";
 import { decodeTimeEntry, runningTimer, timeDecoders, timePaths, type Expense, type Rate, type TimeEntry } from "./data";
 import { formatDayShort, formatDecimalHours } from "./rules";
 
@@ -156,7 +156,14 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries }: Tim
               saved.set(entry.id, (await saveCapturedEntry(entry)).id);
             }),
           );
-          await send("POST", paths.approve(matterId, day), { entryIds: ids() });
+          // A lost reply is read back: the day counts as approved when the service holds every entry approved.
+          await sendWithReadBack(
+            () => send("POST", paths.approve(matterId, day), { entryIds: ids() }),
+            async () => {
+              const held = await Promise.all(ids().map(async (id) => decodeTimeEntry(await apiGet(paths.entry(matterId, id)))));
+              return held.every((one) => one.status === "APPROVED" || one.status === "EXPORTED") ? { done: true, value: null } : { done: false };
+            },
+          );
         } catch (failure) {
           // Entries saved before the failure are stored now; show them so a retry does not save them twice.
           if (unsaved.length > 0) refresh();

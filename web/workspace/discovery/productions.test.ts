@@ -255,6 +255,53 @@ describe("production actions", () => {
     expect(undoStack.get()).toEqual([]);
   });
 
+  describe("after a lost reply", () => {
+    const numbering = { prefix: "HFS", width: 6, start: 41 };
+    const stamped = production([item("1", { batesBegin: "HFS000041", batesEnd: "HFS000042" })]);
+    const produced = { ...production([item("1")]), producedAt: "2026-03-02T00:00:00Z" };
+    const lostReply = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request for url (x)" };
+    type Act = "stamp" | "produce";
+    const run = (act: Act) => (act === "stamp" ? actions().stamp(production([item("1")]), numbering) : actions().produce(production([item("1")]), "2026-03-02"));
+
+    it.each<[string, Act, ProductionDetail, boolean, string]>([
+      ["a stamp the service holds is done", "stamp", stamped, true, "Stamped Second production from HFS000041"],
+      ["a stamp it does not hold is the failure", "stamp", production([item("1")]), false, lostReply.message],
+      ["a production the service recorded is done", "produce", produced, true, "Recorded Second production as produced"],
+      ["a production it did not record is the failure", "produce", production([item("1")]), false, lostReply.message],
+    ])("%s", async (_name, act, afterwards, done, toast) => {
+      fresh = production([item("1")]);
+      answer = ({ method }) => {
+        if (method !== "POST") return { ok: true };
+        fresh = afterwards;
+        throw lostReply;
+      };
+      expect(await run(act)).toBe(done);
+      expect(toasts()).toContain(toast);
+    });
+
+    it("a retry after a read-back that failed too finds the act done and sends nothing again", async () => {
+      fresh = production([item("1")]);
+      let reachable = true;
+      const read = async () => {
+        if (!reachable) throw lostReply;
+        return fresh;
+      };
+      const withRead = () => productionActions("m", makeDiscoveryPerformer(vi.fn()), read);
+      answer = () => {
+        fresh = stamped;
+        reachable = false;
+        throw lostReply;
+      };
+      expect(await withRead().stamp(production([item("1")]), numbering)).toBe(false);
+      expect(toasts()).toContain(lostReply.message);
+      reachable = true;
+      shell.calls.length = 0;
+      expect(await withRead().stamp(production([item("1")]), numbering)).toBe(true);
+      expect(sent()).toEqual([]);
+      expect(toasts()).toContain("Stamped Second production from HFS000041");
+    });
+  });
+
   it("refuses to stamp or record a set that, read afresh, holds a privileged document or was produced, and sends nothing", async () => {
     const cached = production([item("1")]);
     const cases: [ProductionDetail, "stamp" | "produce", string][] = [

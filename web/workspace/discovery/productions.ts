@@ -3,9 +3,9 @@
 // previews, what stops a privilege log from going out, its CSV file, the
 // calls and the undoable actions.
 
-import { matterPath } from "../../bridge";
+import { isLostReply, matterPath } from "../../bridge";
 import type { productions } from "../../model";
-import { onceAtATime, type UndoableAction } from "../../shell/kit";
+import { onceAtATime, sendWithReadBack, type UndoableAction } from "../../shell/kit";
 import type { DiscoveryPerformer } from "./perform";
 import { discoveryMutate, toCsv } from "./shared";
 
@@ -387,6 +387,12 @@ function refusal(message: string) {
   return { status: 0, code: "refused", message };
 }
 
+/** Whether the set as the service holds it shows the act carried out: nothing left to stamp, or recorded as produced. */
+export function productionActDone(fresh: ProductionDetail, act: "stamp" | "produce"): boolean {
+  if (act === "produce") return !isOpenProduction(fresh);
+  return fresh.items.some((item) => !item.withheld) && documentsToStamp(fresh).length === 0;
+}
+
 /** Why the fresh set may not be numbered or recorded as produced, or null. */
 export function commitRefusal(fresh: ProductionDetail, act: "stamp" | "produce"): string | null {
   if (!isOpenProduction(fresh)) return `${fresh.name} was recorded as produced meanwhile.`;
@@ -396,6 +402,11 @@ export function commitRefusal(fresh: ProductionDetail, act: "stamp" | "produce")
   return `${privilegeBlocker({ items, privilegeLog: [] })} ${nothing}`;
 }
 
+// Stamps and productions sent whose outcome could not be read back (the
+// service was gone): the next attempt that finds one carried out reports it
+// done rather than sending it again. Per window, for the window's life.
+const lostActs = new Set<string>();
+
 /** The key under which the matter's production writes run once at a time. */
 export function productionWriteKey(matterId: string): string {
   return `productions:${matterId}`;
@@ -403,12 +414,34 @@ export function productionWriteKey(matterId: string): string {
 
 export function productionActions(matterId: string, performer: DiscoveryPerformer, readFresh: FreshProduction) {
   const once = <A extends unknown[]>(write: (...args: A) => Promise<boolean>) => onceAtATime(productionWriteKey(matterId), write);
-  /** The act runs only when the set as the service holds it now allows it; otherwise nothing is sent. */
-  const checked = (set: Pick<ProductionRow, "id">, act: "stamp" | "produce", send: () => Promise<unknown>) => async () => {
-    const fresh = await readFresh(set.id);
-    const refused = commitRefusal(fresh, act);
-    if (refused !== null) throw refusal(refused);
-    return send();
+  /**
+   * The act runs only when the set as the service holds it now allows it;
+   * otherwise nothing is sent. After a lost reply the set is read back: an
+   * act the service carried out is done, and a retry after one whose outcome
+   * could not be read finds it done instead of sending it again.
+   */
+  const checked = (set: Pick<ProductionRow, "id">, act: "stamp" | "produce", send: () => Promise<unknown>) => {
+    const key = `${matterId}\n${set.id}\n${act}`;
+    return async () => {
+      const fresh = await readFresh(set.id);
+      if (lostActs.has(key) && productionActDone(fresh, act)) {
+        lostActs.delete(key);
+        return null;
+      }
+      const refused = commitRefusal(fresh, act);
+      if (refused !== null) throw refusal(refused);
+      try {
+        const reply = await sendWithReadBack(send, async () =>
+          productionActDone(await readFresh(set.id), act) ? { done: true, value: null } : { done: false },
+        );
+        lostActs.delete(key);
+        return reply;
+      } catch (failure) {
+        if (isLostReply(failure)) lostActs.add(key);
+        else lostActs.delete(key);
+        throw failure;
+      }
+    };
   };
 
   const add = async (set: Pick<ProductionRow, "id">, evidenceIds: readonly string[], held: ReadonlySet<string>) => {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { notifyIfUnfocused } from "../../bridge/notify";
 import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
 import { canAdd, initialLocation } from "./addEvidence";
-import { enqueueUploadLater, enqueueUploads, resetUploadsForTest, retryUpload, uploadQueue } from "./uploadQueue";
+import { enqueueUploadLater, enqueueUploads, resetUploadsForTest, retryUpload, uploadFailureState, uploadQueue } from "./uploadQueue";
 import { uploadSummary } from "./uploads";
 
 vi.mock("../../bridge/notify", async (importOriginal) => ({
@@ -85,6 +85,32 @@ describe("the upload queue", () => {
 
     enqueueUploads("m1", ["/in/new.pdf"], fields);
     expect(uploadQueue.get().map((item) => item.name)).toEqual(["gone.pdf", "new.pdf"]);
+  });
+
+  it("keeps an upload whose outcome is unknown apart from a failure, and checking again finds the item", async () => {
+    const unknown = { status: 0, code: "upload_unknown", message: "The service may have added this file, but its answer was lost." };
+    enqueueUploads("m1", ["/in/a.pdf"], fields);
+    await settle();
+    pending.get("/in/a.pdf")!.reject(unknown);
+    await settle();
+    expect(uploadQueue.get()[0]).toMatchObject({ state: "unknown", error: unknown.message });
+    expect(uploadSummary(uploadQueue.get())).toMatchObject({ label: "1 upload to check", alert: true });
+    retryUpload(uploadQueue.get()[0].id);
+    await settle();
+    // The service holds it: a new opening is refused as a duplicate naming the item.
+    pending.get("/in/a.pdf")!.resolve({ code: "HFS-0040", duplicateOf: "ev-40" });
+    await settle();
+    expect(uploadQueue.get()[0]).toMatchObject({ state: "duplicate", code: "HFS-0040" });
+  });
+
+  it.each([
+    ["upload", { status: 0, code: "upload_unknown", message: "" }, "unknown"],
+    ["upload", { status: 0, code: "network", message: "" }, "failed"],
+    ["drive", { status: 0, code: "network", message: "" }, "unknown"],
+    ["drive", { status: 503, code: "http", message: "" }, "unknown"],
+    ["drive", { status: 422, code: "invalid", message: "" }, "failed"],
+  ] as const)("a %s failing with %j is %s", (mode, failure, state) => {
+    expect(uploadFailureState(mode, failure)).toBe(state);
   });
 
   it("uploads a firm-drive item into the service once while it is on its way, and again once it failed", async () => {

@@ -8,13 +8,17 @@
 // every window shows at its next read of the list); a queued item that never
 // started is dropped, and nothing of it reaches the service.
 
-import { errorMessage, invoke, listen, matterPath, noteApiWrite, notifyIfUnfocused, type UploadProgress } from "../../bridge";
+import { errorMessage, invoke, isAppError, isLostReply, listen, matterPath, noteApiWrite, notifyIfUnfocused, type UploadProgress } from "../../bridge";
 import { createStore, queryClient } from "../../shell";
 import { addToCaseFolder, screenedDuplicate, type AddResult, type EvidenceFields } from "../caseFolder";
 
 export type UploadMode = "upload" | "drive" | "upload-later";
 
-export type UploadState = "queued" | "hashing" | "sending" | "waiting" | "finishing" | "done" | "duplicate" | "failed";
+/**
+ * "unknown": the service may hold the file, but its answer was lost and could not be read back;
+ * the user is asked to look, and a new attempt finds the item (as a duplicate) if it is there.
+ */
+export type UploadState = "queued" | "hashing" | "sending" | "waiting" | "finishing" | "done" | "duplicate" | "failed" | "unknown";
 
 export interface UploadItem {
   /** "up-<ms>-<n>"; also the id of the shell's upload job and of its events. */
@@ -165,6 +169,15 @@ export function addedCountText(count: number): string {
   return count === 1 ? "1 file added to evidence" : `${count} files added to evidence`;
 }
 
+/** Whether a failed transfer is known not to have added the file, or may have. */
+export function uploadFailureState(mode: UploadMode, failure: unknown): "failed" | "unknown" {
+  // The upload engine has asked where the upload stands and could not tell.
+  if (isAppError(failure) && failure.code === "upload_unknown") return "unknown";
+  // A registration whose reply was lost may have been taken.
+  if (mode === "drive" && isLostReply(failure)) return "unknown";
+  return "failed";
+}
+
 export async function runUpload(item: UploadItem): Promise<void> {
   patchUpload(item.id, { state: "hashing", error: undefined });
   try {
@@ -180,7 +193,7 @@ export async function runUpload(item: UploadItem): Promise<void> {
       void notifyIfUnfocused("Uploads finished", addedCountText(done), "upload");
     }
   } catch (failure) {
-    patchUpload(item.id, { state: "failed", error: errorMessage(failure, "Upload failed.") });
+    patchUpload(item.id, { state: uploadFailureState(item.mode, failure), error: errorMessage(failure, "Upload failed.") });
   }
   pumpUploads();
 }

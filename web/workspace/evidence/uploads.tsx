@@ -7,7 +7,7 @@ import { clearFinishedUploads, isUploadActive, retryUpload, uploadQueue, type Up
 
 export interface UploadSummary {
   label: string;
-  /** Nothing active and something failed. */
+  /** Nothing active and something failed or is to be checked. */
   alert: boolean;
   /** Percent of the bar while anything is active, else null. */
   progress: number | null;
@@ -16,10 +16,12 @@ export interface UploadSummary {
 export function uploadSummary(items: readonly UploadItem[]): UploadSummary {
   const active = items.filter(isUploadActive).length;
   const failed = items.filter((item) => item.state === "failed").length;
+  const unknown = items.filter((item) => item.state === "unknown").length;
   const all = items.length;
   let label: string;
   if (active > 0) label = `Uploading ${all - active + 1} of ${all}`;
   else if (failed > 0) label = failed === 1 ? "1 upload failed" : `${failed} uploads failed`;
+  else if (unknown > 0) label = unknown === 1 ? "1 upload to check" : `${unknown} uploads to check`;
   else label = `${all} added`;
   let progress: number | null = null;
   if (active > 0) {
@@ -28,7 +30,7 @@ export function uploadSummary(items: readonly UploadItem[]): UploadSummary {
     const total = items.reduce((sum, item) => sum + item.total, 0);
     progress = total === 0 ? 5 : Math.round((done / total) * 100);
   }
-  return { label, alert: active === 0 && failed > 0, progress };
+  return { label, alert: active === 0 && failed + unknown > 0, progress };
 }
 
 export function UploadStatusButton() {
@@ -63,6 +65,7 @@ function statusLine(item: UploadItem) {
     case "duplicate":
       return <span className="muted"> {item.code ? `Already in evidence as ${item.code}` : "Already in evidence"}</span>;
     case "failed":
+    case "unknown":
       return <span className="evidence-up-error">{item.error}</span>;
     case "queued":
       return <span className="muted">Waiting</span>;
@@ -114,6 +117,11 @@ export function UploadsPopover({ onClose }: { onClose: () => void }) {
             </span>
             {item.state === "failed" ? (
               <button type="button" className="icon-btn" aria-label="Retry" title="Retry" onClick={() => retryUpload(item.id)}>
+                <RotateCw size={13} aria-hidden />
+              </button>
+            ) : null}
+            {item.state === "unknown" ? (
+              <button type="button" className="icon-btn" aria-label="Check again" title="Check again" onClick={() => retryUpload(item.id)}>
                 <RotateCw size={13} aria-hidden />
               </button>
             ) : null}

@@ -2,8 +2,10 @@
 //
 // An upload is opened with the file's name, size and SHA-256; its bytes arrive in chunks, each
 // sent at the offset the service last confirmed; completing it checks the stored bytes against
-// the announced hash and turns them into an evidence item. Opening the same file again while an
-// upload of it is unfinished answers that upload, so a client resumes where the bytes stopped.
+// the announced hash and turns them into an evidence item, once: a completed upload refuses a
+// second completion (409) and its status names the stored item, which is how a client whose
+// completion reply was lost learns the outcome. Opening the same file again while an upload of it
+// is unfinished answers that upload, so a client resumes where the bytes stopped.
 // The file of a record kept on the firm drive, uploaded later, goes into that record: it keeps
 // its code and becomes kept by the service.
 
@@ -21,7 +23,7 @@ import { evidenceDetailOf, requireCapability, requireMatter, requireOpen } from 
 export const chunkLimit = 8 * 1024 * 1024;
 
 function status(upload: Upload) {
-  return { uploadId: upload.id, received: upload.received, size: upload.size };
+  return { uploadId: upload.id, received: upload.received, size: upload.size, result: upload.result };
 }
 
 function writableMatter(ctx: Context): DemoMatter {
@@ -178,7 +180,7 @@ async function complete(ctx: Context): Promise<Reply> {
   const matter = writableMatter(ctx);
   const upload = requireUpload(ctx);
   const fields = jsonBody(ctx, "UploadFields", { nullIsEmpty: true });
-  if (upload.result !== null) return json(200, upload.result);
+  if (upload.result !== null) throw outOfStep(upload, "This upload is already complete.");
   if (upload.received < upload.size) {
     throw outOfStep(upload, `The upload isn't finished: ${upload.received} of ${upload.size} bytes arrived.`);
   }
