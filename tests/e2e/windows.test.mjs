@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
+import { readFileSync, readdirSync } from "node:fs";
+import { launch, programPids } from "./harness.mjs";
 
 describe("windows", () => {
   let driver;
@@ -108,6 +109,76 @@ describe("windows", () => {
     await driver.waitFor(() => driver.execute("return location.href === 'about:blank' && document.readyState === 'complete'"), { what: "the blank page" });
     await driver.closeWindow().catch(() => {});
     await driver.waitFor(async () => (await driver.windowHandles()).length === before.length, { timeout: 4000, what: "the window to close" });
+    await driver.switchTo(driver.mainHandle);
+  });
+
+  // The program's web processes, by process id.
+  const webProcesses = () => {
+    const found = new Set();
+    const walk = (parent) => {
+      for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+        try {
+          const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+          if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) !== parent) continue;
+          if (stat.includes("(WebKitWebProces")) found.add(Number(entry));
+          walk(Number(entry));
+        } catch {
+          // gone meanwhile
+        }
+      }
+    };
+    programPids().forEach(walk);
+    return found;
+  };
+  const added = (now, before) => [...now].filter((pid) => !before.has(pid));
+
+  it("shares one web process among a case's windows, none with another case, and reopens the windows of one that ended", async () => {
+    const openWindow = async (command, args) => {
+      await driver.switchTo(driver.mainHandle);
+      const before = await driver.windowHandles();
+      assert.equal((await driver.invoke(command, args)).ok, true);
+      const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: `the window of ${command}` });
+      await driver.switchTo(handle);
+      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: `the page of ${command}` });
+      return handle;
+    };
+    const start = webProcesses();
+    const caseA = await openWindow("open_case", { matterId: "shared-a", title: "Case A" });
+    const withCaseA = webProcesses();
+    const processesOfA = added(withCaseA, start);
+    assert.equal(processesOfA.length, 1);
+    const itemA = await openWindow("open_item", { matterId: "shared-a", kind: "memo", id: "m1", title: "Item A" });
+    assert.deepEqual(added(webProcesses(), withCaseA), []);
+    const caseB = await openWindow("open_case", { matterId: "shared-b", title: "Case B" });
+    assert.equal(added(webProcesses(), withCaseA).length, 1);
+
+    // Sharing a process, no window sees another's page state: each keeps its
+    // own script globals and session storage.
+    const windows = { caseA, itemA, caseB };
+    for (const [name, handle] of Object.entries(windows)) {
+      await driver.switchTo(handle);
+      await driver.execute(`window.__e2eMark = arguments[0]; sessionStorage.setItem("e2e-mark", arguments[0]);`, [name]);
+    }
+    for (const [name, handle] of Object.entries(windows)) {
+      await driver.switchTo(handle);
+      assert.deepEqual(await driver.execute(`return [window.__e2eMark, sessionStorage.getItem("e2e-mark")]`), [name, name]);
+    }
+
+    // Case A's process ends: both its windows load their pages again and
+    // answer; case B's window keeps its page.
+    process.kill(processesOfA[0], "SIGKILL");
+    for (const [handle, title] of [[caseA, "Case A"], [itemA, "Item A"]]) {
+      await driver.switchTo(handle);
+      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__ && window.__e2eMark === undefined"), { what: `${title} loaded again` });
+      assert.equal(await nativeTitle(), title);
+    }
+    await driver.switchTo(caseB);
+    assert.equal(await driver.execute("return window.__e2eMark"), "caseB");
+    for (const handle of [itemA, caseB, caseA]) {
+      await driver.switchTo(handle);
+      await driver.closeWindow().catch(() => {});
+    }
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the windows to close" });
     await driver.switchTo(driver.mainHandle);
   });
 
