@@ -1,12 +1,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { setTimeout as delay } from "node:timers/promises";
 import { readFileSync, readdirSync } from "node:fs";
 import { launch, programPids } from "./harness.mjs";
 
 describe("windows", () => {
   let driver;
   before(async () => {
-    driver = await launch();
+    // Each page reports its first paint on the program's output.
+    driver = await launch({ env: { QJ_REPORT_FIRST_PAINT: "1" } });
   });
   after(async () => {
     await driver?.stop();
@@ -112,6 +114,20 @@ describe("windows", () => {
     await driver.switchTo(driver.mainHandle);
   });
 
+  it("rejects malformed calls with clear text and keeps running", async () => {
+    await driver.switchTo(driver.mainHandle);
+    const unknown = await driver.invoke("no_such_command", {});
+    assert.equal(unknown.ok, false);
+    assert.match(unknown.error, /no_such_command/);
+    const notObject = await driver.invoke("open_case", [1, 2]);
+    assert.equal(notObject.ok, false);
+    assert.match(notObject.error, /`matterId`.*`open_case`/);
+    const bytes = await driver.invoke("save_bytes_file", { dest: "/tmp/x", bytes: [1, 999] });
+    assert.equal(bytes.ok, false);
+    assert.match(bytes.error, /`bytes`/);
+    assert.equal(await driver.title(), "Quorva Jyx");
+  });
+
   // The program's web processes, by process id.
   const webProcesses = () => {
     const found = new Set();
@@ -132,7 +148,7 @@ describe("windows", () => {
   };
   const added = (now, before) => [...now].filter((pid) => !before.has(pid));
 
-  it("shares one web process among a case's windows, none with another case, and reopens the windows of one that ended", async () => {
+  it("shares one web process among a case's windows, none with another case, and loads the windows of one that ended again", async () => {
     const openWindow = async (command, args) => {
       await driver.switchTo(driver.mainHandle);
       const before = await driver.windowHandles();
@@ -150,7 +166,8 @@ describe("windows", () => {
     const itemA = await openWindow("open_item", { matterId: "shared-a", kind: "memo", id: "m1", title: "Item A" });
     assert.deepEqual(added(webProcesses(), withCaseA), []);
     const caseB = await openWindow("open_case", { matterId: "shared-b", title: "Case B" });
-    assert.equal(added(webProcesses(), withCaseA).length, 1);
+    const processesOfB = added(webProcesses(), withCaseA);
+    assert.equal(processesOfB.length, 1);
 
     // Sharing a process, no window sees another's page state: each keeps its
     // own script globals and session storage.
@@ -164,35 +181,16 @@ describe("windows", () => {
       assert.deepEqual(await driver.execute(`return [window.__e2eMark, sessionStorage.getItem("e2e-mark")]`), [name, name]);
     }
 
-    // Case A's process ends: both its windows load their pages again and
-    // answer; case B's window keeps its page.
+    // Case A's process ends: both its windows load their pages again, and
+    // case B's window keeps its page. WebDriver ends its session when a page
+    // it drives crashes, so the pages tell their loads by the first paint
+    // each reports on the program's output; nothing can follow in this file.
+    let paints = 0;
+    driver.process.stdout.on("data", (chunk) => (paints += String(chunk).match(/^qj-first-paint /gm)?.length ?? 0));
     process.kill(processesOfA[0], "SIGKILL");
-    for (const [handle, title] of [[caseA, "Case A"], [itemA, "Item A"]]) {
-      await driver.switchTo(handle);
-      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__ && window.__e2eMark === undefined"), { what: `${title} loaded again` });
-      assert.equal(await nativeTitle(), title);
-    }
-    await driver.switchTo(caseB);
-    assert.equal(await driver.execute("return window.__e2eMark"), "caseB");
-    for (const handle of [itemA, caseB, caseA]) {
-      await driver.switchTo(handle);
-      await driver.closeWindow().catch(() => {});
-    }
-    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the windows to close" });
-    await driver.switchTo(driver.mainHandle);
-  });
-
-  it("rejects malformed calls with clear text and keeps running", async () => {
-    await driver.switchTo(driver.mainHandle);
-    const unknown = await driver.invoke("no_such_command", {});
-    assert.equal(unknown.ok, false);
-    assert.match(unknown.error, /no_such_command/);
-    const notObject = await driver.invoke("open_case", [1, 2]);
-    assert.equal(notObject.ok, false);
-    assert.match(notObject.error, /`matterId`.*`open_case`/);
-    const bytes = await driver.invoke("save_bytes_file", { dest: "/tmp/x", bytes: [1, 999] });
-    assert.equal(bytes.ok, false);
-    assert.match(bytes.error, /`bytes`/);
-    assert.equal(await driver.title(), "Quorva Jyx");
+    await driver.waitFor(() => paints >= 2, { what: "case A's windows to load again" });
+    await delay(3000);
+    assert.equal(paints, 2);
+    assert.ok(webProcesses().has(processesOfB[0]));
   });
 });
