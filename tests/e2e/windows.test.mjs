@@ -185,12 +185,14 @@ describe("windows", () => {
     // case B's window keeps its page. WebDriver ends its session when a page
     // it drives crashes, so the pages tell their loads by the first paint
     // each reports on the program's output; nothing can follow in this file.
-    let paints = 0;
-    driver.process.stdout.on("data", (chunk) => (paints += String(chunk).match(/^qj-first-paint /gm)?.length ?? 0));
+    let output = "";
+    driver.process.stdout.on("data", (chunk) => (output += chunk));
+    const killedAt = Date.now();
     process.kill(processesOfA[0], "SIGKILL");
-    await driver.waitFor(() => paints >= 2, { what: "case A's windows to load again" });
+    const pagesSince = () => [...output.matchAll(/^qj-page-times start (\d+)/gm)].filter(([, start]) => Number(start) >= killedAt).length;
+    await driver.waitFor(() => pagesSince() >= 2, { what: "case A's windows to load again" });
     await delay(3000);
-    assert.equal(paints, 2);
+    assert.equal(pagesSince(), 2);
     assert.ok(webProcesses().has(processesOfB[0]));
   });
 });
