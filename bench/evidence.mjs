@@ -14,6 +14,9 @@
 //   trips through the bridge (what the page's messages cost, no request
 //   made), and curl once more with a new connection per page, as the shell
 //   connects.
+// - evidence_own_per_page: the open less curl reading the same 100 pages one
+//   after another with a new connection each (the stand-in's serial page
+//   time), divided by the 100 pages (goal: at most 3 ms a page).
 // - filterKeyMs, sortFrameMs, longestScrollFrameMs: a keystroke in the
 //   filter to the next frame (the longest of one word), a click on the Title
 //   header to the next frame, and the longest frame while the grid scrolls
@@ -173,7 +176,7 @@ const setVolume = async (service, evidence) => {
 };
 
 startKeyring();
-const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], referenceHeap: [], heapShown: [], referenceHeapShown: [] };
+const sample = { open: [], curl: [], curlFresh: [], ownPerPage: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], referenceHeap: [], heapShown: [], referenceHeapShown: [] };
 
 // The times, in a program that composites as it does for users.
 {
@@ -195,14 +198,16 @@ const sample = { open: [], curl: [], filter: [], sort: [], scroll: [], galleryFi
       const start = process.hrtime.bigint();
       execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
       sample.curl.push(Number(process.hrtime.bigint() - start) / 1e6);
+      // curl again with a new connection for every page, as the shell makes
+      // them: the stand-in's serial page time, which the program's own time
+      // a page is counted from.
+      const fresh = process.hrtime.bigint();
+      execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, "-H", "Connection: close", ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
+      sample.curlFresh.push(Number(process.hrtime.bigint() - fresh) / 1e6);
+      sample.ownPerPage.push((opened - sample.curlFresh.at(-1)) / pages.length);
       if (process.env.QJ_BENCH_DETAIL) {
         const shell = await shellPagesMs(driver, pages.map((url) => url.slice(service.url.length)));
-        // curl again with a new connection for every page, as the shell makes
-        // them, to tell what connecting costs apart from the shell's own part.
-        const fresh = process.hrtime.bigint();
-        execFileSync("curl", ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, "-H", "Connection: close", ...pages.flatMap((url) => ["-o", "/dev/null", url])]);
-        const curlFreshMs = Number(process.hrtime.bigint() - fresh) / 1e6;
-        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), curlFreshConnectionsMs: curlFreshMs, shellPagesMs: shell.pagesMs ?? shell.error, bridgeTripsMs: shell.tripsMs }));
+        console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), curlFreshConnectionsMs: sample.curlFresh.at(-1), shellPagesMs: shell.pagesMs ?? shell.error, bridgeTripsMs: shell.tripsMs }));
       }
       const figures = await walk(driver, evidenceGrid, shown, "bearing");
       sample.filter.push(figures.filter);
@@ -326,6 +331,10 @@ const pair = (name, ours, reference, factor, goal, extra = {}) => {
   console.log(JSON.stringify({ name, ...extra, ours: round(o), reference: round(r), ratio: round(o / r), goal, met: o <= factor * r, runs }));
 };
 pair("evidence_open", sample.open, sample.curl, 1.5, "≤ 1.5× curl of the same 100 pages", { items: volume, unit: "ms" });
+// The open less the stand-in's serial page time (a new connection a page, as
+// the shell reads them), over the 100 pages: what the program itself spends a
+// page, its first sort and drawing of the 20,000 rows included.
+console.log(JSON.stringify({ name: "evidence_own_per_page", unit: "ms", ours: round(median(sample.ownPerPage)), reference: round(median(sample.curlFresh) / 100), goal: "≤ 3 ms a page", met: median(sample.ownPerPage) <= 3, runs }));
 pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });

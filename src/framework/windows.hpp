@@ -21,6 +21,9 @@ struct WindowSpec {
     double min_height = 0;
     bool center = true;
     bool drag_drop_enabled = true;
+    // Windows of one non-empty group share one web process; a window without
+    // a group, or the first of its group, starts a process of its own.
+    std::string process_group;
 };
 
 // The native windows, each holding one web view, known by label. Every call

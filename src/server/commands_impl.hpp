@@ -32,8 +32,10 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
 // writes it to the shared memory it goes on in: writing through a mapping of
 // shared memory, as putting a reply in order where it stands does, costs far
 // more than that one more copy (measured: a third less of the program's time
-// for a reply of 150 KB, a quarter for 1 MiB). A larger one is held only once.
-inline constexpr uint64_t reply_received_shared_above = 4 * 1024 * 1024;
+// for a reply of 150 KB, a quarter for 1 MiB, half for 4 MiB: 37.8 against
+// 18.2 ms from its last byte until the answer is sealed). A larger one is
+// held only once: a reply of 16 MiB reached the page no sooner for the copy.
+inline constexpr uint64_t reply_received_shared_above = 8 * 1024 * 1024;
 using ApiAnswer = std::variant<std::string, SharedAnswer>;
 [[nodiscard]] asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method,
                                                                     std::string path, std::optional<nlohmann::json> body,

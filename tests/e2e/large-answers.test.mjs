@@ -2,8 +2,9 @@
 // characters of every UTF-8 length, reaches the page whole and unchanged,
 // however the shell hands it over; an answer read once cannot be read again;
 // a file too large for the page is refused with the command's own error;
-// two windows reading at once each get their own answer; the shared memory
-// of an answer no page takes is released.
+// two windows reading at once each get their own answer, also two windows of
+// one case, which share their web process; the shared memory of an answer no
+// page takes is released.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, ftruncateSync, writeFileSync } from "node:fs";
@@ -143,5 +144,40 @@ describe("large answers through the bridge", () => {
     await driver.waitFor(() => heldAnswers() === 0, { timeout: 50_000, interval: 500, what: "the untaken answer to be released" });
     await driver.closeWindow();
     await driver.switchTo(main);
+  });
+
+  it("gives each of a case's two windows, which share a web process, its own answer", async () => {
+    const openWindow = async (command, args) => {
+      await driver.switchTo(driver.mainHandle);
+      const before = await driver.windowHandles();
+      assert.equal((await driver.invoke(command, args)).ok, true);
+      const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: `the window of ${command}` });
+      await driver.switchTo(handle);
+      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: `the page of ${command}` });
+      return handle;
+    };
+    const caseWindow = await openWindow("open_case", { matterId: "answers", title: "Answers" });
+    const itemWindow = await openWindow("open_item", { matterId: "answers", kind: "memo", id: "1", title: "Memo" });
+    const start = (relativePath) =>
+      driver.execute(
+        `window.__read = window.__QJ__.invoke("drive_read", { root: arguments[0], relativePath: arguments[1] })
+           .then(async (text) => [...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text)))].map((b) => b.toString(16).padStart(2, "0")).join(""),
+             (error) => ({ error }));`,
+        [root, relativePath],
+      );
+    const finish = () => driver.executeAsync("window.__read.then(arguments[arguments.length - 1]);");
+    await driver.switchTo(caseWindow);
+    await start("other.json");
+    await driver.switchTo(itemWindow);
+    await start("large.json");
+    assert.equal(await finish(), sha256(text));
+    await driver.switchTo(caseWindow);
+    assert.equal(await finish(), sha256(other));
+    for (const handle of [itemWindow, caseWindow]) {
+      await driver.switchTo(handle);
+      await driver.closeWindow().catch(() => {});
+    }
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the windows to close" });
+    await driver.switchTo(driver.mainHandle);
   });
 });

@@ -78,9 +78,12 @@ describe("time walk", () => {
     const shown = seconds((await badge()).elapsed);
     const passed = (Date.now() - Date.parse(running.startedAt)) / 1000;
     assert.ok(Math.abs(shown - passed) <= 2, `the badge shows ${shown} s, ${passed} s passed`);
-    // The dot pulses in steps: a smooth pulse redraws the window every frame for as long as the timer runs.
-    const pulses = await driver.execute(`return document.getAnimations().map((a) => a.effect.getKeyframes().map((k) => k.easing))`);
-    assert.ok(pulses.length > 0 && pulses.flat().every((easing) => easing.startsWith("steps(")), JSON.stringify(pulses));
+    // The dot pulses with the tick and runs no animation: one would redraw the window every frame for as long as the timer runs.
+    const badgeAnimations = `return document.getAnimations().filter((a) => a.effect?.target?.closest("[data-testid=running-timer]")).length`;
+    assert.equal(await driver.execute(badgeAnimations), 0);
+    const dim = () => driver.execute(`return document.querySelector("[data-testid=running-timer] .time-dot").classList.contains("dim")`);
+    const dimmed = await dim();
+    await driver.waitFor(async () => (await dim()) !== dimmed, { what: "the dot to pulse" });
 
     await openArea(driver, "Work", "Time");
     assert.equal(await driver.waitFor(timerControl, { what: "the running timer in the toolbar" }), "Review Voss lab report");

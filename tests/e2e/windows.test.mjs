@@ -1,11 +1,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launch } from "./harness.mjs";
+import { setTimeout as delay } from "node:timers/promises";
+import { readFileSync, readdirSync } from "node:fs";
+import { launch, programPids } from "./harness.mjs";
 
 describe("windows", () => {
   let driver;
   before(async () => {
-    driver = await launch();
+    // Each page reports its first paint on the program's output.
+    driver = await launch({ env: { QJ_REPORT_FIRST_PAINT: "1" } });
   });
   after(async () => {
     await driver?.stop();
@@ -123,5 +126,73 @@ describe("windows", () => {
     assert.equal(bytes.ok, false);
     assert.match(bytes.error, /`bytes`/);
     assert.equal(await driver.title(), "Quorva Jyx");
+  });
+
+  // The program's web processes, by process id.
+  const webProcesses = () => {
+    const found = new Set();
+    const walk = (parent) => {
+      for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+        try {
+          const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+          if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) !== parent) continue;
+          if (stat.includes("(WebKitWebProces")) found.add(Number(entry));
+          walk(Number(entry));
+        } catch {
+          // gone meanwhile
+        }
+      }
+    };
+    programPids().forEach(walk);
+    return found;
+  };
+  const added = (now, before) => [...now].filter((pid) => !before.has(pid));
+
+  it("shares one web process among a case's windows, none with another case, and loads the windows of one that ended again", async () => {
+    const openWindow = async (command, args) => {
+      await driver.switchTo(driver.mainHandle);
+      const before = await driver.windowHandles();
+      assert.equal((await driver.invoke(command, args)).ok, true);
+      const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: `the window of ${command}` });
+      await driver.switchTo(handle);
+      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: `the page of ${command}` });
+      return handle;
+    };
+    const start = webProcesses();
+    const caseA = await openWindow("open_case", { matterId: "shared-a", title: "Case A" });
+    const withCaseA = webProcesses();
+    const processesOfA = added(withCaseA, start);
+    assert.equal(processesOfA.length, 1);
+    const itemA = await openWindow("open_item", { matterId: "shared-a", kind: "memo", id: "m1", title: "Item A" });
+    assert.deepEqual(added(webProcesses(), withCaseA), []);
+    const caseB = await openWindow("open_case", { matterId: "shared-b", title: "Case B" });
+    const processesOfB = added(webProcesses(), withCaseA);
+    assert.equal(processesOfB.length, 1);
+
+    // Sharing a process, no window sees another's page state: each keeps its
+    // own script globals and session storage.
+    const windows = { caseA, itemA, caseB };
+    for (const [name, handle] of Object.entries(windows)) {
+      await driver.switchTo(handle);
+      await driver.execute(`window.__e2eMark = arguments[0]; sessionStorage.setItem("e2e-mark", arguments[0]);`, [name]);
+    }
+    for (const [name, handle] of Object.entries(windows)) {
+      await driver.switchTo(handle);
+      assert.deepEqual(await driver.execute(`return [window.__e2eMark, sessionStorage.getItem("e2e-mark")]`), [name, name]);
+    }
+
+    // Case A's process ends: both its windows load their pages again, and
+    // case B's window keeps its page. WebDriver ends its session when a page
+    // it drives crashes, so the pages tell their loads by the first paint
+    // each reports on the program's output; nothing can follow in this file.
+    let output = "";
+    driver.process.stdout.on("data", (chunk) => (output += chunk));
+    const killedAt = Date.now();
+    process.kill(processesOfA[0], "SIGKILL");
+    const pagesSince = () => [...output.matchAll(/^qj-page-times start (\d+)/gm)].filter(([, start]) => Number(start) >= killedAt).length;
+    await driver.waitFor(() => pagesSince() >= 2, { what: "case A's windows to load again" });
+    await delay(3000);
+    assert.equal(pagesSince(), 2);
+    assert.ok(webProcesses().has(processesOfB[0]));
   });
 });

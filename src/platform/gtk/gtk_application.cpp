@@ -409,9 +409,48 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer d
     return_to_own_page(view, static_cast<GtkFramework*>(data));
 }
 
+// A window whose web process ended (a crash, a kill, memory gone) loads its
+// page again, so no window is left blank: with a shared process, every window
+// of its group does so. A page that ends its process again soon after is
+// loaded again only after a pause, so a page that cannot live is not reloaded
+// in a loop.
+void reopen_after_ending(WebKitWebView* view, GtkFramework* framework)
+{
+    constexpr gint64 soon_us = 10 * G_USEC_PER_SEC;
+    constexpr guint pause_ms = 10'000;
+    auto* window = framework->gtk_windows().find_by_view(view);
+    if (!window || window->closing)
+        return;
+    gint64 now = g_get_monotonic_time();
+    bool again_soon = window->reopened_at != 0 && now - window->reopened_at < soon_us;
+    window->reopened_at = now;
+    if (!again_soon) {
+        webkit_web_view_reload(view);
+        return;
+    }
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, view);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, pause_ms,
+        [](gpointer data) -> gboolean {
+            if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(static_cast<GWeakRef*>(data)))) {
+                webkit_web_view_reload(view);
+                g_object_unref(view);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        weak,
+        [](gpointer data) {
+            g_weak_ref_clear(static_cast<GWeakRef*>(data));
+            g_free(data);
+        });
+}
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
 {
-    end_close_hold(view, static_cast<GtkFramework*>(data));
+    auto* framework = static_cast<GtkFramework*>(data);
+    end_close_hold(view, framework);
+    reopen_after_ending(view, framework);
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
@@ -522,7 +561,17 @@ std::vector<std::string> GtkWindows::labels() const
     return out;
 }
 
-WebKitWebView* GtkWindows::create_view(bool for_automation)
+WebKitWebView* GtkWindows::view_of_group(std::string const& process_group) const
+{
+    if (process_group.empty())
+        return nullptr;
+    for (auto const& window : m_windows)
+        if (!window->closing && window->process_group == process_group)
+            return window->view;
+    return nullptr;
+}
+
+WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* related)
 {
     auto* manager = webkit_user_content_manager_new();
     add_bridge_script(manager, m_framework.bridge_script());
@@ -545,9 +594,11 @@ WebKitWebView* GtkWindows::create_view(bool for_automation)
         webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qjCollect", nullptr);
 #endif
 
+    // A related view is put in its relative's web process; it keeps a user
+    // content manager of its own, so the bridge still knows which view asked.
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),
                                               "user-content-manager", manager, "is-controlled-by-automation",
-                                              for_automation ? TRUE : FALSE, nullptr));
+                                              for_automation ? TRUE : FALSE, "related-view", related, nullptr));
     g_object_unref(manager);
     g_object_set_data(G_OBJECT(view), "qj-framework", &m_framework);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &m_framework);
@@ -575,7 +626,8 @@ Expected<void, std::string> GtkWindows::open(WindowSpec const& window_spec)
     auto native = std::make_unique<NativeWindow>();
     native->label = window_spec.label;
     native->address = window_spec.url;
-    native->view = create_view(m_framework.automation_allowed());
+    native->process_group = window_spec.process_group;
+    native->view = create_view(m_framework.automation_allowed(), view_of_group(window_spec.process_group));
     native->content_manager = webkit_web_view_get_user_content_manager(native->view);
 
     native->window = gtk_application_window_new(m_framework.gtk_application());

@@ -49,6 +49,8 @@ struct NativeWindow {
     // window may close, and destroys the window itself once that is done.
     bool page_holds_close = false;
     gint64 close_handed_at = 0;   // monotonic microseconds; 0: not handed over
+    std::string process_group;    // WindowSpec::process_group
+    gint64 reopened_at = 0;       // monotonic microseconds of the last reload after its web process ended
 };
 
 // The window system over GtkApplicationWindow + WebKitWebView.
@@ -75,7 +77,10 @@ public:
     NativeWindow* find_by_view(WebKitWebView* view) const;
     // Called when GTK destroys a window: the label leaves the set first.
     void forget(GtkWidget* window);
-    WebKitWebView* create_view(bool for_automation);
+    WebKitWebView* create_view(bool for_automation, WebKitWebView* related);
+    // The view of an open window of that group, whose web process a new
+    // window of the group joins; none for no group.
+    WebKitWebView* view_of_group(std::string const& process_group) const;
     // True when the close request went to the page instead of closing now.
     bool hand_close_to_page(NativeWindow& window);
 

@@ -114,6 +114,23 @@ TEST_F(Windows, ItemWindowsLeaveMainVisible)
     EXPECT_TRUE(windows().find("main")->visible);
 }
 
+// A case's windows share a web process; another case's, and the windows of
+// no case, never join it.
+TEST_F(Windows, ACaseAndItsItemWindowsShareOneProcessGroup)
+{
+    call("open_case", {{"matterId", "m/1"}, {"title", "One"}});
+    call("open_item", {{"matterId", "m/1"}, {"kind", "evidence"}, {"id", "E7"}, {"title", "E7"}});
+    call("open_item", {{"matterId", "m2"}, {"kind", "evidence"}, {"id", "E7"}, {"title", "E7"}});
+    call("open_prefs", {{"matterId", "m/1"}});
+    call("open_new_case", nlohmann::json::object());
+    auto group = [&](char const* label) { return windows().find(label)->window_spec.process_group; };
+    EXPECT_EQ(group("case-m1"), "case-m1");
+    EXPECT_EQ(group("item-m1-evidence-E7"), "case-m1");
+    EXPECT_EQ(group("item-m2-evidence-E7"), "case-m2");
+    EXPECT_EQ(group("prefs"), "");
+    EXPECT_EQ(group("newcase"), "");
+}
+
 TEST_F(Windows, PreferencesAreRebuiltWithTheNewPaneAndOneWindowRemains)
 {
     call("open_prefs", nlohmann::json::object());

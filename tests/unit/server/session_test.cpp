@@ -374,7 +374,7 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
             value["items"].push_back({{"title", "Calder\u2019s reply \u00e9 \u20ac \U0001D11E " + std::to_string(i)}, {"id", i}});
         return value.dump();
     };
-    std::string const text = reply_of(90'000);
+    std::string const text = reply_of(180'000);
     ASSERT_GT(text.size(), reply_received_shared_above);
     nlohmann::json const json_type = {{"content-type", "application/json; charset=utf-8"}};
     auto command = server_commands().tasks.at("api_request");

@@ -10,13 +10,20 @@ function elapsedSeconds(timer: RunningTimer, now: number): number {
   return Number.isNaN(started) ? 0 : (now - started) / 1000;
 }
 
-/** The pulsing dot and the elapsed time of a running timer, renewed every second, by the service's clock. */
+/**
+ * The pulsing dot and the elapsed time of a running timer, renewed every
+ * second, by the service's clock. The dot pulses with the second's own redraw,
+ * dimmed every other second, and never by an animation of its own: any running
+ * animation makes the engine draw the window again every frame, which without
+ * a graphics card keeps a core busy for as long as the timer runs.
+ */
 export function TimerElapsed({ timer }: { timer: RunningTimer }) {
   const now = useNow(true, 1_000) + useServiceOffset();
+  const seconds = elapsedSeconds(timer, now);
   return (
     <>
-      <span className="time-dot" aria-hidden />
-      <span className="time-elapsed">{formatElapsed(elapsedSeconds(timer, now))}</span>
+      <span className={Math.floor(seconds) % 2 === 1 ? "time-dot dim" : "time-dot"} aria-hidden />
+      <span className="time-elapsed">{formatElapsed(seconds)}</span>
     </>
   );
 }
