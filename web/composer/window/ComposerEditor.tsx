@@ -92,6 +92,10 @@ function saveStateText(status: SaveStatus): string {
   }
 }
 
+function sameStatus(a: SaveStatus, b: SaveStatus): boolean {
+  return a.state === b.state && a.banner === b.banner && a.savedAt === b.savedAt && a.versionId === b.versionId && a.dirty === b.dirty;
+}
+
 function snapshotText(snapshot: unknown, key: "code" | "title"): string | null {
   if (typeof snapshot !== "object" || snapshot === null) return null;
   const value = (snapshot as Record<string, unknown>)[key];
@@ -141,6 +145,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const [exhibits, setExhibits] = useState<ExhibitRef[]>(record.exhibits);
   const [evidenceNow, setEvidenceNow] = useState(() => readEvidenceNow(record.evidenceNow));
   const [refused, setRefused] = useState(opened === null);
+  // How far a long paste going in in parts has got (0 to 1), or null.
+  const [pasting, setPasting] = useState<number | null>(null);
   const caseData = useMemo(() => readCaseData(record.caseData), [record.caseData]);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
@@ -192,7 +198,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         return editor.state.doc.toJSON() as ComposerDoc;
       },
       send: (base, content) => saveComposerDocument(matterId, id, base, content),
-      onStatus: setStatus,
+      // Every key reports the same "dirty" state; only a change redraws the window.
+      onStatus: (next) => setStatus((last) => (last !== null && sameStatus(last, next) ? last : next)),
       onSaved: invalidateList,
       onConflict: () => {
         invalidateList();
@@ -233,6 +240,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         tracking: () => trackingRef.current,
         user: () => userRef.current,
         openComment: (commentId) => openCommentRef.current(commentId),
+        pasteProgress: (share) => setPasting(share === null ? null : Math.floor(share * 100) / 100),
+        pasteRefused: (message) => void showToast(message, { tone: "error" }),
       }),
     // One schema for the editor's life; the options read the latest values.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -793,6 +802,11 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             <span className={"dot " + (lock.state.mine ? "green" : "amber")} aria-hidden />
             {editingText}
           </span>
+          {pasting !== null ? (
+            <span className="composer-pasting" role="status" data-testid="composer-pasting">
+              {`Pasting… ${Math.round(pasting * 100)}%`}
+            </span>
+          ) : null}
           <span data-testid="composer-save-state">{saveStateText(shown)}</span>
           <span className="composer-format" title={format.sourceNote ?? undefined}>
             {format.label}
