@@ -9,7 +9,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
 import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
@@ -195,7 +195,10 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
       content: () => {
         const editor = editorRef.current;
         if (editor === null || refusedRef.current) return null;
-        return editor.state.doc.toJSON() as ComposerDoc;
+        // The same JSON as the document's own, with the objects of the blocks
+        // no edit touched kept from the last time: a long paper's save does
+        // not write out every block again after each pause in typing.
+        return documentCopy(editor.state.doc);
       },
       send: (base, content) => saveComposerDocument(matterId, id, base, content),
       // Every key reports the same "dirty" state; only a change redraws the window.
@@ -567,7 +570,6 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   }
 
   const pageText = textHeight(format);
-  const marks = pageBreakMarks(format, pages.pages);
   const paper = paperStyle(format, pages.pages) as CSSProperties;
   const scaled: CSSProperties = {
     width: `${format.page.widthIn * pixelsPerInch * zoom}px`,
@@ -586,11 +588,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
           data-testid="composer-paper"
         >
           {lines > 0 ? <PleadingLines lines={lines} pages={pages.pages} topPx={format.margins.topIn * pixelsPerInch} pageText={pageText} /> : null}
-          {marks.map((mark) => (
-            <div key={mark.number} className="composer-pagebreak" aria-hidden style={{ top: `${mark.top}px` }}>
-              <span>{mark.number}</span>
-            </div>
-          ))}
+          <PageBreaks format={format} pages={pages.pages} />
           <ComposerEditorContent editor={editor} document={opened} onContentError={refuse} />
         </div>
       </div>
@@ -843,8 +841,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   );
 }
 
-/** Pleading paper: the line numbers down the left margin of every page. */
-function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages: number; topPx: number; pageText: number }) {
+/** Pleading paper: the line numbers down the left margin of every page (thousands on a long paper, drawn again only when they change). */
+const PleadingLines = memo(function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages: number; topPx: number; pageText: number }) {
   const step = pageText / lines;
   const numbers: { top: number; n: number }[] = [];
   for (let p = 0; p < pages; p += 1) for (let n = 1; n <= lines; n += 1) numbers.push({ top: topPx + p * pageText + (n - 1) * step, n });
@@ -857,4 +855,17 @@ function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages
       ))}
     </div>
   );
-}
+});
+
+/** The mark behind each page but the last, drawn again only when the page count changes. */
+const PageBreaks = memo(function PageBreaks({ format, pages }: { format: ComposerDocumentRecord["format"]; pages: number }) {
+  return (
+    <>
+      {pageBreakMarks(format, pages).map((mark) => (
+        <div key={mark.number} className="composer-pagebreak" aria-hidden style={{ top: `${mark.top}px` }}>
+          <span>{mark.number}</span>
+        </div>
+      ))}
+    </>
+  );
+});
