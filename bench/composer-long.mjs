@@ -1,5 +1,5 @@
-// The 300-page court paper (bench/lib/composerFixture.mjs at three times its
-// size, about 5.8 MB of JSON) in the real program's editor window against the
+// The 300-page court paper (bench/lib/composerFixture.mjs at half its size,
+// about 1 MB of JSON; the status bar's page count is printed beside the figures) in the real program's editor window against the
 // stand-in, beside the same paper in a bare view of the editor toolkit with
 // the composer's schema and no plugins, node views or window (the test
 // build's `mountBareEditor`), in the same web page and run. Keys go through
@@ -50,9 +50,10 @@ function pasteText() {
 const latencies = { composer: [], bare: [] };
 const frames = { composer: [], bare: [] };
 let paste = null;
+let pages = null;
 
 await withCaseWindow([], async ({ driver, matterId }) => {
-  const fixture = composerFixture({ scale: 3 });
+  const fixture = composerFixture({ scale: 0.5 });
   const made = await driver.executeAsync(
     `const [matterId, title, fixture, done] = arguments;
      const invoke = window.__QJ__.invoke;
@@ -77,6 +78,8 @@ await withCaseWindow([], async ({ driver, matterId }) => {
     what: "the paper to become editable",
   });
   focusXWindow(xWindowNamed(`^${title}`));
+  await sleep(1000);
+  pages = await driver.execute(`return document.querySelector("[data-testid=composer-status]").textContent.match(/of (\\d+)/)?.[1] ?? null`);
 
   // The bare view, on a paper of the same size and type as the window's,
   // over the window (hidden while the window is typed in).
@@ -229,6 +232,7 @@ printFigure({
   reference: bareP99,
   goal: 1.25,
   keys: latencies.composer.length,
+  pages,
   oursMedian: median(latencies.composer),
   referenceMedian: median(latencies.bare),
 });

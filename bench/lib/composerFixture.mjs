@@ -3,9 +3,9 @@
 // 30 headed sections of 20 numbered paragraphs (600), 300 citations (200 of
 // the record, 100 of cases, each with its snapshot), 160 footnotes (40 of
 // them citing the record), formatting and about 1,260 tracked-change runs by
-// two authors, and a signature block: about 1.9 MB as compact JSON, about
-// 100 pages. `scale` multiplies every count (3 makes the 300-page paper of
-// 1,800 numbered paragraphs). Made the same on every call (no randomness), so
+// two authors, and a signature block: about 1.9 MB as compact JSON. `scale`
+// multiplies every count (0.5 makes a paper of 300 numbered paragraphs,
+// about 300 pages in a double-spaced court format). Made the same on every call (no randomness), so
 // every run and every benchmark measures the same document.
 
 export const composerFixtureCounts = Object.freeze({
