@@ -60,7 +60,7 @@ const textsOf = (editor: Editor) => {
 
 describe("a long paste", () => {
   it("goes in in parts, reporting progress, to the paper one paste in one go makes, and one undo takes it back", async () => {
-    const text = longText(400);
+    const text = longText(1200);
     expect(text.length).toBeGreaterThan(pastePartSize);
     const { editor, seen } = editorWithCaret();
     const event = pasteEvent(editor, { "text/plain": text });
@@ -89,7 +89,7 @@ describe("a long paste", () => {
     const { editor, seen } = editorWithCaret({ tracking: true });
     const schema = editor.state.schema;
     const blocks = [];
-    for (let n = 0; n < 300; n++) {
+    for (let n = 0; n < 600; n++) {
       blocks.push(n % 50 === 0 ? schema.nodes.heading.create({ level: 2 }, schema.text(`Section ${n}`)) : schema.nodes.paragraph.create(null, [schema.text("x".repeat(400) + " "), schema.text("bold", [schema.marks.bold.create()])]));
     }
     const slice = new Slice(Fragment.from(blocks), 1, 1);
@@ -109,9 +109,9 @@ describe("a long paste", () => {
       });
       if (inserted) insertedBlocks++;
     });
-    expect(headings).toBe(5);
+    expect(headings).toBe(11);
     // Tracking records every part as inserted text.
-    expect(insertedBlocks).toBe(300);
+    expect(insertedBlocks).toBe(600);
   });
 
   it("is refused with a message when it holds more than the paper takes, and the paper is left as it was", () => {

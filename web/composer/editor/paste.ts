@@ -17,9 +17,14 @@ export const pasteLimit = 4_000_000;
 /** A paste of more positions than this goes in in parts. */
 export const pastePartSize = 100_000;
 // How long one part may hold the page, and the sizes a part keeps within.
-const partBudgetMs = 24;
-const smallestPart = 20;
+// Every change of a long paper costs the window a share that does not
+// shrink with the part (its layout, the panels that follow the paper), so
+// the parts are large: two hundred small ones took ten times as long in all
+// as the whole paste in a bare editor.
+const partBudgetMs = 80;
+const smallestPart = 50;
 const largestPart = 5_000;
+const firstPart = 400;
 
 export function refusedPasteMessage(characters: number): string {
   return `This paste holds ${characters.toLocaleString("en-US")} characters; the paper takes at most ${pasteLimit.toLocaleString("en-US")} at a time. Paste it in smaller parts.`;
@@ -83,7 +88,7 @@ export const largePaste = Extension.create<LargePasteOptions>({
 
   addProseMirrorPlugins() {
     const options = this.options;
-    let partSize = 200;
+    let partSize = firstPart;
     let scheduled = false;
 
     const total = (pending: PendingPaste) => pending.blocks.length - 2;
@@ -124,7 +129,7 @@ export const largePaste = Extension.create<LargePasteOptions>({
       if (largePasteKey.getState(view.state)) return true; // one paste at a time
       const started = startPaste(view.state, slice);
       if (!started) return false;
-      partSize = 200;
+      partSize = firstPart;
       view.dispatch(started.tr.setMeta(largePasteKey, started.pending).setMeta("uiEvent", "paste"));
       options.progress(0);
       schedule(view);
