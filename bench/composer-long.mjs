@@ -79,7 +79,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
   });
   focusXWindow(xWindowNamed(`^${title}`));
   await sleep(1000);
-  pages = await driver.execute(`return document.querySelector("[data-testid=composer-status]").textContent.match(/of (\\d+)/)?.[1] ?? null`);
+  pages = await driver.execute(`return document.querySelector("[data-testid=composer-status] span").textContent.match(/of (\\d+)/)?.[1] ?? null`);
 
   // The bare view, on a paper of the same size and type as the window's,
   // over the window (hidden while the window is typed in).
