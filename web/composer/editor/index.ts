@@ -55,5 +55,4 @@ export { installUndoRedoGuard, undoRedoGuardWindow, useUndoRedoGuard, type UndoR
 export { AuthorityCiteView, EvidenceCiteView, FootnoteView } from "./atomViews";
 export { FootnoteDialog, TableOfAuthoritiesView, TableOfContentsView } from "./views";
 export { authorityCiteDisplay, evidenceCiteDisplay, footnoteDisplay, type Drift } from "./display";
-export { largePaste, pasteInParts, pasteLimit, pastePartSize, refusedPasteMessage, textAsSlice } from "./paste";
 export { briefTables, footnoteNumber, footnoteNumbersKey, type BriefTables } from "./numbering";

@@ -180,8 +180,3 @@ export const largePaste = Extension.create<LargePasteOptions>({
     ];
   },
 });
-
-/** Whether a paste in parts is still going in. */
-export function pasteInParts(state: EditorState): boolean {
-  return largePasteKey.getState(state) != null;
-}
