@@ -3,9 +3,10 @@
 // 30 headed sections of 20 numbered paragraphs (600), 300 citations (200 of
 // the record, 100 of cases, each with its snapshot), 160 footnotes (40 of
 // them citing the record), formatting and about 1,260 tracked-change runs by
-// two authors, and a signature block: about 1.9 MB as compact JSON. Made the
-// same on every call (no randomness), so every run and every benchmark
-// measures the same document.
+// two authors, and a signature block: about 1.9 MB as compact JSON. `scale`
+// multiplies every count (0.5 makes a paper of 300 numbered paragraphs,
+// about 300 pages in a double-spaced court format). Made the same on every call (no randomness), so
+// every run and every benchmark measures the same document.
 
 export const composerFixtureCounts = Object.freeze({
   sections: 30,
@@ -112,19 +113,19 @@ function footnote(n, evidence) {
 // Paragraph `p` (0-based) carries what falls to it of the citations and notes:
 // every second paragraph cites the record once, every sixth a case, and the
 // footnotes fall on 160 of the paragraphs.
-function numberedParagraph(p, counters) {
+function numberedParagraph(p, counters, counts) {
   const content = [text(sentence(p * 3, 80) + " ")];
   content.push(text(sentence(p * 5 + 1, 12), [{ type: "italic" }]));
   content.push(text(" " + sentence(p * 11 + 2, 90) + " "));
   content.push(text(sentence(p * 7 + 4, 10), [{ type: "insertion", attrs: p % 2 === 0 ? dana : lee }]), text(" "));
   content.push(text(sentence(p * 17 + 5, 70) + " "));
   content.push(text(sentence(p * 19 + 6, 8), [{ type: "bold" }, { type: "deletion", attrs: p % 2 === 0 ? lee : dana }]), text(" "));
-  if (p % 2 === 0 && counters.evidence < composerFixtureCounts.evidenceCites) content.push(evidenceCite(++counters.evidence), text(" "));
-  if (p % 6 === 1 && counters.authority < composerFixtureCounts.authorityCites) content.push(authorityCite(++counters.authority), text(" "));
+  if (p % 2 === 0 && counters.evidence < counts.evidenceCites) content.push(evidenceCite(++counters.evidence), text(" "));
+  if (p % 6 === 1 && counters.authority < counts.authorityCites) content.push(authorityCite(++counters.authority), text(" "));
   if (p % 15 === 4) content.push(text(sentence(p + 3, 9), [{ type: "insertion", attrs: p % 30 === 4 ? dana : lee }]), text(" "));
   if (p % 25 === 9) content.push(text(sentence(p + 5, 6), [{ type: "deletion", attrs: lee }]), text(" "));
   content.push(text(sentence(p * 13 + 3, 60)));
-  if ((p * 4) % 15 < 4 && counters.footnotes < composerFixtureCounts.footnotes) {
+  if ((p * 4) % 15 < 4 && counters.footnotes < counts.footnotes) {
     counters.footnotes += 1;
     content.push(footnote(counters.footnotes, counters.footnotes % 4 === 0));
   }
@@ -132,7 +133,8 @@ function numberedParagraph(p, counters) {
 }
 
 /** The long court paper as the editor's JSON (a fresh object on every call). */
-export function composerFixture() {
+export function composerFixture({ scale = 1 } = {}) {
+  const counts = Object.fromEntries(Object.entries(composerFixtureCounts).map(([key, value]) => [key, value * scale]));
   const counters = { evidence: 0, authority: 0, footnotes: 0 };
   const content = [
     { type: "caption", attrs: { blockId: id("c", 1), overrides: {} } },
@@ -141,10 +143,10 @@ export function composerFixture() {
     { type: "tableOfAuthorities", attrs: { blockId: id("t", 2) } },
     { type: "pageBreak", attrs: { blockId: id("k", 1) } },
   ];
-  const perSection = composerFixtureCounts.numberedParagraphs / composerFixtureCounts.sections;
-  for (let s = 0; s < composerFixtureCounts.sections; s++) {
+  const perSection = counts.numberedParagraphs / counts.sections;
+  for (let s = 0; s < counts.sections; s++) {
     content.push({ type: "heading", attrs: { blockId: id("h", s + 1), level: 2, textAlign: "left" }, content: [text(`${s + 1}. ${sentence(s * 17, 8)}`)] });
-    for (let i = 0; i < perSection; i++) content.push(numberedParagraph(s * perSection + i, counters));
+    for (let i = 0; i < perSection; i++) content.push(numberedParagraph(s * perSection + i, counters, counts));
   }
   content.push({ type: "signatureBlock", attrs: { blockId: id("s", 1), signerId: "usr_dana", overrides: {}, variant: "full", dated: true } });
   return { type: "doc", content };

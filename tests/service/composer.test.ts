@@ -59,6 +59,9 @@ describe("the composer's documents", () => {
       const meta = made.body as { id: string; docType: string; title: string };
       assert.equal(meta.docType, template.key);
       assert.match(meta.title, new RegExp(`^${template.label.replace(/[()]/g, "\\$&")} — `));
+      // The caption prints the title; no block of the body says it again.
+      const body = (await send("GET", `${m}/${meta.id}`)).body as { content: unknown };
+      assert.ok(!JSON.stringify(body.content).toLowerCase().includes(meta.title.toLowerCase()), template.key);
     }
     const last = ((await send("GET", m)).body as { items: { id: string }[] }).items[0];
     const document = (await send("GET", `${m}/${last.id}`)).body as { content: { content: { attrs: { blockId: string } }[] } };

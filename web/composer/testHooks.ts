@@ -2,7 +2,8 @@
 // and the benchmarks can show what a user would wait minutes for: a flush
 // that takes seconds (a window held until it finished), the edit lock's loop
 // run faster, and the page's flush registry and document open and save
-// reached from a WebDriver script as `window.__qjComposer`. Each entry is
+// reached from a WebDriver script as `window.__qjComposer`, with a bare
+// editor for the benchmarks to compare against. Each entry is
 // behind the build's test flag, which a release build folds to false, so none
 // of it reaches a user.
 
@@ -51,6 +52,8 @@ export function exposeComposerTestHooks(registry: { registerFlush: (flush: Flush
       openDocument: openComposerDocument,
       saveDocument: saveComposerDocument,
       rememberDraftPath,
+      // The long-paper benchmark's reference: the paper in a bare view of the toolkit.
+      mountBareEditor: async (host: HTMLElement, content: unknown) => (await import("./editor/bareEditor")).mountBareEditor(host, content),
     },
   });
 }

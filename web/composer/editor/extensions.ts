@@ -7,6 +7,7 @@ import { commentMarks } from "./comments";
 import { findReplace, promptHighlight } from "./find";
 import { focusKeeper } from "./focus";
 import { isSafeHref, linkClicks } from "./links";
+import { largePaste } from "./paste";
 import { captionNode, signatureNode } from "../caption";
 import {
   authorityCite,
@@ -31,6 +32,10 @@ export interface ComposerExtensionOptions {
   user: () => ComposerUser;
   /** Shows the side panels on the Review panel, with the comment pressed in the text. */
   openComment: (commentId: string) => void;
+  /** How far a long paste going in in parts has got, from 0 to 1; null once it is in. */
+  pasteProgress?: (share: number | null) => void;
+  /** A paste too long for the paper was refused, with the reason to show. */
+  pasteRefused?: (message: string) => void;
 }
 
 /** The composer's whole schema and behaviour, in the order their plugins must run. */
@@ -65,5 +70,6 @@ export function composerExtensions(options: ComposerExtensionOptions): AnyExtens
     commentMarks.configure({ onOpen: options.openComment }),
     linkClicks,
     focusKeeper,
+    largePaste.configure({ progress: (share) => options.pasteProgress?.(share), refused: (message) => options.pasteRefused?.(message) }),
   ];
 }

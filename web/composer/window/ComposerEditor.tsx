@@ -9,7 +9,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
 import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
@@ -94,6 +94,10 @@ function saveStateText(status: SaveStatus): string {
   }
 }
 
+function sameStatus(a: SaveStatus, b: SaveStatus): boolean {
+  return a.state === b.state && a.banner === b.banner && a.savedAt === b.savedAt && a.versionId === b.versionId && a.dirty === b.dirty;
+}
+
 function snapshotText(snapshot: unknown, key: "code" | "title"): string | null {
   if (typeof snapshot !== "object" || snapshot === null) return null;
   const value = (snapshot as Record<string, unknown>)[key];
@@ -143,6 +147,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const [exhibits, setExhibits] = useState<ExhibitRef[]>(record.exhibits);
   const [evidenceNow, setEvidenceNow] = useState(() => readEvidenceNow(record.evidenceNow));
   const [refused, setRefused] = useState(opened === null);
+  // How far a long paste going in in parts has got (0 to 1), or null.
+  const [pasting, setPasting] = useState<number | null>(null);
   const caseData = useMemo(() => readCaseData(record.caseData), [record.caseData]);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
@@ -191,10 +197,14 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
       content: () => {
         const editor = editorRef.current;
         if (editor === null || refusedRef.current) return null;
-        return editor.state.doc.toJSON() as ComposerDoc;
+        // The same JSON as the document's own, with the objects of the blocks
+        // no edit touched kept from the last time: a long paper's save does
+        // not write out every block again after each pause in typing.
+        return documentCopy(editor.state.doc);
       },
       send: (base, content) => saveComposerDocument(matterId, id, base, content),
-      onStatus: setStatus,
+      // Every key reports the same "dirty" state; only a change redraws the window.
+      onStatus: (next) => setStatus((last) => (last !== null && sameStatus(last, next) ? last : next)),
       onSaved: invalidateList,
       onConflict: () => {
         invalidateList();
@@ -237,6 +247,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         tracking: () => trackingRef.current,
         user: () => userRef.current,
         openComment: (commentId) => openCommentRef.current(commentId),
+        pasteProgress: (share) => setPasting(share === null ? null : Math.floor(share * 100) / 100),
+        pasteRefused: (message) => void showToast(message, { tone: "error" }),
       }),
     // One schema for the editor's life; the options read the latest values.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -562,7 +574,6 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   }
 
   const pageText = textHeight(format);
-  const marks = pageBreakMarks(format, pages.pages);
   const paper = paperStyle(format, pages.pages) as CSSProperties;
   const scaled: CSSProperties = {
     width: `${format.page.widthIn * pixelsPerInch * zoom}px`,
@@ -581,11 +592,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
           data-testid="composer-paper"
         >
           {lines > 0 ? <PleadingLines lines={lines} pages={pages.pages} topPx={format.margins.topIn * pixelsPerInch} pageText={pageText} /> : null}
-          {marks.map((mark) => (
-            <div key={mark.number} className="composer-pagebreak" aria-hidden style={{ top: `${mark.top}px` }}>
-              <span>{mark.number}</span>
-            </div>
-          ))}
+          <PageBreaks format={format} pages={pages.pages} />
           <ComposerEditorContent editor={editor} document={opened} onContentError={refuse} />
         </div>
       </div>
@@ -797,6 +804,11 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             <span className={"dot " + (lock.state.mine ? "green" : "amber")} aria-hidden />
             {editingText}
           </span>
+          {pasting !== null ? (
+            <span className="composer-pasting" role="status" data-testid="composer-pasting">
+              {`Pasting… ${Math.round(pasting * 100)}%`}
+            </span>
+          ) : null}
           <span data-testid="composer-save-state">{saveStateText(shown)}</span>
           {shown.unkept ? (
             <span className="composer-unkept" role="alert" data-testid="composer-unkept">
@@ -838,8 +850,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   );
 }
 
-/** Pleading paper: the line numbers down the left margin of every page. */
-function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages: number; topPx: number; pageText: number }) {
+/** Pleading paper: the line numbers down the left margin of every page (thousands on a long paper, drawn again only when they change). */
+const PleadingLines = memo(function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages: number; topPx: number; pageText: number }) {
   const step = pageText / lines;
   const numbers: { top: number; n: number }[] = [];
   for (let p = 0; p < pages; p += 1) for (let n = 1; n <= lines; n += 1) numbers.push({ top: topPx + p * pageText + (n - 1) * step, n });
@@ -852,4 +864,17 @@ function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages
       ))}
     </div>
   );
-}
+});
+
+/** The mark behind each page but the last, drawn again only when the page count changes. */
+const PageBreaks = memo(function PageBreaks({ format, pages }: { format: ComposerDocumentRecord["format"]; pages: number }) {
+  return (
+    <>
+      {pageBreakMarks(format, pages).map((mark) => (
+        <div key={mark.number} className="composer-pagebreak" aria-hidden style={{ top: `${mark.top}px` }}>
+          <span>{mark.number}</span>
+        </div>
+      ))}
+    </>
+  );
+});

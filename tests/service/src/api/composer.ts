@@ -102,8 +102,9 @@ export const courtFormats: FormatRow[] = [
 
 // The web service makes a new document's body and suggested title from the
 // template key: a caption, the template's prompts in square brackets and a
-// signature block, each top-level block with its own block id.
-function templateBody(world: World, key: string, title: string): unknown {
+// signature block, each top-level block with its own block id. The caption
+// prints the document's title, so the body does not repeat it.
+function templateBody(world: World, key: string): unknown {
   const blockId = () => "b" + world.nextId("blk").replace(/[^a-z0-9]/gi, "").toLowerCase().padStart(14, "0").slice(-14);
   const paragraph = (text: string, numbered = false) => ({ type: "paragraph", attrs: { blockId: blockId(), numbered }, content: [{ type: "text", text }] });
   const template = documentTemplate(key);
@@ -111,7 +112,6 @@ function templateBody(world: World, key: string, title: string): unknown {
     type: "doc",
     content: [
       { type: "caption", attrs: { blockId: blockId(), overrides: {} } },
-      { type: "heading", attrs: { blockId: blockId(), level: 1 }, content: [{ type: "text", text: title.toUpperCase() }] },
       paragraph(`[${template?.description ?? "What this document sets out"}]`),
       paragraph("[State the first point]", true),
       paragraph("[State the next point]", true),
@@ -414,7 +414,7 @@ export const composerHandlers: Handlers = {
     if (!courtFormats.some((f) => f.key === body.formatKey)) throw notFound(`There's no court format ${body.formatKey}.`);
     if (body.location === "FIRM_DRIVE" && !data.filesSettings.allowFirmDrive) throw conflict("This case doesn't keep files on the firm's drive.");
     const title = body.title.trim() || `${template.label} — ${matter.name}`;
-    const content = templateBody(ctx.world, template.key, title);
+    const content = templateBody(ctx.world, template.key);
     const now = ctx.world.stamp();
     const drive = body.location === "FIRM_DRIVE";
     const id = ctx.world.nextId("doc");
