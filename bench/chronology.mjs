@@ -13,7 +13,9 @@
 //   (its chunk, the read and the layout included; goal 2 s), and the longest frame of a drag and
 //   of a wheel turn and a click to its selection drawn (goal 100 ms each). Beside them what is
 //   drawn: the labels at the scale it opens at and none when fitted whole (30 %), and the links'
-//   canvas painted at 30 % (its share of painted pixels).
+//   canvas painted at 30 % (its share of painted pixels). Beside the first frame, readMs: the same
+//   graph read by a plain fetch in the same run (the stand-in answers its 16 MB in seconds on a
+//   busy machine), and the first frame less that, the program's own part.
 import { spawnSync } from "node:child_process";
 import { launch, openArea, signInAndOpenCase, buttonNamed } from "../tests/e2e/harness.mjs";
 import { caseWindowReady, reloadPage, showSidebarArea } from "./lib/area.mjs";
@@ -204,7 +206,7 @@ try {
 }
 
 // The large matter's graph, in a program of its own.
-const large = { first: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
+const large = { first: [], read: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
 {
   const largeService = await startService(["--authorize", "approve", "--seed-volume", "20000", "--seed-facts", "20000"]);
   const largeProfile = makeProfile();
@@ -215,12 +217,18 @@ const large = { first: [], drag: [], wheel: [], select: [], opened: null, fitted
     await signInAndOpenCase(largeDriver, largeService.url, { timeout: 120_000 });
     const matterId = await largeDriver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
     const token = (await (await fetch(`${largeService.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken;
-    const graph = await (await fetch(`${largeService.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${token}` } })).json();
+    const readGraph = async () => {
+      const start = performance.now();
+      const text = await (await fetch(`${largeService.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${token}` } })).text();
+      return { ms: performance.now() - start, graph: JSON.parse(text) };
+    };
+    const { graph } = await readGraph();
     large.size = { nodes: graph.nodes.length, edges: graph.edges.length };
     for (let run = 0; run < runs; run++) {
       await reloadPage(largeDriver, caseWindowReady);
       await showSidebarArea(largeDriver, "Proof", "Case graph");
       large.first.push(await largeDriver.executeAsync(firstFrameScript));
+      large.read.push((await readGraph()).ms);
       const region = await largeDriver.waitFor(async () => Object.values((await largeDriver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`)) ?? {})[0] ?? null, { what: "the large graph" });
       large.opened ??= await largeDriver.executeAsync(drawnScript);
       large.drag.push(await dragMs(largeDriver, region));
@@ -254,7 +262,7 @@ const largeLine = (name, values, goalMs, extra = {}) => {
   const ours = median(values);
   console.log(JSON.stringify({ name, ...large.size, ...extra, oursMs: round(ours), goalMs, met: ours <= goalMs, runs, oursRunsMs: values.map(round) }));
 };
-largeLine("graph_large_first_frame", large.first, 2000, { opened: large.opened });
+largeLine("graph_large_first_frame", large.first, 2000, { readMs: round(median(large.read)), ownMs: round(median(large.first) - median(large.read)), opened: large.opened });
 largeLine("graph_large_drag", large.drag, 100);
 largeLine("graph_large_wheel", large.wheel, 100);
 largeLine("graph_large_select", large.select, 100, { fitted: large.fitted });
