@@ -135,10 +135,11 @@ describe("the case graph", () => {
       const region = await screen.findByRole("region", { name: "Case graph" });
       const drawn = () => [...region.querySelectorAll("[data-node]")].map((each) => each.getAttribute("data-node"));
       const labelled = () => [...region.querySelectorAll("[data-node] text")].map((each) => each.textContent);
-      // It opens at the top of the tall column, at a scale whose labels are drawn.
-      await waitFor(() => expect(drawn()).toContain("p0"));
+      // It opens on the middle of the tall column, beside the count, at a scale whose labels are drawn.
+      await waitFor(() => expect(drawn()).toEqual(expect.arrayContaining(["p500", "c1"])));
+      expect(drawn()).not.toContain("p0");
       expect(screen.getByText("70%")).toBeInTheDocument();
-      expect(labelled()).toEqual(expect.arrayContaining(["Person 0", "Person 1"]));
+      expect(labelled()).toEqual(expect.arrayContaining(["Person 500", "Count 1"]));
       // Fitted at 30 %, the middle of the tall column shows: a hundred rows or so, and the count beside them,
       // their labels too small to read and left out.
       fireEvent.keyDown(region, { key: "0" });

@@ -54,19 +54,20 @@ describe("layout", () => {
 
   it.each([
     // A graph that fits at a readable scale opens fitted.
-    ["a small graph in a large view", 16, 2000, 1200, { k: 1200 / (15 * 62 + 48 + 110), heads: "centred" }],
-    // The demo case fits at 54 %: it opens at the largest scale up to 80 % at which its columns fit across, from the top.
-    ["the demo case", 24, 850, 900, { k: 850 / 1146, heads: "top" }],
-    ["a tall graph in a wide view", 20_000, 2000, 900, { k: 0.8, heads: "top" }],
+    ["a small graph in a large view", 16, 2000, 1200, { k: 1200 / (15 * 62 + 48 + 110), fitted: true }],
+    // The demo case fits at 54 %: it opens at the largest scale up to 80 % at which its columns fit across.
+    ["the demo case", 24, 850, 900, { k: 850 / 1146, fitted: false }],
+    ["a tall graph in a wide view", 20_000, 2000, 900, { k: 0.8, fitted: false }],
     // Where even that is too small to read, the labels' least scale; a narrow view scrolls across.
-    ["a tall graph in a narrow view", 20_000, 400, 900, { k: 0.5, heads: "top" }],
+    ["a tall graph in a narrow view", 20_000, 400, 900, { k: 0.5, fitted: false }],
   ])("opens %s at a scale whose labels can be read", (_, rows, w, h, expected) => {
     const layout = layoutCaseGraph({ nodes: many("f", "FACT", rows) });
     const t = openingTransform(layout, w, h);
     expect(t.k).toBeCloseTo(expected.k);
     expect(labelsReadable(t.k)).toBe(true);
-    if (expected.heads === "top") expect(t.y - 18 * t.k).toBeLessThan(40);
-    else expect(t).toEqual(fitTransform(layout, w, h));
+    if (expected.fitted) expect(t).toEqual(fitTransform(layout, w, h));
+    // Placed as the fit places it: the drawing's middle at the view's, the column heads' room kept.
+    else expect(t.y + (layout.height * t.k) / 2).toBeCloseTo(h / 2 + 12 * t.k);
     // Across, the columns are centred when they fit and start at the margin when they do not.
     expect(t.x).toBeCloseTo(layout.width * t.k <= w ? (w - layout.width * t.k) / 2 : 40 * t.k);
   });

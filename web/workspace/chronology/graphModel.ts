@@ -95,7 +95,8 @@ export const OPEN_SCALE = 0.8;
  * The view a graph opens with: fitted whole when its labels can be read
  * comfortably so; else at the largest scale up to `OPEN_SCALE` at which its
  * four columns fit across (never one at which no label is drawn, nor below
- * the fit), centred across with its column heads at the top. A tall graph
+ * the fit), placed as the fit places it: centred, so that the middle rows,
+ * where the shorter columns stand beside the longest, show. A tall graph
  * fitted whole shows boxes too small to read.
  */
 export function openingTransform(layout: Pick<GraphLayout, "width" | "height">, w: number, h: number): Transform {
@@ -103,8 +104,9 @@ export function openingTransform(layout: Pick<GraphLayout, "width" | "height">, 
   if (fit.k >= OPEN_SCALE) return fit;
   const across = w / (layout.width + 2 * MARGIN);
   const k = Math.max(fit.k, Math.min(OPEN_SCALE, Math.max(LABEL_MIN_SCALE, across)));
+  // A view too narrow for the columns at that scale starts at the first one.
   const x = layout.width * k <= w ? (w - layout.width * k) / 2 : MARGIN * k;
-  return { k, x, y: (MARGIN + 12) * k };
+  return { k, x, y: (h - layout.height * k) / 2 + 12 * k };
 }
 
 export function zoomAbout(t: Transform, cx: number, cy: number, factor: number): Transform {
