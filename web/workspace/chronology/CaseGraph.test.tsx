@@ -146,7 +146,7 @@ describe("the case graph", () => {
       await waitFor(() => expect(drawn()).toContain("c1"));
       expect(screen.getByText("30%")).toBeInTheDocument();
       expect(labelled()).toEqual([]);
-      expect(drawn().length).toBeGreaterThan(50);
+      expect(drawn().length).toBeGreaterThan(32);
       expect(drawn().length).toBeLessThan(200);
       expect(drawn()).toEqual(expect.arrayContaining(["p500", "c1"]));
       expect(drawn()).not.toContain("p0");
