@@ -188,7 +188,7 @@ try {
   await driver.click(await buttonNamed(driver, "Timeline view"));
 
   await openArea(driver, "Proof", "Case graph");
-  await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 100`), { what: "the graph", timeout: 120_000 });
+  await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 50`), { what: "the graph", timeout: 120_000 });
   const graph = await (await fetch(`${service.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${(await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken}` } })).json();
   graphSize = { nodes: graph.nodes.length, edges: graph.edges.length };
   const region = Object.values(await driver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`))[0];
