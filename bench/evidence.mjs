@@ -248,7 +248,8 @@ const answers = join(folder, "dialog-answers.json");
     // The static page of the same rows, all drawn, walked the same way.
     await allowReference(driver, folder, answers);
     for (let run = 0; run < runs; run++) {
-      await openReference(driver, staticPage.file, run + 1);
+      // All 20,000 rows as plain DOM take minutes to load on a busy machine.
+      await openReference(driver, staticPage.file, run + 1, "all", { timeout: 900_000 });
       const jumped = await driver.executeAsync(jumpScript(referenceGrid));
       if (Math.abs(jumped.max - staticPage.distance) > 2) throw new Error(`the static page scrolls ${jumped.max} px, the grid ${staticPage.distance} px`);
       sample.referenceJump.push(jumped.jump);
