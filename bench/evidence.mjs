@@ -245,17 +245,6 @@ const answers = join(folder, "dialog-answers.json");
       sample.sort.push(figures.sort);
     }
 
-    // The static page of the same rows, all drawn, walked the same way.
-    await allowReference(driver, folder, answers);
-    for (let run = 0; run < runs; run++) {
-      // All 20,000 rows as plain DOM take minutes to load on a busy machine.
-      await openReference(driver, staticPage.file, run + 1, "all", { timeout: 900_000 });
-      const jumped = await driver.executeAsync(jumpScript(referenceGrid));
-      if (Math.abs(jumped.max - staticPage.distance) > 2) throw new Error(`the static page scrolls ${jumped.max} px, the grid ${staticPage.distance} px`);
-      sample.referenceJump.push(jumped.jump);
-      sample.referenceStep.push(jumped.step);
-    }
-
     await driver.execute(`location.href = 'index.html?view=kitgallery&theme=light'`);
     const galleryReady = `!!${galleryGrid}?.querySelector("[role=row]:not(.head)")`;
     await driver.waitFor(() => driver.execute(`return ${galleryReady}`), { what: "the gallery's grid" });
@@ -267,6 +256,17 @@ const answers = join(folder, "dialog-answers.json");
       sample.galleryFilter.push(figures.filter);
       sample.galleryScroll.push(figures.scroll);
       sample.gallerySort.push(figures.sort);
+    }
+
+    // The static page of the same rows, all drawn, walked the same way (last: it is served from elsewhere).
+    await allowReference(driver, folder, answers);
+    for (let run = 0; run < runs; run++) {
+      // All 20,000 rows as plain DOM take minutes to load on a busy machine.
+      await openReference(driver, staticPage.file, run + 1, "all", { timeout: 900_000 });
+      const jumped = await driver.executeAsync(jumpScript(referenceGrid));
+      if (Math.abs(jumped.max - staticPage.distance) > 2) throw new Error(`the static page scrolls ${jumped.max} px, the grid ${staticPage.distance} px`);
+      sample.referenceJump.push(jumped.jump);
+      sample.referenceStep.push(jumped.step);
     }
   } finally {
     await driver.stop();
