@@ -44,10 +44,10 @@ function sameIds(a: readonly string[], b: readonly string[]): boolean {
 }
 
 /**
- * A list of at least this many rows that comes new is first drawn with only
- * the rows in view put in order, the rest after that frame: sorting 20,000
- * names before the first frame held it for tens of milliseconds. The rows
- * in view are the same in both orders.
+ * A list of at least this many rows that comes into an empty grid is first
+ * drawn with only the rows in view put in order, the rest after that frame:
+ * sorting 20,000 names before the first frame held it for tens of
+ * milliseconds. The rows in view are the same in both orders.
  */
 const FIRST_ROWS_FROM = 5_000;
 /** The most rows in view (overscan included) that are put in order on their own. */
@@ -123,11 +123,13 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   // Sorting keeps the number of rows.
   const { first, end, scrollToRow } = useRowWindow(scrollRef, { count: rows.length, rowHeight: ROW_HEIGHT, top: HEADER_HEIGHT, overscan: 12, initialHeight });
 
-  // A long list that comes new puts the rows in view in order first, and the
-  // rest once that frame is drawn; a new sort or column puts all in order.
+  // A long list that comes into an empty grid (its first read) puts the rows
+  // in view in order first, and the rest once that frame is drawn; a filter,
+  // a new sort or column puts all in order at once, so that no key typed
+  // soon after finds the rest still to sort.
   const lastRows = useRef<readonly Row[] | null>(null);
   const order = useMemo(() => {
-    const comesNew = lastRows.current !== rows;
+    const comesNew = lastRows.current !== rows && (lastRows.current === null || lastRows.current.length === 0);
     lastRows.current = rows;
     const by = sortColumn?.sort;
     if (!comesNew || !by || !sort || rows.length < FIRST_ROWS_FROM || end === 0 || end > FIRST_ROWS_AT_MOST) return { rows: orderRows(rows, sortColumn ? [sortColumn] : [], sort), whole: true };
