@@ -7,8 +7,18 @@
 //   or zoomed by wheel events, against a plain script moving the same drawing's group transform.
 // - graph_select: from a click on a node to the next frame with it drawn as selected.
 // Goals: no frame over 50 ms nor above 1.5× its reference; a selection drawn within 100 ms.
+// - graph_large_*: the same on the case graph of a large matter (20,000 generated evidence items
+//   and 20,000 facts with their links: some 37,000 nodes and 76,000 links): first_frame, from a
+//   press on "Case graph" in a freshly loaded case window to the first frame that draws its boxes
+//   (its chunk, the read and the layout included; goal 2 s), and the longest frame of a drag and
+//   of a wheel turn and a click to its selection drawn (goal 100 ms each). Beside them what is
+//   drawn: the labels at the scale it opens at and none when fitted whole (30 %), and the links'
+//   canvas painted at 30 % (its share of painted pixels). Beside the first frame, readMs: the same
+//   graph read by a plain fetch in the same run (the stand-in answers its 16 MB in seconds on a
+//   busy machine), and the first frame less that, the program's own part.
 import { spawnSync } from "node:child_process";
 import { launch, openArea, signInAndOpenCase, buttonNamed } from "../tests/e2e/harness.mjs";
+import { caseWindowReady, reloadPage, showSidebarArea } from "./lib/area.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { median } from "./lib/drive.mjs";
@@ -105,6 +115,46 @@ const selectScript = `const done = arguments[arguments.length - 1];
   };
   requestAnimationFrame(() => requestAnimationFrame(click));`;
 
+// Drags the graph's empty top left corner by 60 moves of 6 px, real pointer input; the longest frame.
+async function dragMs(driver, region) {
+  await driver.execute(startFrames);
+  const moves = Array.from({ length: 60 }, (_, i) => ({ type: "pointerMove", duration: 16, origin: "pointer", x: i % 2 ? 6 : -6, y: 3 }));
+  await driver.keys([
+    {
+      type: "pointer",
+      id: "mouse",
+      parameters: { pointerType: "mouse" },
+      actions: [{ type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": region }, x: -300, y: -300 }, { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }],
+    },
+  ]);
+  return driver.execute(stopFrames);
+}
+
+// A press on "Case graph" in the sidebar to the first frame that draws a box.
+const firstFrameScript = `const done = arguments[arguments.length - 1];
+  const press = [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === "Case graph");
+  const start = performance.now();
+  press.click();
+  const look = () => {
+    if (document.querySelector("[role=region][aria-label='Case graph'] [data-node]")) requestAnimationFrame(() => done(performance.now() - start));
+    else requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);`;
+
+// The zoom shown, the labels drawn, and the share of the links' canvas painted, once the view has settled.
+const drawnScript = `const done = arguments[arguments.length - 1];
+  setTimeout(() => {
+    const region = document.querySelector("[role=region][aria-label='Case graph']");
+    const canvas = region.querySelector("canvas");
+    let painted = 0;
+    if (canvas.width > 0 && canvas.height > 0) {
+      const pixels = canvas.getContext("2d", { willReadFrequently: true }).getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 3; i < pixels.length; i += 4) if (pixels[i] > 0) painted++;
+      painted /= canvas.width * canvas.height;
+    }
+    done({ zoom: document.querySelector(".chronology-zoom").textContent, labels: region.querySelectorAll("[data-node] text").length, boxes: region.querySelectorAll("[data-node]").length, painted });
+  }, 3000);`;
+
 startKeyring();
 const service = await startService(["--authorize", "approve", "--seed-timeline", String(events), "--seed-volume", "1000", "--seed-facts", "1200"]);
 const profile = makeProfile();
@@ -138,23 +188,12 @@ try {
   await driver.click(await buttonNamed(driver, "Timeline view"));
 
   await openArea(driver, "Proof", "Case graph");
-  await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 100`), { what: "the graph", timeout: 120_000 });
+  await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 50`), { what: "the graph", timeout: 120_000 });
   const graph = await (await fetch(`${service.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${(await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken}` } })).json();
   graphSize = { nodes: graph.nodes.length, edges: graph.edges.length };
   const region = Object.values(await driver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`))[0];
   for (let run = 0; run < runs; run++) {
-    // A drag on the canvas's empty top left corner, 60 moves of 6 px.
-    await driver.execute(startFrames);
-    const moves = Array.from({ length: 60 }, (_, i) => ({ type: "pointerMove", duration: 16, origin: "pointer", x: i % 2 ? 6 : -6, y: 3 }));
-    await driver.keys([
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [{ type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": region }, x: -300, y: -300 }, { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }],
-      },
-    ]);
-    sample.drag.push(await driver.execute(stopFrames));
+    sample.drag.push(await dragMs(driver, region));
     sample.dragRef.push(await driver.executeAsync(wheelScript, [true]));
     sample.wheel.push(await driver.executeAsync(wheelScript, [false]));
     sample.wheelRef.push(await driver.executeAsync(wheelScript, [true]));
@@ -164,6 +203,47 @@ try {
   await driver.stop();
   service.stop();
   await profile.remove();
+}
+
+// The large matter's graph, in a program of its own.
+const large = { first: [], read: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
+{
+  const largeService = await startService(["--authorize", "approve", "--seed-volume", "20000", "--seed-facts", "20000"]);
+  const largeProfile = makeProfile();
+  const largeDriver = await launch({ env: { ...largeProfile.env, TZ: "UTC" } });
+  try {
+    await largeDriver.request("POST", largeDriver.session("/window/rect"), { width: 1440, height: 900 });
+    await largeDriver.request("POST", largeDriver.session("/timeouts"), { script: 600_000 });
+    await signInAndOpenCase(largeDriver, largeService.url, { timeout: 120_000 });
+    const matterId = await largeDriver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+    const token = (await (await fetch(`${largeService.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken;
+    const readGraph = async () => {
+      const start = performance.now();
+      const text = await (await fetch(`${largeService.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${token}` } })).text();
+      return { ms: performance.now() - start, graph: JSON.parse(text) };
+    };
+    const { graph } = await readGraph();
+    large.size = { nodes: graph.nodes.length, edges: graph.edges.length };
+    for (let run = 0; run < runs; run++) {
+      await reloadPage(largeDriver, caseWindowReady);
+      await showSidebarArea(largeDriver, "Proof", "Case graph");
+      large.first.push(await largeDriver.executeAsync(firstFrameScript));
+      large.read.push((await readGraph()).ms);
+      const region = await largeDriver.waitFor(async () => Object.values((await largeDriver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`)) ?? {})[0] ?? null, { what: "the large graph" });
+      large.opened ??= await largeDriver.executeAsync(drawnScript);
+      large.drag.push(await dragMs(largeDriver, region));
+      large.wheel.push(await largeDriver.executeAsync(wheelScript, [false]));
+      for (let i = 0; i < 3; i++) large.select.push(await largeDriver.executeAsync(selectScript, [run * 37 + i * 11]));
+      if (!large.fitted) {
+        await largeDriver.execute(`document.querySelector("[role=region][aria-label='Case graph']").dispatchEvent(new KeyboardEvent("keydown", { key: "0", bubbles: true }))`);
+        large.fitted = await largeDriver.executeAsync(drawnScript);
+      }
+    }
+  } finally {
+    await largeDriver.stop();
+    largeService.stop();
+    await largeProfile.remove();
+  }
 }
 
 const round = (value) => Math.round(value * 10) / 10;
@@ -178,3 +258,11 @@ line("graph_drag", sample.drag, sample.dragRef, graphSize);
 line("graph_wheel", sample.wheel, sample.wheelRef, graphSize);
 const select = median(sample.select);
 console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs, oursRunsMs: sample.select.map(round) }));
+const largeLine = (name, values, goalMs, extra = {}) => {
+  const ours = median(values);
+  console.log(JSON.stringify({ name, ...large.size, ...extra, oursMs: round(ours), goalMs, met: ours <= goalMs, runs, oursRunsMs: values.map(round) }));
+};
+largeLine("graph_large_first_frame", large.first, 2000, { readMs: round(median(large.read)), ownMs: round(median(large.first) - median(large.read)), opened: large.opened });
+largeLine("graph_large_drag", large.drag, 100);
+largeLine("graph_large_wheel", large.wheel, 100);
+largeLine("graph_large_select", large.select, 100, { fitted: large.fitted });

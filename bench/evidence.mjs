@@ -22,6 +22,11 @@
 //   header to the next frame, and the longest frame while the grid scrolls
 //   and jumps; each against the same walk over the kit gallery's grid of
 //   20,000 rows in the same program (goal: at most 1.5x).
+// - jumpFrameMs, stepFrameMs: the longest frame while the grid jumps to 40
+//   places across the list and its middle, and then while it moves down by
+//   600 px a frame, in its first order; against the static page of the same
+//   rows in that order (bench/reference/grid.html, all 20,000 drawn as plain
+//   DOM) walked the same way in the same program (goal: at most 1.2x).
 // - heapGrowthMb: growth of the web processes' anonymous memory from the case
 //   window holding only the demo items to the same window holding 20,000
 //   after filtering, scrolling and sorting, with compositing off, each
@@ -93,6 +98,28 @@ const scrollScript = (grid) => `const done = arguments[arguments.length - 1];
     requestAnimationFrame(step);
   };
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`;
+
+// 40 jumps across the list and one to its middle, then 60 moves of 600 px
+// down, a move a frame; the longest gap after a jump and after a move.
+const jumpScript = (grid) => `const done = arguments[arguments.length - 1];
+  const grid = ${grid};
+  grid.scrollTop = 0;
+  const max = grid.scrollHeight - grid.clientHeight;
+  let frame = 0, last = null, jump = 0, step = 0, seed = 7;
+  const walk = (now) => {
+    const gap = now - last;
+    last = now;
+    // Each gap is the frame that draws the move made in the frame before.
+    if (frame >= 1 && frame <= 41) jump = Math.max(jump, gap);
+    else if (frame >= 42) step = Math.max(step, gap);
+    if (frame < 40) { seed = (seed * 48271) % 2147483647; grid.scrollTop = (seed / 2147483647) * max; }
+    else if (frame === 40) grid.scrollTop = max / 2;
+    else if (frame < 101) grid.scrollTop = Math.min(max, grid.scrollTop + 600);
+    else return done({ jump, step, max });
+    frame++;
+    requestAnimationFrame(walk);
+  };
+  requestAnimationFrame((now) => { last = now; requestAnimationFrame(walk); });`;
 
 async function walk(driver, grid, filterScope, word) {
   let filter = 0;
@@ -176,19 +203,22 @@ const setVolume = async (service, evidence) => {
 };
 
 startKeyring();
-const sample = { open: [], curl: [], curlFresh: [], ownPerPage: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], heap: [], referenceHeap: [], heapShown: [], referenceHeapShown: [] };
+const sample = { open: [], curl: [], curlFresh: [], ownPerPage: [], filter: [], sort: [], scroll: [], galleryFilter: [], gallerySort: [], galleryScroll: [], jump: [], step: [], referenceJump: [], referenceStep: [], heap: [], referenceHeap: [], heapShown: [], referenceHeapShown: [] };
+const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-evidence-")));
+const answers = join(folder, "dialog-answers.json");
 
 // The times, in a program that composites as it does for users.
 {
   const service = await startService(["--authorize", "approve", "--seed-volume", String(volume)]);
   const profile = makeProfile();
-  const driver = await launch({ env: profile.env });
+  const driver = await launch({ env: { ...profile.env, QJ_TEST_DIALOG_ANSWERS: answers } });
   try {
     const base = await openDemoCase(driver, service);
     const authorization = await programAuthorization(service, base);
     // The pages the program reads, found by following the cursors once.
-    const { pages } = await listPages(service, base, authorization);
+    const { pages, records } = await listPages(service, base, authorization);
     if (pages.length !== 100) throw new Error(`the list takes ${pages.length} pages`);
+    let staticPage = null;
 
     for (let run = 0; run < runs; run++) {
       await reload(driver, caseReady);
@@ -209,6 +239,11 @@ const sample = { open: [], curl: [], curlFresh: [], ownPerPage: [], filter: [], 
         const shell = await shellPagesMs(driver, pages.map((url) => url.slice(service.url.length)));
         console.error(JSON.stringify({ run, openMs: opened, curlMs: sample.curl.at(-1), curlFreshConnectionsMs: sample.curlFresh.at(-1), shellPagesMs: shell.pagesMs ?? shell.error, bridgeTripsMs: shell.tripsMs }));
       }
+      // In the list's first order, as the static page stands.
+      const jumped = await driver.executeAsync(jumpScript(evidenceGrid));
+      sample.jump.push(jumped.jump);
+      sample.step.push(jumped.step);
+      staticPage ??= { file: await writeGridReference(folder, await driver.execute(gridShapeScript(evidenceGrid)), { ...(await referenceRows(records)), name: "jumps.html" }), distance: jumped.max };
       const figures = await walk(driver, evidenceGrid, shown, "bearing");
       sample.filter.push(figures.filter);
       sample.scroll.push(figures.scroll);
@@ -226,6 +261,17 @@ const sample = { open: [], curl: [], curlFresh: [], ownPerPage: [], filter: [], 
       sample.galleryFilter.push(figures.filter);
       sample.galleryScroll.push(figures.scroll);
       sample.gallerySort.push(figures.sort);
+    }
+
+    // The static page of the same rows, all drawn, walked the same way (last: it is served from elsewhere).
+    await allowReference(driver, folder, answers);
+    for (let run = 0; run < runs; run++) {
+      // All 20,000 rows as plain DOM take minutes to load on a busy machine.
+      await openReference(driver, staticPage.file, run + 1, "all", { timeout: 900_000 });
+      const jumped = await driver.executeAsync(jumpScript(referenceGrid));
+      if (Math.abs(jumped.max - staticPage.distance) > 2) throw new Error(`the static page scrolls ${jumped.max} px, the grid ${staticPage.distance} px`);
+      sample.referenceJump.push(jumped.jump);
+      sample.referenceStep.push(jumped.step);
     }
   } finally {
     await driver.stop();
@@ -264,8 +310,6 @@ async function referenceRows(records) {
 // scrolled by the same distances and sorted by Title (the floor of holding
 // the list's data and drawing the rows in view; it has no filter, so what a
 // cleared filter keeps counts against ours).
-const folder = realpathSync(mkdtempSync(join(tmpdir(), "qj-bench-evidence-")));
-const answers = join(folder, "dialog-answers.json");
 const reference = { before: null, after: null, distance: 0 };
 try {
   for (let run = 0; run < runs; run++) {
@@ -338,5 +382,7 @@ console.log(JSON.stringify({ name: "evidence_own_per_page", unit: "ms", ours: ro
 pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
+pair("evidence_jump_frame", sample.jump, sample.referenceJump, 1.2, "≤ 1.2× the static page of the same rows", { unit: "ms" });
+pair("evidence_step_frame", sample.step, sample.referenceStep, 1.2, "≤ 1.2× the static page of the same rows", { unit: "ms" });
 pair("evidence_heap_growth", sample.heap, sample.referenceHeap, 1.5, "≤ 1.5× a static page of the list's own rows", { unit: "MB" });
 console.log(JSON.stringify({ name: "evidence_heap", heapShownMb: round(median(sample.heapShown)), referenceHeapShownMb: round(median(sample.referenceHeapShown)), runs }));

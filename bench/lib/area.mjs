@@ -4,6 +4,9 @@
 // keystroke in a field to the next frame, and the kit gallery grid's sort of
 // 20,000 rows as the reference of a keystroke.
 import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { launch, signInAndOpenCase } from "../../tests/e2e/harness.mjs";
 import { startService } from "../../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../../tests/e2e/signin.mjs";
@@ -35,6 +38,24 @@ export async function programAuthorization(service, base) {
   const authorization = entries.reverse().find((entry) => entry.pathname.startsWith(base) && entry.headers.authorization)?.headers.authorization;
   if (!authorization) throw new Error("no request of the program carried a token");
   return authorization;
+}
+
+// Milliseconds of curl reading `urls` with that header side by side, each on a
+// connection of its own, and of parsing each reply as JSON once all are in:
+// the floor of an open that reads its lists in parallel and must parse them.
+export function curlParsedMs(urls, authorization) {
+  const folder = mkdtempSync(join(tmpdir(), "qj-bench-curl-"));
+  try {
+    const files = urls.map((_, index) => join(folder, `${index}.json`));
+    const args = ["-sf", "--no-progress-meter", "-H", `Authorization: ${authorization}`, "--parallel", "--parallel-immediate", "--parallel-max", String(urls.length)];
+    urls.forEach((url, index) => args.push("-o", files[index], url));
+    const start = process.hrtime.bigint();
+    execFileSync("curl", args);
+    for (const file of files) JSON.parse(readFileSync(file, "utf8"));
+    return Number(process.hrtime.bigint() - start) / 1e6;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 }
 
 // Milliseconds of one curl reading `urls` with that header, in parallel or one after another.

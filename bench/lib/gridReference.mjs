@@ -101,7 +101,7 @@ export async function allowReference(driver, folder, answers) {
 // Opens the reference page, served as test builds serve files of the
 // file-access scope; once all its rows are laid out, answers its mount's
 // script work and, as `frame`, the time to the end of its first frame.
-export async function openReference(driver, file, load, rows = "all") {
+export async function openReference(driver, file, load, rows = "all", { timeout = 120000 } = {}) {
   await driver.execute(`location.href = ${JSON.stringify(`app://localhost/.test-files/${encodeURIComponent(file)}?load=${load}&rows=${rows}`)}`);
   return driver.waitFor(
     () =>
@@ -109,6 +109,6 @@ export async function openReference(driver, file, load, rows = "all") {
                       const [frame] = performance.getEntriesByName("reference-grid-mount-frame");
                       return entry && frame && document.body.dataset.ready && new URLSearchParams(location.search).get("load") === "${load}"
                         ? { mount: entry.duration, frame: frame.duration } : null;`),
-    { what: "the reference page", timeout: 120000 },
+    { what: "the reference page", timeout },
   );
 }

@@ -119,6 +119,20 @@ describe("chronology walk", () => {
     await openArea(driver, "Proof", "Case graph");
     const region = await driver.waitFor(() => elementOf(driver, `return document.querySelector("[role=region][aria-label='Case graph']")`), { what: "the graph" });
     await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 5`), { what: "the graph's nodes" });
+    // It opens at a zoom whose labels are drawn, and no box shows under its legend.
+    const opened = await driver.execute(`const region = document.querySelector("[role=region][aria-label='Case graph']").getBoundingClientRect();
+      const legend = document.querySelector(".chronology-legend").getBoundingClientRect();
+      const shown = [...document.querySelectorAll("[data-node] rect.chronology-node")].map((rect) => rect.getBoundingClientRect())
+        .map((b) => ({ left: Math.max(b.left, region.left), right: Math.min(b.right, region.right), top: Math.max(b.top, region.top), bottom: Math.min(b.bottom, region.bottom) }))
+        .filter((b) => b.right > b.left && b.bottom > b.top);
+      return {
+        zoom: parseInt(document.querySelector(".chronology-zoom").textContent, 10),
+        labels: document.querySelectorAll("[data-node] text").length,
+        shown: shown.length,
+        underLegend: shown.filter((b) => b.right > legend.left && b.left < legend.right && b.bottom > legend.top && b.top < legend.bottom).length,
+      };`);
+    assert.ok(opened.zoom >= 50 && opened.labels > 5 && opened.shown > 5, JSON.stringify(opened));
+    assert.equal(opened.underLegend, 0, JSON.stringify(opened));
     const zoom = () => driver.execute(`return document.querySelector(".chronology-zoom").textContent`);
     const before = await zoom();
     await driver.type(region, "=");

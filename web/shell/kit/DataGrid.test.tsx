@@ -306,6 +306,22 @@ describe("DataGrid", () => {
     expect(screen.getByText("Row 19999").closest("[role=row]")).toHaveAttribute("aria-selected", "true");
   });
 
+  it("draws a long list that comes new with the rows in view in order at once, and puts the rest in order after that frame", async () => {
+    // Pages 19,999 down to 0, sorted by pages: the list's own order is the opposite of the sorted one.
+    const many = Array.from({ length: 20_000 }, (_, index) => ({ id: `r${index}`, name: `Row ${index}`, pages: 19_999 - index }));
+    const { rerender } = render(<Owner rows={[]} defaultSort={{ key: "pages", dir: 1 }} />);
+    rerender(<Owner rows={many} defaultSort={{ key: "pages", dir: 1 }} />);
+    const grid = screen.getByRole("grid");
+    const shownPages = () => screen.getAllByRole("row").slice(1).map((row) => Number(within(row).getAllByRole("gridcell")[1].textContent));
+    const firstFrame = shownPages();
+    expect(firstFrame.slice(0, 5)).toEqual([0, 1, 2, 3, 4]);
+    expect(firstFrame).toEqual(firstFrame.map((_, index) => index));
+    await act(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 10))));
+    grid.scrollTop = 32 + 31 * 10_000;
+    act(() => void fireEvent.scroll(grid));
+    expect(shownPages()[12]).toBe(10_000);
+  });
+
   it("opens no menu on a right-click with nothing selected", () => {
     render(<Owner rows={[]} />);
     act(() => void fireEvent.contextMenu(screen.getByRole("grid")));

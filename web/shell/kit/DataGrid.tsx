@@ -3,7 +3,7 @@ import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState,
 import { modKeyLabel } from "../../bridge";
 import { useContentWidths } from "./columnSizing";
 import { ContextMenu } from "./ContextMenu";
-import { fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
+import { firstSortedRows, fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
 import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
 import type { MenuItem } from "./menuModel";
 import { useRowWindow } from "./rowWindow";
@@ -42,6 +42,16 @@ function classes(...names: (string | false | undefined)[]): string {
 function sameIds(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((id, index) => id === b[index]);
 }
+
+/**
+ * A list of at least this many rows that comes into an empty grid is first
+ * drawn with only the rows in view put in order, the rest after that frame:
+ * sorting 20,000 names before the first frame held it for tens of
+ * milliseconds. The rows in view are the same in both orders.
+ */
+const FIRST_ROWS_FROM = 5_000;
+/** The most rows in view (overscan included) that are put in order on their own. */
+const FIRST_ROWS_AT_MOST = 200;
 
 /** The rows' side padding, outside their columns. */
 const ROW_PADDING_PX = 12;
@@ -106,7 +116,41 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   // Fitting makes a new column list on every measurement; the rows are sorted
   // again only when the sorted column itself comes or goes.
   const sortColumn = sort === null ? undefined : shown.find((column) => column.key === sort.key);
-  const ordered = useMemo(() => orderRows(rows, sortColumn ? [sortColumn] : [], sort), [rows, sortColumn, sort]);
+
+  const [initialHeight] = useState(() => (typeof window === "undefined" ? 0 : window.innerHeight));
+  // Until the grid has measured itself, draw the rows a window could show,
+  // so that its first layout is that of its rows and not of an empty grid.
+  // Sorting keeps the number of rows.
+  const { first, end, scrollToRow } = useRowWindow(scrollRef, { count: rows.length, rowHeight: ROW_HEIGHT, top: HEADER_HEIGHT, overscan: 12, initialHeight });
+
+  // A long list that comes into an empty grid (its first read) puts the rows
+  // in view in order first, and the rest once that frame is drawn; a filter,
+  // a new sort or column puts all in order at once, so that no key typed
+  // soon after finds the rest still to sort.
+  const lastRows = useRef<readonly Row[] | null>(null);
+  const order = useMemo(() => {
+    const comesNew = lastRows.current !== rows && (lastRows.current === null || lastRows.current.length === 0);
+    lastRows.current = rows;
+    const by = sortColumn?.sort;
+    if (!comesNew || !by || !sort || rows.length < FIRST_ROWS_FROM || end === 0 || end > FIRST_ROWS_AT_MOST) return { rows: orderRows(rows, sortColumn ? [sortColumn] : [], sort), whole: true };
+    const firstRows = firstSortedRows(rows, by, sort.dir, end);
+    const placed = new Set(firstRows);
+    return { rows: [...firstRows, ...rows.filter((row) => !placed.has(row))], whole: false };
+    // The rows in view are read when the list comes: scrolling alone orders nothing again.
+  }, [rows, sortColumn, sort]);
+  const [completed, setCompleted] = useState<{ of: typeof order; rows: readonly Row[] } | null>(null);
+  useEffect(() => {
+    if (order.whole) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setCompleted({ of: order, rows: orderRows(rows, sortColumn ? [sortColumn] : [], sort) }));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [order, rows, sortColumn, sort]);
+  const ordered = !order.whole && completed?.of === order ? completed.rows : order.rows;
   // The ids in the shown order, made when first asked for: only selecting
   // and the keys need them, not drawing.
   const idsOf = useMemo(() => {
@@ -117,10 +161,6 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   const template = shown.map((column) => column.width).join(" ");
   const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
 
-  const [initialHeight] = useState(() => (typeof window === "undefined" ? 0 : window.innerHeight));
-  // Until the grid has measured itself, draw the rows a window could show,
-  // so that its first layout is that of its rows and not of an empty grid.
-  const { first, end, scrollToRow } = useRowWindow(scrollRef, { count: ordered.length, rowHeight: ROW_HEIGHT, top: HEADER_HEIGHT, overscan: 12, initialHeight });
 
   // Take the keyboard on first display, unless something else already has it.
   useEffect(() => {

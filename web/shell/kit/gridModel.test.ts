@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   columnMinWidth,
   compareSortValues,
+  firstSortedRows,
   fitGridColumns,
   nextSort,
   orderRows,
@@ -108,6 +109,18 @@ describe("sorting", () => {
       const pairwise = [...rows].sort((a, b) => compareSortValues(a.text, b.text, dir) || a.index - b.index);
       expect(sortRows(rows, (row) => row.text, dir)).toEqual(pairwise);
       expect(sortRows(pairwise, (row) => row.text, dir)).toEqual(pairwise);
+    }
+  });
+
+  it.each([
+    ["repeated texts with missing ones", (index: number) => [`item ${(index * 7) % 12}`, null, "Item 2", undefined, "é", "e\u0301"][index % 6]],
+    ["numbers with ties", (index: number) => (index * 37) % 23],
+    ["a list in reverse order", (index: number) => 500 - index],
+  ])("finds the first rows of %s as the whole sort puts them", (_, value) => {
+    const rows = Array.from({ length: 500 }, (_, index) => ({ index, v: value(index) as SortValue }));
+    for (const dir of [1, -1] as const) {
+      const sorted = sortRows(rows, (row) => row.v, dir);
+      for (const count of [0, 1, 40, 500, 600]) expect(firstSortedRows(rows, (row) => row.v, dir, count)).toEqual(sorted.slice(0, count));
     }
   });
 

@@ -91,6 +91,33 @@ export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortVal
 }
 
 /**
+ * The first `count` rows of `sortRows(rows, value, dir)`, found without
+ * putting the others in order: each row is held against the last of those
+ * kept so far, most of them once, and a row that goes before it is put in
+ * its place among them. Ties keep their given order.
+ */
+export function firstSortedRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir, count: number): Row[] {
+  if (count <= 0) return [];
+  const keys = rows.map(value);
+  const kept: number[] = [];
+  for (let index = 0; index < rows.length; index++) {
+    const key = keys[index];
+    if (kept.length === count && compareSortValues(key, keys[kept[count - 1]], dir) >= 0) continue;
+    // After every kept row that does not go after it, so that ties stay in their order.
+    let low = 0;
+    let high = kept.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (compareSortValues(keys[kept[middle]], key, dir) <= 0) low = middle + 1;
+      else high = middle;
+    }
+    kept.splice(low, 0, index);
+    if (kept.length > count) kept.pop();
+  }
+  return kept.map((index) => rows[index]);
+}
+
+/**
  * The order of rows whose values are all texts or missing, by the texts'
  * collation keys, missing values last; null for other values or texts the
  * keys do not cover.

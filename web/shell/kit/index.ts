@@ -63,6 +63,7 @@ export {
 export { csvCell, toCsv, type CsvCell, type CsvOptions } from "./csv";
 export { xmlText } from "./xmlText";
 export { filterRows, matchesFilter, useFilteredRows, type RowFilter } from "./matchesFilter";
+export { listCount } from "./listCount";
 export { readFailedSentence, refreshNotice, viewState, type Reading, type ViewState } from "./viewState";
 export { gridReading, ItemReading, QueryNotice, ReadFailure, RefreshNotice, useRecordState, useViewState, type ItemReadingProps, type ReadFailureProps, type RetryableReading } from "./ReadingStates";
 export type { MenuAction, MenuItem } from "./menuModel";

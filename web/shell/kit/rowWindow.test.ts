@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { rowsInView, scrollForRow } from "./rowWindow";
+import { rowsInView, rowsOnScroll, scrollForRow } from "./rowWindow";
 
 // Rows 31 px high under a 32 px header, as the grid draws them.
 const list = (count: number) => ({ count, rowHeight: 31, top: 32 });
@@ -21,6 +21,27 @@ describe("rowsInView", () => {
     expect(rowsInView({ ...list(count), overscan: 3 }, scrollTop, height)).toEqual(
       count === 0 || height === 0 ? { first: 0, end: 0 } : { first, end: Math.min(end, count) },
     );
+  });
+});
+
+describe("rowsOnScroll", () => {
+  // Drawn: rows 88 to 121, a view of rows 100 to 109 with 12 more each side.
+  const options = { ...list(10_000), overscan: 12 };
+  const drawn = { first: 88, end: 122 };
+  const at = (row: number) => 32 + 31 * row;
+  it.each([
+    ["a jump far away draws only the rows in view", at(5000), { first: 5000, end: 5010 }],
+    // Down by 19 rows: the rows in view now reach 128; of those drawn, 100 on lie within twelve of the view.
+    ["a step of 600 px draws the rows coming into view and keeps those drawn near it", at(119), { first: 107, end: 129 }],
+    ["a step within the rows drawn keeps them and adds none", at(103), { first: 91, end: 122 }],
+    ["a step up keeps the rows drawn on both sides of the view", at(90), { first: 88, end: 112 }],
+  ])("%s", (_, scrollTop, span) => {
+    expect(rowsOnScroll(options, drawn, scrollTop, 31 * 10)).toEqual(span);
+  });
+
+  it("draws nothing of an empty list or view", () => {
+    expect(rowsOnScroll({ ...list(0), overscan: 12 }, drawn, 0, 600)).toEqual({ first: 0, end: 0 });
+    expect(rowsOnScroll(options, drawn, 0, 0)).toEqual({ first: 0, end: 0 });
   });
 });
 

@@ -41,6 +41,19 @@ export function rowsInView(options: Omit<RowWindowOptions, "initialHeight">, scr
 }
 
 /**
+ * The rows to draw in the frame of a scroll to `scrollTop`: those in view,
+ * and of the rows beyond them only those `drawn` already holds, as far as
+ * `rowsInView` would draw. A jump draws only what shows, a step only the
+ * rows coming into view; the rest beyond the view follows after the frame.
+ */
+export function rowsOnScroll(options: Omit<RowWindowOptions, "initialHeight">, drawn: RowSpan, scrollTop: number, height: number): RowSpan {
+  const shown = rowsInView({ ...options, overscan: 0 }, scrollTop, height);
+  const full = rowsInView(options, scrollTop, height);
+  if (shown.end === 0 || drawn.end <= full.first || drawn.first >= full.end) return shown;
+  return { first: Math.max(full.first, Math.min(shown.first, drawn.first)), end: Math.min(full.end, Math.max(shown.end, drawn.end)) };
+}
+
+/**
  * Where to scroll to bring row `index` into the view by the least movement,
  * the header's height kept clear above it: its bottom to the view's bottom
  * when it reaches below the view, its top under the header when it starts
@@ -82,7 +95,9 @@ export function useRowWindow(scrollRef: RefObject<HTMLElement | null>, options: 
   const [, redraw] = useReducer((renders: number) => renders + 1, 0);
   const latest = useRef(options);
   latest.current = options;
-  const span = rowsInView(options, view.current.scrollTop, view.current.height);
+  // The rows a scroll's own frame draws, while it is drawn.
+  const scrolled = useRef<RowSpan | null>(null);
+  const span = scrolled.current ?? rowsInView(options, view.current.scrollTop, view.current.height);
   const drawn = useRef(span);
   useLayoutEffect(() => {
     drawn.current = span;
@@ -103,8 +118,22 @@ export function useRowWindow(scrollRef: RefObject<HTMLElement | null>, options: 
       if (height <= initialHeight && element.scrollTop === 0) startTransition(redraw);
       else redraw();
     }
+    // A scroll draws the rows it brings into view in its own frame, and the
+    // rest beyond them after it.
     const onScroll = () => {
-      if (changes({ scrollTop: element.scrollTop, height: view.current.height })) flushSync(redraw);
+      const before = drawn.current;
+      view.current = { scrollTop: element.scrollTop, height: view.current.height };
+      const now = rowsOnScroll(latest.current, before, view.current.scrollTop, view.current.height);
+      const full = rowsInView(latest.current, view.current.scrollTop, view.current.height);
+      if (now.first !== before.first || now.end !== before.end) {
+        scrolled.current = now;
+        try {
+          flushSync(redraw);
+        } finally {
+          scrolled.current = null;
+        }
+      }
+      if (full.first !== now.first || full.end !== now.end) startTransition(redraw);
     };
     element.addEventListener("scroll", onScroll, { passive: true });
     const observer =

@@ -133,10 +133,20 @@ describe("the case graph", () => {
       renderWindow(<CaseGraphArea ctx={ctx} />);
       await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("1001 nodes · 1000 links"));
       const region = await screen.findByRole("region", { name: "Case graph" });
-      // Fitted at 30 %, the middle of the tall column shows: a hundred rows or so, and the count beside them.
       const drawn = () => [...region.querySelectorAll("[data-node]")].map((each) => each.getAttribute("data-node"));
+      const labelled = () => [...region.querySelectorAll("[data-node] text")].map((each) => each.textContent);
+      // It opens on the middle of the tall column, beside the count, at a scale whose labels are drawn.
+      await waitFor(() => expect(drawn()).toEqual(expect.arrayContaining(["p500", "c1"])));
+      expect(drawn()).not.toContain("p0");
+      expect(screen.getByText("70%")).toBeInTheDocument();
+      expect(labelled()).toEqual(expect.arrayContaining(["Person 500", "Count 1"]));
+      // Fitted at 30 %, the middle of the tall column shows: a hundred rows or so, and the count beside them,
+      // their labels too small to read and left out.
+      fireEvent.keyDown(region, { key: "0" });
       await waitFor(() => expect(drawn()).toContain("c1"));
-      expect(drawn().length).toBeGreaterThan(50);
+      expect(screen.getByText("30%")).toBeInTheDocument();
+      expect(labelled()).toEqual([]);
+      expect(drawn().length).toBeGreaterThan(32);
       expect(drawn().length).toBeLessThan(200);
       expect(drawn()).toEqual(expect.arrayContaining(["p500", "c1"]));
       expect(drawn()).not.toContain("p0");
@@ -155,6 +165,27 @@ describe("the case graph", () => {
       await waitFor(() => expect(stale()).toBe(0));
       expect(new Set(bands().map((band) => band.querySelector("g")!.getAttribute("transform")))).toEqual(new Set([`scale(${0.3 * 1.2})`]));
     }
+  });
+
+  it("says when a graph is too large to draw, and draws the part its filter picks", async () => {
+    const people = Array.from({ length: 80_001 }, (_, i) => node(`p${i}`, "PERSON", `Person ${i}`, "witness"));
+    shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => ({ nodes: people, edges: [] }) }));
+    const ctx = testAreaContext({ matterId: harrow.id });
+    renderWindow(<CaseGraphArea ctx={ctx} />);
+    const notice = (await screen.findByText("This graph has 80,001 nodes and 0 links, more than can be drawn at once.")).closest("[role=status]") as HTMLElement;
+    expect(screen.queryByRole("region", { name: "Case graph" })).toBeNull();
+    expect(ctx.setStatus).toHaveBeenLastCalledWith("80001 nodes · 0 links");
+    fireEvent.click(within(notice).getByRole("button", { name: "Filter the Graph" }));
+    const field = screen.getByPlaceholderText("Filter");
+    expect(field).toHaveFocus();
+    // "Person 4242" and "Person 42420" to "Person 42429".
+    fireEvent.change(field, { target: { value: "person 4242" } });
+    const region = await screen.findByRole("region", { name: "Case graph" });
+    await waitFor(() => expect(region.querySelectorAll("[data-node]")).toHaveLength(11));
+    expect(ctx.setStatus).toHaveBeenLastCalledWith("80001 nodes · 0 links");
+    fireEvent.change(field, { target: { value: "person" } });
+    expect(await screen.findByText("The filter picks 80,001 nodes and 0 links, still more than can be drawn at once.")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Filter the Graph" })).toBeNull();
   });
 
   describe("laid out in a worker", () => {

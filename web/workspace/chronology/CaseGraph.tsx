@@ -11,20 +11,26 @@ import { AreaToolbar, EmptyInspector, Inspector, InspectorHead, InspectorSection
 import { useDrawnInStretches, type StretchSizes } from "../../shell/stretches";
 import { useCaseGraph, type GraphEdge, type GraphNode } from "./data";
 import {
+  beyondDrawing,
   brightNodes,
   columnOf,
   cutText,
   DRAW_ALL_UP_TO,
   edgeInBox,
   edgeOpacity,
+  filteredGraph,
   filterSet,
   fitTransform,
   graphColumns,
   graphStatus,
   keptBox,
+  labelsReadable,
   neighbourhood,
   nodeInBox,
   nodeOpacity,
+  openingTransform,
+  placeableCounts,
+  tooLargeText,
   NODE_HEIGHT,
   NODE_WIDTH,
   COLUMN_STEP,
@@ -55,17 +61,20 @@ function kindName(kind: string): string {
 type Point = { x: number; y: number };
 
 /** One box; dimmed through the drawing's class unless `lit`, as links are. */
-const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, onOpen }: { node: GraphNode; at: Point; selected: boolean; lit: boolean; onOpen: (node: GraphNode) => void }) {
+const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, labels, onOpen }: { node: GraphNode; at: Point; selected: boolean; lit: boolean; labels: boolean; onOpen: (node: GraphNode) => void }) {
   const tone = graphColumns[columnOf(node.kind)].tone;
   return (
     <g data-node={node.id} className={lit ? "lit" : undefined} transform={`translate(${at.x},${at.y})`} onDoubleClick={() => onOpen(node)}>
       <title>{node.sublabel ? `${node.label} · ${node.sublabel}` : node.label}</title>
       <rect width={NODE_WIDTH} height={NODE_HEIGHT} rx={7} className={selected ? "chronology-node sel" : "chronology-node"} />
       <rect x={0} y={6} width={4} height={36} rx={2} className={`chronology-bar ${tone}`} />
-      <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
-        {cutText(node.label, 24)}
-      </text>
-      {node.sublabel ? (
+      {/* Texts too small to read are left out, and cost no layout. */}
+      {labels ? (
+        <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
+          {cutText(node.label, 24)}
+        </text>
+      ) : null}
+      {labels && node.sublabel ? (
         <text x={14} y={36} className="chronology-node-sub">
           {cutText(node.sublabel, 28)}
         </text>
@@ -155,6 +164,22 @@ function placement(t: Transform, drawnScale: number): string {
   return t.k === drawnScale ? at : `${at} scale(${t.k / drawnScale})`;
 }
 
+/** In place of a graph too large to draw: how large it is, and the filter that draws a part of it. */
+function TooLargeNotice({ text, onFilter }: { text: { title: string; detail: string }; onFilter?: () => void }) {
+  return (
+    <div className="chronology-graph empty chronology-too-large" role="status">
+      <Network className="i" aria-hidden />
+      <div className="t">{text.title}</div>
+      <div className="muted">{text.detail}</div>
+      {onFilter ? (
+        <button type="button" className="btn secondary" onClick={onFilter}>
+          Filter the Graph
+        </button>
+      ) : null}
+    </div>
+  );
+}
+
 /** How long the wheel rests before the texts are laid out, and the links painted, for the new scale. */
 const WHEEL_REST_MS = 200;
 
@@ -164,6 +189,14 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const graph = useCaseGraph(ctx.matterId);
   const data = graph.data;
   const [filter, setFilter] = useState("");
+  // A graph too large to draw draws what its filter picks, when that is small enough; else it says so.
+  const counts = useMemo(() => (data ? placeableCounts(data) : null), [data]);
+  const tooLarge = counts !== null && beyondDrawing(counts);
+  const pickFilter = tooLarge ? filter : "";
+  const picked = useMemo(() => (data && counts && tooLarge ? filteredGraph(data, pickFilter, counts.ids) : null), [data, counts, tooLarge, pickFilter]);
+  const pickedCounts = useMemo(() => (picked ? placeableCounts(picked) : null), [picked]);
+  const shownGraph = !data ? undefined : !tooLarge ? data : picked && pickedCounts && pickedCounts.nodes > 0 && !beyondDrawing(pickedCounts) ? picked : undefined;
+  const areaRef = useRef<HTMLDivElement>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
   const [size, setSize] = useState({ w: 0, h: 0 });
@@ -171,7 +204,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const drawingRef = useRef<HTMLDivElement>(null);
   const linksRef = useRef<HTMLCanvasElement>(null);
   const pointer = useRef<PointerState>({ gesture: null });
-  const fitted = useRef(false);
+  // What the view was opened for: once for the graph, or each filtered part of one too large to draw.
+  const openedFor = useRef<unknown>(null);
   const latest = useRef(transform);
   latest.current = transform;
   // The scale the texts are laid out for while a wheel turn zooms; null when it follows the transform.
@@ -183,10 +217,10 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   useEffect(() => () => void (wheelRest.current && clearTimeout(wheelRest.current)), []);
 
   // Laid out off the page's thread; the last layout stays drawn while a changed graph is laid out again.
-  const layout = useGraphLayout(data?.nodes) ?? noLayout;
-  const current = isLayoutOf(data?.nodes, layout);
-  const byId = useMemo(() => new Map((data?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [data, layout]);
-  const edges = useMemo(() => (data?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [data, byId]);
+  const layout = useGraphLayout(shownGraph?.nodes) ?? noLayout;
+  const current = isLayoutOf(shownGraph?.nodes, layout);
+  const byId = useMemo(() => new Map((shownGraph?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [shownGraph, layout]);
+  const edges = useMemo(() => (shownGraph?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [shownGraph, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
   const placed = useMemo(() => [...byId.values()], [byId]);
   const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
@@ -203,7 +237,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   }, [selected, inspecting]);
   const inspectedNode = inspecting ? selectedNode : null;
   // The canvas (and what listens on it) exists once there is something laid out to draw.
-  const canvasShown = data !== undefined && layout !== noLayout && byId.size > 0;
+  const canvasShown = shownGraph !== undefined && layout !== noLayout && byId.size > 0;
 
   useLayoutEffect(() => {
     const canvas = canvasRef.current;
@@ -218,17 +252,20 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     return () => observer?.disconnect();
   }, [canvasShown]);
 
-  // Fit once both the viewport (a hidden tab measures 0) and the first data are known.
+  // Opened once both the viewport (a hidden tab measures 0) and the first data are known: at a scale whose
+  // labels can be read, which a tall graph fitted whole is not.
+  const openKey = tooLarge ? shownGraph?.nodes : "graph";
   useEffect(() => {
-    if (fitted.current || !data || !current || size.w === 0 || size.h === 0) return;
-    fitted.current = true;
-    setTransform(fitTransform(layout, size.w, size.h));
-  }, [data, current, layout, size]);
+    if (openedFor.current === openKey || !shownGraph || !current || size.w === 0 || size.h === 0) return;
+    openedFor.current = openKey;
+    setTransform(openingTransform(layout, size.w, size.h));
+  }, [openKey, shownGraph, current, layout, size]);
 
   useEffect(() => {
-    if (!data || !current) return;
-    ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
-  }, [ctx, data, current, placed, edges, layout, selectedNode, near]);
+    if (!data || !counts) return;
+    if (tooLarge && !(selectedNode && near)) ctx.setStatus(graphStatus(data, { pos: counts.ids }, null, null));
+    else if (current) ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
+  }, [ctx, data, counts, tooLarge, current, placed, edges, layout, selectedNode, near]);
 
   // A large graph draws the boxes that lie near the viewport (nothing before it is measured); the links' canvas
   // covers that part of any graph.
@@ -302,6 +339,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
   // first row.
+  const labels = labelsReadable(drawnScale);
   const bandDrawing = useMemo(() => {
     const bands = new Map<number, ReactNode[]>([
       [
@@ -317,10 +355,10 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       const at = layout.pos.get(node.id)!;
       const band = bandOf(at);
       if (!bands.has(band)) bands.set(band, []);
-      bands.get(band)!.push(<GraphNodeBox key={node.id} node={node} at={at} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} onOpen={openNode} />);
+      bands.get(band)!.push(<GraphNodeBox key={node.id} node={node} at={at} selected={node.id === selected} lit={bright !== null && nodeOpacity(bright, node.id) === 1} labels={labels} onOpen={openNode} />);
     }
     return bands;
-  }, [drawnNodes, layout, selected, bright, openNode]);
+  }, [drawnNodes, layout, selected, bright, labels, openNode]);
   // The scale each drawn band's texts are laid out for: a band drawn anew is laid out for the drawing's scale.
   const laidOut = useRef(new Map<number, number>());
   for (const band of bandDrawing.keys()) if (!laidOut.current.has(band)) laidOut.current.set(band, drawnScale);
@@ -356,8 +394,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   };
 
   return (
-    <div className="main chronology-area">
-      <AreaToolbar title="Case graph" count={data ? byId.size : undefined} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+    <div ref={areaRef} className="main chronology-area">
+      <AreaToolbar title="Case graph" count={counts ? (tooLarge ? counts.nodes : byId.size) : undefined} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
         <button type="button" className="icon-btn" aria-label="Zoom out" title="Zoom Out" onClick={() => zoom(1 / ZOOM_STEP)}>
           <ZoomOut className="i" aria-hidden />
         </button>
@@ -370,7 +408,12 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
         </button>
       </AreaToolbar>
       <div className="split">
-        {!data || layout === noLayout ? (
+        {data && counts && tooLarge && !shownGraph ? (
+          <TooLargeNotice
+            text={tooLargeText(counts, pickedCounts)}
+            onFilter={pickedCounts ? undefined : () => areaRef.current?.querySelector<HTMLInputElement>(".toolbar input[placeholder=Filter]")?.focus()}
+          />
+        ) : !data || layout === noLayout ? (
           <div className="chronology-graph empty">{graph.isPending || data ? "Loading…" : "Nothing linked yet"}</div>
         ) : byId.size === 0 ? (
           <div className="chronology-graph empty">
@@ -378,43 +421,46 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
             <span>Nothing linked yet</span>
           </div>
         ) : (
-          <div
-            ref={canvasRef}
-            className="chronology-graph"
-            role="region"
-            aria-label="Case graph"
-            tabIndex={0}
-            onKeyDown={(event) => {
-              const keys: Record<string, () => void> = {
-                Escape: () => setSelected(null),
-                Enter: () => selectedNode && open(selectedNode),
-                "=": () => zoom(ZOOM_STEP),
-                "+": () => zoom(ZOOM_STEP),
-                "-": () => zoom(1 / ZOOM_STEP),
-                "0": fit,
-              };
-              if (!keys[event.key]) return;
-              event.preventDefault();
-              keys[event.key]();
-            }}
-            onPointerDown={(event) => {
-              if (event.button !== 0) return;
-              canvasRef.current?.focus();
-              const hit = (event.target as Element).closest?.("[data-node]")?.getAttribute("data-node") ?? null;
-              feed({ type: "down", x: event.clientX, y: event.clientY, node: hit, transform: latest.current });
-            }}
-            onPointerMove={(event) => feed({ type: "move", x: event.clientX, y: event.clientY }, event.currentTarget, event.pointerId)}
-            onPointerUp={() => feed({ type: "up" })}
-            onPointerCancel={() => feed({ type: "cancel" })}
-          >
-            <div ref={drawingRef} role="img" aria-label="Case graph" className={bright ? "chronology-drawing dimming" : "chronology-drawing"} style={{ transform: placement(transform, drawnScale) }}>
-              <canvas ref={linksRef} className="chronology-links" aria-hidden="true" />
-              {[...bandDrawing].map(([band, drawing]) => (
-                <GraphBand key={band} laidOut={laidOut.current.get(band) ?? drawnScale} drawnScale={drawnScale} width={layout.width} height={layout.height}>
-                  {drawing}
-                </GraphBand>
-              ))}
+          <div className="chronology-graph-pane">
+            <div
+              ref={canvasRef}
+              className="chronology-graph"
+              role="region"
+              aria-label="Case graph"
+              tabIndex={0}
+              onKeyDown={(event) => {
+                const keys: Record<string, () => void> = {
+                  Escape: () => setSelected(null),
+                  Enter: () => selectedNode && open(selectedNode),
+                  "=": () => zoom(ZOOM_STEP),
+                  "+": () => zoom(ZOOM_STEP),
+                  "-": () => zoom(1 / ZOOM_STEP),
+                  "0": fit,
+                };
+                if (!keys[event.key]) return;
+                event.preventDefault();
+                keys[event.key]();
+              }}
+              onPointerDown={(event) => {
+                if (event.button !== 0) return;
+                canvasRef.current?.focus();
+                const hit = (event.target as Element).closest?.("[data-node]")?.getAttribute("data-node") ?? null;
+                feed({ type: "down", x: event.clientX, y: event.clientY, node: hit, transform: latest.current });
+              }}
+              onPointerMove={(event) => feed({ type: "move", x: event.clientX, y: event.clientY }, event.currentTarget, event.pointerId)}
+              onPointerUp={() => feed({ type: "up" })}
+              onPointerCancel={() => feed({ type: "cancel" })}
+            >
+              <div ref={drawingRef} role="img" aria-label="Case graph" className={bright ? "chronology-drawing dimming" : "chronology-drawing"} style={{ transform: placement(transform, drawnScale) }}>
+                <canvas ref={linksRef} className="chronology-links" aria-hidden="true" />
+                {[...bandDrawing].map(([band, drawing]) => (
+                  <GraphBand key={band} laidOut={laidOut.current.get(band) ?? drawnScale} drawnScale={drawnScale} width={layout.width} height={layout.height}>
+                    {drawing}
+                  </GraphBand>
+                ))}
+              </div>
             </div>
+            {/* Below the drawing, not over it, so that it never hides a box. */}
             <div className="chronology-legend">
               {graphColumns.map((column) => (
                 <span key={column.kind}>

@@ -8,8 +8,13 @@ import {
   keptBox,
   edgeOpacity,
   filterSet,
+  filteredGraph,
   fitTransform,
   graphStatus,
+  labelsReadable,
+  openingTransform,
+  placeableCounts,
+  tooLargeText,
   layoutCaseGraph,
   neighbourhood,
   nodeInBox,
@@ -45,6 +50,30 @@ describe("layout", () => {
     const t = fitTransform(one, 300, 600);
     expect(t.k).toBe(0.3);
     expect(t.x).toBeCloseTo((300 - 1066 * 0.3) / 2);
+  });
+
+  it.each([
+    // A graph that fits at a readable scale opens fitted.
+    ["a small graph in a large view", 16, 2000, 1200, { k: 1200 / (15 * 62 + 48 + 110), fitted: true }],
+    // The demo case fits at 54 %: it opens at the largest scale up to 80 % at which its columns fit across.
+    ["the demo case", 24, 850, 900, { k: 850 / 1146, fitted: false }],
+    ["a tall graph in a wide view", 20_000, 2000, 900, { k: 0.8, fitted: false }],
+    // Where even that is too small to read, the labels' least scale; a narrow view scrolls across.
+    ["a tall graph in a narrow view", 20_000, 400, 900, { k: 0.5, fitted: false }],
+  ])("opens %s at a scale whose labels can be read", (_, rows, w, h, expected) => {
+    const layout = layoutCaseGraph({ nodes: many("f", "FACT", rows) });
+    const t = openingTransform(layout, w, h);
+    expect(t.k).toBeCloseTo(expected.k);
+    expect(labelsReadable(t.k)).toBe(true);
+    if (expected.fitted) expect(t).toEqual(fitTransform(layout, w, h));
+    // Placed as the fit places it: the drawing's middle at the view's, the column heads' room kept.
+    else expect(t.y + (layout.height * t.k) / 2).toBeCloseTo(h / 2 + 12 * t.k);
+    // Across, the columns are centred when they fit and start at the margin when they do not.
+    expect(t.x).toBeCloseTo(layout.width * t.k <= w ? (w - layout.width * t.k) / 2 : 40 * t.k);
+  });
+
+  it("draws labels from half size up", () => {
+    expect([0.3, 0.49, 0.5, 1].map(labelsReadable)).toEqual([false, false, true, true]);
   });
 
   it("zooms about a point within 30 % and 300 %", () => {
@@ -195,5 +224,31 @@ describe("the drawn piece of a long link", () => {
     const box = { left: -1000, top: -100, right: 2000, bottom: 500 };
     expect(edgeSegment({ x: 0, y: 0 }, { x: 290, y: 400 }, box, true)).toBeNull();
     expect(edgeSegment({ x: 0, y: 9000 }, { x: 290, y: 9000 }, box, true)).toBeNull();
+  });
+});
+
+describe("a graph too large to draw", () => {
+  const nodes = [node("p1", "PERSON", "Ines Bell"), node("p2", "PERSON", "Tom Keefe"), node("f1", "FACT", "Fact 1", "Bell signed"), node("f2", "FACT", "Fact 2"), node("c1", "COUNT", "Count I"), node("x", "ROBOT", "Bell robot")];
+  const edges = [edge("p1", "f1"), edge("f1", "c1"), edge("p2", "f2"), edge("f2", "c1"), edge("x", "f1"), edge("f1", "gone")];
+  const graph = { nodes, edges };
+
+  it("counts only what the columns place", () => {
+    const counts = placeableCounts(graph);
+    expect([counts.nodes, counts.links]).toEqual([5, 4]);
+  });
+
+  it("draws what the filter picks with the nodes linked to it, and the links between them", () => {
+    const picked = filteredGraph(graph, "  BELL ", placeableCounts(graph).ids)!;
+    expect(picked.nodes.map((n) => n.id)).toEqual(["p1", "f1", "c1"]);
+    expect(picked.edges).toEqual([edges[0], edges[1]]);
+    expect(filteredGraph(graph, " ", placeableCounts(graph).ids)).toBeNull();
+  });
+
+  it.each([
+    ["without a filter", null, "This graph has 90,000 nodes and 200,000 links, more than can be drawn at once.", "Filter it to draw the nodes that match, with the nodes they link to."],
+    ["with a filter that picks nothing", { nodes: 0, links: 0 }, "No node matches the filter.", "The whole graph has 90,000 nodes and 200,000 links, more than can be drawn at once."],
+    ["with a filter that picks too much", { nodes: 85_000, links: 9 }, "The filter picks 85,000 nodes and 9 links, still more than can be drawn at once.", "Narrow the filter to draw them."],
+  ])("says so %s", (_, filtered, title, detail) => {
+    expect(tooLargeText({ nodes: 90_000, links: 200_000 }, filtered)).toEqual({ title, detail });
   });
 });

@@ -77,6 +77,38 @@ export function fitTransform(layout: Pick<GraphLayout, "width" | "height">, w: n
   return { k, x: (w - layout.width * k) / 2, y: (h - layout.height * k) / 2 + 12 * k };
 }
 
+/**
+ * The least scale at which a box's texts can be read: its label (13 px) and
+ * sublabel (12 px) come out at 6.5 and 6 px. Below it the boxes are drawn
+ * without them, which is also what lets a large graph zoomed out draw fast.
+ */
+export const LABEL_MIN_SCALE = 0.5;
+
+export function labelsReadable(scale: number): boolean {
+  return scale >= LABEL_MIN_SCALE;
+}
+
+/** The scale a graph opens at when fitting it whole would draw its labels smaller than this. */
+export const OPEN_SCALE = 0.8;
+
+/**
+ * The view a graph opens with: fitted whole when its labels can be read
+ * comfortably so; else at the largest scale up to `OPEN_SCALE` at which its
+ * four columns fit across (never one at which no label is drawn, nor below
+ * the fit), placed as the fit places it: centred, so that the middle rows,
+ * where the shorter columns stand beside the longest, show. A tall graph
+ * fitted whole shows boxes too small to read.
+ */
+export function openingTransform(layout: Pick<GraphLayout, "width" | "height">, w: number, h: number): Transform {
+  const fit = fitTransform(layout, w, h);
+  if (fit.k >= OPEN_SCALE) return fit;
+  const across = w / (layout.width + 2 * MARGIN);
+  const k = Math.max(fit.k, Math.min(OPEN_SCALE, Math.max(LABEL_MIN_SCALE, across)));
+  // A view too narrow for the columns at that scale starts at the first one.
+  const x = layout.width * k <= w ? (w - layout.width * k) / 2 : MARGIN * k;
+  return { k, x, y: (h - layout.height * k) / 2 + 12 * k };
+}
+
 export function zoomAbout(t: Transform, cx: number, cy: number, factor: number): Transform {
   const k = clamp(t.k * factor, MIN_SCALE, MAX_SCALE);
   const u = k / t.k;
@@ -228,7 +260,7 @@ export function edgeOpacity(bright: Set<string> | null, edge: GraphEdge): number
 }
 
 /** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <edges> links". */
-export function graphStatus(graph: GraphData, placed: GraphLayout, selected: GraphNode | null, near: Set<string> | null): string {
+export function graphStatus(graph: GraphData, placed: { pos: { has(id: string): boolean } }, selected: GraphNode | null, near: Set<string> | null): string {
   if (selected && near) return `${selected.label} · ${near.size - 1} links`;
   const nodes = graph.nodes.filter((n) => placed.pos.has(n.id)).length;
   const edges = graph.edges.filter((e) => placed.pos.has(e.from) && placed.pos.has(e.to)).length;
@@ -329,4 +361,58 @@ export function edgeSegment(a: Point, b: Point, box: Box, dashed: boolean): { cu
   const [t0, t1] = start.y < end.y ? [heightToT(share(box.top)), heightToT(share(box.bottom))] : [heightToT(share(box.bottom)), heightToT(share(box.top))];
   if (t1 <= t0) return null;
   return { curve: cubicPart(curve, t0, t1), offset: dashed && t0 > 0 ? curveLength(curve, t0) : 0 };
+}
+
+// ---------------------------------------------------------------------------
+// A graph too large to draw
+
+/**
+ * The most nodes and links the view draws as one graph. The large matter of
+ * 37,000 nodes and 76,000 links draws in well under two seconds; past about
+ * twice that, reading, laying out and painting it would hold the window for
+ * many seconds and its memory grow by hundreds of megabytes.
+ */
+export const DRAWABLE_NODES = 80_000;
+export const DRAWABLE_LINKS = 160_000;
+
+/** The nodes the columns place and the links between two of them. */
+export function placeableCounts(graph: GraphData): { nodes: number; links: number; ids: Set<string> } {
+  const ids = new Set<string>();
+  for (const node of graph.nodes) if (columnOf(node.kind) >= 0) ids.add(node.id);
+  let links = 0;
+  for (const edge of graph.edges) if (ids.has(edge.from) && ids.has(edge.to)) links++;
+  return { nodes: ids.size, links, ids };
+}
+
+export function beyondDrawing(counts: { nodes: number; links: number }): boolean {
+  return counts.nodes > DRAWABLE_NODES || counts.links > DRAWABLE_LINKS;
+}
+
+/**
+ * The part of a graph too large to draw that a filter picks: the nodes whose
+ * label or sublabel holds the filter text, with every node linked to one of
+ * them, and the links between those; in the service's order. Null for a
+ * blank filter.
+ */
+export function filteredGraph(graph: GraphData, filter: string, placeable: ReadonlySet<string>): GraphData | null {
+  const matches = filterSet(filter, graph.nodes.filter((node) => placeable.has(node.id)));
+  if (matches === null) return null;
+  const kept = new Set(matches);
+  for (const edge of graph.edges) {
+    if (!placeable.has(edge.from) || !placeable.has(edge.to)) continue;
+    if (matches.has(edge.from)) kept.add(edge.to);
+    if (matches.has(edge.to)) kept.add(edge.from);
+  }
+  return { nodes: graph.nodes.filter((node) => kept.has(node.id)), edges: graph.edges.filter((edge) => kept.has(edge.from) && kept.has(edge.to)) };
+}
+
+/** What the area says of a graph too large to draw: its size, then how the filter narrows it. */
+export function tooLargeText(counts: { nodes: number; links: number }, filtered: { nodes: number; links: number } | null): { title: string; detail: string } {
+  const size = `${counts.nodes.toLocaleString()} nodes and ${counts.links.toLocaleString()} links`;
+  if (filtered === null) return { title: `This graph has ${size}, more than can be drawn at once.`, detail: "Filter it to draw the nodes that match, with the nodes they link to." };
+  if (filtered.nodes === 0) return { title: "No node matches the filter.", detail: `The whole graph has ${size}, more than can be drawn at once.` };
+  return {
+    title: `The filter picks ${filtered.nodes.toLocaleString()} nodes and ${filtered.links.toLocaleString()} links, still more than can be drawn at once.`,
+    detail: "Narrow the filter to draw them.",
+  };
 }

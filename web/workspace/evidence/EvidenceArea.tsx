@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from "react";
 import { chooseFiles, errorMessage } from "../../bridge";
 import type { EvidenceSummary } from "../../model/evidence";
 import { countText, evidenceReadMark, evidenceTypeLabel, readInAllowed, showToast, useKeptSelection, useStore, type AreaContext } from "../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, gridReading, RefreshNotice, useFilteredRows, useViewState } from "../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, listCount, RefreshNotice, useFilteredRows, useViewState } from "../../shell/kit";
 import { drivePath, revealInCaseFolder } from "../caseFolder";
 import { useEvidenceActions } from "./actions";
 import { AddEvidenceDialog } from "./addEvidence";
@@ -87,7 +87,7 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
   const single = selection.length === 1 ? selection[0] : null;
   return (
     <div className="main evidence-area">
-      <AreaToolbar title="Evidence" count={total} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+      <AreaToolbar title="Evidence" count={listCount(list.data?.items.length, total)} filter={filter} onFilter={setFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
         {may("evidence.upload") ? (
           <button type="button" className="btn" onClick={() => void addFiles()}>
             <Plus className="i" aria-hidden />

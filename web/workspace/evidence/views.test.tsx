@@ -124,6 +124,25 @@ describe("the evidence list", () => {
     expect(await screen.findByText("No matches")).toBeInTheDocument();
   });
 
+  it("says in the toolbar that it shows only the first rows when the read stops at its cap", async () => {
+    // 100 pages of 200, each naming a further one, of a list the service counts as 20,037 items.
+    shell = installFakeBridge({
+      commands: {
+        api_request: ({ path }) => {
+          const page = Number(new URLSearchParams(String(path).split("?")[1]).get("cursor") ?? 0);
+          const items = Array.from({ length: 200 }, (_, i) => summary({ id: `e${page * 200 + i}`, code: `HFS-${String(page * 200 + i).padStart(5, "0")}` }));
+          return { items, nextCursor: String(page + 1), total: 20_037 };
+        },
+      },
+    });
+    const ctx = context();
+    mount(<EvidenceArea ctx={ctx} />);
+    const toolbar = await screen.findByRole("toolbar", { name: "Evidence" });
+    await vi.waitFor(() => expect(within(toolbar).getByText(`Showing the first ${(20_000).toLocaleString()} of ${(20_037).toLocaleString()}`)).toHaveClass("n"), { timeout: 10_000 });
+    expect(shell.invocations("api_request")).toHaveLength(100);
+    expect(ctx.setStatus).toHaveBeenLastCalledWith(`${(20_037).toLocaleString()} items`);
+  });
+
   it("offers neither Add files nor the read-in in a closed case", async () => {
     shell = installFakeBridge({ commands: { api_request: { items: [], nextCursor: null, total: 0 } } });
     mount(<EvidenceArea ctx={context({ readOnly: true })} />);

@@ -4,7 +4,7 @@ import { ListChecks, Plus, Sparkles, Trash2, Unlink, Users, FileText } from "luc
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { modKeyLabel } from "../../../bridge";
 import { countText, countTitle, formatDate, NewWindowButton, romanNumeral, useKeptSelection, type AreaContext, type ItemMode } from "../../../shell";
-import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, Prose, QueryNotice, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
+import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, listCount, type MenuItem, Prose, QueryNotice, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
 import { claimsSeverityLabels, elementLabel, factStatusLabels, factTitle, knowledgeLabels, labelOf, relationLabels, relationTone, wordOf } from "../labels";
 import type { FactRow, FactView } from "../mappers";
@@ -65,7 +65,7 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
     <div className="main claims-area">
       <FactsToolbar
           ctx={ctx}
-          total={total}
+          count={listCount(facts.data?.items.length, total)}
           filter={filter}
           onFilter={setFilter}
           onAdd={edit ? () => setDialog({ kind: "add" }) : undefined}
@@ -102,19 +102,19 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
 
 function FactsToolbar({
   ctx,
-  total,
+  count,
   filter,
   onFilter,
   onAdd,
 }: {
   ctx: AreaContext;
-  total: number | undefined;
+  count: number | string | undefined;
   filter: string;
   onFilter: (text: string) => void;
   onAdd?: () => void;
 }) {
   return (
-    <AreaToolbarFacts ctx={ctx} total={total} filter={filter} onFilter={onFilter}>
+    <AreaToolbarFacts ctx={ctx} count={count} filter={filter} onFilter={onFilter}>
       {onAdd ? (
         <button type="button" className="btn" onClick={onAdd}>
           <Plus className="i" aria-hidden />
@@ -128,19 +128,19 @@ function FactsToolbar({
 
 function AreaToolbarFacts({
   ctx,
-  total,
+  count,
   filter,
   onFilter,
   children,
 }: {
   ctx: AreaContext;
-  total: number | undefined;
+  count: number | string | undefined;
   filter: string;
   onFilter: (text: string) => void;
   children?: ReactNode;
 }) {
   return (
-    <AreaToolbar title="Facts" count={total} filter={filter} onFilter={onFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
+    <AreaToolbar title="Facts" count={count} filter={filter} onFilter={onFilter} inspector={ctx.inspector} onToggleInspector={ctx.toggleInspector}>
       {children}
     </AreaToolbar>
   );
