@@ -4,15 +4,16 @@
 // answers 503 stays on this computer when File › Sign Out closes the paper's
 // window, and is offered back, restored and saved when the paper is opened
 // again after signing in; text typed while the service holds a save is kept
-// on this computer within a second; the Footnote button asks for the note's
-// text.
+// on this computer within a second, and offered back whole when the program
+// is killed before that save is answered; the Footnote button asks for the
+// note's text.
 // Screenshots go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buttonNamed, caseWalk, composerPage, elementOf, focusXWindow, newWindowHandle, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
+import { buttonNamed, caseWalk, composerPage, elementOf, focusXWindow, newWindowHandle, programPids, signInAndOpenCase, xWindowNamed } from "./harness.mjs";
 import { startWalk } from "./service.mjs";
 
 const shots = process.env.QJ_SHOTS ?? join(tmpdir(), "qj-composer-recovery");
@@ -43,6 +44,8 @@ describe("composer recovery walk", () => {
   const editor = () => elementOf(driver, `return document.querySelector(".composer-doc")`);
   const bannerTexts = () => driver.execute(`return [...document.querySelectorAll(".composer-banner")].map((b) => b.textContent)`);
   const storedText = async () => JSON.stringify((await api("GET", composer(`/${motion.id}`))).content);
+  const kept = () =>
+    driver.execute(`return Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.")).map((key) => localStorage.getItem(key)).join("")`);
 
   async function openPaper() {
     await driver.switchTo(caseWindow);
@@ -86,8 +89,6 @@ describe("composer recovery walk", () => {
   });
 
   it("keeps text typed while the service holds a save on this computer within a second", async () => {
-    const kept = () =>
-      driver.execute(`return Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.")).map((key) => localStorage.getItem(key)).join("")`);
     await fault([{ method: "PUT", path: "/api/v1/matters/*/composer/doc_hfs_01", delayMs: 8000, times: 1 }]);
     const before = (await saves()).length;
     await driver.type(await editor(), "Held save. ");
@@ -142,6 +143,35 @@ describe("composer recovery walk", () => {
     await driver.waitFor(async () => /Typed while the service was down/.test(await storedText()), { timeout: 15000, what: "the kept text saved" });
     assert.equal(await driver.execute(`return Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.")).length`), 0, "the copy goes once saved");
   });
+  it("offers the whole text after the program is killed while the service holds a save, what was typed after it went too", async () => {
+    await fault([{ method: "PUT", path: "/api/v1/matters/*/composer/doc_hfs_01", hang: true, times: 1 }]);
+    const before = (await saves()).length;
+    await driver.type(await editor(), "Sent before the crash. ");
+    await driver.waitFor(async () => (await saves()).length > before, { what: "the save the service holds" });
+    await driver.type(await editor(), "Typed after it went.");
+    await driver.waitFor(async () => (await kept()).includes("Typed after it went."), { timeout: 3000, what: "the copy to follow the text" });
+    for (const pid of programPids()) process.kill(pid, "SIGKILL");
+
+    driver = await started.relaunch();
+    const state = await driver.waitFor(
+      () => driver.execute(`const s = document.querySelector("[data-testid=launcher]")?.dataset.state; return s === "signin" || s === "cases" ? s : null`),
+      { what: "the launcher" },
+    );
+    if (state === "signin") caseWindow = await signInAndOpenCase(driver, service.url);
+    else {
+      const handles = await driver.windowHandles();
+      await driver.type(await buttonNamed(driver, "Open", "[data-testid=cases-list]"), "\uE007");
+      caseWindow = await newWindowHandle(driver, handles);
+      await driver.switchTo(caseWindow);
+      await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window] .sect-panel .nav-item")`), { what: "the case window" });
+    }
+    await openPaper();
+    await driver.waitFor(() => elementOf(driver, `return document.querySelector("[data-testid=composer-recovery]")`), { what: "the offer of the kept text" });
+    await driver.click(await buttonNamed(driver, "Restore"));
+    await driver.waitFor(async () => /Sent before the crash\. Typed after it went\./.test(await paperText()), { what: "the whole kept text in the paper" });
+    await driver.waitFor(async () => /Sent before the crash\. Typed after it went\./.test(await storedText()), { timeout: 15000, what: "the whole text saved" });
+  });
+
   it("keeps everything it wrote under the profile's folders private to the user", () => {
     const { XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME } = started.profile.env;
     // What the walk's profile itself holds: the test browser and its settings.

@@ -5,7 +5,9 @@
 // file; a production filled by codes, its privileged document withheld, its
 // log exported against a golden file, a document marked privileged elsewhere
 // refused at Assign Bates and Mark produced, the set numbered (a number in use refused),
-// produced and saved as an archive; matrix readings recorded and undone, and
+// produced and saved as an archive; a stamping whose reply was lost as the
+// service went away shown done once it is back, its retry sending nothing;
+// matrix readings recorded and undone, and
 // a fact linked to a paragraph. Screenshots in both themes go to $QJ_SHOTS
 // (default a temp folder).
 import assert from "node:assert/strict";
@@ -359,6 +361,55 @@ describe("discovery walk", () => {
     const logged = await rowText(privileged.code);
     assert.ok(logged?.includes("Attorney–client"), logged);
     await screenshots("privilege-log");
+  });
+
+  it("shows a stamping the service stored as done when its reply was lost with the service, and the retry sends nothing more", async () => {
+    const name = "Harrow's third production";
+    const sets = (await api("GET", matter("/productions"))).items;
+    const held = new Set();
+    for (const one of sets) for (const item of (await api("GET", matter(`/productions/${one.id}`))).items) held.add(item.evidenceId);
+    const plain = (await api("GET", matter("/evidence?limit=200&sort=code&order=asc"))).items.find((doc) => doc.privilege === "NON_PRIVILEGED" && !held.has(doc.id));
+    await openArea("Productions");
+    await press("New production", panel);
+    await driver.type(await field("Name"), name);
+    await press("Create", `document.querySelector("[role=dialog]")`);
+    await sheetGone();
+    await openRow(name);
+    await press("Add documents", panel);
+    await driver.type(await field("Evidence codes"), plain.code);
+    await press("Add", `document.querySelector("[role=dialog]")`);
+    await sheetGone();
+    const setId = (await api("GET", matter("/productions"))).items.find((one) => one.name === name).id;
+    const stampPath = matter(`/productions/${setId}/stamp`);
+    const stamps = async () => (await service.log()).entries.filter((entry) => entry.method === "POST" && entry.pathname === stampPath).length;
+    const control = (method, path, body) =>
+      fetch(`${service.url}${path}`, { method, headers: { "content-type": "application/json" }, body: body && JSON.stringify(body) }).then((reply) => reply.json());
+
+    // The service stores the stamping and holds its reply; then it goes away, and every call
+    // fails (the connection refused, as to a service that is down) until it is back.
+    await press("Assign Bates", panel);
+    await field("Start at");
+    await control("POST", "/__control/faults", { method: "POST", path: stampPath, delayMs: 1500, cutBeforeHeaders: true, afterHandling: true });
+    await press("Assign", `document.querySelector("[role=dialog]")`);
+    await driver.waitFor(async () => (await stamps()) === 1, { what: "the stamping sent" });
+    const {
+      ids: [down],
+    } = await control("POST", "/__control/faults", { path: "/api/v1/**", cutBeforeHeaders: true, times: 0 });
+    await waitForNotice(/^Can.t reach Quorva Jyx/);
+
+    // Back: the retry finds the set stamped and sends nothing; the view shows the range.
+    await control("DELETE", `/__control/faults/${down}`);
+    const stamped = (await api("GET", matter(`/productions/${setId}`))).items.find((item) => item.evidenceId === plain.id);
+    assert.ok(stamped.batesBegin, "the service stored the stamping");
+    writeFileSync(join(shots, "stamp-lost-reply.png"), Buffer.from(await driver.screenshot(), "base64"));
+    const assign = await driver.execute(`return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === "Assign" && !b.disabled) ?? null`);
+    assert.ok(assign, "the dialog stays for the retry");
+    await driver.click(Object.values(assign)[0]);
+    await driver.waitFor(() => driver.execute(`return (${panel}).textContent.includes(arguments[0])`, [stamped.batesBegin]), { what: "the stamped range in the view" });
+    await sheetGone();
+    assert.ok(!(await notices()).some((text) => /left to stamp/.test(text)), (await notices()).join(" | "));
+    assert.equal(await stamps(), 1, "stamped once");
+    await screenshots("stamp-read-back");
   });
 
   it("records Deny for three matrix rows, one a proposal, and undoes it back to the service's readings", async () => {
