@@ -60,21 +60,22 @@ std::string case_process_group(std::string_view matter_id) { return "case-" + wi
 
 WindowSpec case_window_spec(std::string_view matter_id, std::string title)
 {
-    WindowSpec spec {"case-" + window_label_part(matter_id),
-                     "index.html?view=case&matter=" + encode_query_value(matter_id), std::move(title), 1440, 900, 1040,
-                     640};
-    spec.process_group = case_process_group(matter_id);
-    return spec;
+    WindowSpec window {"case-" + window_label_part(matter_id),
+                       "index.html?view=case&matter=" + encode_query_value(matter_id), std::move(title), 1440, 900,
+                       1040, 640};
+    window.process_group = case_process_group(matter_id);
+    return window;
 }
 
 WindowSpec item_window_spec(std::string_view matter_id, std::string_view kind, std::string_view id, std::string title)
 {
-    WindowSpec spec {"item-" + window_label_part(matter_id) + "-" + window_label_part(kind) + "-" + window_label_part(id),
-                     "index.html?view=item&matter=" + encode_query_value(matter_id) + "&kind=" +
-                         encode_query_value(kind) + "&id=" + encode_query_value(id),
-                     std::move(title), 1180, 820, 720, 480};
-    spec.process_group = case_process_group(matter_id);
-    return spec;
+    WindowSpec window {"item-" + window_label_part(matter_id) + "-" + window_label_part(kind) + "-" +
+                           window_label_part(id),
+                       "index.html?view=item&matter=" + encode_query_value(matter_id) + "&kind=" +
+                           encode_query_value(kind) + "&id=" + encode_query_value(id),
+                       std::move(title), 1180, 820, 720, 480};
+    window.process_group = case_process_group(matter_id);
+    return window;
 }
 
 Expected<void, std::string> new_case_window(Application& application)
