@@ -47,6 +47,15 @@ describe("composer recovery walk", () => {
   const kept = () =>
     driver.execute(`return Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.")).map((key) => localStorage.getItem(key)).join("")`);
 
+  // From the list of cases, the first case's window.
+  async function openFirstCase() {
+    const handles = await driver.windowHandles();
+    await driver.type(await buttonNamed(driver, "Open", "[data-testid=cases-list]"), "\uE007");
+    caseWindow = await newWindowHandle(driver, handles);
+    await driver.switchTo(caseWindow);
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window] .sect-panel .nav-item")`), { what: "the case window" });
+  }
+
   async function openPaper() {
     await driver.switchTo(caseWindow);
     const before = await driver.windowHandles();
@@ -127,11 +136,7 @@ describe("composer recovery walk", () => {
     await clearFaults();
     await driver.click(await buttonNamed(driver, "Sign in with your browser"));
     await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-row]")`), { what: "the case rows" });
-    const handles = await driver.windowHandles();
-    await driver.type(await buttonNamed(driver, "Open", "[data-testid=cases-list]"), "\uE007");
-    caseWindow = await newWindowHandle(driver, handles);
-    await driver.switchTo(caseWindow);
-    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window] .sect-panel .nav-item")`), { what: "the case window" });
+    await openFirstCase();
     await openPaper();
     await driver.waitFor(() => elementOf(driver, `return document.querySelector("[data-testid=composer-recovery]")`), { what: "the offer of the kept text" });
     assert.match(await driver.execute(`return document.querySelector("[data-testid=composer-recovery]").textContent`), /never reached the service/);
@@ -158,13 +163,7 @@ describe("composer recovery walk", () => {
       { what: "the launcher" },
     );
     if (state === "signin") caseWindow = await signInAndOpenCase(driver, service.url);
-    else {
-      const handles = await driver.windowHandles();
-      await driver.type(await buttonNamed(driver, "Open", "[data-testid=cases-list]"), "\uE007");
-      caseWindow = await newWindowHandle(driver, handles);
-      await driver.switchTo(caseWindow);
-      await driver.waitFor(() => driver.execute(`return !!document.querySelector("[data-testid=case-window] .sect-panel .nav-item")`), { what: "the case window" });
-    }
+    else await openFirstCase();
     await openPaper();
     await driver.waitFor(() => elementOf(driver, `return document.querySelector("[data-testid=composer-recovery]")`), { what: "the offer of the kept text" });
     await driver.click(await buttonNamed(driver, "Restore"));

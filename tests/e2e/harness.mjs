@@ -1,5 +1,6 @@
 // Starts the real program (the test build) under WebKitWebDriver for one test
 // file and gives the tests a driver on its main window.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { basename, extname, join, resolve } from "node:path";
@@ -188,6 +189,18 @@ export function doubleClick(driver, id) {
 // The window handle that `before` did not hold.
 export function newWindowHandle(driver, before) {
   return driver.waitFor(async () => (await driver.windowHandles()).find((handle) => !before.includes(handle)), { what: "a new window" });
+}
+
+// Opens a window from the main page with a window command and switches to it
+// once its page holds the bridge; answers its handle.
+export async function openWindowBy(driver, command, args) {
+  await driver.switchTo(driver.mainHandle);
+  const before = await driver.windowHandles();
+  assert.equal((await driver.invoke(command, args)).ok, true);
+  const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: `the window of ${command}` });
+  await driver.switchTo(handle);
+  await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: `the page of ${command}` });
+  return handle;
 }
 
 // Signs in through the launcher with the stand-in's address (its authorize

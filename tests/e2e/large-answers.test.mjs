@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { launch, programPids } from "./harness.mjs";
+import { launch, openWindowBy, programPids } from "./harness.mjs";
 
 describe("large answers through the bridge", () => {
   let folder;
@@ -147,15 +147,7 @@ describe("large answers through the bridge", () => {
   });
 
   it("gives each of a case's two windows, which share a web process, its own answer", async () => {
-    const openWindow = async (command, args) => {
-      await driver.switchTo(driver.mainHandle);
-      const before = await driver.windowHandles();
-      assert.equal((await driver.invoke(command, args)).ok, true);
-      const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: `the window of ${command}` });
-      await driver.switchTo(handle);
-      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: `the page of ${command}` });
-      return handle;
-    };
+    const openWindow = (command, args) => openWindowBy(driver, command, args);
     const caseWindow = await openWindow("open_case", { matterId: "answers", title: "Answers" });
     const itemWindow = await openWindow("open_item", { matterId: "answers", kind: "memo", id: "1", title: "Memo" });
     const start = (relativePath) =>

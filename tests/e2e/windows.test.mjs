@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
 import { readFileSync, readdirSync } from "node:fs";
-import { launch, programPids } from "./harness.mjs";
+import { launch, openWindowBy, programPids } from "./harness.mjs";
 
 describe("windows", () => {
   let driver;
@@ -149,15 +149,7 @@ describe("windows", () => {
   const added = (now, before) => [...now].filter((pid) => !before.has(pid));
 
   it("shares one web process among a case's windows, none with another case, and loads the windows of one that ended again", async () => {
-    const openWindow = async (command, args) => {
-      await driver.switchTo(driver.mainHandle);
-      const before = await driver.windowHandles();
-      assert.equal((await driver.invoke(command, args)).ok, true);
-      const handle = await driver.waitFor(async () => (await driver.windowHandles()).find((candidate) => !before.includes(candidate)), { what: `the window of ${command}` });
-      await driver.switchTo(handle);
-      await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: `the page of ${command}` });
-      return handle;
-    };
+    const openWindow = (command, args) => openWindowBy(driver, command, args);
     const start = webProcesses();
     const caseA = await openWindow("open_case", { matterId: "shared-a", title: "Case A" });
     const withCaseA = webProcesses();
