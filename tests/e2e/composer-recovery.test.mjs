@@ -6,7 +6,7 @@
 // again after signing in; text typed while the service holds a save is kept
 // on this computer within a second, and offered back whole when the program
 // is killed before that save is answered; the Footnote button asks for the
-// note's text.
+// note's text in a new paper.
 // Screenshots go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
@@ -37,7 +37,7 @@ describe("composer recovery walk", () => {
   after(() => started?.stop());
 
   const composer = (suffix = "") => `/api/v1/matters/${encodeURIComponent(matterId)}/composer${suffix}`;
-  const { api, statusText, waitForStatus, editable, paperText, waitForEditor } = composerPage(() => driver);
+  const { api, statusText, waitForStatus, editable, paperText, waitForEditor, closePaper } = composerPage(() => driver);
   const fault = (rules) => walk.control("POST", "/__control/faults", rules);
   const clearFaults = () => walk.control("DELETE", "/__control/faults");
   const saves = async () => (await service.log()).entries.filter((entry) => entry.method === "PUT" && entry.pathname === composer(`/${motion.id}`));
@@ -89,12 +89,24 @@ describe("composer recovery walk", () => {
     await clearFaults();
   });
 
-  it("the Footnote button asks for the note's text", async () => {
+  it("the Footnote button asks for the note's text in a new paper", async () => {
+    // A new paper tracks no changes and holds no citation yet: nothing else has drawn a note or citation before the note comes.
+    const made = await api("POST", composer(), { templateKey: "motion", title: "Motion to compel", formatKey: "federal" });
+    const paperWindow = await driver.windowHandle();
+    await driver.switchTo(caseWindow);
+    const before = await driver.windowHandles();
+    await driver.invoke("open_item", { matterId, kind: "document", id: made.id, title: made.title });
+    const handle = await newWindowHandle(driver, before);
+    await driver.switchTo(handle);
+    await waitForEditor(made.title);
+    await driver.waitFor(editable, { what: "the new paper to become editable" });
     await driver.click(await buttonNamed(driver, "Footnote"));
     const area = await driver.waitFor(() => elementOf(driver, `return document.querySelector("textarea[placeholder='Footnote text']")`), { what: "the footnote's text sheet" });
+    writeFileSync(join(shots, "footnote-sheet.png"), Buffer.from(await driver.screenshot(), "base64"));
     await driver.type(area, "See the dispatch log.");
     await driver.click(await buttonNamed(driver, "Save footnote"));
-    await driver.waitFor(async () => /See the dispatch log\./.test(await storedText()), { timeout: 15000, what: "the note's text saved" });
+    await driver.waitFor(async () => /See the dispatch log\./.test(JSON.stringify((await api("GET", composer(`/${made.id}`))).content)), { timeout: 15000, what: "the note's text saved" });
+    await closePaper(handle, paperWindow);
   });
 
   it("keeps text typed while the service holds a save on this computer within a second", async () => {

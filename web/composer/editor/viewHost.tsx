@@ -124,12 +124,15 @@ export type ComposerEditorContentProps = ComponentProps<typeof EditorContent> & 
 export function ComposerEditorContent({ editor, document, onContentError, ...rest }: ComposerEditorContentProps) {
   const context = useContext(ComposerContext);
   const loaded = useRef<Editor | null>(null);
-  if (editor !== null) {
-    const host = hostOf(editor);
-    // Only the first value, before anything reads it; later ones arrive
-    // through the host component after each commit.
-    if (host.context === null && context !== null) host.setContext(context);
-  }
+  const host = editor === null ? null : hostOf(editor);
+  // The first value before anything reads it; later ones after each commit.
+  // The host component only mounts with the first plain view, so a paper
+  // without any (a new one) would keep the context it opened with: a note
+  // inserted then would be drawn as read-only and never ask for its text.
+  if (host !== null && host.context === null && context !== null) host.setContext(context);
+  useLayoutEffect(() => {
+    if (host !== null && context !== null) host.setContext(context);
+  });
   // After the toolkit's content has mounted (a child's mount comes first), before the first paint.
   useLayoutEffect(() => {
     if (!editor || editor.isDestroyed || !document || loaded.current === editor) return;

@@ -127,6 +127,24 @@ describe("FootnoteView", async () => {
     expect(drawn.map((element) => element.textContent)).toEqual(notes.map((_note, index) => String(index + 1)));
   });
 
+  it("asks for a new note's text in a paper that had no note or citation while it became editable", async () => {
+    editor = testEditor([paragraph("Text", { blockId: "p1" })]);
+    const target = editor;
+    const inWindow = (editable: boolean) => (
+      <ComposerContext.Provider value={composerTestContext({ editable })}>
+        <ComposerEditorContent editor={target} />
+      </ComposerContext.Provider>
+    );
+    const view = render(inWindow(false));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    view.rerender(inWindow(true));
+    act(() => {
+      target.commands.setTextSelection(5);
+      target.commands.insertFootnote();
+    });
+    expect(await screen.findByRole("dialog", { name: "Footnote 1" })).toBeTruthy();
+  });
+
   it("opens no dialog for the empty notes of a paper as it opens", async () => {
     await paper([para(note("f1", ""))]);
     expect(shown(".composer-footnote")[0].className).toContain("composer-missing");
