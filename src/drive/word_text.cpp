@@ -273,7 +273,7 @@ void WordTextScanner::feed(std::string_view bytes)
                 if (ampersand) {
                     run = static_cast<size_t>(ampersand - data);
                     emit({data, run});
-                    m_entity = "&";
+                    m_entity.assign(1, '&');
                     m_state = State::Entity;
                     index += run + 1;
                     break;
