@@ -16,20 +16,16 @@
 // - composer_long_paste: the 1 MB paste, the window against the bare view
 //   (goal: at most 2x); the longest frame gap and the time to the first sign
 //   of progress beside it.
-import { withCaseWindow } from "./lib/area.mjs";
+import { openBenchPaper, withCaseWindow } from "./lib/area.mjs";
 import { composerFixture } from "./lib/composerFixture.mjs";
-import { median, printFigure } from "./lib/figure.mjs";
-import { focusXWindow, newWindowHandle, pressKeys, xWindowNamed } from "../tests/e2e/harness.mjs";
+import { median, percentile, printFigure } from "./lib/figure.mjs";
+import { pressKeys } from "../tests/e2e/harness.mjs";
 
 const keys = Number(process.env.QJ_BENCH_KEYS ?? 300);
 const round = Number(process.env.QJ_BENCH_ROUND ?? 50);
 const title = "Long paper benchmark brief";
 const pasteBytes = 1_000_000;
 
-const percentile = (values, share) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
-};
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // 1 MB of plain text in paragraphs, the same on every run.
@@ -54,30 +50,7 @@ let pages = null;
 
 await withCaseWindow([], async ({ driver, matterId }) => {
   const fixture = composerFixture({ scale: 0.5 });
-  const made = await driver.executeAsync(
-    `const [matterId, title, fixture, done] = arguments;
-     const invoke = window.__QJ__.invoke;
-     const base = "/api/v1/matters/" + encodeURIComponent(matterId) + "/composer";
-     (async () => {
-       const meta = await invoke("api_request", { method: "POST", path: base, body: { templateKey: "brief", title, formatKey: "us-ohsd" } });
-       const path = base + "/" + encodeURIComponent(meta.id);
-       await invoke("api_request", { method: "PUT", path, body: { baseVersionId: String(meta.revision), content: fixture } });
-       await invoke("api_request", { method: "PATCH", path, body: { trackChanges: true } });
-       return { id: meta.id };
-     })().then(done, (error) => done({ error: JSON.stringify(error) }));`,
-    [matterId, title, fixture],
-  );
-  if (made.error) throw new Error(`the benchmark's paper could not be made: ${made.error}`);
-
-  const before = await driver.windowHandles();
-  await driver.invoke("open_item", { matterId, kind: "document", id: made.id, title });
-  await driver.switchTo(await newWindowHandle(driver, before));
-  await driver.request("POST", driver.session("/window/rect"), { width: 1600, height: 1000 });
-  await driver.waitFor(() => driver.execute(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`), {
-    timeout: 300000,
-    what: "the paper to become editable",
-  });
-  focusXWindow(xWindowNamed(`^${title}`));
+  await openBenchPaper(driver, { matterId, title, fixture, trackChanges: true, timeout: 300000 });
   await sleep(1000);
   pages = await driver.execute(`return document.querySelector("[data-testid=composer-status] span").textContent.match(/of (\\d+)/)?.[1] ?? null`);
 

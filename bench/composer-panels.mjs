@@ -11,10 +11,10 @@
 //   hidden (goal: at most 1.25x).
 // - composer_typing_evidence_p99: the same with the Evidence panel open (it
 //   follows the paragraph at the cursor on every transaction).
-import { withCaseWindow } from "./lib/area.mjs";
+import { openBenchPaper, withCaseWindow } from "./lib/area.mjs";
 import { composerFixture } from "./lib/composerFixture.mjs";
-import { median, printFigure } from "./lib/figure.mjs";
-import { focusXWindow, newWindowHandle, pressKeys, xWindowNamed } from "../tests/e2e/harness.mjs";
+import { median, percentile, printFigure } from "./lib/figure.mjs";
+import { pressKeys } from "../tests/e2e/harness.mjs";
 
 const keys = Number(process.env.QJ_BENCH_KEYS ?? 500);
 const round = Number(process.env.QJ_BENCH_ROUND ?? 50);
@@ -22,38 +22,12 @@ const title = "Panels benchmark brief";
 const states = ["hidden", "review", "evidence"];
 const panelLabels = { review: "Review", evidence: "Evidence" };
 
-const percentile = (values, share) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
-};
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const latencies = { hidden: [], review: [], evidence: [] };
 
 await withCaseWindow([], async ({ driver, matterId }) => {
-  const made = await driver.executeAsync(
-    `const [matterId, title, fixture, done] = arguments;
-     const invoke = window.__QJ__.invoke;
-     const base = "/api/v1/matters/" + encodeURIComponent(matterId) + "/composer";
-     (async () => {
-       const meta = await invoke("api_request", { method: "POST", path: base, body: { templateKey: "brief", title, formatKey: "us-ohsd" } });
-       const path = base + "/" + encodeURIComponent(meta.id);
-       await invoke("api_request", { method: "PUT", path, body: { baseVersionId: String(meta.revision), content: fixture } });
-       return { id: meta.id };
-     })().then(done, (error) => done({ error: JSON.stringify(error) }));`,
-    [matterId, title, composerFixture()],
-  );
-  if (made.error) throw new Error(`the benchmark's paper could not be made: ${made.error}`);
-
-  const before = await driver.windowHandles();
-  await driver.invoke("open_item", { matterId, kind: "document", id: made.id, title });
-  await driver.switchTo(await newWindowHandle(driver, before));
-  await driver.request("POST", driver.session("/window/rect"), { width: 1600, height: 1000 });
-  await driver.waitFor(() => driver.execute(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`), {
-    timeout: 120000,
-    what: "the paper to become editable",
-  });
-  focusXWindow(xWindowNamed(`^${title}`));
+  await openBenchPaper(driver, { matterId, title, fixture: composerFixture() });
 
   // Every key the paper receives, from its press to the frame after it.
   await driver.execute(

@@ -17,7 +17,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { composerFixture } from "./lib/composerFixture.mjs";
-import { median, printFigure, printLimit } from "./lib/figure.mjs";
+import { median, percentile, printFigure, printLimit } from "./lib/figure.mjs";
 
 const keys = Number(process.env.QJ_BENCH_KEYS ?? 500);
 const runs = Number(process.env.QJ_BENCH_RUNS ?? 3);
@@ -54,10 +54,6 @@ const browser = await chromium.launchPersistentContext(path.join(profile, "chrom
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
 
-const percentile = (values, share) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
-};
 
 async function session(kind, paper, typing) {
   const page = await browser.newPage();

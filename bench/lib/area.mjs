@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, signInAndOpenCase } from "../../tests/e2e/harness.mjs";
+import { focusXWindow, launch, newWindowHandle, signInAndOpenCase, xWindowNamed } from "../../tests/e2e/harness.mjs";
 import { startService } from "../../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../../tests/e2e/signin.mjs";
 
@@ -229,4 +229,37 @@ export async function galleryFilterMs(driver, runs, word) {
     samples.push((await longestKeystroke(driver, field, word, "0")).ms);
   }
   return samples;
+}
+
+/**
+ * Makes a brief titled `title` in the case holding `fixture` (tracking changes
+ * if asked), opens it in its own editor window of 1600x1000, waits until the
+ * paper can be typed in (`timeout` ms at most) and gives that window the X
+ * server's focus, so keys can be pressed into it.
+ */
+export async function openBenchPaper(driver, { matterId, title, fixture, trackChanges = false, timeout = 120000 }) {
+  const made = await driver.executeAsync(
+    `const [matterId, title, fixture, trackChanges, done] = arguments;
+     const invoke = window.__QJ__.invoke;
+     const base = "/api/v1/matters/" + encodeURIComponent(matterId) + "/composer";
+     (async () => {
+       const meta = await invoke("api_request", { method: "POST", path: base, body: { templateKey: "brief", title, formatKey: "us-ohsd" } });
+       const path = base + "/" + encodeURIComponent(meta.id);
+       await invoke("api_request", { method: "PUT", path, body: { baseVersionId: String(meta.revision), content: fixture } });
+       if (trackChanges) await invoke("api_request", { method: "PATCH", path, body: { trackChanges: true } });
+       return { id: meta.id };
+     })().then(done, (error) => done({ error: JSON.stringify(error) }));`,
+    [matterId, title, fixture, trackChanges],
+  );
+  if (made.error) throw new Error(`the benchmark's paper could not be made: ${made.error}`);
+
+  const before = await driver.windowHandles();
+  await driver.invoke("open_item", { matterId, kind: "document", id: made.id, title });
+  await driver.switchTo(await newWindowHandle(driver, before));
+  await driver.request("POST", driver.session("/window/rect"), { width: 1600, height: 1000 });
+  await driver.waitFor(() => driver.execute(`return document.querySelector(".composer-doc")?.getAttribute("contenteditable") === "true"`), {
+    timeout,
+    what: "the paper to become editable",
+  });
+  focusXWindow(xWindowNamed(`^${title}`));
 }

@@ -38,6 +38,12 @@ export function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+/** The value below which `share` (0 to 1) of the values fall, by the nearest rank. */
+export function percentile(values, share) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
+}
+
 function round(value, digits = 2) {
   if (typeof value !== "number" || !Number.isFinite(value)) return value;
   const scale = 10 ** digits;
