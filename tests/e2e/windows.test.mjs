@@ -106,9 +106,11 @@ describe("windows", () => {
     await driver.switchTo(handle);
     await driver.waitFor(() => driver.execute("return document.readyState === 'complete' && !!window.__QJ__"), { what: "the case page" });
     await driver.executeAsync(`const done = arguments[0]; window.__QJ__.op("event", "listen", { event: "close-requested" }).then(done, done);`);
-    // The page that asked to hold the close is gone, and the one after it never asks.
-    await driver.execute(`location.href = "about:blank";`);
-    await driver.waitFor(() => driver.execute("return location.href === 'about:blank' && document.readyState === 'complete'"), { what: "the blank page" });
+    // The page that asked to hold the close is gone, and the one after it
+    // never asks. The window does not stay on about:blank (it loads its own
+    // page again), so what is waited for is the asking page being gone.
+    await driver.execute(`window.__heldTheClose = true; location.href = "about:blank";`);
+    await driver.waitFor(() => driver.execute("return !window.__heldTheClose && document.readyState === 'complete'"), { what: "the page after it" });
     await driver.closeWindow().catch(() => {});
     await driver.waitFor(async () => (await driver.windowHandles()).length === before.length, { timeout: 4000, what: "the window to close" });
     await driver.switchTo(driver.mainHandle);
