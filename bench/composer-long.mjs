@@ -16,7 +16,7 @@
 // - composer_long_paste: the 1 MB paste, the window against the bare view
 //   (goal: at most 2x); the longest frame gap and the time to the first sign
 //   of progress beside it.
-import { openBenchPaper, withCaseWindow } from "./lib/area.mjs";
+import { caretInMiddleParagraph, openBenchPaper, withCaseWindow } from "./lib/area.mjs";
 import { composerFixture } from "./lib/composerFixture.mjs";
 import { median, percentile, printFigure } from "./lib/figure.mjs";
 import { pressKeys } from "../tests/e2e/harness.mjs";
@@ -105,15 +105,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
       `const [kind] = arguments;
        const overlay = document.getElementById("bench-bare");
        overlay.style.visibility = kind === "bare" ? "visible" : "hidden";
-       const doc = kind === "bare" ? window.__benchBare.dom : document.querySelector(".composer-win .composer-doc");
-       const paragraphs = [...doc.children].filter((el) => el.tagName === "P" && el.textContent.length > 40);
-       const target = paragraphs[Math.floor(paragraphs.length / 2)];
-       target.scrollIntoView({ block: "center" });
-       doc.focus();
-       const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT);
-       let last = null;
-       while (walker.nextNode()) last = walker.currentNode;
-       getSelection().collapse(last, last.length);`,
+` + caretInMiddleParagraph(`kind === "bare" ? window.__benchBare.dom : document.querySelector(".composer-win .composer-doc")`),
       [kind],
     );
     await sleep(600);

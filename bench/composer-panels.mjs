@@ -11,7 +11,7 @@
 //   hidden (goal: at most 1.25x).
 // - composer_typing_evidence_p99: the same with the Evidence panel open (it
 //   follows the paragraph at the cursor on every transaction).
-import { openBenchPaper, withCaseWindow } from "./lib/area.mjs";
+import { caretInMiddleParagraph, openBenchPaper, withCaseWindow } from "./lib/area.mjs";
 import { composerFixture } from "./lib/composerFixture.mjs";
 import { median, percentile, printFigure } from "./lib/figure.mjs";
 import { pressKeys } from "../tests/e2e/harness.mjs";
@@ -55,17 +55,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
     );
     if (!ready) throw new Error(`the editor window offers no ${panelLabels[state]} panel`);
     await sleep(600);
-    await driver.execute(
-      `const doc = document.querySelector(".composer-doc");
-       const paragraphs = [...doc.children].filter((el) => el.tagName === "P" && el.textContent.length > 40);
-       const target = paragraphs[Math.floor(paragraphs.length / 2)];
-       target.scrollIntoView({ block: "center" });
-       doc.focus();
-       const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT);
-       let last = null;
-       while (walker.nextNode()) last = walker.currentNode;
-       getSelection().collapse(last, last.length);`,
-    );
+    await driver.execute(caretInMiddleParagraph(`document.querySelector(".composer-doc")`));
     await sleep(300);
   };
 

@@ -263,3 +263,20 @@ export async function openBenchPaper(driver, { matterId, title, fixture, trackCh
   });
   focusXWindow(xWindowNamed(`^${title}`));
 }
+
+/**
+ * A page script that puts the caret at the end of the paper's middle
+ * paragraph of some length, scrolled into view, in the editor `doc` names
+ * (an expression run in the page, such as `document.querySelector(".composer-doc")`).
+ */
+export function caretInMiddleParagraph(doc) {
+  return `const doc = ${doc};
+       const paragraphs = [...doc.children].filter((el) => el.tagName === "P" && el.textContent.length > 40);
+       const target = paragraphs[Math.floor(paragraphs.length / 2)];
+       target.scrollIntoView({ block: "center" });
+       doc.focus();
+       const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT);
+       let last = null;
+       while (walker.nextNode()) last = walker.currentNode;
+       getSelection().collapse(last, last.length);`;
+}
