@@ -1,11 +1,13 @@
 // npm run service [-- --port N] [--https] [--tls-dir DIR] [--authorize page|approve|deny]
 //                    [--access-seconds N] [--stream-delay MS] [--seed-volume N] [--seed-facts N] [--seed-authority]
-//                    [--seed-time-entries N] [--seed-expenses N] [--seed-timeline N]
+//                    [--seed-time-entries N] [--seed-expenses N] [--seed-timeline N] [--state FILE]
 // Prints one line, "listening <url>" (with " ca=<path>" when serving https), then serves until
 // interrupted.
 
 import { rmSync } from "node:fs";
+import { resolve } from "node:path";
 import { parseArgs } from "node:util";
+import { StateFileError } from "./persist.ts";
 import { startService } from "./service.ts";
 import type { Settings } from "./state.ts";
 import { makeTestCertificates } from "./tls.ts";
@@ -37,6 +39,7 @@ const { values } = parseArgs({
     "seed-time-entries": { type: "string" },
     "seed-expenses": { type: "string" },
     "seed-timeline": { type: "string" },
+    state: { type: "string" },
   },
   strict: true,
 });
@@ -64,11 +67,17 @@ const seeded = Object.values(volume).some((n) => n !== undefined);
 
 const useHttps = values.https || values["tls-dir"] !== undefined;
 const certificates = useHttps ? await makeTestCertificates(values["tls-dir"]) : undefined;
+if (values.state === "") fail("--state must name a file.");
 const service = await startService({
   port: whole("port", values.port, 65535) ?? 0,
   https: certificates ? { cert: certificates.cert, key: certificates.key, caCert: certificates.caCert } : false,
   settings,
   volume: seeded ? volume : undefined,
+  // Named from the caller's folder (bin/service and npm run move to this package's).
+  stateFile: values.state === undefined ? undefined : resolve(process.env.INIT_CWD ?? process.cwd(), values.state),
+}).catch((error: unknown) => {
+  if (error instanceof StateFileError) fail(error.message);
+  throw error;
 });
 console.log(`listening ${service.url}${service.caCert ? ` ca=${service.caCert}` : ""}`);
 

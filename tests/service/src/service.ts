@@ -2,7 +2,7 @@
 // desktop program, with a control API under /__control/ (outside the API paths the program's
 // proxy may reach) to reset it, script faults and read the request log.
 
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { createServer as createHttpServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
@@ -22,6 +22,7 @@ import { ApiError, codeForStatus, errorReply, fromError, type Reply } from "./ht
 import { RequestLog, type LogEntry } from "./log.ts";
 import { compile, jsonBodyLimit, match, type Context, type Session } from "./route.ts";
 import { controlRequest } from "./control.ts";
+import { StateFile } from "./persist.ts";
 import { buildRoutes, replyBreach } from "./contract.ts";
 import { recordChange } from "./api/audit.ts";
 import { handlers } from "./api/index.ts";
@@ -42,6 +43,10 @@ export interface ServiceOptions {
   now?: () => number;
   // Generated records to add to the demo case, at start and after every reset.
   volume?: VolumeOptions;
+  // A file to keep the state in, so a service started again on it carries on where the last one
+  // was (its uploads' bytes go to the folder "<file>.files" beside it). Read at start when it
+  // exists; without it the state lives in memory only.
+  stateFile?: string;
 }
 
 export interface UploadView {
@@ -101,6 +106,10 @@ export interface Service {
   close(): Promise<void>;
 }
 
+// The control calls that change the world, written to the state file after each (over HTTP too,
+// which calls these).
+const changingControls = ["reset", "settings", "unauthorizedNext", "expireTokens", "signIn", "volume", "scriptAssistant", "scriptReading", "addAuditEvents", "reportRows"] as const;
+
 const built = buildRoutes([...authRoutes, ...accountRoutes, ...matterRoutes, ...uploadRoutes, ...assistantRoutes, ...captionRoutes], handlers, recordChange);
 const routes = compile(built.routes);
 
@@ -158,12 +167,44 @@ export class Core {
   readonly log: RequestLog;
   // Responses held open by a hang fault, ended by a reset or by closing the service.
   private readonly hanging = new Set<ServerResponse>();
+  private readonly stateFile: StateFile | undefined;
 
   constructor(options: ServiceOptions) {
-    this.dataDir = mkdtempSync(join(tmpdir(), "qj-service-data-"));
+    if (options.stateFile) {
+      this.stateFile = new StateFile(options.stateFile);
+      this.dataDir = `${options.stateFile}.files`;
+      mkdirSync(this.dataDir, { recursive: true, mode: 0o700 });
+    } else {
+      this.dataDir = mkdtempSync(join(tmpdir(), "qj-service-data-"));
+    }
     const now = options.now ?? Date.now;
     this.world = new World(this.dataDir, now, options.settings ?? {}, options.volume ?? null);
     this.log = new RequestLog(now);
+    if (this.stateFile) {
+      this.stateFile.load(this.world);
+      this.stateFile.save(this.world);
+      for (const name of changingControls) {
+        const call = this.control[name] as (...args: unknown[]) => unknown;
+        (this.control[name] as unknown) = (...args: unknown[]) => {
+          const result = call(...args);
+          this.stateFile!.save(this.world);
+          return result;
+        };
+      }
+    }
+  }
+
+  // Writes the state, when kept in a file, before a reply goes out (or is held); a change that
+  // could not be kept is answered 500, never as done.
+  private kept(reply: Reply | undefined): Reply | undefined {
+    if (!this.stateFile) return reply;
+    try {
+      this.stateFile.save(this.world);
+      return reply;
+    } catch (error) {
+      console.error(error);
+      return errorReply(500, "internal", "The service couldn't keep its state.");
+    }
   }
 
   readonly control: Control = {
@@ -315,7 +356,7 @@ export class Core {
       reply = await this.run(ctx, route.auth, () => route.handle(ctx));
       if (route.name && reply) entry.breach ??= replyBreach(route.name, reply, query);
     }
-    await this.deliver(res, reply, fault, entry);
+    await this.deliver(res, this.kept(reply), fault, entry);
   }
 
   private async run(ctx: Context, auth: boolean, handler: () => Promise<Reply> | Reply): Promise<Reply> {
@@ -398,7 +439,8 @@ export class Core {
   dispose(): void {
     for (const res of this.hanging) res.socket?.destroy();
     this.hanging.clear();
-    rmSync(this.dataDir, { recursive: true, force: true });
+    // A kept state's uploads stay with it for the next start.
+    if (!this.stateFile) rmSync(this.dataDir, { recursive: true, force: true });
   }
 }
 

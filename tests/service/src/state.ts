@@ -149,6 +149,29 @@ export interface AssistantScript {
   repeat?: number;
 }
 
+// What a restart keeps (everything but the constructor's options and clock).
+export interface WorldState {
+  settings: Settings;
+  seed: DemoCase;
+  sessions: Map<string, DeviceSession>;
+  accessTokens: Map<string, IssuedToken>;
+  refreshTokens: Map<string, IssuedToken>;
+  codes: Map<string, AuthCode>;
+  pending: Map<string, PendingSignIn>;
+  evidence: EvidenceRecord[];
+  cases: Map<string, CaseData>;
+  firmDetails: Map<string, FirmDetailRecord>;
+  firmMembers: FirmMemberRecord[];
+  accounts: Map<string, AccountRecord>;
+  uploads: Map<string, Upload>;
+  unauthorizedLeft: number;
+  assistantScript: AssistantScript | null;
+  readingScript: ReadingScript | null;
+  streamWrites: { event: string; at: number }[];
+  reportRows: number;
+  counter: number;
+}
+
 export class World {
   settings: Settings = { ...defaultSettings };
   seed: DemoCase = demoCase();
@@ -232,7 +255,7 @@ export class World {
         authenticationNote: null,
         integrityOk: true,
         // A firm-drive file lives in the case folder, never in the service.
-        bytes: firmDrivePath === undefined ? bytes : undefined,
+        ...(firmDrivePath === undefined ? { bytes } : {}),
       };
     });
     this.cases = seedCases(this);
@@ -241,6 +264,16 @@ export class World {
     this.firmMembers = firms.members;
     this.accounts = firms.accounts;
     if (this.startVolume) applyVolume(this, this.startVolume);
+  }
+
+  state(): WorldState {
+    const { settings, seed, sessions, accessTokens, refreshTokens, codes, pending, evidence, cases, firmDetails, firmMembers, accounts, uploads } = this;
+    const { unauthorizedLeft, assistantScript, readingScript, streamWrites, reportRows, counter } = this;
+    return { settings, seed, sessions, accessTokens, refreshTokens, codes, pending, evidence, cases, firmDetails, firmMembers, accounts, uploads, unauthorizedLeft, assistantScript, readingScript, streamWrites, reportRows, counter };
+  }
+
+  restore(state: WorldState): void {
+    Object.assign(this, state);
   }
 
   // The case data of a matter (an empty file for a matter that has none yet).
