@@ -5,8 +5,9 @@
 // file; a production filled by codes, its privileged document withheld, its
 // log exported against a golden file, a document marked privileged elsewhere
 // refused at Assign Bates and Mark produced, the set numbered (a number in use refused),
-// produced and saved as an archive; a stamping whose reply was lost as the
-// service went away shown done once it is back, its retry sending nothing;
+// produced and saved as an archive; a stamping whose reply the service held
+// when it was killed shown done once it is started again, its retry sending
+// nothing;
 // matrix readings recorded and undone, and
 // a fact linked to a paragraph. Screenshots in both themes go to $QJ_SHOTS
 // (default a temp folder).
@@ -33,7 +34,7 @@ describe("discovery walk", () => {
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
-    started = await startWalk("discovery");
+    started = await startWalk("discovery", undefined, { serviceState: true });
     ({ service, driver, scratch, scriptDialogs } = started);
     await driver.request("POST", driver.session("/window/rect"), { width: 1500, height: 940 });
   });
@@ -363,7 +364,7 @@ describe("discovery walk", () => {
     await screenshots("privilege-log");
   });
 
-  it("shows a stamping the service stored as done when its reply was lost with the service, and the retry sends nothing more", async () => {
+  it("shows the stamped range once the service, killed while it held the stored stamping's reply, is started again, and the retry sends nothing more", async () => {
     const name = "Harrow's third production";
     const sets = (await api("GET", matter("/productions"))).items;
     const held = new Set();
@@ -381,34 +382,40 @@ describe("discovery walk", () => {
     await sheetGone();
     const setId = (await api("GET", matter("/productions"))).items.find((one) => one.name === name).id;
     const stampPath = matter(`/productions/${setId}/stamp`);
-    const stamps = async () => (await service.log()).entries.filter((entry) => entry.method === "POST" && entry.pathname === stampPath).length;
-    const control = (method, path, body) =>
-      fetch(`${service.url}${path}`, { method, headers: { "content-type": "application/json" }, body: body && JSON.stringify(body) }).then((reply) => reply.json());
+    const stampings = async () => (await service.log()).entries.filter((entry) => entry.method === "POST" && entry.pathname === stampPath);
+    const connection = () => driver.execute(`return document.querySelector("[data-testid=statusbar] .chrome-status")?.textContent.trim() ?? ""`);
+    const stampedItem = async () => (await api("GET", matter(`/productions/${setId}`))).items.find((item) => item.evidenceId === plain.id);
 
-    // The service stores the stamping and holds its reply; then it goes away, and every call
-    // fails (the connection refused, as to a service that is down) until it is back.
+    // The service stores the stamping (in its state file, too) and holds the reply; then it is
+    // killed outright, and the program's request is left with no answer.
     await press("Assign Bates", panel);
     await field("Start at");
-    await control("POST", "/__control/faults", { method: "POST", path: stampPath, delayMs: 1500, cutBeforeHeaders: true, afterHandling: true });
+    await fetch(`${service.url}/__control/faults`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ method: "POST", path: stampPath, hang: true, afterHandling: true }),
+    });
     await press("Assign", `document.querySelector("[role=dialog]")`);
-    await driver.waitFor(async () => (await stamps()) === 1, { what: "the stamping sent" });
-    const {
-      ids: [down],
-    } = await control("POST", "/__control/faults", { path: "/api/v1/**", cutBeforeHeaders: true, times: 0 });
-    await waitForNotice(/^Can.t reach Quorva Jyx/);
-
-    // Back: the retry finds the set stamped and sends nothing; the view shows the range.
-    await control("DELETE", `/__control/faults/${down}`);
-    const stamped = (await api("GET", matter(`/productions/${setId}`))).items.find((item) => item.evidenceId === plain.id);
+    await driver.waitFor(async () => (await stampings()).some((entry) => entry.outcome === "hung"), { what: "the stamping's reply held" });
+    const stamped = await stampedItem();
     assert.ok(stamped.batesBegin, "the service stored the stamping");
-    writeFileSync(join(shots, "stamp-lost-reply.png"), Buffer.from(await driver.screenshot(), "base64"));
+    await service.kill();
+    await waitForNotice(/^Can.t reach Quorva Jyx/);
+    await driver.waitFor(async () => (await connection()) === "Offline", { what: "the status bar to say Offline" });
+    writeFileSync(join(shots, "stamp-service-down.png"), Buffer.from(await driver.screenshot(), "base64"));
+
+    // Started again on the same port and state: the program's session carries on.
+    await service.restart();
+    await driver.waitFor(async () => (await connection()) === "Connected", { timeout: 15000, what: "the status bar to say Connected again" });
     const assign = await driver.execute(`return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === "Assign" && !b.disabled) ?? null`);
     assert.ok(assign, "the dialog stays for the retry");
     await driver.click(Object.values(assign)[0]);
+    await waitForNotice(`Stamped ${name} from ${stamped.batesBegin}`);
     await driver.waitFor(() => driver.execute(`return (${panel}).textContent.includes(arguments[0])`, [stamped.batesBegin]), { what: "the stamped range in the view" });
     await sheetGone();
     assert.ok(!(await notices()).some((text) => /left to stamp/.test(text)), (await notices()).join(" | "));
-    assert.equal(await stamps(), 1, "stamped once");
+    assert.deepEqual(await stampings(), [], "no second stamping sent");
+    assert.equal((await stampedItem()).batesBegin, stamped.batesBegin, "stamped once, with the first numbers");
     await screenshots("stamp-read-back");
   });
 
