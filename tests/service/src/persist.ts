@@ -52,12 +52,13 @@ function bytesOf(bytes: Buffer): { $bytes: string } {
   return { $bytes: text };
 }
 
-function encode(state: WorldState): Record<string, unknown> {
+function encode(state: Partial<WorldState>): Record<string, unknown> {
   const plain: Record<string, unknown> = { ...state };
   for (const [key, kind] of Object.entries(shape)) {
-    if (kind === "map") plain[key] = { $map: [...(state[key as keyof WorldState] as Map<string, unknown>)] };
+    const map = state[key as keyof WorldState];
+    if (kind === "map" && map instanceof Map) plain[key] = { $map: [...map] };
   }
-  plain.evidence = state.evidence.map((item) => (item.bytes ? { ...item, bytes: bytesOf(item.bytes) } : item));
+  plain.evidence = state.evidence?.map((item) => (item.bytes ? { ...item, bytes: bytesOf(item.bytes) } : item));
   return plain;
 }
 
@@ -116,7 +117,8 @@ export function readState(path: string): WorldState | undefined {
 }
 
 export class StateFile {
-  // What the file holds now, so an answer that changed nothing writes nothing.
+  // What the file holds now but for when and from where each device session was last used, so
+  // an answer that changed nothing writes nothing.
   private written: string | undefined;
 
   constructor(readonly path: string) {}
@@ -130,8 +132,15 @@ export class StateFile {
   }
 
   save(world: World): void {
-    const text = JSON.stringify({ format, version, state: encode(world.state()) });
-    if (text === this.written) return;
+    const state = world.state();
+    // Every request marks its device session used (when, from where). A request that changed
+    // nothing else leaves that mark to be written with the next change, rather than costing a
+    // synced write of the whole state per read.
+    const { sessions, ...rest } = state;
+    const unmarked = [...sessions.values()].map(({ lastUsedAt: _at, ip: _ip, ...session }) => session);
+    const comparable = JSON.stringify(encode(rest)) + JSON.stringify(unmarked);
+    if (comparable === this.written) return;
+    const text = JSON.stringify({ format, version, state: encode(state) });
     const folder = dirname(this.path);
     const temp = join(folder, `.${basename(this.path)}.${process.pid}.tmp`);
     rmSync(temp, { force: true });
@@ -150,6 +159,6 @@ export class StateFile {
     } finally {
       closeSync(dir);
     }
-    this.written = text;
+    this.written = comparable;
   }
 }

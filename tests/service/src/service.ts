@@ -168,6 +168,7 @@ export class Core {
   // Responses held open by a hang fault, ended by a reset or by closing the service.
   private readonly hanging = new Set<ServerResponse>();
   private readonly stateFile: StateFile | undefined;
+  private keepSoonTimer: NodeJS.Timeout | undefined;
 
   constructor(options: ServiceOptions) {
     if (options.stateFile) {
@@ -204,6 +205,25 @@ export class Core {
     } catch (error) {
       console.error(error);
       return errorReply(500, "internal", "The service couldn't keep its state.");
+    }
+  }
+
+  // A read changes little (an agent job's step, a sign-in waiting on its page, a session's last
+  // use): what it changed is written within a tenth of a second after its reply, once for all
+  // the reads of that while, so that the views' many reads don't each wait for the whole state
+  // to be compared.
+  private keepSoon(): void {
+    if (!this.stateFile || this.keepSoonTimer) return;
+    this.keepSoonTimer = setTimeout(() => this.keepNow(), 100);
+  }
+
+  private keepNow(): void {
+    clearTimeout(this.keepSoonTimer);
+    this.keepSoonTimer = undefined;
+    try {
+      this.stateFile?.save(this.world);
+    } catch (error) {
+      console.error(error);
     }
   }
 
@@ -356,7 +376,12 @@ export class Core {
       reply = await this.run(ctx, route.auth, () => route.handle(ctx));
       if (route.name && reply) entry.breach ??= replyBreach(route.name, reply, query);
     }
-    await this.deliver(res, this.kept(reply), fault, entry);
+    if (method === "GET" || method === "HEAD") {
+      this.keepSoon();
+      await this.deliver(res, reply, fault, entry);
+    } else {
+      await this.deliver(res, this.kept(reply), fault, entry);
+    }
   }
 
   private async run(ctx: Context, auth: boolean, handler: () => Promise<Reply> | Reply): Promise<Reply> {
@@ -439,6 +464,7 @@ export class Core {
   dispose(): void {
     for (const res of this.hanging) res.socket?.destroy();
     this.hanging.clear();
+    if (this.keepSoonTimer) this.keepNow();
     // A kept state's uploads stay with it for the next start.
     if (!this.stateFile) rmSync(this.dataDir, { recursive: true, force: true });
   }
