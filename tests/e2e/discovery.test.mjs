@@ -404,15 +404,26 @@ describe("discovery walk", () => {
     await driver.waitFor(async () => (await connection()) === "Offline", { what: "the status bar to say Offline" });
     writeFileSync(join(shots, "stamp-service-down.png"), Buffer.from(await driver.screenshot(), "base64"));
 
-    // Started again on the same port and state: the program's session carries on.
+    // Started again on the same port and state, Assign is pressed again at once: the set is read
+    // back, found stamped and reported so, and nothing is sent. (Should the window's own look at
+    // the service come first, it reads the set again by itself and leaves nothing to stamp.)
     await service.restart();
-    await driver.waitFor(async () => (await connection()) === "Connected", { timeout: 15000, what: "the status bar to say Connected again" });
-    const assign = await driver.execute(`return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === "Assign" && !b.disabled) ?? null`);
-    assert.ok(assign, "the dialog stays for the retry");
-    await driver.click(Object.values(assign)[0]);
-    await waitForNotice(`Stamped ${name} from ${stamped.batesBegin}`);
+    const pressed = await driver.execute(
+      `const assign = [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === "Assign");
+       if (!assign || assign.disabled) return false;
+       assign.click();
+       return true;`,
+    );
+    if (pressed) {
+      await waitForNotice(`Stamped ${name} from ${stamped.batesBegin}`);
+    } else {
+      assert.match(await driver.execute(`return document.querySelector("[role=dialog]")?.textContent ?? ""`), /0 documents/);
+      await press("Cancel", `document.querySelector("[role=dialog]")`);
+    }
     await driver.waitFor(() => driver.execute(`return (${panel}).textContent.includes(arguments[0])`, [stamped.batesBegin]), { what: "the stamped range in the view" });
     await sheetGone();
+    // The program's session carries on, and the status bar says so.
+    await driver.waitFor(async () => (await connection()) === "Connected", { timeout: 15000, what: "the status bar to say Connected again" });
     assert.ok(!(await notices()).some((text) => /left to stamp/.test(text)), (await notices()).join(" | "));
     assert.deepEqual(await stampings(), [], "no second stamping sent");
     assert.equal((await stampedItem()).batesBegin, stamped.batesBegin, "stamped once, with the first numbers");
