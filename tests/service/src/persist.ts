@@ -3,7 +3,7 @@
 // reply goes out, and a write replaces the file whole (a temporary file in the same folder,
 // synced, then renamed over it), so a kill at any moment leaves the old state or the new one.
 
-import { closeSync, fsyncSync, openSync, readFileSync, renameSync, rmSync, writeSync } from "node:fs";
+import { closeSync, fsyncSync, openSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import type { World, WorldState } from "./state.ts";
 
@@ -39,8 +39,8 @@ export class StateFileError extends Error {}
 
 // JSON has no maps or bytes: they go as {"$map": entries} and {"$bytes": base64}. The state holds
 // maps only at its top and bytes only in evidence records (the round trip's test checks it), so
-// those are swapped by hand and the rest goes through JSON.stringify as it is, which keeps a
-// write per request cheap. Stored bytes never change, so their text is made once.
+// those are swapped by hand and the rest goes through JSON.stringify as it is, which keeps each
+// write cheap. Stored bytes never change, so their text is made once.
 const base64s = new WeakMap<Buffer, string>();
 
 function bytesOf(bytes: Buffer): { $bytes: string } {
@@ -146,7 +146,7 @@ export class StateFile {
     rmSync(temp, { force: true });
     const fd = openSync(temp, "wx", 0o600);
     try {
-      writeSync(fd, text);
+      writeFileSync(fd, text);
       fsyncSync(fd);
     } finally {
       closeSync(fd);
