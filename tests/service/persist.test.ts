@@ -141,6 +141,29 @@ describe("state kept in a file", () => {
     }
   });
 
+  it("writes what a read changed soon after its reply, and a read that changed nothing not at all", async () => {
+    const file = join(folder, "read.json");
+    const service = await startService({ stateFile: file });
+    try {
+      const token = service.control.signIn().accessToken as string;
+      const run = await call(service, "POST", `${m}/agents/run`, { token, json: { agent: "contradiction", task: "Look for contradictions about the outage." } });
+      const { id } = run.body as { id: string };
+      const jobIn = (text: string) => JSON.parse(text).state.cases.$map.find(([matter]: [string]) => matter === demoMatterId)[1].jobs.find((job: { id: string }) => job.id === id);
+      const before = readFileSync(file, "utf8");
+      assert.equal(jobIn(before).status, "QUEUED");
+      // Each read of a job moves it on a step: that is written without waiting for a change.
+      assert.equal(((await call(service, "GET", `${m}/agents/jobs/${id}`, { token })).body as { status: string }).status, "RUNNING");
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      const stepped = readFileSync(file, "utf8");
+      assert.equal(jobIn(stepped).status, "RUNNING");
+      await call(service, "GET", `${m}/gaps`, { token });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(readFileSync(file, "utf8"), stepped, "a plain read leaves the file as it was");
+    } finally {
+      await service.close();
+    }
+  });
+
   it("refuses a file it can't take, names the reason and leaves the file as it was", async () => {
     const good = join(folder, "good.json");
     await (await startService({ stateFile: good })).close();
