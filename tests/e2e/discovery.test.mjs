@@ -390,11 +390,12 @@ describe("discovery walk", () => {
     // killed outright, and the program's request is left with no answer.
     await press("Assign Bates", panel);
     await field("Start at");
-    await fetch(`${service.url}/__control/faults`, {
+    const hold = await fetch(`${service.url}/__control/faults`, {
       method: "POST",
       headers: { "content-type": "application/json" },
       body: JSON.stringify({ method: "POST", path: stampPath, hang: true, afterHandling: true }),
     });
+    assert.equal(hold.status, 201);
     await press("Assign", `document.querySelector("[role=dialog]")`);
     await driver.waitFor(async () => (await stampings()).some((entry) => entry.outcome === "hung"), { what: "the stamping's reply held" });
     const stamped = await stampedItem();
