@@ -395,7 +395,7 @@ describe("discovery walk", () => {
     const {
       ids: [down],
     } = await control("POST", "/__control/faults", { path: "/api/v1/**", cutBeforeHeaders: true, times: 0 });
-    await waitForNotice(/^Can.t reach Quorva Jyx/);
+    await waitForNotice("Couldn’t tell whether the set was stamped. Try again to check first.");
 
     // Back: the retry finds the set stamped and sends nothing; the view shows the range.
     await control("DELETE", `/__control/faults/${down}`);

@@ -167,7 +167,7 @@ function factDetail(version: string, fields: Record<string, unknown> = {}) {
 
 describe("actions", () => {
   const refreshes: number[] = [];
-  const actions = () => claimsActions(m, async () => void refreshes.push(Date.now()));
+  const actions = () => claimsActions(m, async () => void refreshes.push(Date.now()), () => []);
 
   it("an edit that changes nothing sends nothing and shows nothing", async () => {
     const calls = serve(() => null);

@@ -402,6 +402,12 @@ export function commitRefusal(fresh: ProductionDetail, act: "stamp" | "produce")
   return `${privilegeBlocker({ items, privilegeLog: [] })} ${nothing}`;
 }
 
+/** A stamp or production whose reply was lost and whose outcome could not be read either: the next press checks first. */
+export const actUnknownSentence = {
+  stamp: "Couldn’t tell whether the set was stamped. Try again to check first.",
+  produce: "Couldn’t tell whether the set was marked produced. Try again to check first.",
+} as const;
+
 // Stamps and productions sent whose outcome could not be read back (the
 // service was gone): the next attempt that finds one carried out reports it
 // done rather than sending it again. Per window, for the window's life.
@@ -431,8 +437,10 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
       const refused = commitRefusal(fresh, act);
       if (refused !== null) throw refusal(refused);
       try {
-        const reply = await sendWithReadBack(send, async () =>
-          productionActDone(await readFresh(set.id), act) ? { done: true, value: null } : { done: false },
+        const reply = await sendWithReadBack(
+          send,
+          async () => (productionActDone(await readFresh(set.id), act) ? { done: true, value: null } : { done: false }),
+          actUnknownSentence[act],
         );
         lostActs.delete(key);
         return reply;
