@@ -162,7 +162,8 @@ export function useProductionActions(matterId: string) {
   return useMemo(() => {
     const readFresh = (id: string) =>
       client.fetchQuery({ queryKey: discoveryKeys.production(matterId, id), queryFn: () => discoveryLiveReader.production(matterId, id), staleTime: 0 });
-    return productionActions(matterId, performer, readFresh);
+    const held = () => client.getQueryData<{ items: { id: string }[] }>(discoveryKeys.productions(matterId))?.items.map((row) => row.id) ?? null;
+    return productionActions(matterId, performer, readFresh, { held, list: async () => (await discoveryLiveReader.productions(matterId)).items });
   }, [matterId, performer, client]);
 }
 
