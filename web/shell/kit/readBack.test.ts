@@ -85,8 +85,10 @@ describe("the item a lost create made", () => {
     const first = await createWithReadBack(() => Promise.reject(lost), key).catch((failure: unknown) => failure);
     expect(first).toEqual({ ...lost, message: "Couldn’t tell whether the fact was added. Try again to check first." });
 
-    // The service did create it: the retry finds it and sends nothing.
+    // The service did create it: the retry finds it and sends nothing, also when the first look can't finish.
     const send = vi.fn(async () => "sent again");
+    const unanswered = { ...key, list: async () => [row("f1"), row("f2")], found: () => Promise.reject(lost) };
+    await expect(createWithReadBack(send, unanswered)).rejects.toMatchObject({ message: "Couldn’t tell whether the fact was added. Try again to check first." });
     await expect(createWithReadBack(send, { ...key, list: async () => [row("f1"), row("f2")] })).resolves.toBe("found f2");
     expect(send).not.toHaveBeenCalled();
 

@@ -135,14 +135,16 @@ export async function createWithReadBack<Row, T>(send: () => Promise<T>, spec: C
   const earlier = uncertain.get(memo);
   if (earlier) {
     let seen: Awaited<ReturnType<typeof look>>;
+    let answer: T | undefined;
     try {
       seen = await look(earlier);
+      if (seen.created.found !== null) answer = await spec.found(seen.created.found);
     } catch (failure) {
       throw outcomeUnknown(failure, unknownMessage);
     }
     if (seen.created.found !== null) {
       uncertain.delete(memo);
-      return spec.found(seen.created.found);
+      return answer as T;
     }
     if (seen.created.candidates > 1) throw { status: 409, code: "conflict", message: createAmbiguousMessage(spec.what) };
     uncertain.delete(memo);
