@@ -49,7 +49,7 @@ describe("the item a lost create made", () => {
     if (created.found === null) expect(created.candidates).toBe(candidates);
   });
 
-  const spec = (list: () => Promise<readonly Row[]>, known: string[] | null = ["f1"]) => ({
+  const plan = (list: () => Promise<readonly Row[]>, known: string[] | null = ["f1"]) => ({
     key: "facts:m1",
     sent,
     known,
@@ -61,17 +61,17 @@ describe("the item a lost create made", () => {
   });
 
   it("answers the item held after a lost reply, and fails when none is held", async () => {
-    await expect(createWithReadBack(() => Promise.reject(lost), spec(async () => [row("f1"), row("f2")]))).resolves.toBe("found f2");
-    await expect(createWithReadBack(() => Promise.reject(lost), spec(async () => [row("f1")]))).rejects.toBe(lost);
-    const refusedSpec = spec(async () => [row("f2")]);
-    await expect(createWithReadBack(() => Promise.reject(refused), refusedSpec)).rejects.toBe(refused);
-    expect(refusedSpec.list).not.toHaveBeenCalled();
+    await expect(createWithReadBack(() => Promise.reject(lost), plan(async () => [row("f1"), row("f2")]))).resolves.toBe("found f2");
+    await expect(createWithReadBack(() => Promise.reject(lost), plan(async () => [row("f1")]))).rejects.toBe(lost);
+    const refusedPlan = plan(async () => [row("f2")]);
+    await expect(createWithReadBack(() => Promise.reject(refused), refusedPlan)).rejects.toBe(refused);
+    expect(refusedPlan.list).not.toHaveBeenCalled();
   });
 
   it("notes the list before sending when the view holds none", async () => {
     const send = vi.fn(() => Promise.reject(lost));
     const held = [row("f1")];
-    const fresh = spec(async () => held, null);
+    const fresh = plan(async () => held, null);
     const sending = createWithReadBack(() => {
       held.push(row("f9"));
       return send();
@@ -81,7 +81,7 @@ describe("the item a lost create made", () => {
   });
 
   it("says the outcome is not known when the list can't be read, and the retry checks before it sends", async () => {
-    const key = { ...spec(() => Promise.reject(lost)), key: "facts:unknown" };
+    const key = { ...plan(() => Promise.reject(lost)), key: "facts:unknown" };
     const first = await createWithReadBack(() => Promise.reject(lost), key).catch((failure: unknown) => failure);
     expect(first).toEqual({ ...lost, message: "Couldn’t tell whether the fact was added. Try again to check first." });
 
@@ -97,13 +97,13 @@ describe("the item a lost create made", () => {
   });
 
   it("sends once on the retry when the check finds nothing, and reports two fitting items as not known", async () => {
-    const key = { ...spec(() => Promise.reject(lost)), key: "facts:twice" };
+    const key = { ...plan(() => Promise.reject(lost)), key: "facts:twice" };
     await createWithReadBack(() => Promise.reject(lost), key).catch(() => undefined);
     const send = vi.fn(async () => "created");
     await expect(createWithReadBack(send, { ...key, list: async () => [row("f1")] })).resolves.toBe("created");
     expect(send).toHaveBeenCalledTimes(1);
 
-    const two = { ...spec(async () => [row("f2"), row("f3")]), key: "facts:two" };
+    const two = { ...plan(async () => [row("f2"), row("f3")]), key: "facts:two" };
     const failure = await createWithReadBack(() => Promise.reject(gateway), two).catch((error: unknown) => error);
     expect(failure).toMatchObject({ status: 504, message: "Couldn’t tell whether the fact was added. Try again to check first." });
   });

@@ -120,16 +120,16 @@ const uncertain = new Map<string, ReadonlySet<string>>();
  * be read, or more than one new item fits, the outcome is reported as not
  * known, and the next attempt with the same fields checks before it sends.
  */
-export async function createWithReadBack<Row, T>(send: () => Promise<T>, spec: CreateReadBack<Row, T>): Promise<T> {
-  const sent = spec.sent;
+export async function createWithReadBack<Row, T>(send: () => Promise<T>, plan: CreateReadBack<Row, T>): Promise<T> {
+  const sent = plan.sent;
   if (sent === null) return send();
-  const memo = `${spec.key}\n${JSON.stringify(sent)}`;
-  const unknownMessage = createUnknownMessage(spec.what);
+  const memo = `${plan.key}\n${JSON.stringify(sent)}`;
+  const unknownMessage = createUnknownMessage(plan.what);
   const look = async (known: ReadonlySet<string>) => {
-    const rows = await spec.list();
-    return { rows, created: findCreated(rows, known, sent, spec.idOf, spec.fieldsOf) };
+    const rows = await plan.list();
+    return { rows, created: findCreated(rows, known, sent, plan.idOf, plan.fieldsOf) };
   };
-  const ids = (rows: readonly Row[]) => new Set(rows.map(spec.idOf));
+  const ids = (rows: readonly Row[]) => new Set(rows.map(plan.idOf));
 
   let known: ReadonlySet<string>;
   const earlier = uncertain.get(memo);
@@ -138,7 +138,7 @@ export async function createWithReadBack<Row, T>(send: () => Promise<T>, spec: C
     let answer: T | undefined;
     try {
       seen = await look(earlier);
-      if (seen.created.found !== null) answer = await spec.found(seen.created.found);
+      if (seen.created.found !== null) answer = await plan.found(seen.created.found);
     } catch (failure) {
       throw outcomeUnknown(failure, unknownMessage);
     }
@@ -146,14 +146,14 @@ export async function createWithReadBack<Row, T>(send: () => Promise<T>, spec: C
       uncertain.delete(memo);
       return answer as T;
     }
-    if (seen.created.candidates > 1) throw { status: 409, code: "conflict", message: createAmbiguousMessage(spec.what) };
+    if (seen.created.candidates > 1) throw { status: 409, code: "conflict", message: createAmbiguousMessage(plan.what) };
     uncertain.delete(memo);
     known = ids(seen.rows);
-  } else if (spec.known !== null) {
-    known = new Set(spec.known);
+  } else if (plan.known !== null) {
+    known = new Set(plan.known);
   } else {
     try {
-      known = ids(await spec.list());
+      known = ids(await plan.list());
     } catch {
       // Nothing to tell a new item by: the create goes as it would without a read-back.
       return send();
@@ -174,7 +174,7 @@ export async function createWithReadBack<Row, T>(send: () => Promise<T>, spec: C
     if (created.found !== null) {
       const found = created.found;
       try {
-        return await spec.found(found);
+        return await plan.found(found);
       } catch {
         uncertain.set(memo, known);
         throw outcomeUnknown(failure, unknownMessage);
