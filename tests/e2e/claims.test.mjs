@@ -2,9 +2,10 @@
 // program against the stand-in: an element assessed and the assessment
 // undone from the Edit menu's key; a fact added on an element, a document
 // linked to it by its code, the overview tab and the document's own window
-// showing both without a reload, and the fact in the count's proof; an edit to a
-// fact another user changed meanwhile; two issues resolved at once and
-// undone; a contradiction decided. Screenshots of the four areas, a count and
+// showing both without a reload, and the fact in the count's proof; a fact
+// added while its reply and the list are lost, found by the retry instead of
+// sent twice; an edit to a fact another user changed meanwhile; two issues
+// resolved at once and undone; a contradiction decided. Screenshots of the four areas, a count and
 // a contradiction in both themes go to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
@@ -176,6 +177,38 @@ describe("claims walk", () => {
       what: "the new fact in the element's proof",
     });
     await screenshotBothThemes(driver, shots, "count");
+    await walk.dismissToasts();
+  });
+
+  it("adds a fact whose reply was lost once: not known while the list can't be read, then found by the retry and never sent twice", async () => {
+    await openArea(driver, "Case", "Facts");
+    await rowsShown();
+    await driver.click(await buttonNamed(driver, "Add fact", shown));
+    const statement = "Calder's second hardness test of lot 2209 was never logged.";
+    await driver.type(await sheetField(driver, "Statement"), statement);
+    const factsPath = `/api/v1/matters/${matterId}/facts`;
+    // The service stores the fact and its reply is lost; reading the facts back fails as well.
+    await walk.control("POST", "/__control/faults", { method: "POST", path: factsPath, cutBeforeHeaders: true, afterHandling: true });
+    const {
+      ids: [listing],
+    } = await walk.control("POST", "/__control/faults", { method: "GET", path: factsPath, cutBeforeHeaders: true, times: 0 });
+    await walk.writesSince();
+    await driver.click(await elementOf(driver, `return document.querySelector("[role=dialog] button[type=submit]:not([disabled])")`));
+    const unknown = "Couldn’t tell whether the fact was added. Try again to check first.";
+    await driver.waitFor(async () => (await walk.toastTexts()).includes(unknown), { what: `the notice "${unknown}"` });
+    assert.equal(await walk.sheetOpen(), true, "the sheet keeps what was typed");
+
+    // The list reads again: Add finds the fact it made and sends nothing.
+    await walk.control("DELETE", `/__control/faults/${listing}`);
+    await submitSheet();
+    const { items } = (await driver.invoke("api_request", { method: "GET", path: `${factsPath}?limit=500` })).value;
+    const made = items.filter((fact) => fact.statement === statement);
+    assert.equal(made.length, 1, "the fact was made once");
+    assert.deepEqual((await walk.writesSince()).map((write) => write.call), ["POST /facts"]);
+    await driver.waitFor(async () => (await walk.toastTexts()).includes(`Added Fact ${Number(made[0].code.slice(2))}`), { what: "the fact reported added" });
+    await driver.waitFor(() => driver.execute(`return [...document.querySelectorAll("${shown} [role=grid] [role=row]")].filter((row) => row.textContent.includes(arguments[0])).length`, [statement]).then((n) => n === 1), {
+      what: "the fact shown once",
+    });
     await walk.dismissToasts();
   });
 

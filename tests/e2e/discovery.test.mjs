@@ -401,7 +401,7 @@ describe("discovery walk", () => {
     const stamped = await stampedItem();
     assert.ok(stamped.batesBegin, "the service stored the stamping");
     await service.kill();
-    await waitForNotice(/^Can.t reach Quorva Jyx/);
+    await waitForNotice("Couldn’t tell whether the set was stamped. Try again to check first.");
     await driver.waitFor(async () => (await connection()) === "Offline", { what: "the status bar to say Offline" });
     writeFileSync(join(shots, "stamp-service-down.png"), Buffer.from(await driver.screenshot(), "base64"));
 

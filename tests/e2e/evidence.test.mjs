@@ -1,8 +1,9 @@
 // The evidence area in the real program against the stand-in: the list, an
 // edit undone from the Edit menu, a privilege call and a flag, a PDF shown in
 // a tab at a chosen page and zoom, a download answered as HTML that runs
-// nothing, files dragged in from another program and uploaded, and a
-// firm-drive item uploaded into the service later.
+// nothing, files dragged in from another program and uploaded, a file filed
+// in the case folder whose registration reply was lost, found by Check again,
+// and a firm-drive item uploaded into the service later.
 // Screenshots of the list, an item and the upload popover in both themes go
 // to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
@@ -241,7 +242,7 @@ describe("evidence walk", () => {
   });
 
   // Files picked with "Add files" and kept on the firm drive, until the status bar counts them added.
-  const addToFirmDrive = async (paths) => {
+  const addToFirmDrive = async (paths, { added = true } = {}) => {
     await driver.click(await waitForElement(`return document.querySelector("[role=tab][data-tab-key=evidence]")`, [], "the evidence tab"));
     scriptDialogs(paths);
     await press("Add files", panel);
@@ -250,6 +251,7 @@ describe("evidence walk", () => {
     await waitForElement(`return ${sheet}`, [], `the sheet "${title}"`);
     await driver.click(await waitForElement(`return [...(${sheet}).querySelectorAll("label.radio")].find((l) => l.textContent.includes("Firm drive"))?.querySelector("input") ?? null`, [], "the firm drive's choice"));
     await press("Add", sheet);
+    if (!added) return;
     await driver.waitFor(() => driver.execute(`return document.querySelector("[data-testid=statusbar]")?.textContent.includes(arguments[0]) ?? false`, [`${paths.length} added`]), {
       what: "the files to be added",
     });
@@ -328,6 +330,39 @@ describe("evidence walk", () => {
     await screenshots("evidence-changed");
     await openRow(added[1].code);
     await panelShows("Not in the case folder");
+  });
+
+  it("files a copy whose registration reply is lost: to check while the list can't be read, then found by Check again and registered once", async () => {
+    const path = join(scratch, "Keefe delivery note.txt");
+    writeFileSync(path, "Keefe delivery note\nlot 2209, 4,800 bearings\n");
+    const registerPath = matter("/evidence/register");
+    // The service registers the copy and its reply is lost; reading the evidence back fails as well.
+    await addFault({ method: "POST", path: registerPath, cutBeforeHeaders: true, afterHandling: true });
+    const listing = await fetch(`${service.url}/__control/faults`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ method: "GET", path: matter("/evidence"), cutBeforeHeaders: true, times: 0 }),
+    }).then((reply) => reply.json());
+    await addToFirmDrive([path], { added: false });
+    const statusbar = `document.querySelector("[data-testid=statusbar]")`;
+    await driver.waitFor(() => driver.execute(`return (${statusbar}).textContent.includes("1 upload to check")`), { what: "the registration to check" });
+    await fetch(`${service.url}/__control/faults/${listing.ids[0]}`, { method: "DELETE" });
+
+    await press("1 upload to check", statusbar);
+    const popover = `document.querySelector("[role=dialog][aria-label=Uploads]")`;
+    const row = `[...(${popover}).querySelectorAll(".up-row")].find((r) => r.textContent.includes("Keefe delivery note.txt"))`;
+    assert.equal(await driver.execute(`return (${row}).textContent`), "Keefe delivery note.txtCouldn’t tell whether the file was added to evidence. Check again to find out.");
+    await driver.click(await waitForElement(`return (${row}).querySelector("[aria-label='Check again']")`, [], "Check again"));
+    await driver.waitFor(() => driver.execute(`return (${row}).dataset.state === "done"`), { what: "the registration found" });
+    const held = (await api("GET", matter("/evidence?limit=200&sort=code&order=asc"))).items.filter((item) => item.path?.endsWith("Keefe delivery note.txt"));
+    assert.equal(held.length, 1, "registered once");
+    assert.ok(await driver.execute(`return (${row}).textContent.includes(arguments[0])`, [held[0].code]));
+    const registrations = (await service.log()).entries.filter(
+      (entry) => entry.method === "POST" && entry.pathname === registerPath && entry.bodyText?.includes("Keefe delivery note.txt"),
+    );
+    assert.equal(registrations.length, 1, "the registration sent once");
+    writeFileSync(join(shots, "evidence-registration-found.png"), Buffer.from(await driver.screenshot(), "base64"));
+    await press("1 added", statusbar);
   });
 
   it("uploads a firm-drive item into the service later: the same record, kept by the service, downloads with its fingerprint", async () => {

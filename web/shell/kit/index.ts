@@ -18,7 +18,7 @@ export { AreaToolbar, SubTabs, type AreaToolbarProps, type SubTab, type SubTabsP
 export { ContextMenu, type ContextMenuProps } from "./ContextMenu";
 export { DataGrid, type DataGridProps } from "./DataGrid";
 export { oncePerFrame, type FrameLatest } from "./oncePerFrame";
-export { sendWithReadBack, type ReadBack } from "./readBack";
+export { createUnknownMessage, createWithReadBack, findCreated, sendWithReadBack, type CreateReadBack, type ReadBack } from "./readBack";
 export { measuredRowHeight } from "./rowWindow";
 export {
   Checkbox,

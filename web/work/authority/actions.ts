@@ -8,13 +8,13 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { apiSend } from "../../bridge";
-import { read } from "../../model";
+import { apiGet, apiSend } from "../../bridge";
+import { read, validate } from "../../model";
 import { IdReply } from "../../model/common";
 import * as model from "../../model/authority";
 import { showToast } from "../../shell";
-import { onceEach, performOnce, performUndoable } from "../../shell/kit";
-import { authorityKeys, authorityPaths, type AuthorityRelation, type FolderItem, type FolderSummary, type FolderVisibility, type PropositionLink } from "./data";
+import { createWithReadBack, onceEach, performOnce, performUndoable } from "../../shell/kit";
+import { authorityDecoders, authorityKeys, authorityPaths, type AuthorityRelation, type FolderItem, type FolderSummary, type FolderVisibility, type PropositionLink } from "./data";
 import { quoted, relationLabel, visibilityLabel } from "./labels";
 import { recordRedirect, resolveId } from "./redirects";
 
@@ -44,13 +44,31 @@ function changedFields<T extends object>(record: T, changes: Partial<T>): { chan
   return { changed, before };
 }
 
-/** The raw writes; each resolves with what the service answered. */
-export function authorityMutations(matterId: string) {
+/** Ids of the folders or propositions the window lists now, or null when it lists none. */
+export type HeldIds = (list: "folders" | "propositions") => string[] | null;
+
+/**
+ * The raw writes; each resolves with what the service answered. A folder or
+ * proposition whose create lost its reply is looked for among those not in
+ * `held` before it is reported failed.
+ */
+export function authorityMutations(matterId: string, held: HeldIds = () => null) {
   const paths = authorityPaths;
   const send = (method: string, path: string, body: unknown) => apiSend(method, path, body);
   return {
-    createFolder: async (name: string, visibility: VisibilityChoice): Promise<{ id: string }> =>
-      ({ id: idOf(await send("POST", paths.folders(matterId), { name, visibility })) }),
+    createFolder: async (name: string, visibility: VisibilityChoice): Promise<{ id: string }> => {
+      const kept = validate(model.FolderCreate, { name, visibility });
+      return createWithReadBack(async () => ({ id: idOf(await send("POST", paths.folders(matterId), { name, visibility })) }), {
+        key: `authority-folders:${matterId}`,
+        sent: kept.ok ? { name: kept.value.name } : null,
+        known: held("folders"),
+        list: async () => authorityDecoders.folders(await apiGet(paths.folders(matterId))).items,
+        idOf: (folder) => folder.id,
+        fieldsOf: (folder) => ({ name: folder.name }),
+        found: (folder) => ({ id: folder.id }),
+        what: "the folder",
+      });
+    },
     patchFolder: (id: string, changes: model.FolderPatch) => send("PATCH", paths.folder(matterId, resolveId(id)), changes),
     deleteFolder: (id: string) => send("DELETE", paths.folder(matterId, resolveId(id)), {}),
     addItem: async (folderId: string, body: FolderItemBody): Promise<AddedItem> => {
@@ -60,8 +78,19 @@ export function authorityMutations(matterId: string) {
       return { id: idOf(reply), existing };
     },
     removeItem: (folderId: string, itemId: string) => send("DELETE", paths.folderItem(matterId, resolveId(folderId), resolveId(itemId)), {}),
-    createProposition: async (body: { text: string; issue: string | null }): Promise<{ id: string }> =>
-      ({ id: idOf(await send("POST", paths.propositions(matterId), body)) }),
+    createProposition: async (body: { text: string; issue: string | null }): Promise<{ id: string }> => {
+      const kept = validate(model.PropositionCreate, body);
+      return createWithReadBack(async () => ({ id: idOf(await send("POST", paths.propositions(matterId), body)) }), {
+        key: `authority-propositions:${matterId}`,
+        sent: kept.ok ? { text: kept.value.text, issue: kept.value.issue || null } : null,
+        known: held("propositions"),
+        list: async () => authorityDecoders.propositions(await apiGet(paths.propositions(matterId))).items,
+        idOf: (proposition) => proposition.id,
+        fieldsOf: (proposition) => ({ text: proposition.text, issue: proposition.issue || null }),
+        found: (proposition) => ({ id: proposition.id }),
+        what: "the proposition",
+      });
+    },
     patchProposition: (id: string, changes: { text?: string; issue?: string | null }) => send("PATCH", paths.proposition(matterId, resolveId(id)), changes),
     deleteProposition: (id: string) => send("DELETE", paths.proposition(matterId, resolveId(id)), {}),
     link: async (propositionId: string, body: { authorityId: string; relation: AuthorityRelation; pinCite: string | null }): Promise<{ id: string }> =>
@@ -105,11 +134,12 @@ export interface AuthorityActionDeps {
   matterId: string;
   /** Reads every ["authority", …] query again. */
   refresh: () => unknown;
+  held?: HeldIds;
 }
 
 /** The actions without React, for the hook and for tests. */
-export function authorityActions({ matterId, refresh }: AuthorityActionDeps) {
-  const m = authorityMutations(matterId);
+export function authorityActions({ matterId, refresh, held }: AuthorityActionDeps) {
+  const m = authorityMutations(matterId, held);
 
   /** Runs writes side by side; when any fails the rest still settle, the views are refreshed, and the first failure is thrown. */
   async function all<T>(writes: readonly (() => Promise<T>)[]): Promise<T[]> {
@@ -308,7 +338,12 @@ export type AuthorityActions = ReturnType<typeof authorityActions>;
 
 export function useAuthorityActions(matterId: string): AuthorityActions {
   const client = useQueryClient();
-  return useMemo(() => authorityActions({ matterId, refresh: () => client.invalidateQueries({ queryKey: authorityKeys.all }) }), [matterId, client]);
+  return useMemo(() => {
+    const held: HeldIds = (list) =>
+      client.getQueryData<{ items: { id: string }[] }>(list === "folders" ? authorityKeys.folders(matterId) : authorityKeys.propositions(matterId))?.items.map((row) => row.id) ??
+      null;
+    return authorityActions({ matterId, refresh: () => client.invalidateQueries({ queryKey: authorityKeys.all }), held });
+  }, [matterId, client]);
 }
 
 export type { FolderVisibility };

@@ -148,6 +148,34 @@ describe("editing entries", () => {
     expect(writes().at(-1)).toEqual(["DELETE", "/time/entries/te-9", {}]);
   });
 
+  it("after a lost reply, finds the new entry among the day’s entries read before the send, and fails when it is not there", async () => {
+    const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+    const fields = { day: "2026-03-02", minutes: 30, narrative: "  Call with Dana  ", billable: true, taskCode: null, activityCode: null };
+    const same = { day: "2026-03-02", minutes: 30, narrative: "Call with Dana", billable: true, taskCode: null, activityCode: null, userId: "u1" };
+    for (const [stored, added] of [
+      [same, true],
+      [{ ...same, minutes: 36 }, false],
+    ] as const) {
+      let day = [wireEntry({ ...same, id: "te-1" })];
+      serve({
+        "GET /time/entries": () => ({ items: day, total: day.length }),
+        "POST /time/entries": () => {
+          day = [...day, wireEntry({ ...stored, id: "te-2" })];
+          throw lost;
+        },
+        "DELETE /time/entries/te-2": { ok: true },
+      });
+      const actions = timeActions({ matterId, myUserId: "u1", refresh: () => {} });
+      expect(await actions.addEntry(fields)).toBe(added);
+      expect(writes()).toHaveLength(1);
+      expect(lastToast()).toBe(added ? "Added 0.5 h on Mar 2" : lost.message);
+      if (added) {
+        await undoLast();
+        expect(writes().at(-1)).toEqual(["DELETE", "/time/entries/te-2", {}]);
+      }
+    }
+  });
+
   it("records someone else's time under their id only", async () => {
     serve({ "POST /time/entries": (request: Request) => wireEntry({ ...(request.body as object), id: "te-2" }) });
     const actions = timeActions({ matterId, myUserId: "u1", refresh: () => {} });

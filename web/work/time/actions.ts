@@ -7,9 +7,10 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { apiGet, apiSend } from "../../bridge";
-import type * as model from "../../model/time";
+import { validate, withQuery } from "../../model";
+import * as model from "../../model/time";
 import { meQuery } from "../../shell";
-import { onceAtATime, performOnce, performUndoable, sendWithReadBack } from "../../shell/kit";
+import { createWithReadBack, onceAtATime, performOnce, performUndoable, sendWithReadBack } from "../../shell/kit";
 import { decodeTimeEntry, runningTimer, timeDecoders, timePaths, type Expense, type Rate, type TimeEntry } from "./data";
 import { formatDayShort, formatDecimalHours } from "./rules";
 
@@ -83,10 +84,12 @@ export interface TimeActionDeps {
   myUserId: string | null;
   /** Reads every ["time", …] query again. */
   refresh: () => unknown;
+  /** Ids of the entries or expenses the window holds for a day, or null when it holds none of that day. */
+  heldIds?: (list: "entries" | "expenses", day: string) => string[] | null;
 }
 
 /** The actions without React, for the hook and for tests. */
-export function timeActions({ matterId, myUserId, refresh: refreshQueries }: TimeActionDeps) {
+export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldIds = () => null }: TimeActionDeps) {
   const paths = timePaths;
   // The reading again that the last write started: a write holds its key until the list shows
   // its result, so a press on the list it leaves behind can't act on entries already saved.
@@ -108,7 +111,31 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries }: Tim
     return performUndoable({
       label: `Added ${formatDecimalHours(fields.minutes)} h on ${formatDayShort(fields.day)}`,
       run: async () => {
-        createdId = decodeTimeEntry(await send("POST", paths.entries(matterId), createBody(fields, myUserId))).id;
+        const body = createBody(fields, myUserId);
+        const kept = validate(model.TimeEntryCreate, body);
+        const whose = body.userId ?? myUserId;
+        const created = await createWithReadBack(async () => decodeTimeEntry(await send("POST", paths.entries(matterId), body)), {
+          key: `time-entries:${matterId}`,
+          sent: kept.ok
+            ? {
+                day: kept.value.day,
+                minutes: kept.value.minutes,
+                narrative: kept.value.narrative,
+                billable: kept.value.billable,
+                taskCode: kept.value.taskCode ?? null,
+                activityCode: kept.value.activityCode ?? null,
+                ...(whose === null ? {} : { userId: whose }),
+              }
+            : null,
+          // Without the day in the window (it may show another week), its entries are read before the send.
+          known: heldIds("entries", fields.day),
+          list: async () => timeDecoders.entries(await apiGet(withQuery(paths.entries(matterId), { from: fields.day, to: fields.day }))),
+          idOf: (entry) => entry.id,
+          fieldsOf: (entry) => entry as unknown as Record<string, unknown>,
+          found: (entry) => entry,
+          what: "the time entry",
+        });
+        createdId = created.id;
       },
       undo: () => deleteEntryRequest(createdId ?? ""),
       refresh,
@@ -212,7 +239,20 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries }: Tim
     return performUndoable({
       label: `Added expense ${fields.description}`,
       run: async () => {
-        createdId = timeDecoders.expense(await send("POST", paths.expenses(matterId), fields)).id;
+        const kept = validate(model.ExpenseCreate, fields);
+        const created = await createWithReadBack(async () => timeDecoders.expense(await send("POST", paths.expenses(matterId), fields)), {
+          key: `expenses:${matterId}`,
+          sent: kept.ok
+            ? { day: kept.value.day, amountCents: kept.value.amountCents, description: kept.value.description, code: kept.value.code ?? null, billable: kept.value.billable }
+            : null,
+          known: heldIds("expenses", fields.day),
+          list: async () => timeDecoders.expenses(await apiGet(withQuery(paths.expenses(matterId), { from: fields.day, to: fields.day }))),
+          idOf: (expense) => expense.id,
+          fieldsOf: (expense) => expense as unknown as Record<string, unknown>,
+          found: (expense) => expense,
+          what: "the expense",
+        });
+        createdId = created.id;
       },
       undo: () => send("DELETE", paths.expense(matterId, createdId ?? ""), {}),
       refresh,
@@ -326,6 +366,12 @@ export function useTimeActions(matterId: string): TimeActions {
   const myUserId = me?.id ?? null;
   return useMemo(() => {
     const refresh = () => client.invalidateQueries({ queryKey: ["time"] });
-    return { ...timeActions({ matterId, myUserId, refresh }), me, ready: me !== undefined };
+    // Every id of a range the window holds that takes in the day, read or being read again.
+    const heldIds = (list: "entries" | "expenses", day: string) => {
+      const ranges = client.getQueriesData<{ items: { id: string }[] }>({ queryKey: ["time", list, matterId] });
+      const covering = ranges.filter(([key, data]) => data !== undefined && String(key[3]) <= day && day <= String(key[4]));
+      return covering.length === 0 ? null : covering.flatMap(([, data]) => data!.items.map((row) => row.id));
+    };
+    return { ...timeActions({ matterId, myUserId, refresh, heldIds }), me, ready: me !== undefined };
   }, [client, matterId, myUserId, me]);
 }

@@ -9,6 +9,7 @@ import {
   mimeTypeForFilename,
   openDriveFile,
   readDriveText,
+  registerInCaseFolder,
   setCaseFolder,
   writeDriveFile,
 } from "./caseFolder";
@@ -101,6 +102,51 @@ describe("adding a file to the case folder", () => {
       commands: { drive_add: added, api_request: rejectWith({ status: 409, code: "duplicate", message: "dup", duplicateOf }) },
     });
     expect(await addToCaseFolder("m1", "/home/p/Letter.PDF", { custodian: "", source: "" })).toEqual(expected);
+  });
+
+  describe("after a lost reply", () => {
+    const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+    const registration = { filename: "Letter (2).PDF", size: 12, sha256: digest.toUpperCase(), mimeType: "application/pdf", relativePath: "Evidence/Letter (2).PDF" };
+    const row = (id: string, path: string | null, location = "FIRM_DRIVE") => ({ id, code: `HAR-${id}`, location, path });
+    const page = (items: unknown[]) => ({ items, nextCursor: null, total: items.length });
+    // The register reply is lost; the list and the details answer as given.
+    const thrown = (value: unknown) => () => {
+      throw value;
+    };
+    const service = (list: unknown, details: Record<string, unknown> = {}, register: () => unknown = thrown(lost)) => (args: Record<string, unknown>) => {
+      const path = String(args.path);
+      if (args.method === "POST") return register();
+      if (path.includes("/evidence?")) return list;
+      const id = decodeURIComponent(path.split("/").at(-1)!);
+      return details[id] ?? thrown({ status: 404, code: "not_found", message: "Not found." })();
+    };
+    const detail = (id: string, sha256: string) => ({ id, code: `HAR-${id}`, sha256, location: "FIRM_DRIVE", path: registration.relativePath });
+
+    it.each<[string, unknown, Record<string, unknown>, object]>([
+      ["held at its path with its fingerprint: done", page([row("7", "Evidence/Letter.PDF"), row("9", registration.relativePath)]), { "9": detail("9", digest) }, { value: { code: "HAR-9", duplicateOf: null } }],
+      ["nothing at its path: the failure", page([row("7", "Evidence/Letter.PDF"), row("8", registration.relativePath, "SERVICE")]), {}, { error: lost }],
+      ["other content at its path: the failure", page([row("9", registration.relativePath)]), { "9": detail("9", "cd".repeat(32)) }, { error: lost }],
+      ["a list that can't be read: not known", "<html>sign in</html>", {}, { error: expect.objectContaining({ code: "upload_unknown" }) }],
+      ["a detail that can't be read: not known", page([row("9", registration.relativePath)]), { "9": { id: "9" } }, { error: expect.objectContaining({ code: "upload_unknown" }) }],
+    ])("%s", async (_name, list, details, outcome) => {
+      shell = installFakeBridge({ commands: { api_request: service(list, details) } });
+      const settled = await registerInCaseFolder("m1", registration).then(
+        (value) => ({ value }),
+        (error: unknown) => ({ error }),
+      );
+      expect(settled).toEqual(outcome);
+    });
+
+    it("a retry of one that may have been taken looks first and registers only when it is not there", async () => {
+      shell = installFakeBridge({ commands: { api_request: service(page([row("9", registration.relativePath)]), { "9": detail("9", digest) }) } });
+      expect(await registerInCaseFolder("m1", registration, true)).toEqual({ code: "HAR-9", duplicateOf: null });
+      expect(shell.invocations("api_request").filter((call) => call.method === "POST")).toEqual([]);
+
+      shell.uninstall();
+      shell = installFakeBridge({ commands: { api_request: service(page([]), {}, () => ({ code: "HAR-10" })) } });
+      expect(await registerInCaseFolder("m1", registration, true)).toEqual({ code: "HAR-10", duplicateOf: null });
+      expect(shell.invocations("api_request").filter((call) => call.method === "POST")).toHaveLength(1);
+    });
   });
 
   it("fails before copying anything when no folder is set", async () => {

@@ -13,6 +13,7 @@ import {
   invoke,
   isAppError,
   isDesktop,
+  isLostReply,
   loadDialog,
   matterPath,
   openPreferences as openPreferencesWindow,
@@ -20,9 +21,10 @@ import {
   writeSetting,
   type AppError,
 } from "../../bridge";
-import { read } from "../../model";
+import { read, withQuery } from "../../model";
 import { FilesSettings, type FilesSettingsPatch } from "../../model/firm";
-import { NotifiedCount } from "../../model/evidence";
+import { EvidenceDetail, EvidencePage, NotifiedCount } from "../../model/evidence";
+import { readReply } from "../../shell/replies";
 import { createStore } from "../../shell/store";
 
 export const noCaseFolderToAdd = "Choose this case’s folder on the firm drive first.";
@@ -150,12 +152,63 @@ function textOrNull(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
 }
 
-/** Copies the file into the case folder's "Evidence" and registers it as evidence. */
-export async function addToCaseFolder(matterId: string, file: string, fields: EvidenceFields): Promise<AddResult> {
+/** The registration of a file copied into the case folder, as it is sent. */
+export interface Registration {
+  filename: string;
+  size: number;
+  sha256: string;
+  mimeType: string;
+  relativePath: string;
+  custodian?: string;
+  source?: string;
+}
+
+/** Said in the upload queue when a registration's reply was lost and what the service holds could not be read. */
+export const registrationUnknownSentence = "Couldn’t tell whether the file was added to evidence. Check again to find out.";
+
+/** The failure of a registration whose outcome is not known; the queue shows it as "unknown" with Check again. */
+function registrationUnknown(failure: unknown): AppError {
+  const status = isAppError(failure) && typeof failure.status === "number" ? failure.status : 0;
+  return { status, code: "upload_unknown", message: registrationUnknownSentence };
+}
+
+/** Pages of the evidence list read, newest first, when looking for a registered file. */
+const registeredPageSize = 200;
+const registeredPageCap = 50;
+
+/**
+ * The item the service holds for a registration: on the firm drive at the
+ * registration's path, with its fingerprint. The copy's path is new to the
+ * folder, so an item there with that content is this registration's. The
+ * newest items are read first; an answer that can't be read throws, so it is
+ * never taken for "not there".
+ */
+export async function findRegistered(matterId: string, registration: Registration): Promise<{ id: string; code: string } | null> {
+  let cursor: string | null = null;
+  for (let page = 0; page < registeredPageCap; page++) {
+    const query: Record<string, string> = { sort: "uploadedAt", order: "desc", limit: String(registeredPageSize) };
+    if (cursor !== null) query.cursor = cursor;
+    const reply = readReply(EvidencePage, await apiGet(withQuery(matterPath(matterId, "/evidence"), query)));
+    for (const row of reply.items) {
+      if (row.location !== "FIRM_DRIVE" || row.path !== registration.relativePath) continue;
+      const held = read(EvidenceDetail, await apiGet(matterPath(matterId, `/evidence/${encodeURIComponent(row.id)}`)));
+      // A detail without its fingerprint can't tell: never taken for another file.
+      if (held.sha256 === "") throw registrationUnknown(null);
+      if (held.sha256.toLowerCase() === registration.sha256.toLowerCase()) return { id: row.id, code: row.code };
+    }
+    cursor = reply.nextCursor;
+    if (cursor === null || cursor === "" || reply.items.length === 0) return null;
+  }
+  // More newer items than are read: what the service holds is not known.
+  throw registrationUnknown(null);
+}
+
+/** Copies the file into the case folder's "Evidence"; answers the registration to send for the copy. */
+export async function copyToCaseFolder(matterId: string, file: string, fields: EvidenceFields): Promise<Registration> {
   const root = getCaseFolder(matterId);
   if (root === null) throw { status: 0, code: "no_folder", message: noCaseFolderToAdd } satisfies AppError;
   const added = await invoke<AddedFile>("drive_add", { root, subfolder: "Evidence", file });
-  const body: Record<string, unknown> = {
+  const body: Registration = {
     filename: added.filename,
     size: added.size,
     sha256: added.sha256,
@@ -166,14 +219,47 @@ export async function addToCaseFolder(matterId: string, file: string, fields: Ev
   const source = fields.source.trim();
   if (custodian !== "") body.custodian = custodian;
   if (source !== "") body.source = source;
+  return body;
+}
+
+/**
+ * Registers a copy in the case folder as evidence. After a lost reply the
+ * service's list is read back: the item held is done, none is the failure;
+ * a read-back that fails too is "upload_unknown". With `checkFirst` (a retry
+ * of a registration that may have been taken) the list is read before sending.
+ */
+export async function registerInCaseFolder(matterId: string, registration: Registration, checkFirst = false): Promise<AddResult> {
+  const lookFor = async (failure: unknown): Promise<AddResult | null> => {
+    let held: { code: string } | null;
+    try {
+      held = await findRegistered(matterId, registration);
+    } catch {
+      throw registrationUnknown(failure);
+    }
+    return held === null ? null : { code: held.code, duplicateOf: null };
+  };
+  if (checkFirst) {
+    const held = await lookFor(null);
+    if (held !== null) return held;
+  }
   try {
-    const reply = await apiSend<{ code?: unknown } | null>("POST", matterPath(matterId, "/evidence/register"), body);
+    const reply = await apiSend<{ code?: unknown } | null>("POST", matterPath(matterId, "/evidence/register"), registration);
     return { code: textOrNull(reply?.code), duplicateOf: null };
   } catch (failure) {
+    if (isLostReply(failure)) {
+      const held = await lookFor(failure);
+      if (held !== null) return held;
+      throw failure;
+    }
     if (!hasCode(failure, "duplicate")) throw failure;
     const existing = (failure as AppError).duplicateOf as { id?: unknown; code?: unknown } | null | undefined;
     return { code: textOrNull(existing?.code), duplicateOf: textOrNull(existing?.id) ?? screenedDuplicate };
   }
+}
+
+/** Copies the file into the case folder's "Evidence" and registers it as evidence. */
+export async function addToCaseFolder(matterId: string, file: string, fields: EvidenceFields): Promise<AddResult> {
+  return registerInCaseFolder(matterId, await copyToCaseFolder(matterId, file, fields));
 }
 
 export interface DriveOpenState {

@@ -13,6 +13,9 @@
 
 export {
   addToCaseFolder,
+  copyToCaseFolder,
+  registerInCaseFolder,
+  type Registration,
   caseFolderKey,
   caseFolderVersion,
   chooseCaseFolder,

@@ -2,9 +2,20 @@
 // each reply's version replaces it; the inputs table is saved one request at
 // a time, and its undo walks back in the opposite order.
 
+import { useQueryClient } from "@tanstack/react-query";
 import { matterPath } from "../../bridge";
-import { onceEach, performOnce, performUndoable } from "../../shell/kit";
-import { chronologyMutate, damageView, fieldChanges, pickDefined, useChronologyRefresh, withChronologyConflictMessage, type DamageLine } from "./data";
+import { createWithReadBack, onceEach, performOnce, performUndoable } from "../../shell/kit";
+import {
+  chronologyKeys,
+  chronologyLiveReader,
+  chronologyMutate,
+  damageView,
+  fieldChanges,
+  pickDefined,
+  useChronologyRefresh,
+  withChronologyConflictMessage,
+  type DamageLine,
+} from "./data";
 import { approvalLabel, damageCurrentFields, damagePatchKeys, planInputs, runInputRequests, type DamageFields, type InputRequest, type InputRow, type NewDamage } from "./damageModel";
 import { evaluateDamageFormula } from "./formula";
 import { addedLabel } from "./timelineModel";
@@ -13,6 +24,7 @@ const enc = encodeURIComponent;
 
 export function useDamageActions(matterId: string) {
   const refresh = useChronologyRefresh();
+  const client = useQueryClient();
   const path = (id?: string, rest = "") => matterPath(matterId, id === undefined ? "/damages" : `/damages/${enc(id)}${rest}`);
 
   // PATCHes of one line, each carrying the version the last reply gave.
@@ -38,7 +50,23 @@ export function useDamageActions(matterId: string) {
     return performUndoable({
       label: addedLabel(fields.theory),
       run: async () => {
-        createdId = (await chronologyMutate("POST", path(), fields, damageView)).id;
+        const known = client.getQueryData<{ items: DamageLine[] }>(chronologyKeys.damages(matterId))?.items.map((line) => line.id) ?? null;
+        const created = await createWithReadBack(() => chronologyMutate("POST", path(), fields, damageView), {
+          key: `damages:${matterId}`,
+          sent: { category: fields.category, theory: fields.theory.trim(), claimantText: fields.claimantText, countNumbers: [...fields.countNumbers].sort((a, b) => a - b) },
+          known,
+          list: async () => (await chronologyLiveReader.damages(matterId)).items,
+          idOf: (line) => line.id,
+          fieldsOf: (line) => ({
+            category: line.category,
+            theory: line.theory,
+            claimantText: line.claimantText,
+            countNumbers: line.counts.map((count) => count.number).sort((a, b) => a - b),
+          }),
+          found: (line) => line,
+          what: "the damages line",
+        });
+        createdId = created.id;
       },
       undo: () => chronologyMutate("DELETE", path(createdId), {}, () => undefined),
       refresh,

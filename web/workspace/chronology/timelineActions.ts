@@ -1,15 +1,27 @@
 // The timeline's writes. Timeline entries carry no version, so nothing is
 // reworded on a conflict; every action refreshes the chronology queries.
 
+import { useQueryClient } from "@tanstack/react-query";
 import { matterPath } from "../../bridge";
-import { onceEach, performOnce, performUndoable } from "../../shell/kit";
-import { chronologyMutate, fieldChanges, pickDefined, timelineEntryView, truncateLabel, useChronologyRefresh, type TimelineEntry } from "./data";
+import { createWithReadBack, onceEach, performOnce, performUndoable } from "../../shell/kit";
+import {
+  chronologyKeys,
+  chronologyLiveReader,
+  chronologyMutate,
+  fieldChanges,
+  pickDefined,
+  timelineEntryView,
+  truncateLabel,
+  useChronologyRefresh,
+  type TimelineEntry,
+} from "./data";
 import { addedLabel, entryFields, eventFieldKeys, type EventFields } from "./timelineModel";
 
 const enc = encodeURIComponent;
 
 export function useTimelineActions(matterId: string) {
   const refresh = useChronologyRefresh();
+  const client = useQueryClient();
   const path = (id?: string) => matterPath(matterId, id === undefined ? "/timeline" : `/timeline/${enc(id)}`);
 
   const add = (fields: EventFields) => {
@@ -18,7 +30,18 @@ export function useTimelineActions(matterId: string) {
     return performUndoable({
       label: addedLabel(fields.title ?? ""),
       run: async () => {
-        createdId = (await chronologyMutate("POST", path(), body, timelineEntryView)).id;
+        const known = client.getQueryData<{ items: TimelineEntry[] }>(chronologyKeys.timeline(matterId))?.items.map((entry) => entry.id) ?? null;
+        const created = await createWithReadBack(() => chronologyMutate("POST", path(), body, timelineEntryView), {
+          key: `timeline:${matterId}`,
+          sent: body,
+          known,
+          list: async () => (await chronologyLiveReader.timeline(matterId)).items,
+          idOf: (entry) => entry.id,
+          fieldsOf: (entry) => ({ ...entryFields(entry) }),
+          found: (entry) => entry,
+          what: "the event",
+        });
+        createdId = created.id;
       },
       undo: () => chronologyMutate("DELETE", path(createdId ?? ""), {}, () => undefined),
       refresh,

@@ -1,15 +1,33 @@
 // The transactions' writes: an edit carries the version it was made on, each
 // reply's version replaces it, and a stale one is reworded after a refresh.
 
+import { useQueryClient } from "@tanstack/react-query";
 import { matterPath } from "../../bridge";
-import { onceEach, performOnce, performUndoable } from "../../shell/kit";
-import { chronologyMutate, fieldChanges, pickDefined, transactionView, useChronologyRefresh, withChronologyConflictMessage, type TransactionRecord } from "./data";
+import { createWithReadBack, onceEach, performOnce, performUndoable } from "../../shell/kit";
+import {
+  chronologyKeys,
+  chronologyLiveReader,
+  chronologyMutate,
+  fieldChanges,
+  pickDefined,
+  transactionView,
+  useChronologyRefresh,
+  withChronologyConflictMessage,
+  type TransactionRecord,
+} from "./data";
 import { transactionCurrentFields, transactionFields, type TransactionFields } from "./transactionModel";
 
 const enc = encodeURIComponent;
 
+/** The fields a lost create is told by; an amount by its value, whatever zeros end it. */
+function comparable(fields: Partial<TransactionFields>): Record<string, unknown> {
+  const amount = fields.amount;
+  return typeof amount === "string" ? { ...fields, amount: amount.replace(/(\.\d*?)0+$/, "$1").replace(/\.$/, "") } : { ...fields };
+}
+
 export function useTransactionActions(matterId: string) {
   const refresh = useChronologyRefresh();
+  const client = useQueryClient();
   const path = (id?: string) => matterPath(matterId, id === undefined ? "/transactions" : `/transactions/${enc(id)}`);
 
   const add = (fields: TransactionFields) => {
@@ -18,7 +36,18 @@ export function useTransactionActions(matterId: string) {
     return performUndoable({
       label: "Added a transaction",
       run: async () => {
-        createdId = (await chronologyMutate("POST", path(), body, transactionView)).id;
+        const known = client.getQueryData<{ items: TransactionRecord[] }>(chronologyKeys.transactions(matterId))?.items.map((row) => row.id) ?? null;
+        const created = await createWithReadBack(() => chronologyMutate("POST", path(), body, transactionView), {
+          key: `transactions:${matterId}`,
+          sent: comparable(body),
+          known,
+          list: async () => (await chronologyLiveReader.transactions(matterId)).items,
+          idOf: (row) => row.id,
+          fieldsOf: (row) => comparable(transactionCurrentFields(row)),
+          found: (row) => row,
+          what: "the transaction",
+        });
+        createdId = created.id;
       },
       undo: () => chronologyMutate("DELETE", path(createdId), {}, () => undefined),
       refresh,

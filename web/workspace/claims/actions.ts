@@ -11,6 +11,7 @@ import {
   claimsMutate,
   type EvidenceLinkFields,
   type FactChanges,
+  type Listed,
   type NewFactFields,
   type NewIssueFields,
   type WitnessLinkFields,
@@ -26,7 +27,7 @@ import type {
   IssueRow,
   IssueView,
 } from "./mappers";
-import { isClaimsKeyOf } from "./queries";
+import { claimsKeys, isClaimsKeyOf } from "./queries";
 
 type Fields = Readonly<Record<string, unknown>>;
 
@@ -113,7 +114,10 @@ const contradictionVerbs: Readonly<Record<string, string>> = {
   DISMISSED: "Dismissed",
 };
 
-export function claimsActions(m: string, refresh: () => Promise<unknown>) {
+/** Ids of the facts or issues the window holds now, or null when it holds no list of them. */
+export type HeldIds = (list: "facts" | "issues") => string[] | null;
+
+export function claimsActions(m: string, refresh: () => Promise<unknown>, held: HeldIds = () => null) {
   const all = <T>(work: readonly T[], step: (item: T) => Promise<unknown>) => Promise.all(work.map(step));
 
   return {
@@ -121,7 +125,7 @@ export function claimsActions(m: string, refresh: () => Promise<unknown>) {
 
     addFact: (fields: NewFactFields, options?: PerformOptions) =>
       performCreate(
-        () => claimsMutate.createFact(m, fields),
+        () => claimsMutate.createFact(m, fields, held("facts")),
         (fact) => `Added ${factTitle(fact.number)}`,
         (fact) => claimsMutate.deleteFact(m, fact.id),
         refresh,
@@ -243,7 +247,7 @@ export function claimsActions(m: string, refresh: () => Promise<unknown>) {
 
     addIssue: (fields: NewIssueFields) =>
       performCreate(
-        () => claimsMutate.createIssue(m, fields),
+        () => claimsMutate.createIssue(m, fields, held("issues")),
         (issue) => `Raised ${issueCaption(issue)}`,
         (issue) => claimsMutate.deleteIssue(m, issue.id),
         refresh,
@@ -293,7 +297,8 @@ export function useClaimsActions(m: string): GuardedClaimsActions {
   const client = useQueryClient();
   return useMemo(() => {
     // One claims write at a time: a second press while one runs does nothing.
-    const { refresh, ...writes } = claimsActions(m, () => refreshClaims(client, m));
+    const held: HeldIds = (list) => client.getQueryData<Listed<{ id: string }>>(list === "facts" ? claimsKeys.facts(m) : claimsKeys.issues(m))?.items.map((row) => row.id) ?? null;
+    const { refresh, ...writes } = claimsActions(m, () => refreshClaims(client, m), held);
     return { refresh, ...onceEach(`claims:${m}`, writes) };
   }, [client, m]);
 }

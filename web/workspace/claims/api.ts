@@ -3,10 +3,23 @@
 // the shapes of mappers.ts.
 
 import { apiGet, apiSend, matterPath, readCursorPages } from "../../bridge";
-import { read } from "../../model";
+import { read, validate } from "../../model";
 import { readPageHead, readReply, type PageHead } from "../../shell";
 import { CountDetail, CountList, ElementDetail, ElementList, Gap } from "../../model/claims";
-import { ContradictionDetail, ContradictionList, FactDetail, FactEvidenceLink, FactPage, FactSummary, FactWitnessLink, IssueDetail, IssueList } from "../../model/facts";
+import { createWithReadBack } from "../../shell/kit";
+import {
+  ContradictionDetail,
+  ContradictionList,
+  FactCreate,
+  FactDetail,
+  FactEvidenceLink,
+  FactPage,
+  FactSummary,
+  FactWitnessLink,
+  IssueCreate,
+  IssueDetail,
+  IssueList,
+} from "../../model/facts";
 import {
   toContradictionDetail,
   toContradictionRow,
@@ -153,7 +166,8 @@ export interface NewIssueFields {
 }
 
 export const claimsMutate = {
-  async createFact(m: string, fields: NewFactFields) {
+  /** Creates the fact; after a lost reply, the new fact with these fields among the ids `known` before is the one made. */
+  async createFact(m: string, fields: NewFactFields, known: Iterable<string> | null = null) {
     const body = {
       statement: fields.statement,
       status: fields.status,
@@ -161,7 +175,21 @@ export const claimsMutate = {
       attorneyNotes: fields.attorneyNotes,
       elementId: fields.elementId ?? null,
     };
-    return toFactDetail(read(FactDetail, await apiSend("POST", matterPath(m, "/facts"), body)));
+    // What the list shows of the fact as the service keeps it: trimmed, with its defaults.
+    const kept = validate(FactCreate, body);
+    const sent = kept.ok
+      ? { statement: kept.value.statement, status: kept.value.status, occurredAt: kept.value.occurredAt ?? null, elementIds: kept.value.elementId ? [kept.value.elementId] : [] }
+      : null;
+    return createWithReadBack(async () => toFactDetail(read(FactDetail, await apiSend("POST", matterPath(m, "/facts"), body))), {
+      key: `facts:${m}`,
+      sent,
+      known,
+      list: async () => (await claimsLiveApi.facts(m)).items,
+      idOf: (row) => row.id,
+      fieldsOf: (row) => ({ statement: row.statement, status: row.status, occurredAt: dayOf(row.occurredAt) ?? null, elementIds: row.elementIds }),
+      found: (row) => claimsLiveApi.fact(m, row.id),
+      what: "the fact",
+    });
   },
   async deleteFact(m: string, factId: string): Promise<void> {
     await apiSend("DELETE", matterPath(m, `/facts/${id(factId)}`), {});
@@ -208,9 +236,19 @@ export const claimsMutate = {
   async patchGapStatus(m: string, gapId: string, status: string) {
     return toGapView(read(Gap, await apiSend("PATCH", matterPath(m, `/gaps/${id(gapId)}`), { status })));
   },
-  async createIssue(m: string, fields: NewIssueFields) {
+  async createIssue(m: string, fields: NewIssueFields, known: Iterable<string> | null = null) {
     const body = { title: fields.title, note: fields.note, kind: fields.kind, severity: fields.severity };
-    return toIssueDetail(read(IssueDetail, await apiSend("POST", matterPath(m, "/issues"), body)));
+    const kept = validate(IssueCreate, body);
+    return createWithReadBack(async () => toIssueDetail(read(IssueDetail, await apiSend("POST", matterPath(m, "/issues"), body))), {
+      key: `issues:${m}`,
+      sent: kept.ok ? { title: kept.value.title, kind: kept.value.kind, severity: kept.value.severity } : null,
+      known,
+      list: async () => (await claimsLiveApi.issues(m)).items,
+      idOf: (row) => row.id,
+      fieldsOf: (row) => ({ title: row.title, kind: row.kind, severity: row.severity }),
+      found: (row) => claimsLiveApi.issue(m, row.id),
+      what: "the issue",
+    });
   },
   async deleteIssue(m: string, issueId: string): Promise<void> {
     await apiSend("DELETE", matterPath(m, `/issues/${id(issueId)}`), {});

@@ -167,7 +167,7 @@ function factDetail(version: string, fields: Record<string, unknown> = {}) {
 
 describe("actions", () => {
   const refreshes: number[] = [];
-  const actions = () => claimsActions(m, async () => void refreshes.push(Date.now()));
+  const actions = () => claimsActions(m, async () => void refreshes.push(Date.now()), () => []);
 
   it("an edit that changes nothing sends nothing and shows nothing", async () => {
     const calls = serve(() => null);
@@ -210,6 +210,33 @@ describe("actions", () => {
       text: "Someone else changed Fact 9 while you had it open. Their version is now on screen; make your change again if it is still needed.",
     });
     expect(undoStack.get()).toEqual([]);
+  });
+
+  it("a fact whose reply was lost is the new one listed as the service keeps it, and a fact not listed is the failure", async () => {
+    const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+    const listed = (statement: string) => ({
+      items: [
+        { ...factRow(1), statement: "Paid on 1 March.", occurredAt: "2024-03-01T00:00:00Z", elementIds: ["el_1"] },
+        { ...factRow(2), statement, occurredAt: "2024-03-01T00:00:00Z", elementIds: ["el_1"] },
+      ],
+      nextCursor: null,
+      total: 2,
+    });
+    const fields = { statement: "  Paid on 1 March.  ", status: "ALLEGED", occurredAt: "2024-03-01", attorneyNotes: null, elementId: "el_1" };
+    const withHeld = claimsActions(m, async () => undefined, () => ["fact_1"]);
+    for (const [statement, found] of [
+      ["Paid on 1 March.", true],
+      ["Paid on 2 March.", false],
+    ] as const) {
+      const calls = serve(({ method, path }) => {
+        if (method === "POST") fail(lost);
+        return path.endsWith("/facts/fact_2") ? factDetail("1", { id: "fact_2", code: "F-2", statement }) : listed(statement);
+      });
+      const created = await withHeld.addFact(fields);
+      expect(created === null ? null : created.id).toBe(found ? "fact_2" : null);
+      expect(calls.filter((call) => call.method === "POST")).toHaveLength(1);
+      expect(toastStore.get().at(-1)?.text).toBe(found ? "Added Fact 2" : lost.message);
+    }
   });
 
   it("a created fact comes back on Redo as a new one, which the second Undo deletes", async () => {

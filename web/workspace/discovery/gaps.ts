@@ -2,7 +2,7 @@
 // tables, the write bodies and the actions with their undo.
 
 import { matterPath } from "../../bridge";
-import type { UndoableAction } from "../../shell/kit";
+import { createWithReadBack, type UndoableAction } from "../../shell/kit";
 import { claims, type Severity } from "../../model";
 import type { Tone } from "../../shell";
 import { discoveryMutate, labelNumber } from "./shared";
@@ -152,7 +152,18 @@ function quoted(title: string): string {
   return `“${title}”`;
 }
 
-export function gapActions(matterId: string, performer: DiscoveryPerformer) {
+/** The matter's gaps as the window holds them (ids, or null for none) and as the service lists them now. */
+export interface GapLists {
+  held: () => string[] | null;
+  list: () => Promise<readonly GapView[]>;
+}
+
+/** What the list shows of a gap, to tell a new one by. */
+function gapKey(fields: Pick<GapFields, "kind" | "title" | "description" | "severity" | "fact">): Record<string, unknown> {
+  return { kind: fields.kind, title: fields.title.trim(), description: fields.description.trim(), severity: fields.severity, factId: fields.fact?.id ?? null };
+}
+
+export function gapActions(matterId: string, performer: DiscoveryPerformer, lists: GapLists | null = null) {
   const patch = (id: string, body: Record<string, unknown>) => discoveryMutate("PATCH", gapPath(matterId, id), body);
 
   return {
@@ -175,9 +186,23 @@ export function gapActions(matterId: string, performer: DiscoveryPerformer) {
       const action: UndoableAction = {
         label: `Added gap ${quoted(fields.title)}`,
         run: async () => {
-          createdId = await discoveryMutate("POST", gapPath(matterId), { status: "OPEN", ...gapBody(fields) }, (reply) =>
-            typeof reply === "object" && reply !== null && typeof (reply as { id?: unknown }).id === "string" ? (reply as { id: string }).id : null,
-          );
+          const send = () =>
+            discoveryMutate("POST", gapPath(matterId), { status: "OPEN", ...gapBody(fields) }, (reply) =>
+              typeof reply === "object" && reply !== null && typeof (reply as { id?: unknown }).id === "string" ? (reply as { id: string }).id : null,
+            );
+          createdId =
+            lists === null
+              ? await send()
+              : await createWithReadBack(send, {
+                  key: `gaps:${matterId}`,
+                  sent: gapKey(fields),
+                  known: lists.held(),
+                  list: lists.list,
+                  idOf: (gap) => gap.id,
+                  fieldsOf: gapKey,
+                  found: (gap) => gap.id,
+                  what: "the gap",
+                });
         },
         undo: async () => {
           if (createdId === null) return;

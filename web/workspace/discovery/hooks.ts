@@ -139,12 +139,20 @@ export function useDiscoveryPerform(): DiscoveryPerformer {
 
 export function useGapActions(matterId: string) {
   const performer = useDiscoveryPerform();
-  return useMemo(() => gapActions(matterId, performer), [matterId, performer]);
+  const client = useQueryClient();
+  return useMemo(() => {
+    const held = () => client.getQueryData<{ items: { id: string }[] }>(discoveryKeys.gaps(matterId))?.items.map((row) => row.id) ?? null;
+    return gapActions(matterId, performer, { held, list: async () => (await discoveryLiveReader.gaps(matterId)).items });
+  }, [matterId, performer, client]);
 }
 
 export function useRequestActions(matterId: string) {
   const performer = useDiscoveryPerform();
-  return useMemo(() => requestActions(matterId, performer), [matterId, performer]);
+  const client = useQueryClient();
+  return useMemo(() => {
+    const held = () => client.getQueryData<{ items: { id: string }[] }>(discoveryKeys.requests(matterId))?.items.map((row) => row.id) ?? null;
+    return requestActions(matterId, performer, held);
+  }, [matterId, performer, client]);
 }
 
 /** Final acts on a set check it as the service holds it at that moment; the read also updates what the views show. */
@@ -154,7 +162,8 @@ export function useProductionActions(matterId: string) {
   return useMemo(() => {
     const readFresh = (id: string) =>
       client.fetchQuery({ queryKey: discoveryKeys.production(matterId, id), queryFn: () => discoveryLiveReader.production(matterId, id), staleTime: 0 });
-    return productionActions(matterId, performer, readFresh);
+    const held = () => client.getQueryData<{ items: { id: string }[] }>(discoveryKeys.productions(matterId))?.items.map((row) => row.id) ?? null;
+    return productionActions(matterId, performer, readFresh, { held, list: async () => (await discoveryLiveReader.productions(matterId)).items });
   }, [matterId, performer, client]);
 }
 

@@ -293,7 +293,7 @@ describe("production actions", () => {
         throw lostReply;
       };
       expect(await withRead().stamp(production([item("1")]), numbering)).toBe(false);
-      expect(toasts()).toContain(lostReply.message);
+      expect(toasts()).toContain("Couldn’t tell whether the set was stamped. Try again to check first.");
       reachable = true;
       shell.calls.length = 0;
       expect(await withRead().stamp(production([item("1")]), numbering)).toBe(true);

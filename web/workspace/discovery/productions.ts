@@ -4,8 +4,8 @@
 // calls and the undoable actions.
 
 import { isLostReply, matterPath } from "../../bridge";
-import type { productions } from "../../model";
-import { onceAtATime, sendWithReadBack, type UndoableAction } from "../../shell/kit";
+import { productions, validate } from "../../model";
+import { createWithReadBack, onceAtATime, sendWithReadBack, type UndoableAction } from "../../shell/kit";
 import type { DiscoveryPerformer } from "./perform";
 import { discoveryMutate, toCsv } from "./shared";
 
@@ -334,8 +334,30 @@ export interface NewProduction {
   notes: string | null;
 }
 
-export function createProduction(matterId: string, fields: NewProduction): Promise<string> {
-  return discoveryMutate("POST", productionPath(matterId), fields, (reply) => String((reply as { id?: unknown } | null)?.id ?? ""));
+/** The matter's sets as the window holds them (ids, or null for none) and as the service lists them now. */
+export interface ProductionLists {
+  held: () => string[] | null;
+  list: () => Promise<readonly ProductionRow[]>;
+}
+
+/**
+ * Answers the new set's id. With `lists`, a lost reply is read back: the new
+ * set with this name and recipient among those the window did not list.
+ */
+export function createProduction(matterId: string, fields: NewProduction, lists: ProductionLists | null = null): Promise<string> {
+  const send = () => discoveryMutate("POST", productionPath(matterId), fields, (reply) => String((reply as { id?: unknown } | null)?.id ?? ""));
+  if (lists === null) return send();
+  const kept = validate(productions.ProductionCreate, fields);
+  return createWithReadBack(send, {
+    key: `productions:${matterId}`,
+    sent: kept.ok ? { name: kept.value.name, recipient: kept.value.recipient ?? null } : null,
+    known: lists.held(),
+    list: lists.list,
+    idOf: (row) => row.id,
+    fieldsOf: (row) => ({ name: row.name, recipient: row.recipient }),
+    found: (row) => row.id,
+    what: "the production",
+  });
 }
 
 export function deleteProduction(matterId: string, id: string): Promise<unknown> {
@@ -402,6 +424,12 @@ export function commitRefusal(fresh: ProductionDetail, act: "stamp" | "produce")
   return `${privilegeBlocker({ items, privilegeLog: [] })} ${nothing}`;
 }
 
+/** A stamp or production whose reply was lost and whose outcome could not be read either: the next press checks first. */
+export const actUnknownSentence = {
+  stamp: "Couldn’t tell whether the set was stamped. Try again to check first.",
+  produce: "Couldn’t tell whether the set was marked produced. Try again to check first.",
+} as const;
+
 // Stamps and productions sent whose outcome could not be read back (the
 // service was gone): the next attempt that finds one carried out reports it
 // done rather than sending it again. Per window, for the window's life.
@@ -412,7 +440,7 @@ export function productionWriteKey(matterId: string): string {
   return `productions:${matterId}`;
 }
 
-export function productionActions(matterId: string, performer: DiscoveryPerformer, readFresh: FreshProduction) {
+export function productionActions(matterId: string, performer: DiscoveryPerformer, readFresh: FreshProduction, lists: ProductionLists | null = null) {
   const once = <A extends unknown[]>(write: (...args: A) => Promise<boolean>) => onceAtATime(productionWriteKey(matterId), write);
   /**
    * The act runs only when the set as the service holds it now allows it;
@@ -431,8 +459,10 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
       const refused = commitRefusal(fresh, act);
       if (refused !== null) throw refusal(refused);
       try {
-        const reply = await sendWithReadBack(send, async () =>
-          productionActDone(await readFresh(set.id), act) ? { done: true, value: null } : { done: false },
+        const reply = await sendWithReadBack(
+          send,
+          async () => (productionActDone(await readFresh(set.id), act) ? { done: true, value: null } : { done: false }),
+          actUnknownSentence[act],
         );
         lostActs.delete(key);
         return reply;
@@ -456,7 +486,7 @@ export function productionActions(matterId: string, performer: DiscoveryPerforme
       return performer.perform({
         label: `Opened ${fields.name}`,
         run: async () => {
-          createdId = await createProduction(matterId, fields);
+          createdId = await createProduction(matterId, fields, lists);
         },
         undo: async () => {
           if (createdId) await deleteProduction(matterId, createdId);

@@ -2,10 +2,10 @@
 // tables, the calls, the splitting of pasted requests, and the actions with
 // their undo.
 
-import { matterPath } from "../../bridge";
-import { discovery, read } from "../../model";
-import type { Tone } from "../../shell";
-import type { UndoableAction } from "../../shell/kit";
+import { apiGet, matterPath } from "../../bridge";
+import { discovery, read, validate } from "../../model";
+import { readReply, type Tone } from "../../shell";
+import { createWithReadBack, type UndoableAction } from "../../shell/kit";
 import type { DiscoveryPerformer } from "./perform";
 import { discoveryMutate, localToday } from "./shared";
 
@@ -137,9 +137,38 @@ export interface NewRequestSet {
   requests: { number: number; text: string }[];
 }
 
-/** Answers the new set's id. */
-export function createRequestSet(matterId: string, fields: NewRequestSet): Promise<string> {
-  return discoveryMutate("POST", requestSetPath(matterId), fields, (reply) => read(discovery.DiscoveryRequestDetail, reply).id);
+/** What the list shows of a new set as the service keeps it; its title only when one was given. */
+function keptRequestSet(fields: NewRequestSet): Record<string, unknown> | null {
+  const kept = validate(discovery.DiscoveryRequestCreate, fields);
+  if (!kept.ok) return null;
+  const { title, otherParty, servedAt, servedBy, dueAt, direction, kind, requests } = kept.value;
+  return {
+    ...(title ? { title } : {}),
+    direction,
+    kind,
+    otherParty: otherParty ?? null,
+    servedAt: servedAt ?? null,
+    servedBy: servedBy ?? null,
+    dueAt: dueAt ?? null,
+    itemCount: requests.length,
+  };
+}
+
+/**
+ * Answers the new set's id. After a lost reply, the new set with these fields
+ * among those not in `known` (the ids the window listed before) is the one made.
+ */
+export function createRequestSet(matterId: string, fields: NewRequestSet, known: Iterable<string> | null = null): Promise<string> {
+  return createWithReadBack(() => discoveryMutate("POST", requestSetPath(matterId), fields, (reply) => read(discovery.DiscoveryRequestDetail, reply).id), {
+    key: `request-sets:${matterId}`,
+    sent: keptRequestSet(fields),
+    known,
+    list: async () => readReply(discovery.DiscoveryRequestList, await apiGet(requestSetPath(matterId))).items.map(requestSetRow),
+    idOf: (row) => row.id,
+    fieldsOf: (row) => ({ ...row }),
+    found: (row) => row.id,
+    what: "the request set",
+  });
 }
 
 export type RequestSetFields = Partial<Pick<RequestSetDetail, "title" | "otherParty" | "servedAt" | "servedBy" | "dueAt" | "respondedAt" | "notes">>;
@@ -205,14 +234,15 @@ function changedKeys<T extends object>(before: T, fields: Partial<T>): (keyof T)
   return (Object.keys(fields) as (keyof T)[]).filter((key) => fields[key] !== before[key]);
 }
 
-export function requestActions(matterId: string, performer: DiscoveryPerformer) {
+/** `held` gives the ids of the sets the window lists now, or null when it lists none. */
+export function requestActions(matterId: string, performer: DiscoveryPerformer, held: () => string[] | null = () => null) {
   return {
     createSet(fields: NewRequestSet): Promise<boolean> {
       let createdId: string | null = null;
       return performer.perform({
         label: `Added ${quoted(fields.title)}`,
         run: async () => {
-          createdId = await createRequestSet(matterId, fields);
+          createdId = await createRequestSet(matterId, fields, held());
         },
         undo: async () => {
           if (createdId !== null) await deleteRequestSet(matterId, createdId);

@@ -104,13 +104,12 @@ describe("the upload queue", () => {
   });
 
   it.each([
-    ["upload", { status: 0, code: "upload_unknown", message: "" }, "unknown"],
-    ["upload", { status: 0, code: "network", message: "" }, "failed"],
-    ["drive", { status: 0, code: "network", message: "" }, "unknown"],
-    ["drive", { status: 503, code: "http", message: "" }, "unknown"],
-    ["drive", { status: 422, code: "invalid", message: "" }, "failed"],
-  ] as const)("a %s failing with %j is %s", (mode, failure, state) => {
-    expect(uploadFailureState(mode, failure)).toBe(state);
+    [{ status: 0, code: "upload_unknown", message: "" }, "unknown"],
+    // A lost reply reaches the queue only once it was read back as not held.
+    [{ status: 0, code: "network", message: "" }, "failed"],
+    [{ status: 422, code: "invalid", message: "" }, "failed"],
+  ] as const)("a transfer failing with %j is %s", (failure, state) => {
+    expect(uploadFailureState(failure)).toBe(state);
   });
 
   it("uploads a firm-drive item into the service once while it is on its way, and again once it failed", async () => {
@@ -136,6 +135,29 @@ describe("the upload queue", () => {
     await settle();
     expect(uploadQueue.get()[0]).toMatchObject({ state: "duplicate", code: undefined });
     expect(shell.invocations("api_upload")).toHaveLength(0);
+    localStorage.clear();
+  });
+
+  it("keeps a registration whose outcome can't be read as unknown, and Check again looks before it registers the same copy", async () => {
+    localStorage.setItem("tb.drive.m1", "/srv/case");
+    shell.answer("drive_add", { relativePath: "Evidence/a.pdf", filename: "a.pdf", size: 3, sha256: "ab".repeat(32) });
+    let reachable = false;
+    shell.answer("api_request", (args) => {
+      if (!reachable) throw { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+      if (args.method === "POST") return { code: "HFS-0041" };
+      return String(args.path).includes("/evidence?")
+        ? { items: [{ id: "ev-41", code: "HFS-0041", location: "FIRM_DRIVE", path: "Evidence/a.pdf" }], nextCursor: null, total: 1 }
+        : { id: "ev-41", code: "HFS-0041", sha256: "ab".repeat(32) };
+    });
+    enqueueUploads("m1", ["/in/a.pdf"], fields, "drive");
+    await vi.waitFor(() => expect(uploadQueue.get()[0].state).toBe("unknown"));
+    expect(uploadQueue.get()[0].error).toBe("Couldn’t tell whether the file was added to evidence. Check again to find out.");
+
+    reachable = true;
+    retryUpload(uploadQueue.get()[0].id);
+    await vi.waitFor(() => expect(uploadQueue.get()[0]).toMatchObject({ state: "done", code: "HFS-0041" }));
+    expect(shell.invocations("drive_add")).toHaveLength(1);
+    expect(shell.invocations("api_request").filter((call) => call.method === "POST")).toHaveLength(1);
     localStorage.clear();
   });
 });

@@ -8,15 +8,16 @@
 // every window shows at its next read of the list); a queued item that never
 // started is dropped, and nothing of it reaches the service.
 
-import { errorMessage, invoke, isAppError, isLostReply, listen, matterPath, noteApiWrite, notifyIfUnfocused, type UploadProgress } from "../../bridge";
+import { errorMessage, invoke, isAppError, listen, matterPath, noteApiWrite, notifyIfUnfocused, type UploadProgress } from "../../bridge";
 import { createStore, queryClient } from "../../shell";
-import { addToCaseFolder, screenedDuplicate, type AddResult, type EvidenceFields } from "../caseFolder";
+import { copyToCaseFolder, registerInCaseFolder, screenedDuplicate, type AddResult, type EvidenceFields, type Registration } from "../caseFolder";
 
 export type UploadMode = "upload" | "drive" | "upload-later";
 
 /**
  * "unknown": the service may hold the file, but its answer was lost and could not be read back;
- * the user is asked to look, and a new attempt finds the item (as a duplicate) if it is there.
+ * the user is asked to check again, which reads back first (a firm-drive file) or asks where the
+ * upload stands, and sends only what the service does not hold.
  */
 export type UploadState = "queued" | "hashing" | "sending" | "waiting" | "finishing" | "done" | "duplicate" | "failed" | "unknown";
 
@@ -36,6 +37,8 @@ export interface UploadItem {
   total: number;
   /** The new item's code, or the existing one's for a duplicate (absent when the service did not name it). */
   code?: string;
+  /** For "drive": the copy made in the case folder, once made; a retry registers that copy, never a second one. */
+  registration?: Registration;
   error?: string;
 }
 
@@ -154,10 +157,19 @@ export async function sendLaterUpload(item: UploadItem): Promise<AddResult> {
   return answerOf(await invoke("api_upload", { id: item.id, matterId: item.matterId, file: item.file, fields }));
 }
 
+/** Copies the file once, then registers the copy; a registration tried before is looked for before it is sent again. */
+async function registerCopy(item: UploadItem): Promise<AddResult> {
+  const earlier = uploadQueue.get().find((entry) => entry.id === item.id)?.registration;
+  if (earlier) return registerInCaseFolder(item.matterId, earlier, true);
+  const registration = await copyToCaseFolder(item.matterId, item.file, item.fields);
+  patchUpload(item.id, { registration });
+  return registerInCaseFolder(item.matterId, registration);
+}
+
 function runMode(item: UploadItem): Promise<AddResult> {
   switch (item.mode) {
     case "drive":
-      return addToCaseFolder(item.matterId, item.file, item.fields);
+      return registerCopy(item);
     case "upload-later":
       return sendLaterUpload(item);
     case "upload":
@@ -170,11 +182,10 @@ export function addedCountText(count: number): string {
 }
 
 /** Whether a failed transfer is known not to have added the file, or may have. */
-export function uploadFailureState(mode: UploadMode, failure: unknown): "failed" | "unknown" {
-  // The upload engine has asked where the upload stands and could not tell.
+export function uploadFailureState(failure: unknown): "failed" | "unknown" {
+  // The upload engine asked where the upload stands, or a registration's list was read back, and neither could tell.
+  // A lost reply read back as not held is a failure like any other.
   if (isAppError(failure) && failure.code === "upload_unknown") return "unknown";
-  // A registration whose reply was lost may have been taken.
-  if (mode === "drive" && isLostReply(failure)) return "unknown";
   return "failed";
 }
 
@@ -193,7 +204,7 @@ export async function runUpload(item: UploadItem): Promise<void> {
       void notifyIfUnfocused("Uploads finished", addedCountText(done), "upload");
     }
   } catch (failure) {
-    patchUpload(item.id, { state: uploadFailureState(item.mode, failure), error: errorMessage(failure, "Upload failed.") });
+    patchUpload(item.id, { state: uploadFailureState(failure), error: errorMessage(failure, "Upload failed.") });
   }
   pumpUploads();
 }

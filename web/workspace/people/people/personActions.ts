@@ -6,10 +6,11 @@ import { useMemo } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { apiSend } from "../../../bridge";
 import { fillPath, people, routes } from "../../../model";
-import { onceEach, performOnce, performUndoable } from "../../../shell/kit";
+import { createWithReadBack, onceEach, performOnce, performUndoable } from "../../../shell/kit";
 import { withPeopleConflictMessage } from "../conflict";
 import type { PersonView } from "../mappers";
-import { refreshPeople } from "../queries";
+import { peopleKeys, refreshPeople } from "../queries";
+import { fetchPeople } from "../readers";
 import { changedFields, cleanText } from "../witnesses/witnessModel";
 
 export interface PersonFields {
@@ -69,7 +70,8 @@ function versionOf(reply: unknown, fallback: string | null): string | null {
   return typeof version === "string" && version !== "" ? version : fallback;
 }
 
-export function personActions(matterId: string, refresh: () => unknown) {
+/** `held` gives the ids of the people the window lists now, or null when it lists none. */
+export function personActions(matterId: string, refresh: () => unknown, held: () => string[] | null = () => null) {
   const personPath = (personId: string) => fillPath(routes.personGet.path, { matterId, personId });
 
   async function create(fields: PersonFields): Promise<string | null> {
@@ -84,7 +86,16 @@ export function personActions(matterId: string, refresh: () => unknown) {
     const ok = await performUndoable({
       label: `Added ${body.fullName}`,
       run: async () => {
-        const reply = await apiSend<{ id?: unknown } | null>("POST", fillPath(routes.people.path, { matterId }), body);
+        const reply = await createWithReadBack(() => apiSend<{ id?: unknown } | null>("POST", fillPath(routes.people.path, { matterId }), body), {
+          key: `people:${matterId}`,
+          sent: { fullName: body.fullName, role: body.role ?? null, organization: body.organization ?? null },
+          known: held(),
+          list: async () => (await fetchPeople(matterId)).items,
+          idOf: (row) => row.id,
+          fieldsOf: (row) => ({ fullName: row.fullName, role: row.role, organization: row.organization }),
+          found: (row) => ({ id: row.id }),
+          what: "the person",
+        });
         id = typeof reply?.id === "string" ? reply.id : null;
       },
       undo: async () => {
@@ -148,5 +159,13 @@ export function personActions(matterId: string, refresh: () => unknown) {
 
 export function usePersonActions(matterId: string) {
   const client = useQueryClient();
-  return useMemo(() => personActions(matterId, () => refreshPeople(client)), [matterId, client]);
+  return useMemo(
+    () =>
+      personActions(
+        matterId,
+        () => refreshPeople(client),
+        () => client.getQueryData<{ items: { id: string }[] }>(peopleKeys.people(matterId))?.items.map((row) => row.id) ?? null,
+      ),
+    [matterId, client],
+  );
 }

@@ -6,8 +6,9 @@
 
 import { apiSend } from "../../../bridge";
 import { fillPath, people, routes } from "../../../model";
-import { performOnce, performUndoable } from "../../../shell/kit";
+import { createWithReadBack, performOnce, performUndoable } from "../../../shell/kit";
 import { withPeopleConflictMessage } from "../conflict";
+import { fetchWitnesses } from "../readers";
 import { isLiveStance } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
 import { changedFields, cleanText, localId, neighbourQuestion, nextQuestionPosition } from "./witnessModel";
@@ -83,7 +84,8 @@ const expectedStatusToast: Readonly<Record<string, (subject: string) => string>>
   AI_DRAFT_UNCONFIRMED: (subject) => `Withdrew approval of “${subject}”`,
 };
 
-export function witnessActions(matterId: string, refresh: () => unknown) {
+/** `held` gives the ids of the witnesses the window lists now, or null when it lists none. */
+export function witnessActions(matterId: string, refresh: () => unknown, held: () => string[] | null = () => null) {
   const witnessPath = (witnessId: string) => fillPath(routes.witnessGet.path, { matterId, witnessId });
   const questionPath = (witnessId: string, questionId: string) => fillPath(routes.questionPatch.path, { matterId, witnessId, questionId });
   const expectedPath = (witnessId: string, itemId: string) => fillPath(routes.testimonyDelete.path, { matterId, witnessId, itemId });
@@ -101,7 +103,17 @@ export function witnessActions(matterId: string, refresh: () => unknown) {
           organization: cleanText(fields.organization),
           stance: fields.stance as people.WitnessCreate["stance"],
         };
-        id = idOf(await send("POST", fillPath(routes.witnesses.path, { matterId }), body), id);
+        const reply = await createWithReadBack(() => send("POST", fillPath(routes.witnesses.path, { matterId }), body), {
+          key: `witnesses:${matterId}`,
+          sent: { fullName, role: body.role ?? null, organization: body.organization ?? null, stance: body.stance ?? "NEUTRAL" },
+          known: held(),
+          list: async () => (await fetchWitnesses(matterId)).items,
+          idOf: (row) => row.id,
+          fieldsOf: (row) => ({ fullName: row.fullName, role: row.role, organization: row.organization, stance: row.stance }),
+          found: (row): unknown => ({ id: row.id }),
+          what: "the witness",
+        });
+        id = idOf(reply, id);
       },
       undo: () => send("DELETE", witnessPath(id)),
       refresh,
