@@ -23,6 +23,18 @@
 
 static GHashTable* files;
 
+// The program's compositing setting: only what changed is drawn again.
+static void paint_only_what_changed(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
+        WebKitFeature* feature = webkit_feature_list_get(features, index);
+        if (!strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing"))
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
+}
+
 static void serve(WebKitURISchemeRequest* request, gpointer unused)
 {
     (void)unused;
@@ -151,6 +163,7 @@ static void activate(GtkApplication* application, gpointer unused)
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    paint_only_what_changed(settings);
 
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Reference");

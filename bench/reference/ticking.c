@@ -31,12 +31,25 @@ static const char* ticking_script =
 
 static gboolean still;
 
+// The program's compositing setting: only what changed is drawn again.
+static void paint_only_what_changed(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
+        WebKitFeature* feature = webkit_feature_list_get(features, index);
+        if (!strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing"))
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
+}
+
 static void activate(GtkApplication* application, gpointer unused)
 {
     (void)unused;
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, NULL));
+    paint_only_what_changed(webkit_web_view_get_settings(view));
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Ticking");
     gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);

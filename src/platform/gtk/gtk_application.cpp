@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace qj::gtk {
@@ -148,6 +149,21 @@ void prefer_cpu_painting_without_gpu()
         if (entry.path().filename().string().starts_with("renderD") && ::access(entry.path().c_str(), R_OK | W_OK) == 0)
             return;
     ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
+// A change of a few words (a status line, a running timer) makes the
+// compositor draw the whole window again unless it is told what changed;
+// without a GPU that costs a core a fraction of a second for each change.
+// The engine's setting for it is looked up by name, as older engines lack it.
+void paint_only_what_changed(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
+        WebKitFeature* feature = webkit_feature_list_get(features, index);
+        if (std::strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing") == 0)
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
 }
 
 std::string hex(std::span<uint8_t const> bytes)
@@ -616,6 +632,7 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    paint_only_what_changed(settings);
     return view;
 }
 

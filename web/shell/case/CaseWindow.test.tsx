@@ -11,6 +11,7 @@ import { readInAllowed, readInRequest } from "./stores";
 
 let shell: FakeBridge;
 let contexts: Record<string, AreaContext>;
+let frameDrawn = 0;
 
 function FactsList({ ctx }: ListViewProps) {
   contexts.facts = ctx;
@@ -50,7 +51,11 @@ const parts: CaseWindowParts = {
     </div>
   ),
   FileDrop: ({ enabled }) => <span data-testid="file-drop">{enabled ? "drop on" : "drop off"}</span>,
-  UploadStatusButton: () => <button type="button">Uploads</button>,
+  // Drawn by the frame itself, so it counts the frame's draws.
+  UploadStatusButton: () => {
+    frameDrawn += 1;
+    return <button type="button">Uploads</button>;
+  },
   // Records whether the session was still there when the pending saves went out.
   flushPendingSaves: async () => {
     signOutsBeforeFlush.push(shell.invocations("auth_sign_out").length);
@@ -194,6 +199,39 @@ describe("the frame", () => {
     expect(screen.getByTestId("statusbar")).toHaveTextContent("Offline");
     act(() => noteServiceOutcome());
     expect(screen.getByTestId("statusbar")).toHaveTextContent("Connected");
+  });
+});
+
+describe("the status bar's Synced line", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("follows the matter's reads alone: the frame is drawn again only when the matter changes", async () => {
+    let name = harrow.name;
+    const { client } = await opened(harrow.id, demoRoutes({ [`GET /api/v1/matters/${harrow.id}`]: () => ({ ...harrow, name }) }));
+    await userEvent.click(screen.getByRole("button", { name: "Facts" }));
+    const synced = screen.getByTestId("synced");
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    const drawn = frameDrawn;
+    // The cache tells its followers a moment after a read ends.
+    const reread = () => act(async () => {
+      await client.refetchQueries({ queryKey: ["matter", harrow.id] });
+      await new Promise((done) => setTimeout(done, 10));
+    });
+
+    await reread();
+    expect(frameDrawn).toBe(drawn);
+    expect(synced).toHaveTextContent("Synced 0 s ago");
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(synced).toHaveTextContent("Synced 5 s ago");
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(synced).toHaveTextContent("Synced 1 min ago");
+    expect(frameDrawn).toBe(drawn);
+
+    name = "Harrow Freight v. Calder (renamed)";
+    await reread();
+    expect(synced).toHaveTextContent("Synced 0 s ago");
+    expect(document.title).toBe("Harrow Freight v. Calder (renamed) — Facts");
+    expect(frameDrawn).toBeGreaterThan(drawn);
   });
 });
 

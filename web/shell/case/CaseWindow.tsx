@@ -48,7 +48,7 @@ import { caseMenuCommands } from "./caseCommands";
 import { assistantFocus, caseFailure, caseFlags, caseWindowTitle, failureEndsCase, readOnlyBanner } from "./caseModel";
 import { readInAllowed, readInRequest } from "./stores";
 import { activeTab, areaTab, closeTab, cycleTab, initialTabs, itemTab, openTab, type Tab, type TabsState } from "./tabs";
-import { useNow } from "./useNow";
+import { useFetchedAt, useTickingText } from "./useNow";
 
 export const openingText = "Opening…";
 const syncedTickMs = 5_000;
@@ -71,9 +71,12 @@ export function CaseWindow({ matterId }: { matterId: string }) {
     return <CaseFailure failure={matter.error} />;
   }
   // Offline as soon as any request of the program fails for the network, not
-  // only once the matter's own refetch did; back on the next success.
+  // only once the matter's own refetch did; back on the next success. The
+  // time of the last read is not read here: the status bar's Synced line
+  // follows it alone, so a background read that brings the same matter does
+  // not draw the whole frame again.
   const offline = connection === "offline" || matter.isError;
-  return <CaseFrame matterId={matterId} matter={matter.data as MatterDetail} offline={offline} syncedAt={matter.dataUpdatedAt} />;
+  return <CaseFrame matterId={matterId} matter={matter.data as MatterDetail} offline={offline} />;
 }
 
 /** The frame of a window that shows no case yet (opening, or unable to). */
@@ -115,10 +118,9 @@ interface CaseFrameProps {
   matterId: string;
   matter: MatterDetail;
   offline: boolean;
-  syncedAt: number;
 }
 
-function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
+function CaseFrame({ matterId, matter, offline }: CaseFrameProps) {
   const queryClient = useQueryClient();
   const { caseWindow: parts } = useWindowParts();
   const me = useQuery(meQuery);
@@ -364,7 +366,7 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
           <span className={offline ? "dot red" : "dot"} aria-hidden />
           {offline ? "Offline" : "Connected"}
         </span>
-        <SyncedAgo at={syncedAt} />
+        <SyncedAgo matterId={matterId} />
         {UploadStatusButton ? <UploadStatusButton /> : null}
         {RunningTimerBadge ? <RunningTimerBadge matterId={matterId} /> : null}
         <span className="spacer" />
@@ -415,9 +417,12 @@ function CaseFrame({ matterId, matter, offline, syncedAt }: CaseFrameProps) {
   );
 }
 
-function SyncedAgo({ at }: { at: number }) {
-  const now = useNow(true, syncedTickMs);
-  return <span data-testid="synced">Synced {formatAgo(at, Math.max(now, at))}</span>;
+const syncedWords = (at: number, now: number) => formatAgo(at, Math.max(now, at));
+
+function SyncedAgo({ matterId }: { matterId: string }) {
+  const at = useFetchedAt(matterQuery(matterId).queryKey);
+  const text = useTickingText(syncedWords, at, syncedTickMs);
+  return <span data-testid="synced">Synced {text}</span>;
 }
 
 function TabStrip({

@@ -1,0 +1,59 @@
+import { act, cleanup, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useNow, useTickingText } from "./useNow";
+
+const seconds = (since: number, now: number) => `${Math.round((now - since) / 1000)} s`;
+
+function Elapsed() {
+  return <span data-testid="elapsed">{useNow(true, 1_000)}</span>;
+}
+
+function Ago({ since }: { since: number }) {
+  return <span data-testid="ago">{useTickingText(seconds, since, 5_000)}</span>;
+}
+
+describe("the window's clock", () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] }));
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  it("ticks every follower in one task, each at its own period, and stops with the last", () => {
+    const since = Date.now();
+    const { rerender } = render(
+      <>
+        <Elapsed />
+        <Ago since={since} />
+      </>,
+    );
+    expect(vi.getTimerCount()).toBe(1);
+    const elapsed = () => Number(screen.getByTestId("elapsed").textContent);
+    const started = elapsed();
+
+    act(() => vi.advanceTimersByTime(4_000));
+    expect(elapsed()).toBe(started + 4_000);
+    expect(screen.getByTestId("ago")).toHaveTextContent("0 s");
+    // The fifth second changes both texts in the same tick.
+    act(() => vi.advanceTimersByTime(1_000));
+    expect(elapsed()).toBe(started + 5_000);
+    expect(screen.getByTestId("ago")).toHaveTextContent("5 s");
+
+    // A new start counts its five seconds from itself.
+    act(() => vi.advanceTimersByTime(2_000));
+    rerender(
+      <>
+        <Elapsed />
+        <Ago since={Date.now()} />
+      </>,
+    );
+    expect(screen.getByTestId("ago")).toHaveTextContent("0 s");
+    act(() => vi.advanceTimersByTime(4_000));
+    expect(screen.getByTestId("ago")).toHaveTextContent("0 s");
+    act(() => vi.advanceTimersByTime(1_000));
+    expect(screen.getByTestId("ago")).toHaveTextContent("5 s");
+
+    cleanup();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
