@@ -113,20 +113,20 @@ void append_escape(std::string& out, char32_t unit)
     out.append(escape, sizeof escape);
 }
 
+
+bool escapes_pay(size_t characters, size_t size) { return characters > 0 && characters <= size / bytes_per_escape; }
+
 }
 
-bool escapes_beyond_ascii_pay(std::string_view json)
-{
-    auto count = characters_beyond_ascii(json);
-    return count > 0 && count <= json.size() / bytes_per_escape;
-}
+bool escapes_beyond_ascii_pay(std::string_view json) { return escapes_pay(characters_beyond_ascii(json), json.size()); }
 
 Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json)
 {
-    if (!escapes_beyond_ascii_pay(json))
+    auto characters = characters_beyond_ascii(json);
+    if (!escapes_pay(characters, json.size()))
         return share_answer(json);
     // Each character grows to 12 bytes at most (a surrogate pair), from 2.
-    auto buffer = SharedAnswerBuffer::make(json.size() + 10 * characters_beyond_ascii(json));
+    auto buffer = SharedAnswerBuffer::make(json.size() + 10 * characters);
     if (!buffer)
         return unexpected(buffer.error());
     // Written in pieces of some 64 KB: one write for each short run of ASCII
