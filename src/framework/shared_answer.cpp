@@ -81,6 +81,20 @@ size_t characters_beyond_ascii(std::string_view text)
     return count;
 }
 
+// How many bytes at the front of `text` are ASCII, looked at eight at a time.
+size_t ascii_run(std::string_view text)
+{
+    size_t run = 0;
+    for (uint64_t word = 0; run + 8 <= text.size(); run += 8) {
+        std::memcpy(&word, text.data() + run, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
+        ++run;
+    return run;
+}
+
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The code point of the UTF-8 sequence at the front of `text` and its
@@ -140,9 +154,7 @@ Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json)
         return error;
     };
     while (!json.empty()) {
-        size_t run = 0;
-        while (run < json.size() && static_cast<unsigned char>(json[run]) < 0x80)
-            ++run;
+        size_t run = ascii_run(json);
         if (run >= piece) {
             if (auto error = flush())
                 return unexpected(error);
