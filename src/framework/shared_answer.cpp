@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace qj {
 
@@ -60,6 +63,130 @@ Expected<SharedAnswer, std::error_code> share_answer(std::span<std::string_view 
 Expected<SharedAnswer, std::error_code> share_answer(std::string_view bytes)
 {
     return share_answer(std::span<std::string_view const>(&bytes, 1));
+}
+
+namespace {
+
+// At most one character beyond ASCII in this many bytes: the page's decoding
+// of the text as two bytes a character costs more than the escapes' parsing
+// (measured on answers of 4 and 16 MiB whose every record holds a few such
+// characters, where the escapes were the slower of the two).
+constexpr size_t bytes_per_escape = 64;
+
+size_t characters_beyond_ascii(std::string_view text)
+{
+    size_t count = 0;
+    for (char c : text)
+        count += (static_cast<unsigned char>(c) >= 0xC0) ? 1 : 0;
+    return count;
+}
+
+// How many bytes at the front of `text` are ASCII, looked at eight at a time.
+size_t ascii_run(std::string_view text)
+{
+    size_t run = 0;
+    for (uint64_t word = 0; run + 8 <= text.size(); run += 8) {
+        std::memcpy(&word, text.data() + run, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
+        ++run;
+    return run;
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The code point of the UTF-8 sequence at the front of `text` and its
+// length, or nothing when it is not a well-formed one (overlong forms,
+// surrogates and code points beyond U+10FFFF are not).
+std::optional<std::pair<char32_t, size_t>> code_point_at(std::string_view text)
+{
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || text.size() < length)
+        return std::nullopt;
+    char32_t point = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (!is_continuation(byte(i)))
+            return std::nullopt;
+        point = (point << 6) | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return std::nullopt;
+    return std::pair {point, length};
+}
+
+void append_escape(std::string& out, char32_t unit)
+{
+    static char const digits[] = "0123456789abcdef";
+    char escape[6] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15],
+                      digits[unit & 15]};
+    out.append(escape, sizeof escape);
+}
+
+
+bool escapes_pay(size_t characters, size_t size) { return characters > 0 && characters <= size / bytes_per_escape; }
+
+}
+
+bool escapes_beyond_ascii_pay(std::string_view json) { return escapes_pay(characters_beyond_ascii(json), json.size()); }
+
+Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json)
+{
+    auto characters = characters_beyond_ascii(json);
+    if (!escapes_pay(characters, json.size()))
+        return share_answer(json);
+    // Each character grows to 12 bytes at most (a surrogate pair), from 2.
+    auto buffer = SharedAnswerBuffer::make(json.size() + 10 * characters);
+    if (!buffer)
+        return unexpected(buffer.error());
+    // Written in pieces of some 64 KB: one write for each short run of ASCII
+    // would cost more than the copy.
+    constexpr size_t piece = 64 * 1024;
+    std::string pending;
+    pending.reserve(piece + 12);
+    auto flush = [&]() -> std::error_code {
+        auto error = buffer->append(pending);
+        pending.clear();
+        return error;
+    };
+    while (!json.empty()) {
+        size_t run = ascii_run(json);
+        if (run >= piece) {
+            if (auto error = flush())
+                return unexpected(error);
+            if (auto error = buffer->append(json.substr(0, run)))
+                return unexpected(error);
+        } else {
+            pending.append(json.substr(0, run));
+        }
+        json.remove_prefix(run);
+        while (!json.empty() && static_cast<unsigned char>(json.front()) >= 0x80) {
+            auto found = code_point_at(json);
+            if (!found) {
+                pending += json.front();
+                json.remove_prefix(1);
+                continue;
+            }
+            auto [point, length] = *found;
+            if (point >= 0x10000) {
+                append_escape(pending, 0xD800 + ((point - 0x10000) >> 10));
+                append_escape(pending, 0xDC00 + ((point - 0x10000) & 0x3FF));
+            } else {
+                append_escape(pending, point);
+            }
+            json.remove_prefix(length);
+        }
+        if (pending.size() >= piece)
+            if (auto error = flush())
+                return unexpected(error);
+    }
+    if (auto error = flush())
+        return unexpected(error);
+    return std::move(buffer).value().seal();
 }
 
 Expected<SharedAnswerBuffer, std::error_code> SharedAnswerBuffer::make(size_t capacity)

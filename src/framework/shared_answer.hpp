@@ -71,6 +71,20 @@ private:
     size_t m_size = 0;
 };
 
+// JSON text shared as share_answer does, but with its characters beyond
+// ASCII written as \u escapes when they are few: the page makes one byte a
+// character of a text that is ASCII throughout, where a single character
+// beyond it has the whole text decoded into two bytes a character (about
+// three times the time and twice the memory for a large answer, and a slower
+// JSON.parse). A text with many such characters is shared as it is, since
+// the escapes would then cost the page more than they save. Bytes that are
+// not UTF-8 are kept as they came. `json` must be JSON, whose characters
+// beyond ASCII all stand inside strings.
+[[nodiscard]] Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json);
+
+// Whether share_json_answer writes `json` with escapes.
+bool escapes_beyond_ascii_pay(std::string_view json);
+
 // The size of a memfd sealed against writing, growing and shrinking; nothing
 // for any other descriptor, whose content could change while it is read.
 std::optional<size_t> sealed_answer_size(int descriptor);

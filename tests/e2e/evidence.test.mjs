@@ -3,7 +3,8 @@
 // a tab at a chosen page and zoom, a download answered as HTML that runs
 // nothing, files dragged in from another program and uploaded, a file filed
 // in the case folder whose registration reply was lost, found by Check again,
-// and a firm-drive item uploaded into the service later.
+// a firm-drive item uploaded into the service later, and a long list answered
+// whole through the shell.
 // Screenshots of the list, an item and the upload popover in both themes go
 // to $QJ_SHOTS (default a temp folder).
 import assert from "node:assert/strict";
@@ -388,5 +389,18 @@ describe("evidence walk", () => {
     assert.equal(fetched.ok, true, JSON.stringify(fetched));
     assert.equal(sha256(readFileSync(fetched.value)), sha256(readFileSync(path)));
     assert.equal(kept.sha256, sha256(readFileSync(path)));
+  });
+
+  it("reads a long list that is ASCII but for a few characters as the service sent it", async () => {
+    // Past the size that goes to the page in shared memory, with characters of
+    // every UTF-8 length in one record of 500, which the shell escapes.
+    const items = Array.from({ length: 3000 }, (_, i) => ({ id: `e${i}`, title: i % 500 === 0 ? `Calder’s reply é € 𝄞 ${i}` : `Calder's reply ${i}` }));
+    const value = { items, nextCursor: null, total: items.length };
+    const body = JSON.stringify(value);
+    assert.ok(body.length > 64 * 1024);
+    await addFault({ method: "GET", path: matter("/evidence/escaped"), status: 200, times: 1, body, headers: { "content-type": "application/json; charset=utf-8" } });
+    const read = await driver.invoke("api_request", { method: "GET", path: matter("/evidence/escaped"), body: null });
+    assert.equal(read.ok, true, JSON.stringify(read).slice(0, 300));
+    assert.deepEqual(read.value, value);
   });
 });

@@ -236,7 +236,7 @@ private:
         if (bytes.size() > largest_answer_bytes) {
             send(error_envelope(true));
         } else if (bytes.size() > shared_answer_threshold) {
-            auto made = share_answer(bytes);
+            auto made = is_text ? share_answer(bytes) : share_json_answer(bytes);
             std::string().swap(bytes);
             if (!made)
                 send(error_envelope(is_out_of_room(made.error())));

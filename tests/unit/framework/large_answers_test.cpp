@@ -56,6 +56,49 @@ TEST(SharedAnswer, HoldsThePiecesSealedAndReadOnly)
     EXPECT_NE(::fcntl(writable.get(), F_ADD_SEALS, 0), 0) << "sealed for good";
 }
 
+// JSON with a few characters beyond ASCII goes to the page with them escaped,
+// whatever their UTF-8 length, and means the same; ASCII alone, or many such
+// characters, go as they came, and so do bytes that are not UTF-8.
+TEST(SharedJsonAnswer, EscapesAFewCharactersBeyondAsciiAndNothingElse)
+{
+    // Runs of ASCII longer and shorter than what is written at once.
+    std::string const plain = "{\"note\":\"" + std::string(100'000, 'x') + "\",\"items\":[";
+    std::string sparse = plain;
+    for (int i = 0; i < 2'000; ++i)
+        sparse += "\"Calder's reply " + std::to_string(i) + (i % 100 == 0 ? " \u00e9 \u20ac \U0001D11E\"," : "\",");
+    sparse += "\"\u00e9\"]}";
+    std::string dense;
+    for (int i = 0; i < 2'000; ++i)
+        dense += i == 0 ? "[\"\u00e9\u20ac\"" : ",\"\u00e9\u20ac\"";
+    dense += "]";
+    // An overlong form, a surrogate, a cut sequence and a stray continuation
+    // byte, among characters that are escaped.
+    std::string broken = "[\"" + std::string(1'000, 'x') + "\u00e9 \xC0\x80 \xED\xA0\x80 \xE2\x82 \x80 \U0001D11E\"]";
+    std::string const broken_escaped =
+        "[\"" + std::string(1'000, 'x') + "\\u00e9 \xC0\x80 \xED\xA0\x80 \xE2\x82 \x80 \\ud834\\udd1e\"]";
+
+    struct Case {
+        char const* name;
+        std::string json;
+        std::string expected;
+    } const cases[] = {
+        {"ASCII alone", plain + "1]}", plain + "1]}"},
+        {"a few beyond ASCII", sparse, nlohmann::ordered_json::parse(sparse).dump(-1, ' ', true)},
+        {"many beyond ASCII", dense, dense},
+        {"bytes that are not UTF-8", broken, broken_escaped},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = share_json_answer(c.json);
+        ASSERT_TRUE(answer);
+        auto content = content_of(*answer);
+        EXPECT_EQ(content, c.expected);
+        if (nlohmann::json::accept(c.json)) {
+            EXPECT_EQ(nlohmann::json::parse(content), nlohmann::json::parse(c.json));
+        }
+    }
+}
+
 TEST(SharedAnswer, EmptyAnswerAndUnsealedFilesAreToldApart)
 {
     auto empty = share_answer(std::string_view());

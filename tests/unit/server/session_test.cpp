@@ -365,13 +365,18 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
 // fails with the command's own error and leaves no shared memory behind.
 TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
 {
-    // Keys out of their byte order, and characters of every UTF-8 length.
-    auto reply_of = [](int count) {
+    // Keys out of their byte order, and characters of every UTF-8 length in
+    // every record, or (`sparse`) in one record of a thousand.
+    auto reply_of = [](int count, bool sparse = false) {
         nlohmann::ordered_json value;
         value["total"] = count;
         value["items"] = nlohmann::ordered_json::array();
-        for (int i = 0; i < count; ++i)
-            value["items"].push_back({{"title", "Calder\u2019s reply \u00e9 \u20ac \U0001D11E " + std::to_string(i)}, {"id", i}});
+        for (int i = 0; i < count; ++i) {
+            bool plain = sparse && i % 1000 != 0;
+            value["items"].push_back(
+                {{"title", (plain ? "Calder's reply e E G " : "Calder\u2019s reply \u00e9 \u20ac \U0001D11E ") + std::to_string(i)},
+                 {"id", i}});
+        }
         return value.dump();
     };
     std::string const text = reply_of(180'000);
@@ -387,7 +392,8 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
         return run_task(app, command(app, CommandCall {"api_request", {{"method", "GET"}, {"path", "/api/v1/me"}}, "main"}));
     };
     size_t before = open_shared_answers();
-    for (auto const& sent : {reply_of(4'000), text}) {
+    std::string const sparse = reply_of(180'000, true);
+    for (auto const& sent : {reply_of(4'000), text, sparse}) {
         bool shared = sent.size() > reply_received_shared_above;
         SCOPED_TRACE(shared ? "received into shared memory" : "checked in memory");
         ASSERT_GT(sent.size(), 2 * shared_answer_threshold);
@@ -404,7 +410,8 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
         ASSERT_TRUE(size) << "sealed";
         std::string bytes(*size, '\0');
         ASSERT_TRUE(read_shared_answer(reply.shared->get(), std::as_writable_bytes(std::span(bytes))));
-        EXPECT_EQ(bytes, ordered);
+        // A few characters beyond ASCII go on escaped, many as they came.
+        EXPECT_EQ(bytes, sent == sparse ? nlohmann::json::parse(sent).dump(-1, ' ', true) : ordered);
     }
     auto const cut = app_error("network", "Can't reach Quorva Jyx: request or response body error for url (" + service->origin() + "/api/v1/me)");
     struct Failing {
