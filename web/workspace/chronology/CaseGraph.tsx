@@ -25,6 +25,7 @@ import {
   graphStatus,
   keptBox,
   labelsReadable,
+  layoutCaseGraph,
   neighbourhood,
   nodeInBox,
   nodeOpacity,
@@ -44,7 +45,6 @@ import {
   type Transform,
   type GraphLayout,
 } from "./graphModel";
-import { isLayoutOf, useGraphLayout } from "./graphLayout";
 import { LinkCanvas, pixelRatio, watchTheme, type PaintedLink } from "./graphLinks";
 
 const kindIcons: Record<string, ReactNode> = {
@@ -216,9 +216,10 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const wheelRest = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => void (wheelRest.current && clearTimeout(wheelRest.current)), []);
 
-  // Laid out off the page's thread; the last layout stays drawn while a changed graph is laid out again.
-  const layout = useGraphLayout(shownGraph?.nodes) ?? noLayout;
-  const current = isLayoutOf(shownGraph?.nodes, layout);
+  // Placing 37,000 nodes in their columns takes a few milliseconds, far less than handing them to a worker and back.
+  const shownNodes = shownGraph?.nodes;
+  const layout = useMemo(() => (shownNodes ? layoutCaseGraph({ nodes: shownNodes }) : noLayout), [shownNodes]);
+  const current = shownNodes !== undefined;
   const byId = useMemo(() => new Map((shownGraph?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [shownGraph, layout]);
   const edges = useMemo(() => (shownGraph?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [shownGraph, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);

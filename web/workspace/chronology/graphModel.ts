@@ -49,21 +49,6 @@ export function layoutCaseGraph(graph: { nodes: readonly Placeable[] }): GraphLa
   return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT };
 }
 
-/** What the page posts to the layout worker, and what comes back under the same id. */
-export interface LayoutRequest {
-  id: number;
-  nodes: Placeable[];
-}
-
-export interface LayoutAnswer {
-  id: number;
-  layout: GraphLayout;
-}
-
-export function answerLayout(request: LayoutRequest): LayoutAnswer {
-  return { id: request.id, layout: layoutCaseGraph(request) };
-}
-
 export interface Transform {
   x: number;
   y: number;
