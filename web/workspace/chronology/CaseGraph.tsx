@@ -16,7 +16,8 @@ import {
   columnOf,
   cutText,
   DRAW_ALL_UP_TO,
-  edgeInBox,
+  edgeBounds,
+  edgesInBox,
   edgeOpacity,
   filteredGraph,
   filterSet,
@@ -27,7 +28,7 @@ import {
   labelsReadable,
   layoutCaseGraph,
   neighbourhood,
-  nodeInBox,
+  nodesInBox,
   nodeOpacity,
   openingTransform,
   placeableCounts,
@@ -200,6 +201,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const [selected, setSelected] = useState<string | null>(null);
   const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
   const [size, setSize] = useState({ w: 0, h: 0 });
+  const measured = useRef(size);
   const canvasRef = useRef<HTMLDivElement>(null);
   const drawingRef = useRef<HTMLDivElement>(null);
   const linksRef = useRef<HTMLCanvasElement>(null);
@@ -245,7 +247,9 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     if (!canvas) return;
     // A hidden tab measures 0: the drawing keeps the last shown size rather than starting over.
     const measure = () => {
-      if (canvas.clientWidth > 0 && canvas.clientHeight > 0) setSize({ w: canvas.clientWidth, h: canvas.clientHeight });
+      if (canvas.clientWidth === 0 || canvas.clientHeight === 0) return;
+      measured.current = { w: canvas.clientWidth, h: canvas.clientHeight };
+      setSize(measured.current);
     };
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
@@ -254,12 +258,14 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   }, [canvasShown]);
 
   // Opened once both the viewport (a hidden tab measures 0) and the first data are known: at a scale whose
-  // labels can be read, which a tall graph fitted whole is not.
+  // labels can be read, which a tall graph fitted whole is not. In the same pass as the first measuring, so that
+  // a large graph's first frame is not drawn twice.
   const openKey = tooLarge ? shownGraph?.nodes : "graph";
-  useEffect(() => {
-    if (openedFor.current === openKey || !shownGraph || !current || size.w === 0 || size.h === 0) return;
+  useLayoutEffect(() => {
+    const { w, h } = measured.current;
+    if (openedFor.current === openKey || !shownGraph || !current || w === 0 || h === 0) return;
     openedFor.current = openKey;
-    setTransform(openingTransform(layout, size.w, size.h));
+    setTransform(openingTransform(layout, w, h));
   }, [openKey, shownGraph, current, layout, size]);
 
   useEffect(() => {
@@ -274,11 +280,12 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const lastBox = useRef<Box | null>(null);
   const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
   lastBox.current = box;
-  const drawnNodes = useMemo(() => (!culled ? placed : box ? placed.filter((n) => nodeInBox(layout.pos.get(n.id)!, box)) : []), [culled, placed, layout, box?.left, box?.top, box?.right, box?.bottom]);
-  const drawnEdges = useMemo(
-    () => (box ? edges.filter((edge) => edgeInBox(layout.pos.get(edge.from)!, layout.pos.get(edge.to)!, box)) : []),
-    [edges, layout, box?.left, box?.top, box?.right, box?.bottom],
+  const drawnNodes = useMemo(
+    () => (!culled ? placed : box ? nodesInBox(layout, box).flatMap((id) => byId.get(id) ?? []) : []),
+    [culled, placed, byId, layout, box?.left, box?.top, box?.right, box?.bottom],
   );
+  const bounds = useMemo(() => edgeBounds(edges, layout.pos), [edges, layout]);
+  const drawnEdges = useMemo(() => (box ? edgesInBox(edges, bounds, box) : []), [edges, bounds, box?.left, box?.top, box?.right, box?.bottom]);
 
   useEffect(() => {
     const canvas = canvasRef.current;
