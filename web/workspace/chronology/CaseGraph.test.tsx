@@ -94,7 +94,7 @@ describe("the case graph", () => {
       [brand, 2, 0.9, ""],
     ]);
     fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "ines" } });
-    const inspector = screen.getByRole("complementary");
+    const inspector = await screen.findByRole("complementary");
     expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
     expect(within(inspector).getByText("Cuts against", { selector: "span" })).toBeInTheDocument();
 

@@ -46,7 +46,7 @@ import {
   type Transform,
   type GraphLayout,
 } from "./graphModel";
-import { LinkCanvas, pixelRatio, watchTheme, type PaintedLink } from "./graphLinks";
+import { LinkCanvas, pixelRatio, watchTheme, type LinkLook, type PaintedLink } from "./graphLinks";
 
 const kindIcons: Record<string, ReactNode> = {
   PERSON: <User className="i" />,
@@ -235,7 +235,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   useEffect(() => {
     if (selected === null) return setInspecting(false);
     if (inspecting) return;
-    const frame = requestAnimationFrame(() => setInspecting(true));
+    // Two frames on: a frame's callbacks run before it is drawn, so one frame on would still hold that frame.
+    let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => setInspecting(true))));
     return () => cancelAnimationFrame(frame);
   }, [selected, inspecting]);
   const inspectedNode = inspecting ? selectedNode : null;
@@ -317,17 +318,17 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const opener = useRef(open);
   opener.current = open;
   const openNode = useCallback((node: GraphNode) => opener.current(node), []);
-  // The links as the canvas paints them, in the data's order.
+  // The links as the canvas paints them, in the data's order; made again only when the drawn part changes. How
+  // the selection and the filter make each look is asked while painting, so a click on a box does not go over
+  // tens of thousands of long links before its frame.
   const linkDrawing = useMemo(
-    (): PaintedLink[] =>
-      drawnEdges.map((edge) => ({
-        edge,
-        from: layout.pos.get(edge.from)!,
-        to: layout.pos.get(edge.to)!,
-        selected: selected !== null && (edge.from === selected || edge.to === selected),
-        opacity: edgeOpacity(bright, edge),
-      })),
-    [drawnEdges, layout, selected, bright],
+    (): PaintedLink[] => drawnEdges.map((edge) => ({ edge, from: layout.pos.get(edge.from)!, to: layout.pos.get(edge.to)!, selected: false, opacity: edgeOpacity(null, edge) })),
+    [drawnEdges, layout],
+  );
+  const linkLook = useMemo(
+    (): LinkLook | undefined =>
+      selected === null && bright === null ? undefined : (edge) => ({ selected: selected !== null && (edge.from === selected || edge.to === selected), opacity: edgeOpacity(bright, edge) }),
+    [selected, bright],
   );
   // Painted with the boxes they join (a large part over the next few frames), and again when the theme changes.
   const painter = useRef<LinkCanvas | null>(null);
@@ -343,7 +344,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       painter.current = null;
     };
   }, [canvasShown]);
-  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k), [canvasShown, linkDrawing, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
+  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k, linkLook), [canvasShown, linkDrawing, linkLook, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
   // first row.
