@@ -78,11 +78,12 @@ function startPainting(ctx: LinkContext, place: CanvasPlace, scale: number, rati
  * Strokes the links from `first` on, in their order, each alone (faint links
  * that overlap darken one another as separate paths do), a long one as the
  * piece of its curve within the box; stops after the deadline (checked every
- * few links) and answers where it stopped.
+ * eight links, so that a slice of long links overruns its budget by little)
+ * and answers where it stopped.
  */
 function strokeLinks(ctx: LinkContext, links: readonly PaintedLink[], first: number, box: Box, colours: LinkColours, deadline: number, lookOf?: LinkLook): number {
   for (let i = first; i < links.length; i++) {
-    if ((i - first) % 32 === 31 && performance.now() > deadline) return i;
+    if ((i - first) % 8 === 7 && performance.now() > deadline) return i;
     const link = links[i];
     const { selected, opacity } = lookOf ? lookOf(link.edge) : link;
     const look = linkStroke(link.edge, selected);
