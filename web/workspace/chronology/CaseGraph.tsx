@@ -222,7 +222,11 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const shownNodes = shownGraph?.nodes;
   const layout = useMemo(() => (shownNodes ? layoutCaseGraph({ nodes: shownNodes }) : noLayout), [shownNodes]);
   const current = shownNodes !== undefined;
-  const byId = useMemo(() => new Map((shownGraph?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [shownGraph, layout]);
+  const byId = useMemo(() => {
+    const placedById = new Map<string, GraphNode>();
+    for (const node of shownGraph?.nodes ?? []) if (layout.pos.has(node.id)) placedById.set(node.id, node);
+    return placedById;
+  }, [shownGraph, layout]);
   const edges = useMemo(() => (shownGraph?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [shownGraph, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
   const placed = useMemo(() => [...byId.values()], [byId]);
