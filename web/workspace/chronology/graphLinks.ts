@@ -136,6 +136,7 @@ export class LinkCanvas {
   private shown: { place: CanvasPlace; scale: number } | null = null;
   private job: { links: readonly PaintedLink[]; look?: LinkLook; box: Box; place: CanvasPlace; scale: number; ratio: number; colours: LinkColours; ctx: LinkContext; next: number } | null = null;
   private frame = 0;
+  private repainted = false;
   private last: { links: readonly PaintedLink[]; look?: LinkLook; box: Box | null; layout: Pick<GraphLayout, "width" | "height">; drawnScale: number; scale: number } | null = null;
 
   constructor(private readonly canvas: HTMLCanvasElement) {
@@ -213,6 +214,10 @@ export class LinkCanvas {
     this.aside.height = 0;
     this.shown = { place: job.place, scale: job.scale };
     this.fit(this.last?.drawnScale ?? job.scale);
+    // WebKit leaves a canvas in the drawing's layer as it was shown when only its pixels change (a large
+    // graph's links then stayed blank until something else moved); a change of its style has it drawn again.
+    this.repainted = !this.repainted;
+    this.canvas.style.outline = this.repainted ? "1px solid transparent" : "2px solid transparent";
   }
 
   private next(): void {
