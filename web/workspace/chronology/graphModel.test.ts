@@ -93,16 +93,16 @@ describe("what a large graph draws", () => {
   // A viewport of 1000 × 600 at half size, showing the graph from (200, 100) to (2200, 1300).
   const box = drawnBox({ x: -100, y: -50, k: 0.5 }, 1000, 600);
 
-  it("widens the shown part by half a viewport on each side", () => {
-    expect(box).toEqual({ left: -800, top: -500, right: 3200, bottom: 1900 });
+  it("widens the shown part by one viewport on each side", () => {
+    expect(box).toEqual({ left: -1800, top: -1100, right: 4200, bottom: 2500 });
   });
 
   it.each([
     ["inside", { x: 0, y: 0 }, true],
-    ["overlapping the top edge", { x: 0, y: -500 - 47 }, true],
-    ["just above", { x: 0, y: -500 - 49 }, false],
-    ["just below", { x: 0, y: 1901 }, false],
-    ["just right", { x: 3201, y: 0 }, false],
+    ["overlapping the top edge", { x: 0, y: -1100 - 47 }, true],
+    ["just above", { x: 0, y: -1100 - 49 }, false],
+    ["just below", { x: 0, y: 2501 }, false],
+    ["just right", { x: 4201, y: 0 }, false],
   ])("a node %s", (_, at, drawn) => {
     expect(nodeInBox(at, box)).toBe(drawn);
   });
@@ -111,10 +111,10 @@ describe("what a large graph draws", () => {
     const t = { x: -100, y: -50, k: 0.5 };
     const first = keptBox(null, t, 1000, 600);
     expect(first).toEqual(box);
-    // A pan of less than half a screen and a zoom step out keep it; a pan of most of a screen does not.
-    expect(keptBox(first, { ...t, x: t.x - 400 }, 1000, 600)).toBe(first);
-    expect(keptBox(first, { ...t, x: t.x - 900 }, 1000, 600)).toEqual(drawnBox({ ...t, x: t.x - 900 }, 1000, 600));
+    // A pan of most of a screen and a zoom step out keep it; a pan of two screens does not.
+    expect(keptBox(first, { ...t, x: t.x - 900 }, 1000, 600)).toBe(first);
     expect(keptBox(first, zoomAbout(t, 500, 300, 1 / 1.2), 1000, 600)).toBe(first);
+    expect(keptBox(first, { ...t, x: t.x - 2100 }, 1000, 600)).toEqual(drawnBox({ ...t, x: t.x - 2100 }, 1000, 600));
     // Zoomed in threefold, the old part would draw nine times what is needed.
     const closer = zoomAbout(t, 500, 300, 3);
     expect(keptBox(first, closer, 1000, 600)).toEqual(drawnBox(closer, 1000, 600));

@@ -127,18 +127,15 @@ export interface Box {
 
 /**
  * The part of the graph, in its own coordinates, that the viewport of w × h
- * shows under `t`, widened by half a viewport on every side so that a pan of
- * up to half a screen stays drawn until the drawing catches up. Not more: the
- * links' canvas and the boxes' layer cover this part, and each frame that
- * changes the drawing paints all of it again (a whole viewport on each side
- * made it nine screens of pixels).
+ * shows under `t`, widened by one viewport on every side so that a pan of up
+ * to a screen stays drawn until the drawing catches up.
  */
 export function drawnBox(t: Transform, w: number, h: number): Box {
   const left = -t.x / t.k;
   const top = -t.y / t.k;
   const width = w / t.k;
   const height = h / t.k;
-  return { left: left - width / 2, top: top - height / 2, right: left + 1.5 * width, bottom: top + 1.5 * height };
+  return { left: left - width, top: top - height, right: left + 2 * width, bottom: top + 2 * height };
 }
 
 /**
