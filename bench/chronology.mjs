@@ -14,9 +14,12 @@
 //   of a wheel turn and a click to its selection drawn (goal 100 ms each). Beside them what is
 //   drawn: the labels at the scale it opens at and none when fitted whole (30 %), and the links'
 //   canvas painted at 30 % (its share of painted pixels). Beside the first frame, readMs: the same
-//   graph read by a plain fetch in the same run (the stand-in answers its 16 MB in seconds on a
-//   busy machine), and the first frame less that, the program's own part.
+//   graph read by a plain fetch in the same run, and the first frame less that, the program's own
+//   part; coldReadMs: the first read of the run, which builds the answer (the stand-in keeps a
+//   built graph until its data change, and takes seconds to build 16 MB on a busy machine); and
+//   the machine's load at each run.
 import { spawnSync } from "node:child_process";
+import { loadavg } from "node:os";
 import { launch, openArea, signInAndOpenCase, buttonNamed } from "../tests/e2e/harness.mjs";
 import { caseWindowReady, reloadPage, showSidebarArea } from "./lib/area.mjs";
 import { startService } from "../tests/e2e/service.mjs";
@@ -206,7 +209,7 @@ try {
 }
 
 // The large matter's graph, in a program of its own.
-const large = { first: [], read: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
+const large = { first: [], read: [], coldRead: null, load: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
 {
   const largeService = await startService(["--authorize", "approve", "--seed-volume", "20000", "--seed-facts", "20000"]);
   const largeProfile = makeProfile();
@@ -222,9 +225,11 @@ const large = { first: [], read: [], drag: [], wheel: [], select: [], opened: nu
       const text = await (await fetch(`${largeService.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${token}` } })).text();
       return { ms: performance.now() - start, graph: JSON.parse(text) };
     };
-    const { graph } = await readGraph();
+    const { graph, ms: coldMs } = await readGraph();
+    large.coldRead = coldMs;
     large.size = { nodes: graph.nodes.length, edges: graph.edges.length };
     for (let run = 0; run < runs; run++) {
+      large.load.push(loadavg()[0]);
       await reloadPage(largeDriver, caseWindowReady);
       await showSidebarArea(largeDriver, "Proof", "Case graph");
       large.first.push(await largeDriver.executeAsync(firstFrameScript));
@@ -262,7 +267,13 @@ const largeLine = (name, values, goalMs, extra = {}) => {
   const ours = median(values);
   console.log(JSON.stringify({ name, ...large.size, ...extra, oursMs: round(ours), goalMs, met: ours <= goalMs, runs, oursRunsMs: values.map(round) }));
 };
-largeLine("graph_large_first_frame", large.first, 2000, { readMs: round(median(large.read)), ownMs: round(median(large.first) - median(large.read)), opened: large.opened });
+largeLine("graph_large_first_frame", large.first, 2000, {
+  readMs: round(median(large.read)),
+  ownMs: round(median(large.first) - median(large.read)),
+  coldReadMs: round(large.coldRead),
+  load: large.load.map(round),
+  opened: large.opened,
+});
 largeLine("graph_large_drag", large.drag, 100);
 largeLine("graph_large_wheel", large.wheel, 100);
 largeLine("graph_large_select", large.select, 100, { fitted: large.fitted });

@@ -394,6 +394,29 @@ describe("time", () => {
   });
 });
 
+describe("the case graph", () => {
+  type Graph = { nodes: { id: string; kind: string }[]; edges: { from: string; to: string; relation: string }[] };
+  const graph = async () => (await get(`${m}/graph`)) as Graph;
+
+  it("answers a repeated read with the same bytes and every change with a graph built again", async () => {
+    const first = await call(service, "GET", `${m}/graph`, { token });
+    assert.deepEqual((await call(service, "GET", `${m}/graph`, { token })).bytes, first.bytes);
+    const shown = first.body as Graph;
+    const fact = shown.nodes.find((n) => n.kind === "FACT")!;
+    const evidence = shown.nodes.find((n) => n.kind === "EVIDENCE" && !shown.edges.some((e) => e.from === n.id && e.to === fact.id))!;
+    const evidenceId = evidence.id.replace(/^evidence:/, "");
+    const linked = await send("POST", `${m}/facts/${fact.id.replace(/^fact:/, "")}/evidence`, { evidenceId, relation: "CONTRADICTS" });
+    assert.equal(linked.status, 201);
+    assert.ok((await graph()).edges.some((e) => e.from === evidence.id && e.to === fact.id && e.relation === "CONTRADICTS"), "the new link is drawn");
+    service.control.volume({ facts: 5 });
+    assert.equal((await graph()).nodes.filter((n) => n.id.startsWith("fact:fact_gen_")).length, 5);
+    service.control.reset();
+    token = service.control.signIn().accessToken as string;
+    assert.deepEqual((await call(service, "GET", `${m}/graph`, { token })).bytes, first.bytes);
+    assertNoBreaches(service, mark);
+  });
+});
+
 describe("the firm of a case", () => {
   it("lists an expert among the people, a wall on a level among the screens, and a user in no firm has no firm", async () => {
     const admin = service.control.signIn({ userId: "usr_alicia" }).accessToken as string;

@@ -102,11 +102,26 @@ function jsonOf(reply: Reply): { ok: true; value: unknown } | { ok: false } {
 
 const breach = (message: string): Breach => ({ kind: "reply", message });
 
+// The verdicts on reply bodies sent again as they are (a kept large read): checking 16 MB of
+// JSON takes most of a second, and the same bytes of the same call have the same verdict.
+const verdictsOf = new WeakMap<Buffer, Map<string, Breach | undefined>>();
+
 // What is wrong with a reply of a table call, if anything: an error that is not the error body,
 // a file or stream where JSON belongs (or the reverse), or JSON that does not satisfy the
 // table's reply schema (a missing required key, a wrong type, an enum value outside the set, a
 // date in the wrong form).
 export function replyBreach(name: string, reply: Reply, query: URLSearchParams): Breach | undefined {
+  if (!Buffer.isBuffer(reply.body)) return checkReply(name, reply, query);
+  const key = JSON.stringify([name, reply.status, reply.headers["content-type"] ?? "", query.toString()]);
+  let verdicts = verdictsOf.get(reply.body);
+  if (verdicts?.has(key)) return verdicts.get(key);
+  const verdict = checkReply(name, reply, query);
+  if (!verdicts) verdictsOf.set(reply.body, (verdicts = new Map()));
+  verdicts.set(key, verdict);
+  return verdict;
+}
+
+function checkReply(name: string, reply: Reply, query: URLSearchParams): Breach | undefined {
   const route = (table as Record<string, TableRoute>)[name];
   if (!route) return undefined;
   const type = (reply.headers["content-type"] ?? "").split(";")[0].trim().toLowerCase();

@@ -117,6 +117,22 @@ const routes = compile(built.routes);
 // service speaks the whole contract).
 export const unhandledRoutes: readonly string[] = built.unhandled;
 
+// The control calls that only read; every other one may change the world.
+const controlReads = new Set<keyof Control>(["faults", "log", "contractBreaches", "waitForRequest", "uploads", "uploadBytes", "streamWrites"]);
+
+function changesWorld(world: () => World, control: Control): Control {
+  const wrapped = { ...control } as Record<keyof Control, (...args: unknown[]) => unknown>;
+  for (const name of Object.keys(control) as (keyof Control)[]) {
+    if (controlReads.has(name)) continue;
+    const call = control[name] as (...args: unknown[]) => unknown;
+    wrapped[name] = (...args) => {
+      world().changed();
+      return call(...args);
+    };
+  }
+  return wrapped as unknown as Control;
+}
+
 type BodyRead = { body: Buffer } | { tooLarge: true };
 
 const controlBodyLimit = 256 * 1024 * 1024;
@@ -227,7 +243,7 @@ export class Core {
     }
   }
 
-  readonly control: Control = {
+  readonly control: Control = changesWorld(() => this.world, {
     reset: () => {
       for (const res of this.hanging) res.socket?.destroy();
       this.hanging.clear();
@@ -312,7 +328,7 @@ export class Core {
     reportRows: (rows) => {
       this.world.reportRows = rows;
     },
-  };
+  });
 
   async handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const url = req.url ?? "/";
@@ -373,7 +389,14 @@ export class Core {
         routeName: route.name,
         input: { body: undefined, query: {} },
       };
-      reply = await this.run(ctx, route.auth, () => route.handle(ctx));
+      // A write may change what any kept read was built from, also while it runs.
+      const writes = method !== "GET" && method !== "HEAD";
+      if (writes) this.world.changed();
+      try {
+        reply = await this.run(ctx, route.auth, () => route.handle(ctx));
+      } finally {
+        if (writes) this.world.changed();
+      }
       if (route.name && reply) entry.breach ??= replyBreach(route.name, reply, query);
     }
     if (method === "GET" || method === "HEAD") {

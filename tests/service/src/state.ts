@@ -197,6 +197,10 @@ export class World {
   // Generated rows the chronology report carries on top of the case's own.
   reportRows = 0;
   private counter = 0;
+  // Bumped by every change the world may undergo (a write of the API, a control call, a reset),
+  // so that a read built from it can be kept until the next one.
+  private revision = 0;
+  private kept = new Map<string, { revision: number; value: unknown }>();
 
   constructor(
     readonly dataDir: string,
@@ -209,6 +213,7 @@ export class World {
   }
 
   reset(): void {
+    this.changed();
     this.settings = { ...defaultSettings, ...this.startSettings };
     this.seed = demoCase();
     this.sessions.clear();
@@ -274,6 +279,23 @@ export class World {
 
   restore(state: WorldState): void {
     Object.assign(this, state);
+    this.changed();
+  }
+
+  // Marks the world as changed: what `keptUntilChanged` holds is built again.
+  changed(): void {
+    this.revision += 1;
+    this.kept.clear();
+  }
+
+  // What `make` builds, kept under the key until the world next changes: a large matter's
+  // graph of 16 MB takes seconds to build, serialize and check, and reads of it repeat.
+  keptUntilChanged<T>(key: string, make: () => T): T {
+    const held = this.kept.get(key);
+    if (held && held.revision === this.revision) return held.value as T;
+    const value = make();
+    this.kept.set(key, { revision: this.revision, value });
+    return value;
   }
 
   // The case data of a matter (an empty file for a matter that has none yet).

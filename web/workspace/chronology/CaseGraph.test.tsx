@@ -1,11 +1,9 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
 import { demoRoutes, harrow, installDemoShell, renderWindow } from "../../shell/testing/windowFixtures";
 import { CaseGraphArea, GraphNodeInspector } from "./CaseGraph";
-import { forgetLayoutWorker } from "./graphLayout";
-import { answerLayout, type LayoutRequest } from "./graphModel";
 import { installCanvasRecorder, strokesOn } from "./testing";
 
 let shell: FakeBridge;
@@ -96,7 +94,7 @@ describe("the case graph", () => {
       [brand, 2, 0.9, ""],
     ]);
     fireEvent.change(screen.getByPlaceholderText("Filter"), { target: { value: "ines" } });
-    const inspector = screen.getByRole("complementary");
+    const inspector = await screen.findByRole("complementary");
     expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
     expect(within(inspector).getByText("Cuts against", { selector: "span" })).toBeInTheDocument();
 
@@ -186,71 +184,5 @@ describe("the case graph", () => {
     fireEvent.change(field, { target: { value: "person" } });
     expect(await screen.findByText("The filter picks 80,001 nodes and 0 links, still more than can be drawn at once.")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Filter the Graph" })).toBeNull();
-  });
-
-  describe("laid out in a worker", () => {
-    // A stand-in for the module worker: it keeps what the page posts and answers when told.
-    class FakeWorker {
-      static made: FakeWorker[] = [];
-      posted: LayoutRequest[] = [];
-      onmessage: ((event: { data: unknown }) => void) | null = null;
-      onerror: ((event: { preventDefault(): void }) => void) | null = null;
-      constructor(readonly url: URL | string) {
-        FakeWorker.made.push(this);
-      }
-      postMessage(message: LayoutRequest) {
-        this.posted.push(structuredClone(message));
-      }
-      answer() {
-        for (const request of this.posted.splice(0)) this.onmessage?.({ data: structuredClone(answerLayout(request)) });
-      }
-      fail() {
-        this.onerror?.({ preventDefault() {} });
-      }
-      terminate() {}
-    }
-    const installWorker = () => {
-      FakeWorker.made = [];
-      forgetLayoutWorker();
-      vi.stubGlobal("Worker", FakeWorker);
-    };
-    afterEach(() => {
-      vi.unstubAllGlobals();
-      forgetLayoutWorker();
-    });
-
-    it("draws once the worker answers, posts only what the layout reads, and draws at once when mounted again", async () => {
-      installWorker();
-      shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => graph }));
-      const ctx = testAreaContext({ matterId: harrow.id });
-      const { client, unmount } = renderWindow(<CaseGraphArea ctx={ctx} />);
-      await waitFor(() => expect(FakeWorker.made[0]?.posted).toHaveLength(1));
-      const worker = FakeWorker.made[0];
-      expect(String(worker.url)).toMatch(/graphLayout\.worker/);
-      expect(worker.posted[0].nodes).toEqual(graph.nodes.map((each) => ({ id: each.id, kind: each.kind })));
-      expect(screen.getByText("Loading…")).toBeInTheDocument();
-      expect(ctx.setStatus).not.toHaveBeenCalled();
-
-      act(() => worker.answer());
-      expect(await screen.findByText("Count III", { selector: "text" })).toBeInTheDocument();
-      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
-
-      // Another tab shown and this one again: the same data draws without waiting for the worker.
-      unmount();
-      renderWindow(<CaseGraphArea ctx={ctx} />, { client });
-      expect(await screen.findByText("Count III", { selector: "text" })).toBeInTheDocument();
-      expect(worker.posted).toHaveLength(0);
-    });
-
-    it("lays out on the page's thread when the worker cannot start", async () => {
-      installWorker();
-      shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => graph }));
-      const ctx = testAreaContext({ matterId: harrow.id });
-      renderWindow(<CaseGraphArea ctx={ctx} />);
-      await waitFor(() => expect(FakeWorker.made[0]?.posted).toHaveLength(1));
-      act(() => FakeWorker.made[0].fail());
-      expect(await screen.findByText("Count III", { selector: "text" })).toBeInTheDocument();
-      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("3 nodes · 3 links"));
-    });
   });
 });

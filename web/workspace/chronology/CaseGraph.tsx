@@ -16,7 +16,8 @@ import {
   columnOf,
   cutText,
   DRAW_ALL_UP_TO,
-  edgeInBox,
+  edgeBounds,
+  edgesInBox,
   edgeOpacity,
   filteredGraph,
   filterSet,
@@ -25,8 +26,9 @@ import {
   graphStatus,
   keptBox,
   labelsReadable,
+  layoutCaseGraph,
   neighbourhood,
-  nodeInBox,
+  nodesInBox,
   nodeOpacity,
   openingTransform,
   placeableCounts,
@@ -44,8 +46,7 @@ import {
   type Transform,
   type GraphLayout,
 } from "./graphModel";
-import { isLayoutOf, useGraphLayout } from "./graphLayout";
-import { LinkCanvas, pixelRatio, watchTheme, type PaintedLink } from "./graphLinks";
+import { LinkCanvas, pixelRatio, watchTheme, type LinkLook, type PaintedLink } from "./graphLinks";
 
 const kindIcons: Record<string, ReactNode> = {
   PERSON: <User className="i" />,
@@ -200,6 +201,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const [selected, setSelected] = useState<string | null>(null);
   const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
   const [size, setSize] = useState({ w: 0, h: 0 });
+  const measured = useRef(size);
   const canvasRef = useRef<HTMLDivElement>(null);
   const drawingRef = useRef<HTMLDivElement>(null);
   const linksRef = useRef<HTMLCanvasElement>(null);
@@ -216,10 +218,15 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const wheelRest = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => void (wheelRest.current && clearTimeout(wheelRest.current)), []);
 
-  // Laid out off the page's thread; the last layout stays drawn while a changed graph is laid out again.
-  const layout = useGraphLayout(shownGraph?.nodes) ?? noLayout;
-  const current = isLayoutOf(shownGraph?.nodes, layout);
-  const byId = useMemo(() => new Map((shownGraph?.nodes ?? []).filter((n) => layout.pos.has(n.id)).map((n) => [n.id, n])), [shownGraph, layout]);
+  // Placing 37,000 nodes in their columns takes a few milliseconds, far less than handing them to a worker and back.
+  const shownNodes = shownGraph?.nodes;
+  const layout = useMemo(() => (shownNodes ? layoutCaseGraph({ nodes: shownNodes }) : noLayout), [shownNodes]);
+  const current = shownNodes !== undefined;
+  const byId = useMemo(() => {
+    const placedById = new Map<string, GraphNode>();
+    for (const node of shownGraph?.nodes ?? []) if (layout.pos.has(node.id)) placedById.set(node.id, node);
+    return placedById;
+  }, [shownGraph, layout]);
   const edges = useMemo(() => (shownGraph?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [shownGraph, byId]);
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
   const placed = useMemo(() => [...byId.values()], [byId]);
@@ -232,7 +239,8 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   useEffect(() => {
     if (selected === null) return setInspecting(false);
     if (inspecting) return;
-    const frame = requestAnimationFrame(() => setInspecting(true));
+    // Two frames on: a frame's callbacks run before it is drawn, so one frame on would still hold that frame.
+    let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => setInspecting(true))));
     return () => cancelAnimationFrame(frame);
   }, [selected, inspecting]);
   const inspectedNode = inspecting ? selectedNode : null;
@@ -244,7 +252,9 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     if (!canvas) return;
     // A hidden tab measures 0: the drawing keeps the last shown size rather than starting over.
     const measure = () => {
-      if (canvas.clientWidth > 0 && canvas.clientHeight > 0) setSize({ w: canvas.clientWidth, h: canvas.clientHeight });
+      if (canvas.clientWidth === 0 || canvas.clientHeight === 0) return;
+      measured.current = { w: canvas.clientWidth, h: canvas.clientHeight };
+      setSize(measured.current);
     };
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
@@ -253,12 +263,14 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   }, [canvasShown]);
 
   // Opened once both the viewport (a hidden tab measures 0) and the first data are known: at a scale whose
-  // labels can be read, which a tall graph fitted whole is not.
+  // labels can be read, which a tall graph fitted whole is not. In the same pass as the first measuring, so that
+  // a large graph's first frame is not drawn twice.
   const openKey = tooLarge ? shownGraph?.nodes : "graph";
-  useEffect(() => {
-    if (openedFor.current === openKey || !shownGraph || !current || size.w === 0 || size.h === 0) return;
+  useLayoutEffect(() => {
+    const { w, h } = measured.current;
+    if (openedFor.current === openKey || !shownGraph || !current || w === 0 || h === 0) return;
     openedFor.current = openKey;
-    setTransform(openingTransform(layout, size.w, size.h));
+    setTransform(openingTransform(layout, w, h));
   }, [openKey, shownGraph, current, layout, size]);
 
   useEffect(() => {
@@ -273,11 +285,12 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const lastBox = useRef<Box | null>(null);
   const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
   lastBox.current = box;
-  const drawnNodes = useMemo(() => (!culled ? placed : box ? placed.filter((n) => nodeInBox(layout.pos.get(n.id)!, box)) : []), [culled, placed, layout, box?.left, box?.top, box?.right, box?.bottom]);
-  const drawnEdges = useMemo(
-    () => (box ? edges.filter((edge) => edgeInBox(layout.pos.get(edge.from)!, layout.pos.get(edge.to)!, box)) : []),
-    [edges, layout, box?.left, box?.top, box?.right, box?.bottom],
+  const drawnNodes = useMemo(
+    () => (!culled ? placed : box ? nodesInBox(layout, box).flatMap((id) => byId.get(id) ?? []) : []),
+    [culled, placed, byId, layout, box?.left, box?.top, box?.right, box?.bottom],
   );
+  const bounds = useMemo(() => edgeBounds(edges, layout.pos), [edges, layout]);
+  const drawnEdges = useMemo(() => (box ? edgesInBox(edges, bounds, box) : []), [edges, bounds, box?.left, box?.top, box?.right, box?.bottom]);
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -309,17 +322,17 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const opener = useRef(open);
   opener.current = open;
   const openNode = useCallback((node: GraphNode) => opener.current(node), []);
-  // The links as the canvas paints them, in the data's order.
+  // The links as the canvas paints them, in the data's order; made again only when the drawn part changes. How
+  // the selection and the filter make each look is asked while painting, so a click on a box does not go over
+  // tens of thousands of long links before its frame.
   const linkDrawing = useMemo(
-    (): PaintedLink[] =>
-      drawnEdges.map((edge) => ({
-        edge,
-        from: layout.pos.get(edge.from)!,
-        to: layout.pos.get(edge.to)!,
-        selected: selected !== null && (edge.from === selected || edge.to === selected),
-        opacity: edgeOpacity(bright, edge),
-      })),
-    [drawnEdges, layout, selected, bright],
+    (): PaintedLink[] => drawnEdges.map((edge) => ({ edge, from: layout.pos.get(edge.from)!, to: layout.pos.get(edge.to)!, selected: false, opacity: edgeOpacity(null, edge) })),
+    [drawnEdges, layout],
+  );
+  const linkLook = useMemo(
+    (): LinkLook | undefined =>
+      selected === null && bright === null ? undefined : (edge) => ({ selected: selected !== null && (edge.from === selected || edge.to === selected), opacity: edgeOpacity(bright, edge) }),
+    [selected, bright],
   );
   // Painted with the boxes they join (a large part over the next few frames), and again when the theme changes.
   const painter = useRef<LinkCanvas | null>(null);
@@ -335,7 +348,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       painter.current = null;
     };
   }, [canvasShown]);
-  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k), [canvasShown, linkDrawing, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
+  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k, linkLook), [canvasShown, linkDrawing, linkLook, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
   // first row.

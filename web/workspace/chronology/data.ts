@@ -200,13 +200,20 @@ function graphView(raw: unknown): GraphData {
   const edges = fieldOf(raw, "edges");
   return {
     nodes: Array.isArray(nodes) ? nodes.map(graphNodeView) : [],
-    edges: (Array.isArray(edges) ? edges : []).flatMap((edge) => {
-      const from = textOf(fieldOf(edge, "from"));
-      const to = textOf(fieldOf(edge, "to"));
-      if (from === null || to === null) return [];
-      return [{ from, to, kind: textOf(fieldOf(edge, "relation")) ?? "CONTEXT", label: textOf(fieldOf(edge, "label")) }];
-    }),
+    edges: graphEdgesView(edges),
   };
+}
+
+/** The edges with both ends named; a large matter sends 76,000, so one pass and no array an edge. */
+function graphEdgesView(raw: unknown): GraphEdge[] {
+  const edges: GraphEdge[] = [];
+  if (!Array.isArray(raw)) return edges;
+  for (const edge of raw) {
+    const from = textOf(fieldOf(edge, "from"));
+    const to = textOf(fieldOf(edge, "to"));
+    if (from !== null && to !== null) edges.push({ from, to, kind: textOf(fieldOf(edge, "relation")) ?? "CONTEXT", label: textOf(fieldOf(edge, "label")) });
+  }
+  return edges;
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,9 @@ export interface PaintedLink {
   opacity: number;
 }
 
+/** How the selection and the filter make a link look, when they do; else each link's own `selected` and `opacity`. */
+export type LinkLook = (edge: GraphEdge) => { selected: boolean; opacity: number };
+
 /**
  * How a link is stroked: normal links 1.4 wide in the strong-line colour,
  * links that cut against red, 1.8 wide and dashed 5 on, 4 off; a link that
@@ -75,18 +78,20 @@ function startPainting(ctx: LinkContext, place: CanvasPlace, scale: number, rati
  * Strokes the links from `first` on, in their order, each alone (faint links
  * that overlap darken one another as separate paths do), a long one as the
  * piece of its curve within the box; stops after the deadline (checked every
- * few links) and answers where it stopped.
+ * eight links, so that a slice of long links overruns its budget by little)
+ * and answers where it stopped.
  */
-function strokeLinks(ctx: LinkContext, links: readonly PaintedLink[], first: number, box: Box, colours: LinkColours, deadline: number): number {
+function strokeLinks(ctx: LinkContext, links: readonly PaintedLink[], first: number, box: Box, colours: LinkColours, deadline: number, lookOf?: LinkLook): number {
   for (let i = first; i < links.length; i++) {
-    if ((i - first) % 32 === 31 && performance.now() > deadline) return i;
+    if ((i - first) % 8 === 7 && performance.now() > deadline) return i;
     const link = links[i];
-    const look = linkStroke(link.edge, link.selected);
+    const { selected, opacity } = lookOf ? lookOf(link.edge) : link;
+    const look = linkStroke(link.edge, selected);
     const piece = edgeSegment(link.from, link.to, box, look.dashed);
     const curve: Curve = piece?.curve ?? edgeCurve(link.from, link.to);
     ctx.strokeStyle = colours[look.colour];
     ctx.lineWidth = look.width;
-    ctx.globalAlpha = link.opacity;
+    ctx.globalAlpha = opacity;
     ctx.setLineDash(look.dashed ? LINK_DASH : []);
     ctx.lineDashOffset = piece?.offset ?? 0;
     ctx.beginPath();
@@ -129,9 +134,10 @@ const SLICE_MS = 24;
 export class LinkCanvas {
   private readonly aside: HTMLCanvasElement;
   private shown: { place: CanvasPlace; scale: number } | null = null;
-  private job: { links: readonly PaintedLink[]; box: Box; place: CanvasPlace; scale: number; ratio: number; colours: LinkColours; ctx: LinkContext; next: number } | null = null;
+  private job: { links: readonly PaintedLink[]; look?: LinkLook; box: Box; place: CanvasPlace; scale: number; ratio: number; colours: LinkColours; ctx: LinkContext; next: number } | null = null;
   private frame = 0;
-  private last: { links: readonly PaintedLink[]; box: Box | null; layout: Pick<GraphLayout, "width" | "height">; drawnScale: number; scale: number } | null = null;
+  private repainted = false;
+  private last: { links: readonly PaintedLink[]; look?: LinkLook; box: Box | null; layout: Pick<GraphLayout, "width" | "height">; drawnScale: number; scale: number } | null = null;
 
   constructor(private readonly canvas: HTMLCanvasElement) {
     this.aside = canvas.ownerDocument.createElement("canvas");
@@ -140,10 +146,11 @@ export class LinkCanvas {
   /**
    * Paints the links of the box for the screen's scale (nothing without a
    * box: the viewport not measured yet), shown in a drawing that is drawn at
-   * `drawnScale`: in the middle of a wheel turn the two differ.
+   * `drawnScale`: in the middle of a wheel turn the two differ. `look`, when
+   * given, tells how each link looks in place of its own fields.
    */
-  paint(links: readonly PaintedLink[], box: Box | null, layout: Pick<GraphLayout, "width" | "height">, drawnScale: number, screenScale: number): void {
-    this.last = { links, box, layout, drawnScale, scale: screenScale };
+  paint(links: readonly PaintedLink[], box: Box | null, layout: Pick<GraphLayout, "width" | "height">, drawnScale: number, screenScale: number, look?: LinkLook): void {
+    this.last = { links, look, box, layout, drawnScale, scale: screenScale };
     this.stop();
     let scale = screenScale;
     let place = box ? canvasPlace(box, layout, scale) : null;
@@ -165,7 +172,7 @@ export class LinkCanvas {
     const ctx = this.aside.getContext("2d", { willReadFrequently: true });
     if (!ctx) return;
     startPainting(ctx, place, scale, ratio);
-    this.job = { links, box, place, scale, ratio, colours: themeColours(this.canvas.ownerDocument), ctx, next: 0 };
+    this.job = { links, look, box, place, scale, ratio, colours: themeColours(this.canvas.ownerDocument), ctx, next: 0 };
     if (links.length <= AT_ONCE) {
       this.work(Infinity);
       return;
@@ -177,7 +184,7 @@ export class LinkCanvas {
 
   /** Paints the last links again, in the theme's colours of now. */
   repaint(): void {
-    if (this.last) this.paint(this.last.links, this.last.box, this.last.layout, this.last.drawnScale, this.last.scale);
+    if (this.last) this.paint(this.last.links, this.last.box, this.last.layout, this.last.drawnScale, this.last.scale, this.last.look);
   }
 
   stop(): void {
@@ -189,7 +196,7 @@ export class LinkCanvas {
   private work(budget: number): void {
     const job = this.job;
     if (!job) return;
-    job.next = strokeLinks(job.ctx, job.links, job.next, job.box, job.colours, performance.now() + budget);
+    job.next = strokeLinks(job.ctx, job.links, job.next, job.box, job.colours, performance.now() + budget, job.look);
     if (job.next < job.links.length) {
       this.next();
       return;
@@ -207,6 +214,10 @@ export class LinkCanvas {
     this.aside.height = 0;
     this.shown = { place: job.place, scale: job.scale };
     this.fit(this.last?.drawnScale ?? job.scale);
+    // WebKit leaves a canvas in the drawing's layer as it was shown when only its pixels change (a large
+    // graph's links then stayed blank until something else moved); a change of its style has it drawn again.
+    this.repainted = !this.repainted;
+    this.canvas.style.outline = this.repainted ? "1px solid transparent" : "2px solid transparent";
   }
 
   private next(): void {

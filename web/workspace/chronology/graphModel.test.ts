@@ -18,6 +18,9 @@ import {
   layoutCaseGraph,
   neighbourhood,
   nodeInBox,
+  nodesInBox,
+  edgeBounds,
+  edgesInBox,
   nodeOpacity,
   pointerReducer,
   zoomAbout,
@@ -115,6 +118,30 @@ describe("what a large graph draws", () => {
     // Zoomed in threefold, the old part would draw nine times what is needed.
     const closer = zoomAbout(t, 500, 300, 3);
     expect(keptBox(first, closer, 1000, 600)).toEqual(drawnBox(closer, 1000, 600));
+  });
+
+  describe("found by row as a scan of every node and edge finds them", () => {
+    // Columns of 40, 3, 101 and 2 nodes: centred ones start between rows.
+    const kinds: [string, number][] = [["PERSON", 40], ["EVIDENCE", 3], ["FACT", 101], ["COUNT", 2]];
+    const nodes = kinds.flatMap(([kind, n]) => Array.from({ length: n }, (_, i) => ({ id: `${kind}${i}`, kind })));
+    const layout = layoutCaseGraph({ nodes });
+    const edges = nodes.filter((_, i) => i % 3 === 0).map((each, i) => ({ from: each.id, to: nodes[(i * 37) % nodes.length].id, kind: "SUPPORTS", label: null }));
+    edges.push({ from: "PERSON0", to: "gone", kind: "SUPPORTS", label: null });
+    const bounds = edgeBounds(edges, layout.pos);
+    it.each([
+      ["the whole graph", { left: -50, top: -50, right: 2000, bottom: 7000 }],
+      ["rows cut at their middles", { left: 0, top: 1000 + 24, right: 1066, bottom: 2000 + 10 }],
+      ["a box touching a row's top and another's bottom", { left: 0, top: 62 * 10 + 48, right: 300, bottom: 62 * 20 }],
+      ["the third column alone", { left: 500, top: 3000, right: 700, bottom: 3300 }],
+      ["between two columns", { left: 200, top: 0, right: 280, bottom: 6000 }],
+      ["above the graph", { left: 0, top: -900, right: 1066, bottom: -100 }],
+      ["below the graph", { left: 0, top: 7000, right: 1066, bottom: 9000 }],
+    ])("%s", (_, box) => {
+      const scanned = nodes.filter((each) => nodeInBox(layout.pos.get(each.id)!, box)).map((each) => each.id);
+      expect(nodesInBox(layout, box)).toEqual(scanned);
+      const crossing = edges.filter((e) => layout.pos.has(e.to) && edgeInBox(layout.pos.get(e.from)!, layout.pos.get(e.to)!, box));
+      expect(edgesInBox(edges, bounds, box)).toEqual(crossing);
+    });
   });
 
   it("draws an edge whose ends both lie off screen when its curve crosses it", () => {

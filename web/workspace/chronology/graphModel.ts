@@ -30,6 +30,8 @@ export interface GraphLayout {
   pos: Map<string, { x: number; y: number }>;
   width: number;
   height: number;
+  /** Each column's node ids in row order with the y of its first row: what lies in a box is found by row. */
+  columns?: { ids: string[]; top: number }[];
 }
 
 type Placeable = Pick<GraphNode, "id" | "kind">;
@@ -43,25 +45,12 @@ export function layoutCaseGraph(graph: { nodes: readonly Placeable[] }): GraphLa
   }
   const n = Math.max(1, ...columns.map((column) => column.length));
   const pos = new Map<string, { x: number; y: number }>();
-  columns.forEach((column, i) => {
-    column.forEach((node, r) => pos.set(node.id, { x: i * COLUMN_STEP, y: ((n - column.length) * ROW_STEP) / 2 + r * ROW_STEP }));
+  const placed = columns.map((column, i) => {
+    const top = ((n - column.length) * ROW_STEP) / 2;
+    column.forEach((node, r) => pos.set(node.id, { x: i * COLUMN_STEP, y: top + r * ROW_STEP }));
+    return { ids: column.map((node) => node.id), top };
   });
-  return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT };
-}
-
-/** What the page posts to the layout worker, and what comes back under the same id. */
-export interface LayoutRequest {
-  id: number;
-  nodes: Placeable[];
-}
-
-export interface LayoutAnswer {
-  id: number;
-  layout: GraphLayout;
-}
-
-export function answerLayout(request: LayoutRequest): LayoutAnswer {
-  return { id: request.id, layout: layoutCaseGraph(request) };
+  return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT, columns: placed };
 }
 
 export interface Transform {
@@ -165,6 +154,55 @@ export function keptBox(last: Box | null, t: Transform, w: number, h: number): B
 
 export function nodeInBox(at: { x: number; y: number }, box: Box): boolean {
   return at.x + NODE_WIDTH >= box.left && at.x <= box.right && at.y + NODE_HEIGHT >= box.top && at.y <= box.bottom;
+}
+
+/**
+ * The ids of the nodes that lie in the box (as `nodeInBox` tells), found by
+ * row in each column, so that a large graph's frame costs what it draws, not
+ * what it holds; column by column, each in row order.
+ */
+export function nodesInBox(layout: GraphLayout, box: Box): string[] {
+  const found: string[] = [];
+  if (!layout.columns) {
+    for (const [id, at] of layout.pos) if (nodeInBox(at, box)) found.push(id);
+    return found;
+  }
+  layout.columns.forEach(({ ids, top }, i) => {
+    const x = i * COLUMN_STEP;
+    if (x + NODE_WIDTH < box.left || x > box.right) return;
+    const first = Math.max(0, Math.ceil((box.top - NODE_HEIGHT - top) / ROW_STEP));
+    const last = Math.min(ids.length - 1, Math.floor((box.bottom - top) / ROW_STEP));
+    for (let r = first; r <= last; r++) found.push(ids[r]);
+  });
+  return found;
+}
+
+/** The rectangles the edges' curves stay within (see `edgeInBox`), four numbers an edge, for `edgesInBox`. */
+export function edgeBounds(edges: readonly GraphEdge[], pos: GraphLayout["pos"]): Float64Array {
+  const bounds = new Float64Array(edges.length * 4);
+  edges.forEach((edge, i) => {
+    const a = pos.get(edge.from);
+    const b = pos.get(edge.to);
+    if (!a || !b) {
+      bounds.set([Infinity, -Infinity, Infinity, -Infinity], i * 4);
+      return;
+    }
+    bounds[i * 4] = Math.min(a.x, b.x);
+    bounds[i * 4 + 1] = Math.max(a.x, b.x) + NODE_WIDTH;
+    bounds[i * 4 + 2] = Math.min(a.y, b.y);
+    bounds[i * 4 + 3] = Math.max(a.y, b.y) + NODE_HEIGHT;
+  });
+  return bounds;
+}
+
+/** The edges whose curves may cross the box, in their order: one pass over plain numbers, no look-ups. */
+export function edgesInBox<T>(edges: readonly T[], bounds: Float64Array, box: Box): T[] {
+  const found: T[] = [];
+  for (let i = 0; i < edges.length; i++) {
+    const at = i * 4;
+    if (bounds[at + 1] >= box.left && bounds[at] <= box.right && bounds[at + 3] >= box.top && bounds[at + 2] <= box.bottom) found.push(edges[i]);
+  }
+  return found;
 }
 
 /** Whether an edge's curve may cross the box: it stays within the rectangle between its two ends. */

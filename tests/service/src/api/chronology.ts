@@ -371,7 +371,8 @@ export const chronologyHandlers: Handlers = {
   },
   graph: (ctx) => {
     const { matter, data } = readCase(ctx);
-    return json(200, caseGraph(ctx.world, matter.id, data));
+    // Nothing of the graph depends on who reads it, once they may read the case.
+    return ctx.world.keptUntilChanged(`graph:${matter.id}`, () => json(200, caseGraph(ctx.world, matter.id, data)));
   },
 };
 
