@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { redoLast, redoStack, undoLast, undoStack } from "../../shell/kit";
 import { toastStore } from "../../shell";
-import { timeActions } from "./actions";
+import { approveUnknownSentence, timeActions } from "./actions";
 import { decodeTimeEntry, nextRunningTimer, runningTimer, timerQuery } from "./data";
 import { matterId, timeService, wireEntry, type Request } from "./testing";
 
@@ -82,6 +82,24 @@ describe("approving a day", () => {
       "POST /time/days/2026-03-02/approve",
       "GET /time/entries/te-1",
     ]);
+  });
+
+  it("says the outcome isn't known when the read-back fails too, and the next press looks before it sends", async () => {
+    const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+    let reachable = false;
+    serve({
+      "POST /time/days/2026-03-02/approve": () => Promise.reject(lost),
+      "GET /time/entries/te-1": () => (reachable ? wireEntry({ status: "APPROVED" }) : Promise.reject(lost)),
+    });
+    const actions = timeActions({ matterId, myUserId: "u1", refresh: vi.fn() });
+    expect(await actions.approve("2026-03-02", [decodeTimeEntry(wireEntry())])).toBe(false);
+    expect(lastToast()).toBe(approveUnknownSentence);
+
+    reachable = true;
+    requests.length = 0;
+    expect(await actions.approve("2026-03-02", [decodeTimeEntry(wireEntry())])).toBe(true);
+    expect(lastToast()).toBe("Approved 1 entry for Mar 2");
+    expect(writes()).toEqual([]);
   });
 
   it("ignores a second press while the first approval, and the reading of its result, still run", async () => {

@@ -6,7 +6,7 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { apiGet, apiSend } from "../../bridge";
+import { apiGet, apiSend, isLostReply } from "../../bridge";
 import { validate, withQuery } from "../../model";
 import * as model from "../../model/time";
 import { meQuery } from "../../shell";
@@ -87,6 +87,13 @@ export interface TimeActionDeps {
   /** Ids of the entries or expenses the window holds for a day, or null when it holds none of that day. */
   heldIds?: (list: "entries" | "expenses", day: string) => string[] | null;
 }
+
+/** An approval whose reply was lost and whose outcome could not be read either: the next approval of the day checks first. */
+export const approveUnknownSentence = "Couldn’t tell whether the day was approved. Try again to check first.";
+
+// Days of a matter whose approval was sent but not seen carried out or refused;
+// per window, for the window's life.
+const lostApprovals = new Set<string>();
 
 /** The actions without React, for the hook and for tests. */
 export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldIds = () => null }: TimeActionDeps) {
@@ -173,6 +180,11 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldI
     // Captured entries saved by the first run, by their captured id: a redo approves them again as they are.
     const saved = new Map<string, string>();
     const ids = () => entries.map((entry) => saved.get(entry.id) ?? entry.id);
+    const lostKey = `${matterId}\n${day}`;
+    const heldApproved = async () => {
+      const held = await Promise.all(ids().map(async (id) => decodeTimeEntry(await apiGet(paths.entry(matterId, id)))));
+      return held.every((one) => one.status === "APPROVED" || one.status === "EXPORTED");
+    };
     return performUndoable({
       label: `Approved ${entriesLabel(entries.length)} for ${formatDayShort(day)}`,
       run: async () => {
@@ -183,14 +195,29 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldI
               saved.set(entry.id, (await saveCapturedEntry(entry)).id);
             }),
           );
+          // After an approval whose outcome could not be read, this one looks first.
+          if (lostApprovals.has(lostKey) && (await heldApproved())) {
+            lostApprovals.delete(lostKey);
+            return;
+          }
           // A lost reply is read back: the day counts as approved when the service holds every entry approved.
-          await sendWithReadBack(
-            () => send("POST", paths.approve(matterId, day), { entryIds: ids() }),
-            async () => {
-              const held = await Promise.all(ids().map(async (id) => decodeTimeEntry(await apiGet(paths.entry(matterId, id)))));
-              return held.every((one) => one.status === "APPROVED" || one.status === "EXPORTED") ? { done: true, value: null } : { done: false };
-            },
-          );
+          let readBack = false;
+          try {
+            await sendWithReadBack(
+              () => send("POST", paths.approve(matterId, day), { entryIds: ids() }),
+              async () => {
+                const approved = await heldApproved();
+                readBack = true;
+                return approved ? { done: true, value: null } : { done: false };
+              },
+              approveUnknownSentence,
+            );
+            lostApprovals.delete(lostKey);
+          } catch (failure) {
+            if (isLostReply(failure) && !readBack) lostApprovals.add(lostKey);
+            else lostApprovals.delete(lostKey);
+            throw failure;
+          }
         } catch (failure) {
           // Entries saved before the failure are stored now; show them so a retry does not save them twice.
           if (unsaved.length > 0) refresh();
