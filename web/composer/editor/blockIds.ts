@@ -7,6 +7,7 @@ import { Extension } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { blockIdTypes, newBlockId } from "../document";
+import { preventAutolink } from "./tracking";
 
 const blockTypes: ReadonlySet<string> = new Set(blockIdTypes);
 const atomTypes: ReadonlySet<string> = new Set(["footnote", "evidenceCite", "authorityCite"]);
@@ -94,7 +95,9 @@ export const blockIds = Extension.create({
         key: blockIdsKey,
         appendTransaction: (transactions, _oldState, newState) => {
           if (!transactions.some((tr) => tr.docChanged)) return null;
-          return repairIds(newState.doc, newState.tr.setMeta("trackChanges$skip", true));
+          const tr = newState.tr.setMeta("trackChanges$skip", true);
+          if (transactions.some((candidate) => candidate.getMeta(preventAutolink))) tr.setMeta(preventAutolink, true);
+          return repairIds(newState.doc, tr);
         },
       }),
     ];
