@@ -19,12 +19,14 @@ export const pasteLimit = 4_000_000;
 /** A paste of more positions than this goes in in parts. */
 export const pastePartSize = 100_000;
 // The first part is small, so that the paste shows at once and the window
-// says how far it has got; every later one is as large as a paste the paper
-// takes whole. Each change of a long paper costs the window a share that
-// does not shrink with the part (laying out the paper around it, the
-// block ids and tracked changes read from it), so many small parts took
-// several times as long in all as the whole paste in a bare editor.
+// says how far it has got; every later one is large. Each change of a long
+// paper costs the window a share that does not shrink with the part (above
+// all laying the paper out again around it), so a megabyte in parts of a
+// few hundred blocks took several times as long in all as the whole paste
+// in a bare editor; in parts of this size it takes a few frames of about
+// half a second each, answering keys and showing its progress between them.
 const firstPartSize = 20_000;
+const partSize = 300_000;
 
 export function refusedPasteMessage(characters: number): string {
   return `This paste holds ${characters.toLocaleString("en-US")} characters; the paper takes at most ${pasteLimit.toLocaleString("en-US")} at a time. Paste it in smaller parts.`;
@@ -132,7 +134,7 @@ export const largePaste = Extension.create<LargePasteOptions>({
       const pending = largePasteKey.getState(view.state);
       if (!pending) return;
       const last = pending.blocks.length - 1;
-      const end = partEnd(pending.blocks, pending.next, last, pending.next === 1 ? firstPartSize : pastePartSize);
+      const end = partEnd(pending.blocks, pending.next, last, pending.next === 1 ? firstPartSize : partSize);
       const part = partBlocks(pending.blocks, pending.next, end);
       // Addresses are turned into links as they are typed, not as they are pasted.
       const tr = view.state.tr.insert(pending.at, part).setMeta("appendedTransaction", pending.first).setMeta(preventAutolink, true);
