@@ -1,6 +1,7 @@
 // The controls as the editor window's slots take them: the window's names for
 // its actions mapped onto the controls' own.
 
+import { memo } from "react";
 import type { ComposerWindowSlots, FindBarSlotProps, PickerSlotProps, ToolbarSlotProps, VersionsSlotProps } from "../window/slots";
 import { ComposerToolbar } from "./ComposerToolbar";
 import { EvidencePicker } from "./EvidencePicker";
@@ -8,7 +9,10 @@ import { FindBar } from "./FindBar";
 import { PageRuler } from "./PageRuler";
 import { VersionsDialog } from "./VersionsDialog";
 
-function ToolbarSlot(props: ToolbarSlotProps) {
+// Drawn again only when what it is given changes: the bar reads the editor's
+// state itself, so the window's own redraws (a page count, a paste's
+// progress) leave it alone.
+const ToolbarSlot = memo(function ToolbarSlot(props: ToolbarSlotProps) {
   return (
     <ComposerToolbar
       editor={props.editor}
@@ -22,7 +26,7 @@ function ToolbarSlot(props: ToolbarSlotProps) {
       onComment={props.openComments}
     />
   );
-}
+});
 
 function FindBarSlot(props: FindBarSlotProps) {
   return <FindBar editor={props.editor} editable={props.editable} onClose={props.onClose} />;

@@ -7,6 +7,7 @@ import { Extension } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { blockIdTypes, newBlockId } from "../document";
+import { preventAutolink } from "./tracking";
 
 const blockTypes: ReadonlySet<string> = new Set(blockIdTypes);
 const atomTypes: ReadonlySet<string> = new Set(["footnote", "evidenceCite", "authorityCite"]);
@@ -69,6 +70,29 @@ export function repairIds(doc: ProseMirrorNode, tr: Transaction): Transaction | 
   return repaired ? tr : null;
 }
 
+// Documents known to hold every id once: the ones the repair left as they
+// were. A change whose blocks are all the same objects but for a few, each
+// of the same type with the same id and the same atom ids as before (typing
+// in a paragraph, the usual change), leaves such a document sound, and the
+// walk through every block of a long paper after each key is spared.
+const soundDocs = new WeakSet<ProseMirrorNode>();
+
+function sameAtomIds(a: readonly AtomAt[], b: readonly AtomAt[]): boolean {
+  return a.length === b.length && a.every((atom, index) => atom.id === b[index].id);
+}
+
+/** Whether `after` is as sound as `before` by the rule above, without reading the unchanged blocks. */
+function keepsIds(before: ProseMirrorNode, after: ProseMirrorNode): boolean {
+  if (!soundDocs.has(before) || before.childCount !== after.childCount) return false;
+  for (let index = 0; index < after.childCount; index++) {
+    const was = before.child(index);
+    const now = after.child(index);
+    if (was === now) continue;
+    if (was.type !== now.type || was.attrs.blockId !== now.attrs.blockId || !sameAtomIds(atomsIn(was), atomsIn(now))) return false;
+  }
+  return true;
+}
+
 export const blockIds = Extension.create({
   name: "blockIds",
 
@@ -92,9 +116,17 @@ export const blockIds = Extension.create({
     return [
       new Plugin({
         key: blockIdsKey,
-        appendTransaction: (transactions, _oldState, newState) => {
+        appendTransaction: (transactions, oldState, newState) => {
           if (!transactions.some((tr) => tr.docChanged)) return null;
-          return repairIds(newState.doc, newState.tr.setMeta("trackChanges$skip", true));
+          if (keepsIds(oldState.doc, newState.doc)) {
+            soundDocs.add(newState.doc);
+            return null;
+          }
+          const tr = newState.tr.setMeta("trackChanges$skip", true);
+          if (transactions.some((candidate) => candidate.getMeta(preventAutolink))) tr.setMeta(preventAutolink, true);
+          const repair = repairIds(newState.doc, tr);
+          if (repair === null) soundDocs.add(newState.doc);
+          return repair;
         },
       }),
     ];

@@ -21,6 +21,7 @@ export { ComposerEditorContent } from "./viewHost";
 export { isSafeHref } from "./links";
 export { booleanAttribute, choiceAttribute, isTextRecord, numberAttribute, objectAttribute, textAttribute } from "./attributes";
 export { blockIds, repairIds } from "./blockIds";
+export { pasteInProgress } from "./paste";
 export {
   authorityCite,
   captionSchema,

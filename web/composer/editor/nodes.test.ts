@@ -110,6 +110,25 @@ describe("block identity", () => {
     expect(second.attrs?.blockId).toMatch(/^b[0-9a-z]{14}$/);
   });
 
+  it("still repairs an id repeated after changes that left every id alone", () => {
+    const target = open([paragraph("One", { blockId: "b1" }), paragraph("Two", { blockId: "b2" }), paragraph("Three", { blockId: "b3" })]);
+    // Typing twice: the second change is read from what the first left.
+    target.commands.insertContentAt(2, "x");
+    target.commands.insertContentAt(3, "y");
+    expect(blocks(target).map((block) => block.attrs?.blockId)).toEqual(["b1", "b2", "b3"]);
+    // One block takes another's id, and one loses its own.
+    target.view.dispatch(target.state.tr.setNodeAttribute(target.state.doc.child(0).nodeSize, "blockId", "b1"));
+    let ids = blocks(target).map((block) => block.attrs?.blockId);
+    expect(ids[0]).toBe("b1");
+    expect(ids[1]).toMatch(/^b[0-9a-z]{14}$/);
+    target.commands.insertContentAt(2, "z");
+    const lastAt = target.state.doc.content.size - target.state.doc.lastChild!.nodeSize;
+    target.view.dispatch(target.state.tr.setNodeAttribute(lastAt, "blockId", null));
+    ids = blocks(target).map((block) => block.attrs?.blockId);
+    expect(ids[2]).toMatch(/^b[0-9a-z]{14}$/);
+    expect(new Set(ids).size).toBe(3);
+  });
+
   it("leaves nested paragraphs without ids", () => {
     const target = open([{ type: "blockquote", attrs: { blockId: "q1" }, content: [paragraph("Quoted")] }]);
     target.commands.insertContentAt(2, "More ");

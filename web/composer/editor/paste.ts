@@ -11,20 +11,22 @@ import { Extension } from "@tiptap/core";
 import { Fragment, Slice, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { Plugin, PluginKey, TextSelection, type EditorState, type Transaction } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
+import { blockIdTypes, newBlockId } from "../document";
+import { preventAutolink } from "./tracking";
 
 /** A paste of more characters than this is refused. */
 export const pasteLimit = 4_000_000;
 /** A paste of more positions than this goes in in parts. */
 export const pastePartSize = 100_000;
-// How long one part may hold the page, and the sizes a part keeps within.
-// Every change of a long paper costs the window a share that does not
-// shrink with the part (its layout, the panels that follow the paper), so
-// the parts are large: two hundred small ones took ten times as long in all
-// as the whole paste in a bare editor.
-const partBudgetMs = 80;
-const smallestPart = 50;
-const largestPart = 5_000;
-const firstPart = 400;
+// The first part is small, so that the paste shows at once and the window
+// says how far it has got; every later one is large. Each change of a long
+// paper costs the window a share that does not shrink with the part (above
+// all laying the paper out again around it), so a megabyte in parts of a
+// few hundred blocks took several times as long in all as the whole paste
+// in a bare editor; in parts of this size it takes a few frames of about
+// half a second each, answering keys and showing its progress between them.
+const firstPartSize = 20_000;
+const partSize = 300_000;
 
 export function refusedPasteMessage(characters: number): string {
   return `This paste holds ${characters.toLocaleString("en-US")} characters; the paper takes at most ${pasteLimit.toLocaleString("en-US")} at a time. Paste it in smaller parts.`;
@@ -55,6 +57,36 @@ interface PendingPaste {
 }
 
 const largePasteKey = new PluginKey<PendingPaste | null>("largePaste");
+
+/** Whether a paste is going into the paper in parts: what follows the paper may wait for its end. */
+export function pasteInProgress(state: EditorState): boolean {
+  return (largePasteKey.getState(state) ?? null) !== null;
+}
+
+const blockTypes: ReadonlySet<string> = new Set(blockIdTypes);
+
+/**
+ * The blocks of one part, each that lacks a block id given a fresh one, so
+ * that the id repair after the part has nothing to set (a step per block,
+ * each copying the whole paper). Ids the blocks bring are left to it.
+ */
+function partBlocks(blocks: readonly ProseMirrorNode[], from: number, to: number): Fragment {
+  const part: ProseMirrorNode[] = [];
+  for (let index = from; index < to; index++) {
+    const block = blocks[index];
+    const id = block.attrs.blockId as unknown;
+    const lacksId = blockTypes.has(block.type.name) && (typeof id !== "string" || id === "");
+    part.push(lacksId ? block.type.create({ ...block.attrs, blockId: newBlockId() }, block.content, block.marks) : block);
+  }
+  return Fragment.from(part);
+}
+
+/** The index after the blocks of one part from `from`: about `size` positions, at least one block. */
+function partEnd(blocks: readonly ProseMirrorNode[], from: number, last: number, size: number): number {
+  let end = from;
+  for (let taken = 0; end < last && (end === from || taken + blocks[end].nodeSize <= size); end++) taken += blocks[end].nodeSize;
+  return end;
+}
 
 /**
  * Puts the first and the last block of `slice` in place of the selection, as
@@ -88,7 +120,6 @@ export const largePaste = Extension.create<LargePasteOptions>({
 
   addProseMirrorPlugins() {
     const options = this.options;
-    let partSize = firstPart;
     let scheduled = false;
 
     const total = (pending: PendingPaste) => pending.blocks.length - 2;
@@ -102,15 +133,13 @@ export const largePaste = Extension.create<LargePasteOptions>({
       if (view.isDestroyed) return;
       const pending = largePasteKey.getState(view.state);
       if (!pending) return;
-      const end = Math.min(pending.blocks.length - 1, pending.next + partSize);
-      const started = performance.now();
-      const part = Fragment.from(pending.blocks.slice(pending.next, end));
-      const tr = view.state.tr.insert(pending.at, part).setMeta("appendedTransaction", pending.first);
+      const last = pending.blocks.length - 1;
+      const end = partEnd(pending.blocks, pending.next, last, pending.next === 1 ? firstPartSize : partSize);
+      const part = partBlocks(pending.blocks, pending.next, end);
+      // Addresses are turned into links as they are typed, not as they are pasted.
+      const tr = view.state.tr.insert(pending.at, part).setMeta("appendedTransaction", pending.first).setMeta(preventAutolink, true);
       const next: PendingPaste = { ...pending, at: pending.at + part.size, next: end };
       view.dispatch(tr.setMeta(largePasteKey, next));
-      const spent = performance.now() - started;
-      // Parts grow or shrink toward what fits the frame's share.
-      partSize = Math.round(Math.min(largestPart, Math.max(smallestPart, (partSize * partBudgetMs) / Math.max(1, spent))));
       if (end >= pending.blocks.length - 1) finish(view);
       else {
         options.progress((end - 1) / total(pending));
@@ -129,7 +158,6 @@ export const largePaste = Extension.create<LargePasteOptions>({
       if (largePasteKey.getState(view.state)) return true; // one paste at a time
       const started = startPaste(view.state, slice);
       if (!started) return false;
-      partSize = firstPart;
       view.dispatch(started.tr.setMeta(largePasteKey, started.pending).setMeta("uiEvent", "paste"));
       options.progress(0);
       schedule(view);

@@ -251,6 +251,8 @@ export interface TrackChangesOptions {
 }
 
 export const trackChangesKey = new PluginKey("trackChanges");
+/** The link plugin's meta: a transaction that carries it is not read for typed addresses. */
+export const preventAutolink = "preventAutolink";
 
 export const trackChanges = Extension.create<TrackChangesOptions>({
   name: "trackChanges",
@@ -280,7 +282,10 @@ export const trackChanges = Extension.create<TrackChangesOptions>({
           if (!enabled()) return null;
           const who = user();
           if (!who.id) return null;
-          return recordChanges(transactions, oldState, newState, who);
+          const recorded = recordChanges(transactions, oldState, newState, who);
+          // Marking a paste's text adds no typed address for the link plugin to read again.
+          if (recorded && transactions.some((tr) => tr.getMeta(preventAutolink))) recorded.setMeta(preventAutolink, true);
+          return recorded;
         },
       }),
     ];

@@ -24,7 +24,8 @@ function sameCards(a: readonly TrackedChange[], b: readonly TrackedChange[]): bo
 }
 
 export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEdit: boolean }) {
-  useEditorTransactions(editor);
+  // The runs change only with the paper, never with the caret.
+  useEditorTransactions(editor, { documentOnly: true });
   const changes = editor.isDestroyed ? [] : trackedChangeList(editor.state.doc);
   // The cards read the runs' present positions when pressed; drawn, they show
   // only what a run says, so typing that moves every later run redraws none.

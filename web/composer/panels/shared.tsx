@@ -5,11 +5,13 @@
 
 import type { Editor } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import type { Transaction } from "@tiptap/pm/state";
 import { useQuery } from "@tanstack/react-query";
 import { Info } from "lucide-react";
 import { useEffect, useReducer, type ReactNode } from "react";
 import { meQuery } from "../../shell";
 import { nodeText, type DocNode } from "../document";
+import { pasteInProgress } from "../editor";
 import { revealOutlineBlock } from "../window/reveal";
 
 export function PanelHint({ text }: { text: string }) {
@@ -110,16 +112,30 @@ export function paragraphAtCursor(editor: Editor | null | undefined): CursorPara
   return { text: nodeText(block.toJSON() as DocNode), blockId: typeof blockId === "string" && blockId !== "" ? blockId : null, cited };
 }
 
-/** Redraws the calling panel after every transaction of the editor; the number grows with each. */
-export function useEditorTransactions(editor: Editor | null | undefined): number {
+/**
+ * Redraws the calling panel after every transaction of the editor (with
+ * `documentOnly`, after those that change the document); the number grows
+ * with each. A paste going in in parts redraws it once, when it is all in.
+ */
+export function useEditorTransactions(editor: Editor | null | undefined, { documentOnly = false }: { documentOnly?: boolean } = {}): number {
   const [seen, bump] = useReducer((n: number) => n + 1, 0);
   useEffect(() => {
     if (!editor) return;
-    editor.on("transaction", bump);
-    return () => {
-      editor.off("transaction", bump);
+    let missed = false;
+    const onTransaction = ({ transaction, appendedTransactions }: { transaction: Transaction; appendedTransactions: readonly Transaction[] }) => {
+      if (pasteInProgress(editor.state)) {
+        missed = true;
+        return;
+      }
+      if (documentOnly && !missed && !transaction.docChanged && !appendedTransactions.some((tr) => tr.docChanged)) return;
+      missed = false;
+      bump();
     };
-  }, [editor]);
+    editor.on("transaction", onTransaction);
+    return () => {
+      editor.off("transaction", onTransaction);
+    };
+  }, [editor, documentOnly]);
   return seen;
 }
 

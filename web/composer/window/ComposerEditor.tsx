@@ -9,7 +9,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ComponentType, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
 import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
@@ -561,6 +561,36 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     return items;
   }, [meta, slots, matterId, id, flush, invalidateVersions, format, record.caseData, exhibitsRef]);
 
+  // The toolbar's actions and the panel's host keep their identity while
+  // what they stand for is the same, so the window's redraws for a page
+  // count or a paste's progress do not draw the toolbar and the panel again.
+  const insertCitation = useCallback(() => setPicker("cite"), []);
+  const insertExhibit = useCallback(() => setPicker("exhibit"), []);
+  const openFind = useCallback(() => setFindOpen(true), []);
+  const openComments = useCallback(() => openComment(), [openComment]);
+  const hasCommentsPanel = panels.some((candidate) => candidate.key === "comments" || candidate.key === "review");
+  const panel = panels.find((candidate) => candidate.key === activePanel) ?? panels[0];
+  const host = useMemo<PanelHost | null>(
+    () =>
+      editor && panel
+        ? {
+            ctx,
+            documentId: id,
+            meta: { ...meta, currentVersionId: shown.versionId, updatedAt: shown.savedAt, words },
+            editor,
+            doc: copy,
+            format,
+            caseData: record.caseData,
+            canEdit: editable,
+            save: flush,
+            versions: versions.data,
+            restore,
+            openedComment,
+          }
+        : null,
+    [editor, panel, ctx, id, meta, shown.versionId, shown.savedAt, words, copy, format, record.caseData, editable, flush, versions.data, restore, openedComment],
+  );
+
   const openInWindow = () => {
     void saver.flush().finally(() => ctx.openWindow("document", id, meta.title));
   };
@@ -614,25 +644,6 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const Ruler = slots.Ruler;
   const VersionsSheet = slots.VersionsSheet;
   const Picker = slots.Picker;
-  const panel = panels.find((candidate) => candidate.key === activePanel) ?? panels[0];
-  const hasCommentsPanel = panels.some((candidate) => candidate.key === "comments" || candidate.key === "review");
-  const host: PanelHost | null =
-    editor && panel
-      ? {
-          ctx,
-          documentId: id,
-          meta: { ...meta, currentVersionId: shown.versionId, updatedAt: shown.savedAt, words },
-          editor,
-          doc: copy,
-          format,
-          caseData: record.caseData,
-          canEdit: editable,
-          save: flush,
-          versions: versions.data,
-          restore,
-          openedComment,
-        }
-      : null;
 
   const editingText = mayEdit
     ? !lock.state.checked
@@ -730,43 +741,15 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
             tracking={tracking}
             editable={editable}
             toggleTracking={toggleTracking}
-            insertCitation={editable ? () => setPicker("cite") : undefined}
-            insertExhibit={editable ? () => setPicker("exhibit") : undefined}
-            openFind={() => setFindOpen(true)}
-            openComments={hasCommentsPanel ? () => openComment() : undefined}
+            insertCitation={editable ? insertCitation : undefined}
+            insertExhibit={editable ? insertExhibit : undefined}
+            openFind={openFind}
+            openComments={hasCommentsPanel ? openComments : undefined}
           />
         ) : null}
         {findOpen && FindBar && editor ? <FindBar editor={editor} editable={editable} onClose={() => setFindOpen(false)} /> : null}
         <div className="composer-body">
-          {outlineShown ? (
-            <nav className="composer-outline" aria-label="Outline">
-              <div className="composer-outline-title">Outline</div>
-              {outline.map((row) => (
-                <button
-                  type="button"
-                  key={row.blockId + row.text}
-                  className={"composer-outline-row" + (row.special ? " special" : "")}
-                  style={{ paddingLeft: `${row.indent}px` }}
-                  onClick={() => editor && revealOutlineBlock(editor, row.blockId)}
-                >
-                  {row.text}
-                </button>
-              ))}
-              <div className="composer-outline-title">Exhibits</div>
-              {exhibitRowsShown.length === 0 ? <div className="composer-outline-none">None</div> : null}
-              {exhibitRowsShown.map((row) => (
-                <button
-                  type="button"
-                  key={row.evidenceId}
-                  className="composer-outline-row"
-                  style={{ paddingLeft: "12px" }}
-                  onClick={() => ctx.quickLook("evidence", row.evidenceId, row.text)}
-                >
-                  {row.text}
-                </button>
-              ))}
-            </nav>
-          ) : null}
+          {outlineShown ? <Outline editor={editor} ctx={ctx} outline={outline} exhibits={exhibitRowsShown} /> : null}
           <div className="composer-centre">
             {Ruler ? (
               <div className="composer-ruler-bar">
@@ -792,7 +775,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
                 ))}
               </div>
               <div className="composer-panel-body">
-                <panel.Panel host={host} />
+                <PanelBody Panel={panel.Panel} host={host} />
               </div>
             </aside>
           ) : null}
@@ -849,6 +832,51 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
     </ComposerContext.Provider>
   );
 }
+
+/** The active panel, drawn again only when its host changes (the panels follow the editor themselves). */
+const PanelBody = memo(function PanelBody({ Panel, host }: { Panel: ComponentType<{ host: PanelHost }>; host: PanelHost }) {
+  return <Panel host={host} />;
+});
+
+interface OutlineProps {
+  editor: Editor | null;
+  ctx: AreaContext;
+  outline: ReturnType<typeof outlineRows>;
+  exhibits: ReturnType<typeof exhibitRows>;
+}
+
+/** The outline and the cited exhibits beside the paper, drawn again only when their rows change. */
+const Outline = memo(function Outline({ editor, ctx, outline, exhibits: exhibitRowsShown }: OutlineProps) {
+  return (
+    <nav className="composer-outline" aria-label="Outline">
+      <div className="composer-outline-title">Outline</div>
+      {outline.map((row) => (
+        <button
+          type="button"
+          key={row.blockId + row.text}
+          className={"composer-outline-row" + (row.special ? " special" : "")}
+          style={{ paddingLeft: `${row.indent}px` }}
+          onClick={() => editor && revealOutlineBlock(editor, row.blockId)}
+        >
+          {row.text}
+        </button>
+      ))}
+      <div className="composer-outline-title">Exhibits</div>
+      {exhibitRowsShown.length === 0 ? <div className="composer-outline-none">None</div> : null}
+      {exhibitRowsShown.map((row) => (
+        <button
+          type="button"
+          key={row.evidenceId}
+          className="composer-outline-row"
+          style={{ paddingLeft: "12px" }}
+          onClick={() => ctx.quickLook("evidence", row.evidenceId, row.text)}
+        >
+          {row.text}
+        </button>
+      ))}
+    </nav>
+  );
+});
 
 /** Pleading paper: the line numbers down the left margin of every page (thousands on a long paper, drawn again only when they change). */
 const PleadingLines = memo(function PleadingLines({ lines, pages, topPx, pageText }: { lines: number; pages: number; topPx: number; pageText: number }) {
