@@ -613,6 +613,9 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // A window never goes back: a page it left (for about:blank, say, before
+    // its own page is loaded again) is not kept alive for that.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
 
     // A related view is put in its relative's web process and context (it
     // takes no context of its own); it keeps a user content manager and
@@ -886,10 +889,12 @@ void GtkFramework::start()
     m_started = true;
     m_context = webkit_web_context_new();
     make_profile_private(m_context, m_config.identifier);
-    // Every page comes from the program's own schemes, served from memory or
-    // the disk at once: a browser's memory cache of them, and of pages gone
-    // back from, would only hold a second copy.
-    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The browser's memory cache: every frame of the engine's PDF viewer
+    // loads the same scripts and styles, which a web process then decodes
+    // once for all its windows, not once a window (a fifth to a third less
+    // memory for each added evidence window). Its cache of pages to go back
+    // to is off in every view (see create_view).
+    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
     // The web process modules (the one that hands large answers to pages,
     // and in test builds the one that collects a page's script heap) come
     // from the folder the build or installer wrote beside the executable,
