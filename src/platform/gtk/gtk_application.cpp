@@ -24,7 +24,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace qj::gtk {
@@ -137,33 +136,26 @@ gboolean on_collect(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }
 #endif
 
-// Without a GPU (no render node: a virtual machine, a remote desktop, a
-// headless display) WebKit's GPU painting runs on GL emulated in software,
-// which takes more memory and time than its CPU painting; the web processes
-// read the choice from the environment they inherit. Set before any other
-// thread runs; a choice already in the environment stays.
-void prefer_cpu_painting_without_gpu()
+// Whether a GPU render node is there to use; without one (a virtual machine,
+// a remote desktop, a headless display) WebKit's GPU work runs on GL emulated
+// in software.
+bool render_node_present()
 {
     std::error_code error;
     for (auto const& entry : std::filesystem::directory_iterator("/dev/dri", error))
         if (entry.path().filename().string().starts_with("renderD") && ::access(entry.path().c_str(), R_OK | W_OK) == 0)
-            return;
-    ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+            return true;
+    return false;
 }
 
-// A change of a few words (a status line, a running timer) makes the
-// compositor draw the whole window again unless it is told what changed;
-// without a GPU that costs a core a fraction of a second for each change.
-// The engine's setting for it is looked up by name, as older engines lack it.
-void paint_only_what_changed(WebKitSettings* settings)
+// GL emulated in software takes more memory and time than WebKit's CPU
+// painting; the web processes read the choice from the environment they
+// inherit. Set before any other thread runs; a choice already in the
+// environment stays.
+void prefer_cpu_painting(bool gpu)
 {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
-        WebKitFeature* feature = webkit_feature_list_get(features, index);
-        if (std::strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing") == 0)
-            webkit_settings_set_feature_enabled(settings, feature, TRUE);
-    }
-    webkit_feature_list_unref(features);
+    if (!gpu)
+        ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
 }
 
 std::string hex(std::span<uint8_t const> bytes)
@@ -236,7 +228,7 @@ private:
         if (bytes.size() > largest_answer_bytes) {
             send(error_envelope(true));
         } else if (bytes.size() > shared_answer_threshold) {
-            auto made = is_text ? share_answer(bytes) : share_json_answer(bytes);
+            auto made = share_answer(bytes);
             std::string().swap(bytes);
             if (!made)
                 send(error_envelope(is_out_of_room(made.error())));
@@ -610,11 +602,33 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
         webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qjCollect", nullptr);
 #endif
 
-    // A related view is put in its relative's web process; it keeps a user
-    // content manager of its own, so the bridge still knows which view asked.
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),
-                                              "user-content-manager", manager, "is-controlled-by-automation",
-                                              for_automation ? TRUE : FALSE, "related-view", related, nullptr));
+    // Without a GPU, compositing runs on GL emulated in software, which keeps
+    // every layer of every window (a PDF viewer has many) as a texture in the
+    // web process's own memory and draws the whole window for any change:
+    // about twice the memory and time of painting only what changed on the
+    // CPU. The policy holds only when given as the view is made.
+    auto* settings = webkit_settings_new();
+    if (!m_framework.gpu_available())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // A window never goes back: a page it left (for about:blank, say, before
+    // its own page is loaded again) is not kept alive for that.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+
+    // A related view is put in its relative's web process and context (it
+    // takes no context of its own); it keeps a user content manager and
+    // settings of its own, so the bridge still knows which view asked.
+    auto* view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                                        settings, "user-content-manager", manager,
+                                                        "is-controlled-by-automation", for_automation ? TRUE : FALSE,
+                                                        nullptr))
+                         : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_framework.web_context(),
+                                                        "settings", settings, "user-content-manager", manager,
+                                                        "is-controlled-by-automation", for_automation ? TRUE : FALSE,
+                                                        nullptr));
+    g_object_unref(settings);
     g_object_unref(manager);
     g_object_set_data(G_OBJECT(view), "qj-framework", &m_framework);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &m_framework);
@@ -627,12 +641,6 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), &m_framework);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &m_framework);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &m_framework);
-
-    auto* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    paint_only_what_changed(settings);
     return view;
 }
 
@@ -842,7 +850,8 @@ ApplicationBuilder& GtkFramework::invoke_handler(CommandHandler handler)
 Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
 {
     m_config = std::move(config);
-    prefer_cpu_painting_without_gpu();
+    m_gpu_available = render_node_present();
+    prefer_cpu_painting(m_gpu_available);
     // Every window carries the application id as its WM_CLASS (and, through
     // GtkApplication, as its application id), the name of the installed
     // desktop entry, so a launcher shows one program with all its windows.
@@ -880,10 +889,12 @@ void GtkFramework::start()
     m_started = true;
     m_context = webkit_web_context_new();
     make_profile_private(m_context, m_config.identifier);
-    // Every page comes from the program's own schemes, served from memory or
-    // the disk at once: a browser's memory cache of them, and of pages gone
-    // back from, would only hold a second copy.
-    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The browser's memory cache: every frame of the engine's PDF viewer
+    // loads the same scripts and styles, which a web process then decodes
+    // once for all its windows, not once a window (a fifth to a third less
+    // memory for each added evidence window). Its cache of pages to go back
+    // to is off in every view (see create_view).
+    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
     // The web process modules (the one that hands large answers to pages,
     // and in test builds the one that collects a page's script heap) come
     // from the folder the build or installer wrote beside the executable,

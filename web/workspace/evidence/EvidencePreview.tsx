@@ -27,26 +27,21 @@ function Message({ children }: { children: ReactNode }) {
 
 /**
  * A PDF or an office rendition in the browser engine's viewer. The viewer takes
- * a while to start, showing an empty grey page meanwhile; until its page has
- * loaded, "Loading…" stands in its place. Only a new file reloads the frame: a
- * new page or zoom changes the address's fragment alone.
+ * a while to start, and its frame sends no load event once it has: "Loading…"
+ * stands beneath the frame, which is clear until the viewer paints over it, so
+ * the document shows as soon as it is drawn. Only a new file reloads the
+ * frame: a new page or zoom changes the address's fragment alone.
  */
 function DocumentFrame({ url, page, zoom }: { url: string; page: number; zoom: number }) {
   const [loaded, setLoaded] = useState<string | null>(null);
-  const waiting = loaded !== url;
   return (
     <div className="evidence-frame-box">
-      {waiting ? (
+      {loaded !== url ? (
         <div className="empty evidence-message evidence-frame-wait" role="status">
           Loading…
         </div>
       ) : null}
-      <iframe
-        className={waiting ? "evidence-frame waiting" : "evidence-frame"}
-        title="Document"
-        src={pdfFragmentUrl(url, page, zoom)}
-        onLoad={() => setLoaded(url)}
-      />
+      <iframe className="evidence-frame" title="Document" src={pdfFragmentUrl(url, page, zoom)} onLoad={() => setLoaded(url)} />
     </div>
   );
 }

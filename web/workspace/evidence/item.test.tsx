@@ -90,7 +90,8 @@ describe("the item view", () => {
     for (let i = 0; i < 5; i++) fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
     const frame = (await screen.findByTitle("Document")) as HTMLIFrameElement;
     expect(frame.getAttribute("src")).toBe(`asset://localhost/${encodeURIComponent("/tmp/qj/a.pdf")}#page=3&zoom=150`);
-    // The viewer starts out of sight behind "Loading…"; another page is no new load.
+    // "Loading…" stands beneath the frame, which is never hidden: the engine's
+    // viewer sends no load event. Another page is no new load.
     expect(screen.getByRole("status")).toHaveTextContent("Loading…");
     fireEvent.load(frame);
     expect(screen.queryByText("Loading…")).toBeNull();
