@@ -69,7 +69,13 @@ bool has_host(WebKitURISchemeRequest* request, char const* host)
     return matches;
 }
 
-void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path);
+// How a local file goes out: files of the user's cases under their own
+// sandboxing policy; the test hook's pages (a benchmark's reference pages,
+// written by the benchmark itself) as the program's own, scripts running.
+enum class LocalFilePolicy { sandboxed, test_page };
+
+void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path,
+                      LocalFilePolicy how = LocalFilePolicy::sandboxed);
 
 void serve_app(WebKitURISchemeRequest* request, gpointer data)
 {
@@ -78,7 +84,7 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data)
 #ifdef QJ_TEST_HOOKS
     if (path.starts_with(test_file_prefix)) {
         char const* raw = webkit_uri_scheme_request_get_path(request);
-        serve_local_file(request, scheme.scope, raw + test_file_prefix.size());
+        serve_local_file(request, scheme.scope, raw + test_file_prefix.size(), LocalFilePolicy::test_page);
         return;
     }
 #endif
@@ -110,7 +116,8 @@ std::string guess_type(std::filesystem::path const& path)
 
 // A local file inside the file-access scope, with ranges. It goes out under
 // its own sandboxing policy and is never sniffed into another type.
-void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path)
+void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& scope, char const* encoded_path,
+                      LocalFilePolicy how)
 {
     char* decoded = encoded_path ? g_uri_unescape_string(encoded_path, nullptr) : nullptr;
     std::filesystem::path path = decoded ? decoded : "";
@@ -132,7 +139,7 @@ void serve_local_file(WebKitURISchemeRequest* request, FileAccessScope const& sc
         return;
     }
     std::string type = guess_type(path);
-    std::string policy(local_file_policy(type));
+    std::string policy(how == LocalFilePolicy::sandboxed ? local_file_policy(type) : std::string_view{});
     auto* headers = webkit_uri_scheme_request_get_http_headers(request);
     char const* range_header = headers ? soup_message_headers_get_one(headers, "Range") : nullptr;
     auto range = range_header ? parse_byte_range(range_header, size) : std::nullopt;
