@@ -35,6 +35,65 @@ afterEach(() => {
 
 const folder = { id: "fold-1", name: "Warranty and notice" };
 
+describe("a folder item or link whose reply was lost", () => {
+  const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+  const wireLink = (id: string, pinCite: string | null) => ({ id, authorityId: "auth-1", title: "Hollis v. Brandt Tooling Co.", citation: null, relation: "SUPPORTS", pinCite, weight: null, aiSuggested: false, verified: true });
+  const proposition = (links: unknown[]) => ({ id: "prop-1", text: "Notice was timely given.", issue: null, place: null, standing: "SUPPORTED", source: null, links });
+  const kinds = {
+    note: {
+      list: (after: boolean, same: boolean) => wireFolder({ items: [wireItem({ id: "fi-1", note: "Controlling" }), ...(after ? [wireItem({ id: "fi-2", authorityId: null, kind: "NOTE", note: same ? "Read ¶ 12" : "Read ¶ 13" })] : [])] }),
+      routes: (list: () => unknown, post: () => unknown) => ({ "GET /authority/folders/fold-1": list, "POST /authority/folders/fold-1/items": post, "DELETE /authority/folders/fold-1/items/fi-2": { ok: true } }),
+      add: () => actions().addNote(folder, "Read ¶ 12"),
+      undone: "/authority/folders/fold-1/items/fi-2",
+      what: "the item",
+    },
+    link: {
+      list: (after: boolean, same: boolean) => ({ items: [proposition([wireLink("plk-1", "¶ 3"), ...(after ? [wireLink("plk-2", same ? "¶ 12" : "¶ 13")] : [])])], total: 1 }),
+      routes: (list: () => unknown, post: () => unknown) => ({ "GET /authority/propositions": list, "POST /authority/propositions/prop-1/links": post, "DELETE /authority/propositions/prop-1/links/plk-2": { ok: true } }),
+      add: () => actions().link("prop-1", { id: "auth-1", title: "Hollis v. Brandt Tooling Co." }, "SUPPORTS", "¶ 12"),
+      undone: "/authority/propositions/prop-1/links/plk-2",
+      what: "the link",
+    },
+  };
+
+  it.each([
+    ["note", "held"],
+    ["note", "other"],
+    ["note", "unreadable"],
+    ["link", "held"],
+    ["link", "other"],
+    ["link", "unreadable"],
+  ] as const)("a %s: the list read back %s", async (kind, outcome) => {
+    const plan = kinds[kind];
+    let sentYet = false;
+    let readable = true;
+    serve(
+      plan.routes(
+        () => (readable ? plan.list(sentYet, outcome !== "other") : Promise.reject(lost)),
+        () => {
+          sentYet = true;
+          readable = outcome !== "unreadable";
+          return Promise.reject(lost);
+        },
+      ),
+    );
+    expect(await plan.add()).toBe(outcome === "held");
+    expect(writes()).toHaveLength(1);
+    if (outcome === "held") {
+      await undoLast();
+      expect(writes().at(-1)).toEqual(["DELETE", plan.undone, {}]);
+      return;
+    }
+    expect(toasts().at(-1)).toBe(outcome === "other" ? lost.message : `Couldn’t tell whether ${plan.what} was added. Try again to check first.`);
+    if (outcome === "unreadable") {
+      // The next press looks first and finds what the lost reply had made.
+      readable = true;
+      expect(await plan.add()).toBe(true);
+      expect(writes()).toHaveLength(1);
+    }
+  });
+});
+
 describe("removing items", () => {
   it("removes two, re-adds both with new ids on Undo, and Redo removes the re-created ones", async () => {
     let n = 0;

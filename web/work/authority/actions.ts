@@ -44,6 +44,18 @@ function changedFields<T extends object>(record: T, changes: Partial<T>): { chan
   return { changed, before };
 }
 
+/** What tells a folder item from others, as the service keeps it (an absent field is kept empty). */
+function folderItemFields(item: Partial<Record<"authorityId" | "paragraph" | "page" | "text" | "note" | "query", unknown>>): Record<string, unknown> {
+  return {
+    authorityId: item.authorityId ?? null,
+    paragraph: item.paragraph ?? null,
+    page: item.page ?? null,
+    text: item.text ?? null,
+    note: item.note ?? null,
+    query: item.query ?? null,
+  };
+}
+
 /** Ids of the folders or propositions the window lists now, or null when it lists none. */
 export type HeldIds = (list: "folders" | "propositions") => string[] | null;
 
@@ -72,10 +84,26 @@ export function authorityMutations(matterId: string, held: HeldIds = () => null)
     patchFolder: (id: string, changes: model.FolderPatch) => send("PATCH", paths.folder(matterId, resolveId(id)), changes),
     deleteFolder: (id: string) => send("DELETE", paths.folder(matterId, resolveId(id)), {}),
     addItem: async (folderId: string, body: FolderItemBody): Promise<AddedItem> => {
-      const reply = await send("POST", paths.folderItems(matterId, resolveId(folderId)), body);
-      // The contract answers {id}; a service that also says `existing: true` is believed.
-      const existing = typeof reply === "object" && reply !== null && (reply as { existing?: unknown }).existing === true;
-      return { id: idOf(reply), existing };
+      const id = resolveId(folderId);
+      const kept = validate(model.FolderItemCreate, body);
+      const post = async (): Promise<AddedItem> => {
+        const reply = await send("POST", paths.folderItems(matterId, id), body);
+        // The contract answers {id}; a service that also says `existing: true` is believed.
+        const existing = typeof reply === "object" && reply !== null && (reply as { existing?: unknown }).existing === true;
+        return { id: idOf(reply), existing };
+      };
+      return createWithReadBack(post, {
+        key: `authority-folder-items:${matterId}:${id}`,
+        // An item on an opinion is kept under its authority, so its fields can't be told from the body.
+        sent: kept.ok && !kept.value.opinionId ? folderItemFields(kept.value) : null,
+        // The folder's items are read before the send.
+        known: null,
+        list: async () => read(model.FolderDetail, await apiGet(paths.folder(matterId, id))).items,
+        idOf: (item) => item.id,
+        fieldsOf: folderItemFields,
+        found: (item) => ({ id: item.id, existing: false }),
+        what: "the item",
+      });
     },
     removeItem: (folderId: string, itemId: string) => send("DELETE", paths.folderItem(matterId, resolveId(folderId), resolveId(itemId)), {}),
     createProposition: async (body: { text: string; issue: string | null }): Promise<{ id: string }> => {
@@ -93,8 +121,21 @@ export function authorityMutations(matterId: string, held: HeldIds = () => null)
     },
     patchProposition: (id: string, changes: { text?: string; issue?: string | null }) => send("PATCH", paths.proposition(matterId, resolveId(id)), changes),
     deleteProposition: (id: string) => send("DELETE", paths.proposition(matterId, resolveId(id)), {}),
-    link: async (propositionId: string, body: { authorityId: string; relation: AuthorityRelation; pinCite: string | null }): Promise<{ id: string }> =>
-      ({ id: idOf(await send("POST", paths.links(matterId, resolveId(propositionId)), body)) }),
+    link: async (propositionId: string, body: { authorityId: string; relation: AuthorityRelation; pinCite: string | null }): Promise<{ id: string }> => {
+      const id = resolveId(propositionId);
+      const kept = validate(model.PropositionLinkCreate, body);
+      return createWithReadBack(async () => ({ id: idOf(await send("POST", paths.links(matterId, id), body)) }), {
+        key: `authority-links:${matterId}:${id}`,
+        sent: kept.ok ? { authorityId: kept.value.authorityId, relation: kept.value.relation, pinCite: kept.value.pinCite ?? null } : null,
+        // The service lists a proposition's links only with every proposition; those are read before the send.
+        known: null,
+        list: async () => authorityDecoders.propositions(await apiGet(paths.propositions(matterId))).items.find((proposition) => proposition.id === id)?.links ?? [],
+        idOf: (link) => link.id,
+        fieldsOf: (link) => ({ authorityId: link.authorityId, relation: link.relation, pinCite: link.pinCite }),
+        found: (link) => ({ id: link.id }),
+        what: "the link",
+      });
+    },
     patchLink: (propositionId: string, linkId: string, changes: { relation?: AuthorityRelation; pinCite?: string | null }) =>
       send("PATCH", paths.link(matterId, resolveId(propositionId), resolveId(linkId)), changes),
     unlink: (propositionId: string, linkId: string) => send("DELETE", paths.link(matterId, resolveId(propositionId), resolveId(linkId)), {}),

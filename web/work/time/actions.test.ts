@@ -224,6 +224,42 @@ describe("rates", () => {
     ]);
   });
 
+  it.each([
+    ["the rate listed new", 45_000, true],
+    ["a new rate of another amount", 47_500, false],
+    ["the list unreadable after the send", null, false],
+  ] as const)("after a lost reply reads the rates back: %s", async (_name, stored, added) => {
+    const lost = { status: 502, code: "http", message: "Bad gateway" };
+    const rate = (id: string, centsPerHour: number) => ({ id, userId: "u1", userName: "Dana Okafor", matterId: null, centsPerHour, effectiveFrom: "2026-01-01T00:00:00Z", note: null });
+    let rates = [rate("rate-1", 45_000)];
+    let readable = true;
+    serve({
+      "GET /time/rates": () => (readable ? { items: rates, total: rates.length } : Promise.reject(lost)),
+      "POST /time/rates": () => {
+        rates = [...rates, rate("rate-2", stored ?? 45_000)];
+        readable = stored !== null;
+        throw lost;
+      },
+      "DELETE /time/rates/rate-2": { ok: true },
+    });
+    const actions = timeActions({ matterId, myUserId: "u1", refresh: () => {} });
+    const fields = { userId: "u1", matterId: null, centsPerHour: 45_000, effectiveFrom: "2026-01-01", note: null };
+    expect(await actions.addRate(fields)).toBe(added);
+    expect(writes()).toHaveLength(1);
+    if (added) {
+      await undoLast();
+      expect(writes().at(-1)).toEqual(["DELETE", "/time/rates/rate-2", {}]);
+    } else {
+      expect(lastToast()).toBe(stored === null ? "Couldn’t tell whether the rate was added. Try again to check first." : lost.message);
+    }
+    if (stored === null) {
+      // The next press looks first and finds the rate the lost reply had set.
+      readable = true;
+      expect(await actions.addRate(fields)).toBe(true);
+      expect(writes()).toHaveLength(1);
+    }
+  });
+
   it("changes only what changed and nothing when nothing did", async () => {
     serve({ "PATCH /time/rates/rate-1": {} });
     const actions = timeActions({ matterId, myUserId: "u1", refresh: () => {} });

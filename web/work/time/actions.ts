@@ -309,7 +309,28 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldI
     return performUndoable({
       label: "Set rate",
       run: async () => {
-        createdId = timeDecoders.rate(await send("POST", paths.rates(matterId), rateBody(fields))).id;
+        const body = rateBody(fields);
+        const kept = validate(model.RateCreate, body);
+        const created = await createWithReadBack(async () => timeDecoders.rate(await send("POST", paths.rates(matterId), body)), {
+          key: `rates:${matterId}`,
+          sent: kept.ok
+            ? {
+                userId: kept.value.userId,
+                matterId: kept.value.matterId,
+                centsPerHour: kept.value.centsPerHour,
+                effectiveFrom: kept.value.effectiveFrom,
+                note: kept.value.note ?? null,
+              }
+            : null,
+          // The window keeps no ids of its own for rates: the list is read before the send.
+          known: null,
+          list: async () => timeDecoders.rates(await apiGet(paths.rates(matterId))),
+          idOf: (rate) => rate.id,
+          fieldsOf: (rate) => ({ ...rate, effectiveFrom: rate.effectiveFrom.slice(0, 10) }),
+          found: (rate) => rate,
+          what: "the rate",
+        });
+        createdId = created.id;
       },
       undo: () => send("DELETE", paths.rate(matterId, createdId ?? ""), {}),
       refresh,

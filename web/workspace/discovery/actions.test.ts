@@ -168,6 +168,37 @@ describe("request actions", () => {
     expect(toasts()).toContain("Added request No. 8");
   });
 
+  it.each([
+    ["both requests appended", ["A", "B"], true],
+    ["one of the two appended", ["A"], false],
+    ["the texts only among the requests held before", [], false],
+    ["the set unreadable", null, false],
+  ] as const)("reads back an append whose reply was lost: %s", async (_case, appended, done) => {
+    const lost = { status: 503, code: "http", message: "The service is unavailable" };
+    const before = { ...set([3, 7]), items: [...set([3, 7]).items, { id: "i8", number: 8, text: "A", objections: null, response: null, admission: null }] };
+    let listed: unknown =
+      appended === null ? lost : { ...before, items: [...before.items, ...appended.map((text, index) => ({ id: `n${index}`, number: 9 + index, text }))] };
+    answer = ({ method }) => {
+      if (method === "POST" || listed === lost) throw lost;
+      return method === "GET" ? listed : { ok: true };
+    };
+    const actions = requestActions("m", performer());
+    expect(await actions.addRequests(before, ["A", "B"])).toBe(done);
+    expect(sent().filter(([method]) => method === "POST")).toHaveLength(1);
+    if (done) {
+      await undoLast();
+      expect(sent().filter(([method]) => method === "DELETE").map(([, path]) => path)).toEqual(["/requests/req%201/items/n0", "/requests/req%201/items/n1"]);
+    } else {
+      expect(toasts().at(-1)).toBe(appended === null ? "Couldn’t tell whether the batch of requests was added. Try again to check first." : lost.message);
+    }
+    if (appended === null) {
+      // The next press looks first, finds the append made and sends nothing.
+      listed = { ...before, items: [...before.items, { id: "n0", number: 9, text: "A" }, { id: "n1", number: 10, text: "B" }] };
+      expect(await actions.addRequests(before, ["A", "B"])).toBe(true);
+      expect(sent().filter(([method]) => method === "POST")).toHaveLength(1);
+    }
+  });
+
   it("edits a set's changed fields as days and undoes them", async () => {
     const actions = requestActions("m", performer());
     const before = set([1]);

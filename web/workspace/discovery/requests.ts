@@ -184,11 +184,44 @@ export function deleteRequestSet(matterId: string, setId: string): Promise<unkno
   return discoveryMutate("DELETE", requestSetPath(matterId, setId), {});
 }
 
-/** Answers the set's requests after the append. */
-export function addRequestItems(matterId: string, setId: string, texts: readonly string[]): Promise<RequestItem[]> {
-  return discoveryMutate("POST", requestItemPath(matterId, setId), { items: texts.map((text) => ({ text })) }, (reply) =>
-    read(discovery.DiscoveryRequestDetail, reply).items.map((item) => ({ ...item })),
-  );
+/** A run of requests that follow one another in the set, from `first` on: what one append adds. */
+interface RequestRun {
+  first: string;
+  texts: string[];
+  items: RequestItem[];
+}
+
+/** Every run of `length` requests in number order, each with the whole set's requests. */
+function requestRuns(items: readonly RequestItem[], length: number): RequestRun[] {
+  const ordered = [...items].sort((a, b) => a.number - b.number).map((item) => ({ ...item }));
+  const runs: RequestRun[] = [];
+  for (let start = 0; start + length <= ordered.length; start++) {
+    runs.push({ first: ordered[start].id, texts: ordered.slice(start, start + length).map((item) => item.text), items: ordered });
+  }
+  return runs;
+}
+
+/**
+ * Answers the set's requests after the append. The service numbers the
+ * appended requests after the highest, in the order sent, so after a lost
+ * reply the append is done when the set holds the texts sent as a run that
+ * begins with a request not in `known` (the ids the set held before).
+ */
+export function addRequestItems(matterId: string, setId: string, texts: readonly string[], known: Iterable<string> | null = null): Promise<RequestItem[]> {
+  const send = () =>
+    discoveryMutate("POST", requestItemPath(matterId, setId), { items: texts.map((text) => ({ text })) }, (reply) =>
+      read(discovery.DiscoveryRequestDetail, reply).items.map((item) => ({ ...item })),
+    );
+  return createWithReadBack(send, {
+    key: `requests:${matterId}:${setId}`,
+    sent: texts.length === 0 ? null : { texts: [...texts] },
+    known,
+    list: async () => requestRuns(read(discovery.DiscoveryRequestDetail, await apiGet(requestSetPath(matterId, setId))).items, texts.length),
+    idOf: (run) => run.first,
+    fieldsOf: (run) => ({ texts: run.texts }),
+    found: (run) => run.items,
+    what: texts.length === 1 ? "the request" : "the batch of requests",
+  });
 }
 
 export function deleteRequestItem(matterId: string, setId: string, itemId: string): Promise<unknown> {
@@ -285,7 +318,7 @@ export function requestActions(matterId: string, performer: DiscoveryPerformer, 
       const action: UndoableAction = {
         label,
         run: async () => {
-          const items = await addRequestItems(matterId, set.id, texts);
+          const items = await addRequestItems(matterId, set.id, texts, held);
           created = items.filter((item) => !held.has(item.id)).map((item) => item.id);
         },
         undo: async () => {

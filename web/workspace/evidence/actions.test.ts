@@ -148,4 +148,73 @@ describe("privilege, flags and notes", () => {
     ]);
     expect(toasts().at(-1)).toBe("Undid added a note to HFS-0001");
   });
+  it.each([
+    ["the note listed new", { id: "an-9", page: null, text: "Check the date" }, true],
+    ["a new note on another page", { id: "an-9", page: 2, text: "Check the date" }, false],
+    ["the evidence unreadable", null, false],
+  ] as const)("reads back a note whose reply was lost: %s", async (_case, listedNote, done) => {
+    const lost = { status: 504, code: "http", message: "The gateway timed out" };
+    const note = (id: string, text: string) => ({ id, layer: "FIRM", page: null, text, createdAt: "2024-01-02T09:00:00Z", createdBy: "Ana" });
+    const shown = [note("an-1", "Check the date")];
+    let readable = listedNote !== null;
+    shell = installFakeBridge({
+      commands: {
+        api_request: ({ method }) => {
+          if (method === "POST" || !readable) throw lost;
+          if (method === "GET") return { ...detailFixture, annotations: [...shown, { ...note("an-9", ""), ...listedNote }] };
+          return {};
+        },
+      },
+    });
+    const actions = evidenceActions("m1");
+    expect(await actions.addNote({ id: "e1", code: "HFS-0001", annotations: shown }, "Check the date", null)).toBe(done);
+    if (done) {
+      await undoLast();
+      expect(writes().at(-1)).toEqual(["DELETE", "/annotations/an-9", {}]);
+    } else {
+      expect(toasts().at(-1)).toBe(listedNote === null ? "Couldn’t tell whether the note was added. Try again to check first." : lost.message);
+    }
+    if (listedNote === null) {
+      // The next press looks first and finds the note the lost reply had made.
+      readable = true;
+      listedNote = { id: "an-9", page: null, text: "Check the date" } as never;
+      expect(await actions.addNote({ id: "e1", code: "HFS-0001", annotations: shown }, "Check the date", null)).toBe(true);
+      expect(writes().filter(([method]) => method === "POST")).toHaveLength(1);
+    }
+  });
 });
+
+const detailFixture = {
+  id: "e1",
+  code: "HFS-0001",
+  title: "Supply agreement",
+  custodian: null,
+  evidenceType: "CONTRACT",
+  privilege: "NON_PRIVILEGED",
+  productionStatus: "REVIEWED",
+  significance: null,
+  mimeType: "application/pdf",
+  byteSize: 10,
+  pageCount: 4,
+  dateCreated: null,
+  uploadedAt: "2024-01-02T09:00:00Z",
+  batesBegin: null,
+  batesEnd: null,
+  location: "TAMBERON",
+  path: null,
+  description: null,
+  originalFilename: "agreement.pdf",
+  sha256: "ab".repeat(32),
+  source: null,
+  dateNote: null,
+  significanceNote: null,
+  flagged: null,
+  uploadedBy: null,
+  integrityOk: null,
+  downloadable: true,
+  previewable: false,
+  family: { parent: null, members: [] },
+  links: { counts: [], facts: [], people: [] },
+  version: "1",
+  authenticationNote: null,
+};

@@ -7,7 +7,7 @@ import { apiGet, apiSend, matterPath } from "../../bridge";
 import { read } from "../../model";
 import { AnnotationCreated, EvidenceDetail } from "../../model/evidence";
 import { privilegeLabels } from "../../shell";
-import { onceEach, performUndoable } from "../../shell/kit";
+import { createWithReadBack, onceEach, performUndoable } from "../../shell/kit";
 import { patchEvidenceLive, refreshAfterPrivilege, refreshEvidence, type EvidenceChanges, type VersionRef } from "./saves";
 
 export const editableFields = [
@@ -55,6 +55,8 @@ export function evidenceEdit(row: EditableEvidence, changes: EvidenceChanges): {
 export interface EvidenceRowRef {
   id: string;
   code: string;
+  /** The notes the window shows, when it shows them. */
+  annotations?: readonly { id: string }[];
 }
 
 export interface EvidenceActions {
@@ -126,7 +128,17 @@ export function evidenceActions(matterId: string): EvidenceActions {
       return performUndoable({
         label: `Added a note to ${row.code}`,
         run: async () => {
-          annotationId = read(AnnotationCreated, await apiSend("POST", itemPath(row.id, "/annotations"), { text, page })).id;
+          const post = async () => read(AnnotationCreated, await apiSend("POST", itemPath(row.id, "/annotations"), { text, page })).id;
+          annotationId = await createWithReadBack(post, {
+            key: `annotations:${matterId}:${row.id}`,
+            sent: { text, page },
+            known: row.annotations?.map((note) => note.id) ?? null,
+            list: async () => read(EvidenceDetail, await apiGet(itemPath(row.id))).annotations,
+            idOf: (note) => note.id,
+            fieldsOf: (note) => ({ text: note.text, page: note.page }),
+            found: (note) => note.id,
+            what: "the note",
+          });
         },
         undo: async () => {
           if (annotationId) await apiSend("DELETE", itemPath(row.id, `/annotations/${encodeURIComponent(annotationId)}`), {});

@@ -28,7 +28,11 @@ function sent() {
 }
 
 function witness(extra: Record<string, unknown> = {}): WitnessView {
-  return witnessDetail({
+  return witnessDetail(rawWitness(extra));
+}
+
+function rawWitness(extra: Record<string, unknown> = {}): any {
+  return {
     id: "w 1",
     fullName: "Ada Calder",
     stance: "FAVORABLE",
@@ -44,7 +48,7 @@ function witness(extra: Record<string, unknown> = {}): WitnessView {
     ],
     expectedTestimony: [{ id: "x1", subject: "Delivery", summary: "May know.", basis: "Interview", sourceType: "EMAIL", knowledgeType: "DIRECT", status: "ATTORNEY_APPROVED" }],
     ...extra,
-  });
+  };
 }
 
 describe("designate", () => {
@@ -116,6 +120,58 @@ describe("expected testimony", () => {
     expect(toastStore.get().at(-1)?.text).toBe("Withdrew approval of “Delivery”");
     await undoLast();
     expect(sent().map((call) => call[2])).toEqual([{ status: "AI_DRAFT_UNCONFIRMED" }, { status: "WITNESS_CONFIRMED" }, { status: "ATTORNEY_APPROVED" }]);
+  });
+});
+
+describe("a question or expected testimony whose reply was lost", () => {
+  const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+  const newQuestion = { id: "q9", category: "DAMAGES", question: "Who paid?", rationale: null, leading: false, ordinal: 3 };
+  const newItem = { id: "x9", subject: "Payment", summary: "Saw the cheque.", basis: "", sourceType: "WITNESS_INTERVIEW", knowledgeType: "UNKNOWN", status: "AI_DRAFT_UNCONFIRMED" };
+  const kinds = {
+    question: {
+      add: () => actions.addQuestion(witness(), { category: "DAMAGES", question: " Who paid? ", rationale: " ", leading: true }),
+      held: (w: any) => ({ ...w, questions: [...w.questions, newQuestion] }),
+      other: (w: any) => ({ ...w, questions: [...w.questions, { ...newQuestion, question: "Who paid first?" }] }),
+      what: "the question",
+    },
+    expected: {
+      add: () => actions.addExpected(witness(), { subject: "Payment ", summary: " Saw the cheque.", source: "" }),
+      held: (w: any) => ({ ...w, expectedTestimony: [...w.expectedTestimony, newItem] }),
+      other: (w: any) => ({ ...w, expectedTestimony: [...w.expectedTestimony, { ...newItem, basis: "Email" }] }),
+      what: "the expected testimony",
+    },
+  };
+  const raw = () => rawWitness();
+
+  it.each([
+    ["question", "held"],
+    ["question", "other"],
+    ["question", "unreadable"],
+    ["expected", "held"],
+    ["expected", "other"],
+    ["expected", "unreadable"],
+  ] as const)("a %s: the list read back %s", async (kind, outcome) => {
+    const plan = kinds[kind];
+    let listed: unknown = outcome === "unreadable" ? lost : outcome === "held" ? plan.held(raw()) : plan.other(raw());
+    answer = (method) => {
+      if (method === "POST" || listed === lost) throw lost;
+      return listed;
+    };
+    expect(await plan.add()).toBe(outcome === "held");
+    const posts = () => sent().filter(([method]) => method === "POST").length;
+    expect(posts()).toBe(1);
+    if (outcome === "held") {
+      await undoLast();
+      expect(sent().at(-1)).toEqual(["DELETE", kind === "question" ? "~/questions/q9" : "~/expected/x9", {}]);
+      return;
+    }
+    expect(toastStore.get().at(-1)?.text).toBe(outcome === "other" ? lost.message : `Couldn’t tell whether ${plan.what} was added. Try again to check first.`);
+    if (outcome === "unreadable") {
+      // The next press looks first and finds the item the lost reply had made.
+      listed = plan.held(raw());
+      expect(await plan.add()).toBe(true);
+      expect(posts()).toBe(1);
+    }
   });
 });
 

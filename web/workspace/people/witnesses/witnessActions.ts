@@ -8,7 +8,7 @@ import { apiSend } from "../../../bridge";
 import { fillPath, people, routes } from "../../../model";
 import { createWithReadBack, performOnce, performUndoable } from "../../../shell/kit";
 import { withPeopleConflictMessage } from "../conflict";
-import { fetchWitnesses } from "../readers";
+import { fetchWitness, fetchWitnesses } from "../readers";
 import { isLiveStance } from "../labels";
 import type { ExpectedItem, QuestionRow, WitnessView } from "../mappers";
 import { changedFields, cleanText, localId, neighbourQuestion, nextQuestionPosition } from "./witnessModel";
@@ -52,6 +52,7 @@ export interface ExpectedFields {
 }
 
 type Witness = Pick<WitnessView, "id" | "fullName">;
+type WitnessWithTestimony = Pick<WitnessView, "id" | "fullName" | "expected">;
 
 function send<T = unknown>(method: "POST" | "PATCH" | "DELETE", path: string, body: unknown = {}): Promise<T> {
   return apiSend<T>(method, path, body);
@@ -175,7 +176,17 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
     return performUndoable({
       label: `Added a question for ${witness.fullName}`,
       run: async () => {
-        id = idOf(await send("POST", `${witnessPath(witness.id)}/questions`, { ...body, id }), id);
+        const reply = await createWithReadBack(() => send("POST", `${witnessPath(witness.id)}/questions`, { ...body, id }), {
+          key: `questions:${matterId}:${witness.id}`,
+          sent: { category: body.category, question: body.question, rationale: body.rationale, leading: body.leading },
+          known: witness.questions.map((question) => question.id),
+          list: async () => (await fetchWitness(matterId, witness.id)).questions,
+          idOf: (row) => row.id,
+          fieldsOf: (row) => ({ category: row.category, question: row.question, rationale: row.rationale ?? null, leading: row.leading }),
+          found: (row): unknown => ({ id: row.id }),
+          what: "the question",
+        });
+        id = idOf(reply, id);
       },
       undo: () => send("DELETE", questionPath(witness.id, id)),
       refresh,
@@ -225,13 +236,24 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
     });
   }
 
-  function addExpected(witness: Witness, fields: ExpectedFields): Promise<boolean> {
+  function addExpected(witness: WitnessWithTestimony, fields: ExpectedFields): Promise<boolean> {
     let id = localId("x");
     const body = { subject: fields.subject.trim(), summary: fields.summary.trim(), source: cleanText(fields.source) };
     return performUndoable({
       label: `Added expected testimony for ${witness.fullName}`,
       run: async () => {
-        id = idOf(await send("POST", `${witnessPath(witness.id)}/expected`, { ...body, id }), id);
+        const reply = await createWithReadBack(() => send("POST", `${witnessPath(witness.id)}/expected`, { ...body, id }), {
+          key: `expected:${matterId}:${witness.id}`,
+          // The service keeps the source as the item's basis, empty when none was given.
+          sent: { subject: body.subject, summary: body.summary, basis: body.source ?? "" },
+          known: witness.expected.map((item) => item.id),
+          list: async () => (await fetchWitness(matterId, witness.id)).expected,
+          idOf: (row) => row.id,
+          fieldsOf: (row) => ({ subject: row.subject, summary: row.summary, basis: row.basis }),
+          found: (row): unknown => ({ id: row.id }),
+          what: "the expected testimony",
+        });
+        id = idOf(reply, id);
       },
       undo: () => send("DELETE", expectedPath(witness.id, id)),
       refresh,
