@@ -23,7 +23,17 @@
 
 static GHashTable* files;
 
-static gboolean gpu;
+// The program's compositing setting: only what changed is drawn again.
+static void paint_only_what_changed(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
+        WebKitFeature* feature = webkit_feature_list_get(features, index);
+        if (!strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing"))
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
+}
 
 static void serve(WebKitURISchemeRequest* request, gpointer unused)
 {
@@ -146,19 +156,14 @@ static void activate(GtkApplication* application, gpointer unused)
         g_signal_connect(manager, "script-message-received::qjFirstPaint", G_CALLBACK(on_first_paint), NULL);
     }
 
-    // The program's settings; without a GPU it composites nothing.
-    WebKitSettings* settings = webkit_settings_new();
-    if (!gpu)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                                       manager, "is-controlled-by-automation", automated, NULL));
+    main_view = view;
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    webkit_settings_set_enable_page_cache(settings, FALSE);
-    WebKitWebView* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, "user-content-manager",
-                                     manager, "is-controlled-by-automation", automated, NULL));
-    g_object_unref(settings);
-    main_view = view;
+    paint_only_what_changed(settings);
 
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Reference");
@@ -182,7 +187,6 @@ static void prefer_cpu_painting_without_gpu(void)
             g_free(path);
             if (usable) {
                 g_dir_close(devices);
-                gpu = TRUE;
                 return;
             }
         }

@@ -30,19 +30,26 @@ static const char* ticking_script =
     " String(s % 60).padStart(2, '0'); }, 1000);</script>";
 
 static gboolean still;
-static gboolean gpu;
+
+// The program's compositing setting: only what changed is drawn again.
+static void paint_only_what_changed(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
+        WebKitFeature* feature = webkit_feature_list_get(features, index);
+        if (!strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing"))
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
+}
 
 static void activate(GtkApplication* application, gpointer unused)
 {
     (void)unused;
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    WebKitSettings* settings = webkit_settings_new();
-    if (!gpu)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    WebKitWebView* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, NULL));
-    g_object_unref(settings);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, NULL));
+    paint_only_what_changed(webkit_web_view_get_settings(view));
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Ticking");
     gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
@@ -54,8 +61,8 @@ static void activate(GtkApplication* application, gpointer unused)
     gtk_widget_show_all(window);
 }
 
-// The program's painting choice: without a GPU render node, WebKit paints on
-// the CPU rather than on GL emulated in software, and composites nothing.
+// The program's process setting: without a GPU render node, WebKit paints on
+// the CPU rather than on GL emulated in software.
 static void prefer_cpu_painting_without_gpu(void)
 {
     GDir* devices = g_dir_open("/dev/dri", 0, NULL);
@@ -67,7 +74,6 @@ static void prefer_cpu_painting_without_gpu(void)
             g_free(path);
             if (usable) {
                 g_dir_close(devices);
-                gpu = TRUE;
                 return;
             }
         }

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace qj::gtk {
@@ -156,6 +157,21 @@ void prefer_cpu_painting(bool gpu)
 {
     if (!gpu)
         ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
+// A change of a few words (a status line, a running timer) makes the
+// compositor draw the whole window again unless it is told what changed;
+// without a GPU that costs a core a fraction of a second for each change.
+// The engine's setting for it is looked up by name, as older engines lack it.
+void paint_only_what_changed(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
+        WebKitFeature* feature = webkit_feature_list_get(features, index);
+        if (std::strcmp(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing") == 0)
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
 }
 
 std::string hex(std::span<uint8_t const> bytes)
@@ -602,20 +618,14 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
         webkit_user_content_manager_register_script_message_handler_with_reply(manager, "qjCollect", nullptr);
 #endif
 
-    // Without a GPU, compositing runs on GL emulated in software, which keeps
-    // every layer of every window (a PDF viewer has many) as a texture in the
-    // web process's own memory and draws the whole window for any change:
-    // about twice the memory and time of painting only what changed on the
-    // CPU. The policy holds only when given as the view is made.
     auto* settings = webkit_settings_new();
-    if (!m_framework.gpu_available())
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     // A window never goes back: a page it left (for about:blank, say, before
     // its own page is loaded again) is not kept alive for that.
     webkit_settings_set_enable_page_cache(settings, FALSE);
+    paint_only_what_changed(settings);
 
     // A related view is put in its relative's web process and context (it
     // takes no context of its own); it keeps a user content manager and
@@ -850,8 +860,7 @@ ApplicationBuilder& GtkFramework::invoke_handler(CommandHandler handler)
 Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
 {
     m_config = std::move(config);
-    m_gpu_available = render_node_present();
-    prefer_cpu_painting(m_gpu_available);
+    prefer_cpu_painting(render_node_present());
     // Every window carries the application id as its WM_CLASS (and, through
     // GtkApplication, as its application id), the name of the installed
     // desktop entry, so a launcher shows one program with all its windows.
