@@ -102,9 +102,11 @@ const alignTools: readonly { value: Alignment; label: string; icon: LucideIcon }
   { value: "justify", label: "Justify", icon: AlignJustify },
 ];
 
-export function ComposerToolbar({ editor, format, tracking, editable: allowed, onTracking, onFind, onCite, onExhibit, onComment }: ComposerToolbarProps) {
-  const state = useEditorState({ editor, selector: ({ editor: current }) => ({ ...toolbarState(current), editable: current.isEditable }) });
-  const editable = allowed && state.editable;
+export function ComposerToolbar({ editor, format, tracking, editable, onTracking, onFind, onCite, onExhibit, onComment }: ComposerToolbarProps) {
+  // Whether the paper may be edited comes from the window, which sets the
+  // editor to match: the editor's own flag changes without a transaction, so
+  // a bar that read it would keep the old answer until the next one.
+  const state = useEditorState({ editor, selector: ({ editor: current }) => toolbarState(current) });
   const off = !editable;
   const run = (command: (chain: ChainedCommands) => ChainedCommands) => () => void command(editor.chain().focus()).run();
   const formatNote = `Set by the court format: ${format.label}`;
