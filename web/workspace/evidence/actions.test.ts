@@ -3,6 +3,7 @@ import { installFakeBridge, type FakeBridge } from "../../bridge/testing";
 import { queryClient, toastStore } from "../../shell";
 import { redoLast, redoStack, undoLast, undoStack } from "../../shell/kit";
 import { evidenceActions, type EditableEvidence } from "./actions";
+import { evidenceDetail } from "./testing";
 
 let shell: FakeBridge;
 let version = 0;
@@ -184,37 +185,4 @@ describe("privilege, flags and notes", () => {
   });
 });
 
-const detailFixture = {
-  id: "e1",
-  code: "HFS-0001",
-  title: "Supply agreement",
-  custodian: null,
-  evidenceType: "CONTRACT",
-  privilege: "NON_PRIVILEGED",
-  productionStatus: "REVIEWED",
-  significance: null,
-  mimeType: "application/pdf",
-  byteSize: 10,
-  pageCount: 4,
-  dateCreated: null,
-  uploadedAt: "2024-01-02T09:00:00Z",
-  batesBegin: null,
-  batesEnd: null,
-  location: "TAMBERON",
-  path: null,
-  description: null,
-  originalFilename: "agreement.pdf",
-  sha256: "ab".repeat(32),
-  source: null,
-  dateNote: null,
-  significanceNote: null,
-  flagged: null,
-  uploadedBy: null,
-  integrityOk: null,
-  downloadable: true,
-  previewable: false,
-  family: { parent: null, members: [] },
-  links: { counts: [], facts: [], people: [] },
-  version: "1",
-  authenticationNote: null,
-};
+const detailFixture = evidenceDetail({ code: "HFS-0001" });

@@ -9,6 +9,7 @@ import { testAreaContext } from "../../shell/testing/areaContext";
 import { setCaseFolder } from "../caseFolder";
 import { EvidenceItem } from "./EvidenceItem";
 import { EvidencePreview } from "./EvidencePreview";
+import { evidenceDetail as detail } from "./testing";
 
 let shell: FakeBridge | undefined;
 beforeEach(() => toastStore.set([]));
@@ -20,43 +21,6 @@ afterEach(() => {
 });
 
 const digest = "ab".repeat(32);
-const detail = (over: Partial<EvidenceDetail> = {}) =>
-  ({
-    id: "e1",
-    code: "HFS-0033",
-    title: "Supply agreement",
-    custodian: null,
-    evidenceType: "CONTRACT",
-    privilege: "NON_PRIVILEGED",
-    productionStatus: "REVIEWED",
-    significance: null,
-    mimeType: "application/pdf",
-    byteSize: 10,
-    pageCount: 4,
-    dateCreated: null,
-    uploadedAt: "2024-01-02T09:00:00Z",
-    batesBegin: null,
-    batesEnd: null,
-    location: "TAMBERON",
-    path: null,
-    description: null,
-    originalFilename: "agreement.pdf",
-    sha256: digest,
-    source: null,
-    dateNote: null,
-    significanceNote: null,
-    flagged: null,
-    uploadedBy: null,
-    integrityOk: null,
-    downloadable: true,
-    previewable: false,
-    family: { parent: null, members: [] },
-    links: { counts: [], facts: [], people: [] },
-    version: "1",
-    authenticationNote: null,
-    annotations: [],
-    ...over,
-  }) as EvidenceDetail;
 
 function mount(node: ReactNode) {
   return render(<QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>{node}</QueryClientProvider>);
