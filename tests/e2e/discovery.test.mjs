@@ -417,6 +417,8 @@ describe("discovery walk", () => {
     );
     if (pressed) {
       await waitForNotice(`Stamped ${name} from ${stamped.batesBegin}`);
+      // The outcome is settled, so the notice that it wasn't known is gone with it.
+      assert.ok(!(await notices()).some((text) => text.startsWith("Couldn’t tell")), (await notices()).join(" | "));
     } else {
       assert.match(await driver.execute(`return document.querySelector("[role=dialog]")?.textContent ?? ""`), /0 documents/);
       await press("Cancel", `document.querySelector("[role=dialog]")`);

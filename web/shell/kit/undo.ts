@@ -8,7 +8,7 @@
 
 import { errorMessage } from "../../bridge";
 import { createStore } from "../store";
-import { showToast } from "../toasts";
+import { dismissToast, showToast } from "../toasts";
 import { createUndoHistory, type UndoableAction } from "./undoHistory";
 
 export { isTextFieldFocused, UNDO_LIMIT, type PerformOptions, type UndoableAction } from "./undoHistory";
@@ -18,6 +18,6 @@ export const undoStack = createStore<UndoableAction[]>([]);
 /** Undone actions, the most recently undone last. */
 export const redoStack = createStore<UndoableAction[]>([]);
 
-const history = createUndoHistory({ undoStack, redoStack, showToast, errorMessage });
+const history = createUndoHistory({ undoStack, redoStack, showToast, dismissToast, errorMessage });
 
 export const { performUndoable, performOnce, undoLast, redoLast } = history;

@@ -19,9 +19,12 @@ function errorMessage(failure: unknown, fallback = "That didn’t save."): strin
 function setup() {
   const undoStack = valueStore<UndoableAction[]>([]);
   const redoStack = valueStore<UndoableAction[]>([]);
+  // Every toast shown, in order; a toast's id is its place in the list from 1.
   const toasts: { text: string; options?: ToastOptions }[] = [];
-  const history = createUndoHistory({ undoStack, redoStack, showToast: (text, options) => toasts.push({ text, options }), errorMessage });
-  return { history, undoStack, redoStack, toasts, lastToast: () => toasts[toasts.length - 1] };
+  const dismissed: number[] = [];
+  const showToast = (text: string, options?: ToastOptions) => toasts.push({ text, options });
+  const history = createUndoHistory({ undoStack, redoStack, showToast, dismissToast: (id) => dismissed.push(id), errorMessage });
+  return { history, undoStack, redoStack, toasts, dismissed, lastToast: () => toasts[toasts.length - 1] };
 }
 
 /** An action on a shared list of values, so tests can see what the server holds. */
@@ -80,6 +83,20 @@ describe("performUndoable", () => {
     expect(toasts).toEqual([]);
     expect(await history.performUndoable(failing(conflict), { shownElsewhere })).toBe(false);
     expect(toasts).toEqual([{ text: "Someone else changed this.", options: { tone: "error" } }]);
+  });
+
+  it("takes a failure toast down once the same action succeeds, and leaves other actions' up", async () => {
+    const { history, toasts, dismissed } = setup();
+    const unknown = { status: 0, code: "network", message: "Couldn’t tell whether the set was stamped. Try again to check first." };
+    expect(await history.performOnce("Stamped Third from HFS000067", () => Promise.reject(unknown))).toBe(false);
+    expect(await history.performUndoable(edit([], "a", { run: () => Promise.reject(conflict) }))).toBe(false);
+    expect(await history.performOnce("Stamped Third from HFS000067", () => Promise.reject(unknown))).toBe(false);
+    expect(dismissed).toEqual([1]);
+    expect(await history.performOnce("Stamped Third from HFS000067", async () => undefined)).toBe(true);
+    expect(dismissed).toEqual([1, 3]);
+    expect(toasts.map((toast) => toast.text)).toEqual([unknown.message, conflict.message, unknown.message, "Stamped Third from HFS000067"]);
+    expect(await history.performUndoable(edit([], "a"))).toBe(true);
+    expect(dismissed).toEqual([1, 3, 2]);
   });
 
   it("still answers true when the refresh after a saved change throws", async () => {

@@ -26,7 +26,9 @@ export interface ToastOptions {
 export interface UndoHistoryDeps {
   undoStack: ValueStore<UndoableAction[]>;
   redoStack: ValueStore<UndoableAction[]>;
-  showToast: (text: string, options?: ToastOptions) => unknown;
+  /** Shows a toast and answers its id. */
+  showToast: (text: string, options?: ToastOptions) => number;
+  dismissToast: (id: number) => void;
   errorMessage: (failure: unknown, fallback?: string) => string;
 }
 
@@ -73,10 +75,20 @@ function afterSuccess(follow: (() => unknown) | undefined) {
   }
 }
 
-export function createUndoHistory({ undoStack, redoStack, showToast, errorMessage }: UndoHistoryDeps) {
+export function createUndoHistory({ undoStack, redoStack, showToast, dismissToast, errorMessage }: UndoHistoryDeps) {
   // An Undo or Redo waiting for the server. Another one asked for meanwhile is
   // ignored, so no action is ever reverted (or redone) twice.
   let walking = false;
+  // The failure toast still up for each action label. A later success of the
+  // same action takes it down, so "Couldn’t tell whether…" never stands
+  // beside the outcome that settled it.
+  const failureToasts = new Map<string, number>();
+  const settled = (label: string) => {
+    const id = failureToasts.get(label);
+    if (id === undefined) return;
+    failureToasts.delete(label);
+    dismissToast(id);
+  };
 
   const pushUndo = (action: UndoableAction) => {
     undoStack.set([...undoStack.get(), action].slice(-UNDO_LIMIT));
@@ -128,21 +140,23 @@ export function createUndoHistory({ undoStack, redoStack, showToast, errorMessag
     showToast(`Redid ${lowerFirst(action.label)}`);
   }
 
-  const reportFailure = (failure: unknown, options: PerformOptions | undefined) => {
+  const reportFailure = (label: string, failure: unknown, options: PerformOptions | undefined) => {
     if (options?.shownElsewhere?.(failure)) return;
-    showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" });
+    settled(label);
+    failureToasts.set(label, showToast(errorMessage(failure, SAVE_FAILED), { tone: "error" }));
   };
 
   async function performUndoable(action: UndoableAction, options?: PerformOptions): Promise<boolean> {
     try {
       await action.run();
     } catch (failure) {
-      reportFailure(failure, options);
+      reportFailure(action.label, failure, options);
       return false;
     }
     afterSuccess(action.refresh);
     pushUndo(action);
     redoStack.set([]);
+    settled(action.label);
     showToast(action.label, { action: { label: "Undo", run: () => void undoLast() } });
     return true;
   }
@@ -151,10 +165,11 @@ export function createUndoHistory({ undoStack, redoStack, showToast, errorMessag
     try {
       await change();
     } catch (failure) {
-      reportFailure(failure, options);
+      reportFailure(label, failure, options);
       return false;
     }
     afterSuccess(after);
+    settled(label);
     showToast(label);
     return true;
   }
