@@ -260,6 +260,27 @@ describe("rates", () => {
     }
   });
 
+  it("an undone removal whose reply was lost reads the rates back, and a redo removes the rate set again", async () => {
+    const lost = { status: 504, code: "http", message: "Gateway timeout" };
+    const rate = { id: "rate-1", userId: "u1", userName: "Dana Okafor", matterId: null, centsPerHour: 45_000, effectiveFrom: "2026-01-01T00:00:00Z", note: null };
+    let rates = [rate];
+    serve({
+      "GET /time/rates": () => ({ items: rates, total: rates.length }),
+      "DELETE /time/rates/rate-1": () => void (rates = []),
+      "POST /time/rates": () => {
+        rates = [{ ...rate, id: "rate-2" }];
+        throw lost;
+      },
+      "DELETE /time/rates/rate-2": { ok: true },
+    });
+    const actions = timeActions({ matterId, myUserId: "u1", refresh: () => {} });
+    expect(await actions.deleteRate(rate)).toBe(true);
+    await undoLast();
+    expect(lastToast()).toBe("Undid removed rate");
+    await redoLast();
+    expect(writes().map(([method, path]) => `${method} ${path}`)).toEqual(["DELETE /time/rates/rate-1", "POST /time/rates", "DELETE /time/rates/rate-2"]);
+  });
+
   it("changes only what changed and nothing when nothing did", async () => {
     serve({ "PATCH /time/rates/rate-1": {} });
     const actions = timeActions({ matterId, myUserId: "u1", refresh: () => {} });

@@ -304,33 +304,37 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldI
 
   const rateBody = (fields: RateFields) => ({ ...fields, effectiveFrom: fields.effectiveFrom.slice(0, 10) });
 
+  // Sets a rate; after a lost reply the matter's rates are read back for it.
+  function createRate(fields: RateFields): Promise<Rate> {
+    const body = rateBody(fields);
+    const kept = validate(model.RateCreate, body);
+    return createWithReadBack(async () => timeDecoders.rate(await send("POST", paths.rates(matterId), body)), {
+      key: `rates:${matterId}`,
+      sent: kept.ok
+        ? {
+            userId: kept.value.userId,
+            matterId: kept.value.matterId,
+            centsPerHour: kept.value.centsPerHour,
+            effectiveFrom: kept.value.effectiveFrom,
+            note: kept.value.note ?? null,
+          }
+        : null,
+      // The window keeps no ids of its own for rates: the list is read before the send.
+      known: null,
+      list: async () => timeDecoders.rates(await apiGet(paths.rates(matterId))),
+      idOf: (rate) => rate.id,
+      fieldsOf: (rate) => ({ ...rate, effectiveFrom: rate.effectiveFrom.slice(0, 10) }),
+      found: (rate) => rate,
+      what: "the rate",
+    });
+  }
+
   function addRate(fields: RateFields): Promise<boolean> {
     let createdId: string | null = null;
     return performUndoable({
       label: "Set rate",
       run: async () => {
-        const body = rateBody(fields);
-        const kept = validate(model.RateCreate, body);
-        const created = await createWithReadBack(async () => timeDecoders.rate(await send("POST", paths.rates(matterId), body)), {
-          key: `rates:${matterId}`,
-          sent: kept.ok
-            ? {
-                userId: kept.value.userId,
-                matterId: kept.value.matterId,
-                centsPerHour: kept.value.centsPerHour,
-                effectiveFrom: kept.value.effectiveFrom,
-                note: kept.value.note ?? null,
-              }
-            : null,
-          // The window keeps no ids of its own for rates: the list is read before the send.
-          known: null,
-          list: async () => timeDecoders.rates(await apiGet(paths.rates(matterId))),
-          idOf: (rate) => rate.id,
-          fieldsOf: (rate) => ({ ...rate, effectiveFrom: rate.effectiveFrom.slice(0, 10) }),
-          found: (rate) => rate,
-          what: "the rate",
-        });
-        createdId = created.id;
+        createdId = (await createRate(fields)).id;
       },
       undo: () => send("DELETE", paths.rate(matterId, createdId ?? ""), {}),
       refresh,
@@ -364,7 +368,7 @@ export function timeActions({ matterId, myUserId, refresh: refreshQueries, heldI
       label: "Removed rate",
       run: () => send("DELETE", paths.rate(matterId, currentId), {}),
       undo: async () => {
-        currentId = timeDecoders.rate(await send("POST", paths.rates(matterId), rateBody(fields))).id;
+        currentId = (await createRate(fields)).id;
       },
       refresh,
     });

@@ -91,12 +91,15 @@ describe("questions", () => {
 
   it("re-creates a removed question with its id, position and fields, and removes the kept id on redo", async () => {
     const w = witness();
-    answer = (method) => (method === "POST" ? { id: "q3-kept" } : {});
+    const removed = rawWitness({ questions: rawWitness().questions.slice(0, 2) });
+    answer = (method) => (method === "POST" ? { id: "q3-kept" } : method === "GET" ? removed : {});
     await actions.removeQuestion(w, w.questions[2]);
     await undoLast();
     await redoLast();
     expect(sent()).toEqual([
       ["DELETE", "~/questions/q3", {}],
+      // The witness is read before the create, so that a lost reply can be told apart.
+      ["GET", "~", null],
       ["POST", "~/questions", { ordinal: 2, category: "DAMAGES", question: "What did it cost?", rationale: "r", leading: true, id: "q3" }],
       ["DELETE", "~/questions/q3-kept", {}],
     ]);
@@ -172,6 +175,53 @@ describe("a question or expected testimony whose reply was lost", () => {
       expect(await plan.add()).toBe(true);
       expect(posts()).toBe(1);
     }
+  });
+});
+
+describe("an undone removal whose create reply was lost", () => {
+  const lost = { status: 0, code: "network", message: "Can't reach Quorva Jyx: error sending request" };
+  const kinds = {
+    question: {
+      remove: (w: WitnessView) => actions.removeQuestion(w, w.questions[2]),
+      without: (raw: any) => ({ ...raw, questions: raw.questions.slice(0, 2) }),
+      again: (raw: any) => ({ ...raw, questions: [...raw.questions.slice(0, 2), { ...raw.questions[2], id: "q3-again" }] }),
+      path: "~/questions/q3-again",
+    },
+    expected: {
+      remove: (w: WitnessView) => actions.removeExpected(w, w.expected[0]),
+      without: (raw: any) => ({ ...raw, expectedTestimony: [] }),
+      again: (raw: any) => ({ ...raw, expectedTestimony: [{ ...raw.expectedTestimony[0], id: "x1-again" }] }),
+      path: "~/expected/x1-again",
+    },
+  };
+
+  it.each([
+    ["question", true],
+    ["question", false],
+    ["expected", true],
+    ["expected", false],
+  ] as const)("a %s, held by the service %s: the undo reads back before it calls the outcome", async (kind, held) => {
+    const plan = kinds[kind];
+    let listed = plan.without(rawWitness());
+    answer = (method) => {
+      if (method === "GET") return listed;
+      if (method === "POST") {
+        if (held) listed = plan.again(rawWitness());
+        throw lost;
+      }
+      return {};
+    };
+    expect(await plan.remove(witness())).toBe(true);
+    await undoLast();
+    expect(sent().filter(([method]) => method === "POST")).toHaveLength(1);
+    if (!held) {
+      expect(toastStore.get().at(-1)?.text).toBe(lost.message);
+      expect(redoStack.get()).toHaveLength(0);
+      return;
+    }
+    expect(toastStore.get().at(-1)?.text).toMatch(/^Undid removed /);
+    await redoLast();
+    expect(sent().at(-1)).toEqual(["DELETE", plan.path, {}]);
   });
 });
 

@@ -164,6 +164,25 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
     });
   }
 
+  /**
+   * Creates a question and answers its id. After a lost reply the witness is
+   * read back for it; `known` holds the question ids seen before the send, or
+   * is null to read them first.
+   */
+  async function createQuestion(witnessId: string, body: people.QuestionCreate & { id: string }, known: readonly string[] | null): Promise<string> {
+    const reply = await createWithReadBack(() => send("POST", `${witnessPath(witnessId)}/questions`, body), {
+      key: `questions:${matterId}:${witnessId}`,
+      sent: { category: body.category, question: body.question, rationale: body.rationale ?? null, leading: body.leading ?? false },
+      known,
+      list: async () => (await fetchWitness(matterId, witnessId)).questions,
+      idOf: (row) => row.id,
+      fieldsOf: (row) => ({ category: row.category, question: row.question, rationale: row.rationale ?? null, leading: row.leading }),
+      found: (row): unknown => ({ id: row.id }),
+      what: "the question",
+    });
+    return idOf(reply, body.id);
+  }
+
   function addQuestion(witness: WitnessView, fields: QuestionFields): Promise<boolean> {
     let id = localId("q");
     const body = {
@@ -176,17 +195,7 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
     return performUndoable({
       label: `Added a question for ${witness.fullName}`,
       run: async () => {
-        const reply = await createWithReadBack(() => send("POST", `${witnessPath(witness.id)}/questions`, { ...body, id }), {
-          key: `questions:${matterId}:${witness.id}`,
-          sent: { category: body.category, question: body.question, rationale: body.rationale, leading: body.leading },
-          known: witness.questions.map((question) => question.id),
-          list: async () => (await fetchWitness(matterId, witness.id)).questions,
-          idOf: (row) => row.id,
-          fieldsOf: (row) => ({ category: row.category, question: row.question, rationale: row.rationale ?? null, leading: row.leading }),
-          found: (row): unknown => ({ id: row.id }),
-          what: "the question",
-        });
-        id = idOf(reply, id);
+        id = await createQuestion(witness.id, { ...body, id }, witness.questions.map((question) => question.id));
       },
       undo: () => send("DELETE", questionPath(witness.id, id)),
       refresh,
@@ -199,7 +208,7 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
       label: `Removed a question for ${witness.fullName}`,
       run: () => send("DELETE", questionPath(witness.id, id)),
       undo: async () => {
-        const body: people.QuestionCreate = {
+        const body = {
           ordinal: question.position,
           category: question.category as people.QuestionCreate["category"],
           question: question.question,
@@ -207,7 +216,7 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
           leading: question.leading,
           id,
         };
-        id = idOf(await send("POST", `${witnessPath(witness.id)}/questions`, body), id);
+        id = await createQuestion(witness.id, body, null);
       },
       refresh,
     });
@@ -236,24 +245,32 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
     });
   }
 
+  /**
+   * Creates expected testimony and answers its id, reading the witness back
+   * after a lost reply, as a question's create does.
+   */
+  async function createExpected(witnessId: string, body: people.TestimonyCreate & { id: string }, known: readonly string[] | null): Promise<string> {
+    const reply = await createWithReadBack(() => send("POST", `${witnessPath(witnessId)}/expected`, body), {
+      key: `expected:${matterId}:${witnessId}`,
+      // The service keeps the source as the item's basis, empty when none was given.
+      sent: { subject: body.subject, summary: body.summary, basis: body.source ?? "" },
+      known,
+      list: async () => (await fetchWitness(matterId, witnessId)).expected,
+      idOf: (row) => row.id,
+      fieldsOf: (row) => ({ subject: row.subject, summary: row.summary, basis: row.basis }),
+      found: (row): unknown => ({ id: row.id }),
+      what: "the expected testimony",
+    });
+    return idOf(reply, body.id);
+  }
+
   function addExpected(witness: WitnessWithTestimony, fields: ExpectedFields): Promise<boolean> {
     let id = localId("x");
     const body = { subject: fields.subject.trim(), summary: fields.summary.trim(), source: cleanText(fields.source) };
     return performUndoable({
       label: `Added expected testimony for ${witness.fullName}`,
       run: async () => {
-        const reply = await createWithReadBack(() => send("POST", `${witnessPath(witness.id)}/expected`, { ...body, id }), {
-          key: `expected:${matterId}:${witness.id}`,
-          // The service keeps the source as the item's basis, empty when none was given.
-          sent: { subject: body.subject, summary: body.summary, basis: body.source ?? "" },
-          known: witness.expected.map((item) => item.id),
-          list: async () => (await fetchWitness(matterId, witness.id)).expected,
-          idOf: (row) => row.id,
-          fieldsOf: (row) => ({ subject: row.subject, summary: row.summary, basis: row.basis }),
-          found: (row): unknown => ({ id: row.id }),
-          what: "the expected testimony",
-        });
-        id = idOf(reply, id);
+        id = await createExpected(witness.id, { ...body, id }, witness.expected.map((item) => item.id));
       },
       undo: () => send("DELETE", expectedPath(witness.id, id)),
       refresh,
@@ -266,7 +283,7 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
       label: `Removed expected testimony “${item.subject}”`,
       run: () => send("DELETE", expectedPath(witness.id, id)),
       undo: async () => {
-        const body: people.TestimonyCreate = {
+        const body: people.TestimonyCreate & { id: string } = {
           subject: item.subject,
           summary: item.summary,
           source: item.basis || item.source,
@@ -275,7 +292,7 @@ export function witnessActions(matterId: string, refresh: () => unknown, held: (
         };
         if (people.KnowledgeSourceType.has(item.sourceType)) body.sourceType = item.sourceType;
         if (item.knowledgeType) body.knowledgeType = item.knowledgeType as people.TestimonyCreate["knowledgeType"];
-        id = idOf(await send("POST", `${witnessPath(witness.id)}/expected`, body), id);
+        id = await createExpected(witness.id, body, null);
       },
       refresh,
     });
