@@ -136,6 +136,11 @@ describe("dashboard", () => {
     assert.equal(board.activity.days.length, 14);
     assert.equal(board.deadlines.overdue, 1, "the meet and confer of two days ago");
     assert.equal(board.deadlines.next.title, "Expert disclosures due");
+    assert.deepEqual(
+      board.deadlines.upcoming.map((d) => [d.title, d.overdue]).slice(0, 2),
+      [["Meet and confer on Calder's production format", true], ["Expert disclosures due", false]],
+      "the overdue one listed too, first",
+    );
 
     const closed = await get(`/api/v1/matters/${closedMatterId}/dashboard`);
     assert.deepEqual([closed.readiness, closed.counts, closed.gaps, closed.money], [null, null, null, null], "not a litigation matter");

@@ -58,7 +58,7 @@ export function dashboard(ctx: Context, data: CaseData): Dashboard {
   const supported = elements.filter((e) => e.status === "SUPPORTED").length;
   const deadlines = [...data.deadlines].sort((a, b) => a.dueAt.localeCompare(b.dueAt));
   const deadlineRow = (d: CaseData["deadlines"][number]) => ({ ...d, overdue: Date.parse(`${d.dueAt}T00:00:00Z`) < todayMs });
-  const upcoming = deadlines.filter((d) => Date.parse(`${d.dueAt}T00:00:00Z`) >= todayMs);
+  const ahead = deadlines.filter((d) => Date.parse(`${d.dueAt}T00:00:00Z`) >= todayMs);
   const openTasks = data.tasks.filter((t) => !t.done);
   const pending = data.suggestions.filter((s) => s.status === "PENDING").sort((a, b) => a.createdAt.localeCompare(b.createdAt));
   const flags = evidence.filter((e) => e.flagged !== null).length;
@@ -132,9 +132,11 @@ export function dashboard(ctx: Context, data: CaseData): Dashboard {
     deadlines: {
       open: deadlines.length,
       overdue: deadlines.filter((d) => deadlineRow(d).overdue).length,
-      thisWeek: upcoming.filter((d) => Date.parse(`${d.dueAt}T00:00:00Z`) < todayMs + 7 * dayMs).length,
-      next: upcoming[0] ? deadlineRow(upcoming[0]) : null,
-      upcoming: upcoming.slice(0, 5).map(deadlineRow),
+      thisWeek: ahead.filter((d) => Date.parse(`${d.dueAt}T00:00:00Z`) < todayMs + 7 * dayMs).length,
+      next: ahead[0] ? deadlineRow(ahead[0]) : null,
+      // Overdue ones first, as they are the earliest: a count of overdue
+      // deadlines must have its rows to show.
+      upcoming: deadlines.slice(0, 5).map(deadlineRow),
     },
     tasks: { open: openTasks.length, done: data.tasks.length - openTasks.length, next: openTasks.slice(0, 4).map(({ done: _done, ...t }) => t) },
     waiting: { total: flags + privilege + unconfirmed + pending.length, flags, privilege, testimony: unconfirmed, suggestions: pending.length },
