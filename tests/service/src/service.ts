@@ -30,6 +30,10 @@ import { World, type AssistantScript, type ReadingScript, type Settings } from "
 import { makeTestCertificates } from "./tls.ts";
 import { applyVolume, type VolumeCounts, type VolumeOptions } from "./volume.ts";
 
+// Writes that store nothing: each case window sends the activity ping as it
+// opens, and a ping must not make the next read of a large graph build it again.
+const storesNothing: ReadonlySet<string> = new Set(["timePing"]);
+
 export type { FaultRule, FaultEntry, LogEntry, Settings };
 
 export interface ServiceOptions {
@@ -390,7 +394,7 @@ export class Core {
         input: { body: undefined, query: {} },
       };
       // A write may change what any kept read was built from, also while it runs.
-      const writes = method !== "GET" && method !== "HEAD";
+      const writes = method !== "GET" && method !== "HEAD" && !storesNothing.has(route.name ?? "");
       if (writes) this.world.changed();
       try {
         reply = await this.run(ctx, route.auth, () => route.handle(ctx));
