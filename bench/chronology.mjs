@@ -256,10 +256,11 @@ if (parts.includes("large")) {
       large.load.push(loadavg()[0]);
       await reloadPage(largeDriver, caseWindowReady);
       await showSidebarArea(largeDriver, "Proof", "Case graph");
-      // The reloaded window's own reads over first (its evidence list), and the graph read once after its
-      // activity ping, a write after which the stand-in builds its graph answer again: the program's read
-      // then gets the kept answer, as this read did, and the two compare.
+      // The reloaded window's own reads over first (its evidence list). Its activity ping is a write, after
+      // which the stand-in builds its graph answer again: one read builds it, and the next, timed, gets the
+      // kept answer, as the program's read then does.
       await windowQuiet(largeService);
+      await readGraph();
       large.read.push((await readGraph()).ms);
       const first = await largeDriver.executeAsync(firstFrameScript);
       large.first.push(first.ms);
