@@ -32,6 +32,7 @@ import {
   placeGraph,
   placedCounts,
   tooLargeText,
+  viewBox,
   NODE_HEIGHT,
   NODE_WIDTH,
   COLUMN_STEP,
@@ -352,7 +353,10 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       painter.current = null;
     };
   }, [canvasShown]);
-  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k, linkLook), [canvasShown, linkDrawing, linkLook, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
+  useLayoutEffect(
+    () => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k, linkLook, size.w > 0 ? viewBox(latest.current, size.w, size.h) : null),
+    [canvasShown, linkDrawing, linkLook, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom],
+  );
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
   // first row.

@@ -179,6 +179,11 @@ export function drawnBox(t: Transform, w: number, h: number): Box {
   return { left: left - width, top: top - height, right: left + 2 * width, bottom: top + 2 * height };
 }
 
+/** The part of the graph, in its own coordinates, that the viewport of w × h shows under `t`. */
+export function viewBox(t: Transform, w: number, h: number): Box {
+  return { left: -t.x / t.k, top: -t.y / t.k, right: (w - t.x) / t.k, bottom: (h - t.y) / t.k };
+}
+
 /**
  * The part to draw after a pan or zoom: the last one while it still holds the
  * whole viewport and is at most twice as wide as a fresh one, so that a drag
@@ -188,7 +193,7 @@ export function drawnBox(t: Transform, w: number, h: number): Box {
 export function keptBox(last: Box | null, t: Transform, w: number, h: number): Box {
   const fresh = drawnBox(t, w, h);
   if (!last) return fresh;
-  const shown = { left: -t.x / t.k, top: -t.y / t.k, right: (w - t.x) / t.k, bottom: (h - t.y) / t.k };
+  const shown = viewBox(t, w, h);
   const holds = last.left <= shown.left && last.top <= shown.top && last.right >= shown.right && last.bottom >= shown.bottom;
   return holds && last.right - last.left <= 2 * (fresh.right - fresh.left) ? last : fresh;
 }
@@ -406,18 +411,11 @@ function curveLength(c: Curve, t: number): number {
   return (sum * h) / 3;
 }
 
-/** The t at which the curve has covered the share s of its height: it rises as 3t² − 2t³. */
+/** The t at which the curve has covered the share s of its height: it rises as 3t² − 2t³, whose inverse this is. */
 function heightToT(s: number): number {
   if (s <= 0) return 0;
   if (s >= 1) return 1;
-  let low = 0;
-  let high = 1;
-  for (let i = 0; i < 50; i++) {
-    const t = (low + high) / 2;
-    if (3 * t * t - 2 * t * t * t < s) low = t;
-    else high = t;
-  }
-  return (low + high) / 2;
+  return 0.5 - Math.sin(Math.asin(1 - 2 * s) / 3);
 }
 
 /**
