@@ -14,14 +14,17 @@
 //   of a wheel turn and a click to its selection drawn (goal 100 ms each). Beside them what is
 //   drawn: the labels at the scale it opens at and none when fitted whole (30 %), and the links'
 //   canvas painted at 30 % (its share of painted pixels). Beside the first frame, readMs: the same
-//   graph read by a plain fetch in the same run, and the first frame less that, the program's own
-//   part; coldReadMs: the first read of the run, which builds the answer (the stand-in keeps a
-//   built graph until its data change, and takes seconds to build 16 MB on a busy machine); and
-//   the machine's load at each run.
+//   graph read by a plain fetch just before the press, once the freshly loaded window's own reads
+//   are over, and the first frame less that, the program's own part; parts: each first frame's
+//   time until the bridge's reply, taking the answer's text, its JSON.parse and the page's own
+//   work after it; coldReadMs: the first read of the run, which builds the answer (the stand-in
+//   keeps a built graph until its data change, which any write is, the window's activity ping
+//   included, and takes seconds to build 16 MB on a busy machine); and the machine's load at each
+//   run.
 import { spawnSync } from "node:child_process";
 import { loadavg } from "node:os";
 import { launch, openArea, signInAndOpenCase, buttonNamed } from "../tests/e2e/harness.mjs";
-import { caseWindowReady, reloadPage, showSidebarArea } from "./lib/area.mjs";
+import { caseWindowReady, reloadPage, showSidebarArea, windowQuiet } from "./lib/area.mjs";
 import { startService } from "../tests/e2e/service.mjs";
 import { makeProfile, startKeyring } from "../tests/e2e/signin.mjs";
 import { median } from "./lib/drive.mjs";
@@ -133,14 +136,31 @@ async function dragMs(driver, region) {
   return driver.execute(stopFrames);
 }
 
-// A press on "Case graph" in the sidebar to the first frame that draws a box.
+// A press on "Case graph" in the sidebar to the first frame that draws a box, and where its time went: until
+// the bridge's reply naming the answer in shared memory came (the chunk, the request, the shell's part), taking
+// that answer's text, the page's JSON.parse of it, and the page's own work from the parsed value to the frame.
+// The page's JSON.parse is watched for the while: the bridge calls it for the reply and for the answer.
 const firstFrameScript = `const done = arguments[arguments.length - 1];
   const press = [...document.querySelectorAll(".sect-panel .chrome-nav-open")].find((b) => b.querySelector(".label")?.textContent === "Case graph");
+  const parse = JSON.parse;
+  const at = { reply: null, parseBegun: null, parsed: null };
+  JSON.parse = function (text, reviver) {
+    const begun = performance.now();
+    const value = parse.call(JSON, text, reviver);
+    if (typeof text === "string" && text.length > 1e6 && at.parsed === null) { at.parseBegun = begun; at.parsed = performance.now(); }
+    else if (typeof text === "string" && text.length < 1000 && text.includes('"shared"') && at.parsed === null) at.reply = performance.now();
+    return value;
+  };
   const start = performance.now();
   press.click();
   const look = () => {
-    if (document.querySelector("[role=region][aria-label='Case graph'] [data-node]")) requestAnimationFrame(() => done(performance.now() - start));
-    else requestAnimationFrame(look);
+    if (!document.querySelector("[role=region][aria-label='Case graph'] [data-node]")) return requestAnimationFrame(look);
+    requestAnimationFrame(() => {
+      const end = performance.now();
+      JSON.parse = parse;
+      const span = (from, to) => (from === null || to === null ? null : Math.round((to - from) * 10) / 10);
+      done({ ms: end - start, untilReplyMs: span(start, at.reply), takeMs: span(at.reply, at.parseBegun), parseMs: span(at.parseBegun, at.parsed), pageMs: span(at.parsed, end) });
+    });
   };
   requestAnimationFrame(look);`;
 
@@ -158,59 +178,63 @@ const drawnScript = `const done = arguments[arguments.length - 1];
     done({ zoom: document.querySelector(".chronology-zoom").textContent, labels: region.querySelectorAll("[data-node] text").length, boxes: region.querySelectorAll("[data-node]").length, painted });
   }, 3000);`;
 
+// QJ_BENCH_PARTS=large measures the large matter's graph alone.
+const parts = (process.env.QJ_BENCH_PARTS ?? "small,large").split(",");
 startKeyring();
-const service = await startService(["--authorize", "approve", "--seed-timeline", String(events), "--seed-volume", "1000", "--seed-facts", "1200"]);
-const profile = makeProfile();
-const driver = await launch({ env: { ...profile.env, TZ: "UTC" } });
 const sample = { timeline: [], table: [], drag: [], dragRef: [], wheel: [], wheelRef: [], select: [] };
 let drawn = 0;
 let graphSize = { nodes: 0, edges: 0 };
-try {
-  await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
-  // A slow view takes long over its 300 frames: let the page's scripts run for minutes.
-  await driver.request("POST", driver.session("/timeouts"), { script: 600_000 });
-  await signInAndOpenCase(driver, service.url);
-  const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
+if (parts.includes("small")) {
+  const service = await startService(["--authorize", "approve", "--seed-timeline", String(events), "--seed-volume", "1000", "--seed-facts", "1200"]);
+  const profile = makeProfile();
+  const driver = await launch({ env: { ...profile.env, TZ: "UTC" } });
+  try {
+    await driver.request("POST", driver.session("/window/rect"), { width: 1440, height: 900 });
+    // A slow view takes long over its 300 frames: let the page's scripts run for minutes.
+    await driver.request("POST", driver.session("/timeouts"), { script: 600_000 });
+    await signInAndOpenCase(driver, service.url);
+    const matterId = await driver.execute(`return document.querySelector("[data-testid=case-window]").dataset.matterId`);
 
-  await openArea(driver, "Proof", "Timeline");
-  await driver.waitFor(() => driver.execute(`return document.querySelectorAll(".chronology-timeline [role=option]").length > 0 || !!document.querySelector("[role=grid][aria-label=Timeline]")`), {
-    what: "the timeline",
-    timeout: 120_000,
-  });
-  if (await driver.execute(`return !document.querySelector(".chronology-timeline")`)) await driver.click(await buttonNamed(driver, "Timeline view"));
-  await driver.waitFor(() => driver.execute(`return !!document.querySelector(".chronology-timeline")`), { what: "the timeline view", timeout: 120_000 });
-  for (let run = 0; run < runs; run++) {
-    const result = await driver.executeAsync(scrollScript, [".chronology-timeline", "[role=option]"]);
-    sample.timeline.push(result.longest);
-    drawn = result.rows;
-  }
-  await driver.click(await buttonNamed(driver, "Table view"));
-  await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=grid][aria-label=Timeline] [role=row]:not(.head)")`), { what: "the table view", timeout: 120_000 });
-  for (let run = 0; run < runs; run++) sample.table.push((await driver.executeAsync(scrollScript, ["[role=grid][aria-label=Timeline]", "[role=row]"])).longest);
-  // Leave the table mode behind for the next run of the program.
-  await driver.click(await buttonNamed(driver, "Timeline view"));
+    await openArea(driver, "Proof", "Timeline");
+    await driver.waitFor(() => driver.execute(`return document.querySelectorAll(".chronology-timeline [role=option]").length > 0 || !!document.querySelector("[role=grid][aria-label=Timeline]")`), {
+      what: "the timeline",
+      timeout: 120_000,
+    });
+    if (await driver.execute(`return !document.querySelector(".chronology-timeline")`)) await driver.click(await buttonNamed(driver, "Timeline view"));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector(".chronology-timeline")`), { what: "the timeline view", timeout: 120_000 });
+    for (let run = 0; run < runs; run++) {
+      const result = await driver.executeAsync(scrollScript, [".chronology-timeline", "[role=option]"]);
+      sample.timeline.push(result.longest);
+      drawn = result.rows;
+    }
+    await driver.click(await buttonNamed(driver, "Table view"));
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector("[role=grid][aria-label=Timeline] [role=row]:not(.head)")`), { what: "the table view", timeout: 120_000 });
+    for (let run = 0; run < runs; run++) sample.table.push((await driver.executeAsync(scrollScript, ["[role=grid][aria-label=Timeline]", "[role=row]"])).longest);
+    // Leave the table mode behind for the next run of the program.
+    await driver.click(await buttonNamed(driver, "Timeline view"));
 
-  await openArea(driver, "Proof", "Case graph");
-  await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 50`), { what: "the graph", timeout: 120_000 });
-  const graph = await (await fetch(`${service.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${(await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken}` } })).json();
-  graphSize = { nodes: graph.nodes.length, edges: graph.edges.length };
-  const region = Object.values(await driver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`))[0];
-  for (let run = 0; run < runs; run++) {
-    sample.drag.push(await dragMs(driver, region));
-    sample.dragRef.push(await driver.executeAsync(wheelScript, [true]));
-    sample.wheel.push(await driver.executeAsync(wheelScript, [false]));
-    sample.wheelRef.push(await driver.executeAsync(wheelScript, [true]));
-    for (let i = 0; i < 3; i++) sample.select.push(await driver.executeAsync(selectScript, [run * 37 + i * 11]));
+    await openArea(driver, "Proof", "Case graph");
+    await driver.waitFor(() => driver.execute(`return document.querySelectorAll("[data-node]").length > 50`), { what: "the graph", timeout: 120_000 });
+    const graph = await (await fetch(`${service.url}/api/v1/matters/${matterId}/graph`, { headers: { authorization: `Bearer ${(await (await fetch(`${service.url}/__control/sign-in`, { method: "POST", body: "{}" })).json()).accessToken}` } })).json();
+    graphSize = { nodes: graph.nodes.length, edges: graph.edges.length };
+    const region = Object.values(await driver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`))[0];
+    for (let run = 0; run < runs; run++) {
+      sample.drag.push(await dragMs(driver, region));
+      sample.dragRef.push(await driver.executeAsync(wheelScript, [true]));
+      sample.wheel.push(await driver.executeAsync(wheelScript, [false]));
+      sample.wheelRef.push(await driver.executeAsync(wheelScript, [true]));
+      for (let i = 0; i < 3; i++) sample.select.push(await driver.executeAsync(selectScript, [run * 37 + i * 11]));
+    }
+  } finally {
+    await driver.stop();
+    service.stop();
+    await profile.remove();
   }
-} finally {
-  await driver.stop();
-  service.stop();
-  await profile.remove();
 }
 
 // The large matter's graph, in a program of its own.
-const large = { first: [], read: [], coldRead: null, load: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
-{
+const large = { first: [], parts: [], read: [], coldRead: null, load: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
+if (parts.includes("large")) {
   const largeService = await startService(["--authorize", "approve", "--seed-volume", "20000", "--seed-facts", "20000"]);
   const largeProfile = makeProfile();
   const largeDriver = await launch({ env: { ...largeProfile.env, TZ: "UTC" } });
@@ -232,8 +256,15 @@ const large = { first: [], read: [], coldRead: null, load: [], drag: [], wheel: 
       large.load.push(loadavg()[0]);
       await reloadPage(largeDriver, caseWindowReady);
       await showSidebarArea(largeDriver, "Proof", "Case graph");
-      large.first.push(await largeDriver.executeAsync(firstFrameScript));
+      // The reloaded window's own reads over first (its evidence list). Its activity ping is a write, after
+      // which the stand-in builds its graph answer again: one read builds it, and the next, timed, gets the
+      // kept answer, as the program's read then does.
+      await windowQuiet(largeService);
+      await readGraph();
       large.read.push((await readGraph()).ms);
+      const first = await largeDriver.executeAsync(firstFrameScript);
+      large.first.push(first.ms);
+      large.parts.push({ untilReplyMs: first.untilReplyMs, takeMs: first.takeMs, parseMs: first.parseMs, pageMs: first.pageMs });
       const region = await largeDriver.waitFor(async () => Object.values((await largeDriver.execute(`return document.querySelector("[role=region][aria-label='Case graph']")`)) ?? {})[0] ?? null, { what: "the large graph" });
       large.opened ??= await largeDriver.executeAsync(drawnScript);
       large.drag.push(await dragMs(largeDriver, region));
@@ -258,22 +289,27 @@ const line = (name, ours, reference, extra = {}) => {
   // Each run's figure beside the median: on a shared machine one slow run says little, a spread says more.
   console.log(JSON.stringify({ name, ...extra, oursMs: round(oursMs), referenceMs: round(referenceMs), ratio: round(oursMs / referenceMs), goalMs: 50, goalRatio: 1.5, met: oursMs <= 50 && oursMs <= 1.5 * referenceMs, runs, oursRunsMs: ours.map(round), referenceRunsMs: reference.map(round) }));
 };
-line("timeline_scroll", sample.timeline, sample.table, { events, rowsDrawn: drawn });
-line("graph_drag", sample.drag, sample.dragRef, graphSize);
-line("graph_wheel", sample.wheel, sample.wheelRef, graphSize);
-const select = median(sample.select);
-console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs, oursRunsMs: sample.select.map(round) }));
+if (parts.includes("small")) {
+  line("timeline_scroll", sample.timeline, sample.table, { events, rowsDrawn: drawn });
+  line("graph_drag", sample.drag, sample.dragRef, graphSize);
+  line("graph_wheel", sample.wheel, sample.wheelRef, graphSize);
+  const select = median(sample.select);
+  console.log(JSON.stringify({ name: "graph_select", ...graphSize, oursMs: round(select), goalMs: 100, met: select <= 100, runs, oursRunsMs: sample.select.map(round) }));
+}
 const largeLine = (name, values, goalMs, extra = {}) => {
   const ours = median(values);
   console.log(JSON.stringify({ name, ...large.size, ...extra, oursMs: round(ours), goalMs, met: ours <= goalMs, runs, oursRunsMs: values.map(round) }));
 };
-largeLine("graph_large_first_frame", large.first, 2000, {
-  readMs: round(median(large.read)),
-  ownMs: round(median(large.first) - median(large.read)),
-  coldReadMs: round(large.coldRead),
-  load: large.load.map(round),
-  opened: large.opened,
+if (parts.includes("large")) {
+  largeLine("graph_large_first_frame", large.first, 2000, {
+    readMs: round(median(large.read)),
+    ownMs: round(median(large.first) - median(large.read)),
+    coldReadMs: round(large.coldRead),
+    load: large.load.map(round),
+    parts: large.parts,
+    opened: large.opened,
 });
 largeLine("graph_large_drag", large.drag, 100);
 largeLine("graph_large_wheel", large.wheel, 100);
 largeLine("graph_large_select", large.select, 100, { fitted: large.fitted });
+}

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qj {
 
@@ -119,20 +120,32 @@ std::optional<std::pair<char32_t, size_t>> code_point_at(std::string_view text)
     return std::pair {point, length};
 }
 
-void append_escape(std::string& out, char32_t unit)
+// The \u escape of one UTF-16 unit, six bytes at `to`.
+void write_escape(char* to, char32_t unit)
 {
     static char const digits[] = "0123456789abcdef";
     char escape[6] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15],
                       digits[unit & 15]};
-    out.append(escape, sizeof escape);
+    std::memcpy(to, escape, sizeof escape);
+}
+
+// The bytes of a code point's escape: a surrogate pair beyond the first plane.
+size_t escape_size(char32_t point) { return point >= 0x10000 ? 12 : 6; }
+
+void write_escapes(char* to, char32_t point)
+{
+    if (point >= 0x10000) {
+        write_escape(to, 0xD800 + ((point - 0x10000) >> 10));
+        write_escape(to + 6, 0xDC00 + ((point - 0x10000) & 0x3FF));
+    } else {
+        write_escape(to, point);
+    }
 }
 
 
 bool escapes_pay(size_t characters, size_t size) { return characters > 0 && characters <= size / bytes_per_escape; }
 
 }
-
-bool escapes_beyond_ascii_pay(std::string_view json) { return escapes_pay(characters_beyond_ascii(json), json.size()); }
 
 Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json)
 {
@@ -172,12 +185,9 @@ Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json)
                 continue;
             }
             auto [point, length] = *found;
-            if (point >= 0x10000) {
-                append_escape(pending, 0xD800 + ((point - 0x10000) >> 10));
-                append_escape(pending, 0xDC00 + ((point - 0x10000) & 0x3FF));
-            } else {
-                append_escape(pending, point);
-            }
+            char escapes[12];
+            write_escapes(escapes, point);
+            pending.append(escapes, escape_size(point));
             json.remove_prefix(length);
         }
         if (pending.size() >= piece)
@@ -271,6 +281,59 @@ std::error_code SharedAnswerBuffer::append(std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(written));
         m_size += static_cast<size_t>(written);
     }
+    return {};
+}
+
+std::error_code SharedAnswerBuffer::escape_json_beyond_ascii()
+{
+    auto mapped = bytes();
+    if (!mapped)
+        return mapped.error();
+    std::string_view text(mapped->data(), mapped->size());
+    auto characters = characters_beyond_ascii(text);
+    if (!escapes_pay(characters, text.size()))
+        return {};
+    // Where each well-formed character stands; bytes that are not UTF-8 stay.
+    struct Escaped {
+        size_t at;
+        size_t length;
+        char32_t point;
+    };
+    std::vector<Escaped> found;
+    found.reserve(characters);
+    size_t growth = 0;
+    for (size_t at = 0;;) {
+        at += ascii_run(text.substr(at));
+        if (at >= text.size())
+            break;
+        auto character = code_point_at(text.substr(at));
+        if (!character) {
+            ++at;
+            continue;
+        }
+        auto [point, length] = *character;
+        found.push_back({at, length, point});
+        growth += escape_size(point) - length;
+        at += length;
+    }
+    size_t size = m_size;
+    if (growth > m_capacity - size)
+        if (auto error = grow_to(size + growth))
+            return error;
+    // From the end down: what follows each character moves up by the growth
+    // of the escapes before it, which never overwrites what is still to move.
+    char* data = m_map;
+    size_t end = size;
+    size_t to = size + growth;
+    for (auto each = found.rbegin(); each != found.rend(); ++each) {
+        size_t after = each->at + each->length;
+        to -= end - after;
+        std::memmove(data + to, data + after, end - after);
+        to -= escape_size(each->point);
+        write_escapes(data + to, each->point);
+        end = each->at;
+    }
+    m_size = size + growth;
     return {};
 }
 

@@ -58,6 +58,11 @@ public:
     [[nodiscard]] Expected<std::span<char>, std::error_code> bytes();
     size_t size() const { return m_size; }
 
+    // The JSON held so far written as share_json_answer writes it, in these
+    // same bytes: the text after each escaped character moves up once, from
+    // the last one down, and no second copy of a large answer is made.
+    [[nodiscard]] std::error_code escape_json_beyond_ascii();
+
     // The answer, read-only, as share_answer makes it.
     [[nodiscard]] Expected<SharedAnswer, std::error_code> seal() &&;
 
@@ -81,9 +86,6 @@ private:
 // not UTF-8 are kept as they came. `json` must be JSON, whose characters
 // beyond ASCII all stand inside strings.
 [[nodiscard]] Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json);
-
-// Whether share_json_answer writes `json` with escapes.
-bool escapes_beyond_ascii_pay(std::string_view json);
 
 // The size of a memfd sealed against writing, growing and shrinking; nothing
 // for any other descriptor, whose content could change while it is read.

@@ -173,18 +173,13 @@ asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, 
     if (!ordered)
         co_return bad_body();
     received.shrink_to(ordered->size);
-    // A text with few characters beyond ASCII goes on with them escaped (see
-    // share_json_answer), which takes one copy of it here.
-    auto text = ordered->apart ? std::string_view(*ordered->apart) : std::string_view(bytes->data(), ordered->size);
-    if (escapes_beyond_ascii_pay(text)) {
-        auto escaped = share_json_answer(text);
-        if (!escaped)
-            co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(escaped.error())));
-        co_return std::move(escaped).value();
-    }
     if (ordered->apart)
         if (auto error = received.append(*ordered->apart))
             co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
+    // A text with few characters beyond ASCII goes on with them escaped (see
+    // share_json_answer), in the same memory.
+    if (auto error = received.escape_json_beyond_ascii())
+        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
     auto sealed = std::move(received).seal();
     if (!sealed)
         co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(sealed.error())));

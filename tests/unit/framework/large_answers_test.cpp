@@ -86,6 +86,8 @@ TEST(SharedJsonAnswer, EscapesAFewCharactersBeyondAsciiAndNothingElse)
         {"a few beyond ASCII", sparse, nlohmann::ordered_json::parse(sparse).dump(-1, ' ', true)},
         {"many beyond ASCII", dense, dense},
         {"bytes that are not UTF-8", broken, broken_escaped},
+        {"at both ends", "\"\u00e9" + std::string(200, 'x') + "\U0001D11E\"",
+         "\"\\u00e9" + std::string(200, 'x') + "\\ud834\\udd1e\""},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +98,16 @@ TEST(SharedJsonAnswer, EscapesAFewCharactersBeyondAsciiAndNothingElse)
         if (nlohmann::json::accept(c.json)) {
             EXPECT_EQ(nlohmann::json::parse(content), nlohmann::json::parse(c.json));
         }
+        // The same written in the memory it was received in: filled in pieces, with no room to spare, so that the
+        // escapes grow it.
+        auto buffer = SharedAnswerBuffer::make(1);
+        ASSERT_TRUE(buffer);
+        for (size_t at = 0; at < c.json.size(); at += 4'093)
+            ASSERT_FALSE(buffer->append(std::string_view(c.json).substr(at, 4'093)));
+        ASSERT_FALSE(buffer->escape_json_beyond_ascii());
+        auto sealed = std::move(buffer).value().seal();
+        ASSERT_TRUE(sealed);
+        EXPECT_EQ(content_of(*sealed), c.expected);
     }
 }
 

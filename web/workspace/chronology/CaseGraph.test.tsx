@@ -97,6 +97,13 @@ describe("the case graph", () => {
     const inspector = await screen.findByRole("complementary");
     expect(within(inspector).getByText("Links").nextSibling).toHaveTextContent("3");
     expect(within(inspector).getByText("Cuts against", { selector: "span" })).toBeInTheDocument();
+    // A link row selects its node, and the inspector turns to it a frame or two later; and back.
+    const inspectorLinks = () => within(screen.getByRole("complementary")).getByText("Links").nextSibling;
+    fireEvent.click(within(inspector).getAllByText("Ines Bell")[0]);
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Ines Bell · 1 links"));
+    await waitFor(() => expect(inspectorLinks()).toHaveTextContent("2"));
+    fireEvent.click(within(screen.getByRole("complementary")).getAllByText("Fact 9")[0]);
+    await waitFor(() => expect(inspectorLinks()).toHaveTextContent("3"));
 
     fireEvent.keyDown(canvas, { key: "Enter" });
     expect(ctx.openItem).toHaveBeenCalledWith("fact", "f1", "Fact 9");

@@ -16,7 +16,6 @@ import {
   columnOf,
   cutText,
   DRAW_ALL_UP_TO,
-  edgeBounds,
   edgesInBox,
   edgeOpacity,
   filteredGraph,
@@ -26,13 +25,14 @@ import {
   graphStatus,
   keptBox,
   labelsReadable,
-  layoutCaseGraph,
   neighbourhood,
   nodesInBox,
   nodeOpacity,
   openingTransform,
-  placeableCounts,
+  placeGraph,
+  placedCounts,
   tooLargeText,
+  viewBox,
   NODE_HEIGHT,
   NODE_WIDTH,
   COLUMN_STEP,
@@ -109,18 +109,22 @@ const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, 
 const linkRowStretches: StretchSizes = { first: 20, perFrame: 20 };
 
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
-  const links = edges
-    .filter((e) => (e.from === node.id || e.to === node.id) && nodes.has(e.from === node.id ? e.to : e.from))
-    .map((e) => ({ edge: e, other: nodes.get(e.from === node.id ? e.to : e.from)! }))
-    .sort((a, b) => columnOf(a.other.kind) - columnOf(b.other.kind));
-  const against = links.filter((l) => l.edge.kind === "CONTRADICTS");
-  const sections: [string, typeof links][] = [
-    ["Supports", links.filter((l) => l.edge.kind === "SUPPORTS" || l.edge.kind === "CORROBORATES")],
-    ["Context", links.filter((l) => l.edge.kind === "CONTEXT")],
-    ["Cuts against", against],
-  ];
+  // Gathered once for the node: its rows are laid out over many frames, each of which draws it again.
+  const { links, against, sections, rows } = useMemo(() => {
+    const links = edges
+      .filter((e) => (e.from === node.id || e.to === node.id) && nodes.has(e.from === node.id ? e.to : e.from))
+      .map((e) => ({ edge: e, other: nodes.get(e.from === node.id ? e.to : e.from)! }))
+      .sort((a, b) => columnOf(a.other.kind) - columnOf(b.other.kind));
+    const against = links.filter((l) => l.edge.kind === "CONTRADICTS");
+    const sections: [string, typeof links][] = [
+      ["Supports", links.filter((l) => l.edge.kind === "SUPPORTS" || l.edge.kind === "CORROBORATES")],
+      ["Context", links.filter((l) => l.edge.kind === "CONTEXT")],
+      ["Cuts against", against],
+    ];
+    return { links, against, sections, rows: links.map((_, index) => index) };
+  }, [node, nodes, edges]);
   // A node with hundreds of links lays its rows out over a few frames, the first of them at once.
-  const { drawn } = useDrawnInStretches(node.id, links.map((_, index) => index), linkRowStretches);
+  const { drawn } = useDrawnInStretches(node.id, rows, linkRowStretches);
   let room = drawn;
   const laidOut = sections.map(([title, rows]) => {
     const first = rows.slice(0, Math.max(0, room));
@@ -185,18 +189,24 @@ function TooLargeNotice({ text, onFilter }: { text: { title: string; detail: str
 const WHEEL_REST_MS = 200;
 
 const noLayout: GraphLayout = { pos: new Map(), width: 0, height: 0 };
+const noNodes = new Map<string, GraphNode>();
+const noPlaced: GraphNode[] = [];
+const noEdges: GraphEdge[] = [];
+const noBounds = new Float64Array(0);
 
 export function CaseGraphArea({ ctx }: ListViewProps) {
   const graph = useCaseGraph(ctx.matterId);
   const data = graph.data;
   const [filter, setFilter] = useState("");
   // A graph too large to draw draws what its filter picks, when that is small enough; else it says so.
-  const counts = useMemo(() => (data ? placeableCounts(data) : null), [data]);
+  const whole = useMemo(() => (data ? placeGraph(data) : null), [data]);
+  const counts = useMemo(() => (whole ? placedCounts(whole) : null), [whole]);
   const tooLarge = counts !== null && beyondDrawing(counts);
   const pickFilter = tooLarge ? filter : "";
-  const picked = useMemo(() => (data && counts && tooLarge ? filteredGraph(data, pickFilter, counts.ids) : null), [data, counts, tooLarge, pickFilter]);
-  const pickedCounts = useMemo(() => (picked ? placeableCounts(picked) : null), [picked]);
-  const shownGraph = !data ? undefined : !tooLarge ? data : picked && pickedCounts && pickedCounts.nodes > 0 && !beyondDrawing(pickedCounts) ? picked : undefined;
+  const picked = useMemo(() => (data && whole && tooLarge ? filteredGraph(data, pickFilter, whole.layout.pos) : null), [data, whole, tooLarge, pickFilter]);
+  const pickedPlacement = useMemo(() => (picked ? placeGraph(picked) : null), [picked]);
+  const pickedCounts = useMemo(() => (pickedPlacement ? placedCounts(pickedPlacement) : null), [pickedPlacement]);
+  const shown = !whole ? undefined : !tooLarge ? whole : pickedPlacement && pickedCounts && pickedCounts.nodes > 0 && !beyondDrawing(pickedCounts) ? pickedPlacement : undefined;
   const areaRef = useRef<HTMLDivElement>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const [transform, setTransform] = useState<Transform>({ x: 0, y: 0, k: 1 });
@@ -219,17 +229,12 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   useEffect(() => () => void (wheelRest.current && clearTimeout(wheelRest.current)), []);
 
   // Placing 37,000 nodes in their columns takes a few milliseconds, far less than handing them to a worker and back.
-  const shownNodes = shownGraph?.nodes;
-  const layout = useMemo(() => (shownNodes ? layoutCaseGraph({ nodes: shownNodes }) : noLayout), [shownNodes]);
-  const current = shownNodes !== undefined;
-  const byId = useMemo(() => {
-    const placedById = new Map<string, GraphNode>();
-    for (const node of shownGraph?.nodes ?? []) if (layout.pos.has(node.id)) placedById.set(node.id, node);
-    return placedById;
-  }, [shownGraph, layout]);
-  const edges = useMemo(() => (shownGraph?.edges ?? []).filter((e) => byId.has(e.from) && byId.has(e.to)), [shownGraph, byId]);
+  const layout = shown?.layout ?? noLayout;
+  const current = shown !== undefined;
+  const byId = shown?.byId ?? noNodes;
+  const edges = shown?.edges ?? noEdges;
   const near = useMemo(() => neighbourhood(selected, edges), [selected, edges]);
-  const placed = useMemo(() => [...byId.values()], [byId]);
+  const placed = shown?.nodes ?? noPlaced;
   const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
   const bright = brightNodes(near, matches);
   const selectedNode = selected ? (byId.get(selected) ?? null) : null;
@@ -245,7 +250,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   }, [selected, inspecting]);
   const inspectedNode = inspecting ? selectedNode : null;
   // The canvas (and what listens on it) exists once there is something laid out to draw.
-  const canvasShown = shownGraph !== undefined && layout !== noLayout && byId.size > 0;
+  const canvasShown = shown !== undefined && layout !== noLayout && byId.size > 0;
 
   useLayoutEffect(() => {
     const canvas = canvasRef.current;
@@ -265,19 +270,19 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   // Opened once both the viewport (a hidden tab measures 0) and the first data are known: at a scale whose
   // labels can be read, which a tall graph fitted whole is not. In the same pass as the first measuring, so that
   // a large graph's first frame is not drawn twice.
-  const openKey = tooLarge ? shownGraph?.nodes : "graph";
+  const openKey = tooLarge ? shown?.nodes : "graph";
   useLayoutEffect(() => {
     const { w, h } = measured.current;
-    if (openedFor.current === openKey || !shownGraph || !current || w === 0 || h === 0) return;
+    if (openedFor.current === openKey || !shown || !current || w === 0 || h === 0) return;
     openedFor.current = openKey;
     setTransform(openingTransform(layout, w, h));
-  }, [openKey, shownGraph, current, layout, size]);
+  }, [openKey, shown, current, layout, size]);
 
   useEffect(() => {
     if (!data || !counts) return;
-    if (tooLarge && !(selectedNode && near)) ctx.setStatus(graphStatus(data, { pos: counts.ids }, null, null));
-    else if (current) ctx.setStatus(graphStatus({ nodes: placed, edges }, layout, selectedNode, near));
-  }, [ctx, data, counts, tooLarge, current, placed, edges, layout, selectedNode, near]);
+    if (tooLarge && !(selectedNode && near)) ctx.setStatus(graphStatus(counts, null, null));
+    else if (shown) ctx.setStatus(graphStatus(placedCounts(shown), selectedNode, near));
+  }, [ctx, data, counts, tooLarge, shown, selectedNode, near]);
 
   // A large graph draws the boxes that lie near the viewport (nothing before it is measured); the links' canvas
   // covers that part of any graph.
@@ -289,7 +294,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
     () => (!culled ? placed : box ? nodesInBox(layout, box).flatMap((id) => byId.get(id) ?? []) : []),
     [culled, placed, byId, layout, box?.left, box?.top, box?.right, box?.bottom],
   );
-  const bounds = useMemo(() => edgeBounds(edges, layout.pos), [edges, layout]);
+  const bounds = shown?.bounds ?? noBounds;
   const drawnEdges = useMemo(() => (box ? edgesInBox(edges, bounds, box) : []), [edges, bounds, box?.left, box?.top, box?.right, box?.bottom]);
 
   useEffect(() => {
@@ -348,7 +353,10 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       painter.current = null;
     };
   }, [canvasShown]);
-  useLayoutEffect(() => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k, linkLook), [canvasShown, linkDrawing, linkLook, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom]);
+  useLayoutEffect(
+    () => painter.current?.paint(linkDrawing, box, layout, drawnScale, latest.current.k, linkLook, size.w > 0 ? viewBox(latest.current, size.w, size.h) : null),
+    [canvasShown, linkDrawing, linkLook, layout, drawnScale, box?.left, box?.top, box?.right, box?.bottom],
+  );
   // A dimmed node fades through the inherited fill and stroke opacity of its parts, not the element's opacity,
   // which WebKit paints through a layer of its own for each node. The column heads go with the band above the
   // first row.
@@ -421,7 +429,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
         </button>
       </AreaToolbar>
       <div className="split">
-        {data && counts && tooLarge && !shownGraph ? (
+        {data && counts && tooLarge && !shown ? (
           <TooLargeNotice
             text={tooLargeText(counts, pickedCounts)}
             onFilter={pickedCounts ? undefined : () => areaRef.current?.querySelector<HTMLInputElement>(".toolbar input[placeholder=Filter]")?.focus()}

@@ -68,6 +68,25 @@ describe("the links' canvas", () => {
     expect(strokesOn(canvas)).toHaveLength(2);
   });
 
+  it("paints the links the viewport shows first, then the whole part", () => {
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 10));
+    const canvas = document.createElement("canvas");
+    const painter = new LinkCanvas(canvas);
+    const box = { left: -100, top: -100, right: 1200, bottom: 62_000 };
+    const view = { left: 0, top: 6200, right: 1066, bottom: 12_400 };
+    const many = Array.from({ length: 600 }, (_, i) => link(i));
+    painter.paint(many, box, layout, 0.5, 0.5, undefined, view);
+    const shown = [strokesOn(canvas).length];
+    while (frames.length > 0) {
+      frames.shift()!(0);
+      if (strokesOn(canvas).length !== shown.at(-1)) shown.push(strokesOn(canvas).length);
+    }
+    // Nothing at first; rows 100 to 200, which cross the view; then the whole part.
+    expect(shown).toEqual([0, 101, 600]);
+    expect(strokesOn(canvas).map((each) => each.from.y)).toEqual(many.map((each) => each.from.y + 24));
+  });
+
   it("follows the drawing's scale while it waits, and paints a huge part coarser", () => {
     let now = 0;
     vi.spyOn(performance, "now").mockImplementation(() => (now += 10));

@@ -4,7 +4,7 @@
 // drawing's CSS transform as a picture.
 
 import type { GraphEdge } from "./data";
-import { edgeCurve, edgeSegment, type Box, type Curve, type GraphLayout } from "./graphModel";
+import { edgeCurve, edgeInBox, edgeSegment, type Box, type Curve, type GraphLayout } from "./graphModel";
 
 type Point = { x: number; y: number };
 
@@ -82,18 +82,24 @@ function startPainting(ctx: LinkContext, place: CanvasPlace, scale: number, rati
  * and answers where it stopped.
  */
 function strokeLinks(ctx: LinkContext, links: readonly PaintedLink[], first: number, box: Box, colours: LinkColours, deadline: number, lookOf?: LinkLook): number {
+  // The context's settings change only between links that differ: a colour set is parsed again, a dash copied.
+  let colour = "";
+  let width = -1;
+  let alpha = -1;
+  let dashed: boolean | null = null;
   for (let i = first; i < links.length; i++) {
     if ((i - first) % 8 === 7 && performance.now() > deadline) return i;
     const link = links[i];
+    if (!edgeInBox(link.from, link.to, box)) continue;
     const { selected, opacity } = lookOf ? lookOf(link.edge) : link;
     const look = linkStroke(link.edge, selected);
     const piece = edgeSegment(link.from, link.to, box, look.dashed);
     const curve: Curve = piece?.curve ?? edgeCurve(link.from, link.to);
-    ctx.strokeStyle = colours[look.colour];
-    ctx.lineWidth = look.width;
-    ctx.globalAlpha = opacity;
-    ctx.setLineDash(look.dashed ? LINK_DASH : []);
-    ctx.lineDashOffset = piece?.offset ?? 0;
+    if (colours[look.colour] !== colour) ctx.strokeStyle = colour = colours[look.colour];
+    if (look.width !== width) ctx.lineWidth = width = look.width;
+    if (opacity !== alpha) ctx.globalAlpha = alpha = opacity;
+    if (look.dashed !== dashed) ctx.setLineDash((dashed = look.dashed) ? LINK_DASH : []);
+    if (look.dashed) ctx.lineDashOffset = piece?.offset ?? 0;
     ctx.beginPath();
     ctx.moveTo(curve[0].x, curve[0].y);
     ctx.bezierCurveTo(curve[1].x, curve[1].y, curve[2].x, curve[2].y, curve[3].x, curve[3].y);
@@ -125,19 +131,28 @@ const MOST_PIXELS = 12_000_000;
 const AT_ONCE = 500;
 const SLICE_MS = 24;
 
+/** Whether the view lies within the box and is smaller than it. */
+function within(view: Box, box: Box): boolean {
+  const inside = view.left >= box.left && view.top >= box.top && view.right <= box.right && view.bottom <= box.bottom;
+  return inside && (view.right - view.left) * (view.bottom - view.top) < (box.right - box.left) * (box.bottom - box.top);
+}
+
 /**
  * The links' canvas of one drawing. A painting is made on a canvas aside and
  * shown once whole: a small one at once, with the boxes it joins, a large one
  * a slice a frame, so that no frame waits for thousands of links. Until then
- * the last painting stays shown, fitted to the drawing's present scale.
+ * the last painting stays shown, fitted to the drawing's present scale. A
+ * large painting of a part wider than the viewport paints what the viewport
+ * shows first: the long links of a much linked node cross the whole part,
+ * and each costs what it covers.
  */
 export class LinkCanvas {
   private readonly aside: HTMLCanvasElement;
   private shown: { place: CanvasPlace; scale: number } | null = null;
-  private job: { links: readonly PaintedLink[]; look?: LinkLook; box: Box; place: CanvasPlace; scale: number; ratio: number; colours: LinkColours; ctx: LinkContext; next: number } | null = null;
+  private job: { links: readonly PaintedLink[]; look?: LinkLook; box: Box; place: CanvasPlace; scale: number; ratio: number; colours: LinkColours; ctx: LinkContext; next: number; then: Box | null } | null = null;
   private frame = 0;
   private repainted = false;
-  private last: { links: readonly PaintedLink[]; look?: LinkLook; box: Box | null; layout: Pick<GraphLayout, "width" | "height">; drawnScale: number; scale: number } | null = null;
+  private last: { links: readonly PaintedLink[]; look?: LinkLook; box: Box | null; layout: Pick<GraphLayout, "width" | "height">; drawnScale: number; scale: number; view?: Box | null } | null = null;
 
   constructor(private readonly canvas: HTMLCanvasElement) {
     this.aside = canvas.ownerDocument.createElement("canvas");
@@ -147,11 +162,20 @@ export class LinkCanvas {
    * Paints the links of the box for the screen's scale (nothing without a
    * box: the viewport not measured yet), shown in a drawing that is drawn at
    * `drawnScale`: in the middle of a wheel turn the two differ. `look`, when
-   * given, tells how each link looks in place of its own fields.
+   * given, tells how each link looks in place of its own fields; `view`, the
+   * part of the box the viewport shows.
    */
-  paint(links: readonly PaintedLink[], box: Box | null, layout: Pick<GraphLayout, "width" | "height">, drawnScale: number, screenScale: number, look?: LinkLook): void {
-    this.last = { links, look, box, layout, drawnScale, scale: screenScale };
+  paint(links: readonly PaintedLink[], box: Box | null, layout: Pick<GraphLayout, "width" | "height">, drawnScale: number, screenScale: number, look?: LinkLook, view?: Box | null): void {
+    this.last = { links, look, box, layout, drawnScale, scale: screenScale, view };
     this.stop();
+    const first = box && view && links.length > AT_ONCE && within(view, box) ? view : box;
+    this.begin(first, first === box ? null : box);
+  }
+
+  /** Starts the painting of the last links for the part, and of `then` once it is shown. */
+  private begin(box: Box | null, then: Box | null): void {
+    if (!this.last) return;
+    const { links, look, layout, drawnScale, scale: screenScale } = this.last;
     let scale = screenScale;
     let place = box ? canvasPlace(box, layout, scale) : null;
     if (place && place.width * place.height > MOST_PIXELS) {
@@ -172,7 +196,7 @@ export class LinkCanvas {
     const ctx = this.aside.getContext("2d", { willReadFrequently: true });
     if (!ctx) return;
     startPainting(ctx, place, scale, ratio);
-    this.job = { links, look, box, place, scale, ratio, colours: themeColours(this.canvas.ownerDocument), ctx, next: 0 };
+    this.job = { links, look, box, place, scale, ratio, colours: themeColours(this.canvas.ownerDocument), ctx, next: 0, then };
     if (links.length <= AT_ONCE) {
       this.work(Infinity);
       return;
@@ -184,7 +208,7 @@ export class LinkCanvas {
 
   /** Paints the last links again, in the theme's colours of now. */
   repaint(): void {
-    if (this.last) this.paint(this.last.links, this.last.box, this.last.layout, this.last.drawnScale, this.last.scale, this.last.look);
+    if (this.last) this.paint(this.last.links, this.last.box, this.last.layout, this.last.drawnScale, this.last.scale, this.last.look, this.last.view);
   }
 
   stop(): void {
@@ -218,6 +242,7 @@ export class LinkCanvas {
     // graph's links then stayed blank until something else moved); a change of its style has it drawn again.
     this.repainted = !this.repainted;
     this.canvas.style.outline = this.repainted ? "1px solid transparent" : "2px solid transparent";
+    if (job.then) this.begin(job.then, null);
   }
 
   private next(): void {

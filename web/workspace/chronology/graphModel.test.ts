@@ -13,7 +13,8 @@ import {
   graphStatus,
   labelsReadable,
   openingTransform,
-  placeableCounts,
+  placeGraph,
+  placedCounts,
   tooLargeText,
   layoutCaseGraph,
   neighbourhood,
@@ -195,10 +196,9 @@ describe("dimming and status", () => {
   });
 
   it("counts distinct neighbours in the status", () => {
-    const graph = { nodes, edges };
-    const layout = layoutCaseGraph(graph);
-    expect(graphStatus(graph, layout, nodes[1], neighbourhood("b", edges))).toBe("Fact 1 · 1 links");
-    expect(graphStatus(graph, layout, null, null)).toBe("3 nodes · 3 links");
+    const placed = placedCounts(placeGraph({ nodes, edges }));
+    expect(graphStatus(placed, nodes[1], neighbourhood("b", edges))).toBe("Fact 1 · 1 links");
+    expect(graphStatus(placed, null, null)).toBe("3 nodes · 3 links");
   });
 
   it("cuts labels by characters", () => {
@@ -259,16 +259,21 @@ describe("a graph too large to draw", () => {
   const edges = [edge("p1", "f1"), edge("f1", "c1"), edge("p2", "f2"), edge("f2", "c1"), edge("x", "f1"), edge("f1", "gone")];
   const graph = { nodes, edges };
 
-  it("counts only what the columns place", () => {
-    const counts = placeableCounts(graph);
-    expect([counts.nodes, counts.links]).toEqual([5, 4]);
+  it("places and counts only what the columns place, with the bounds of the links it keeps", () => {
+    const placed = placeGraph(graph);
+    expect(placed.nodes.map((n) => n.id)).toEqual(["p1", "p2", "f1", "f2", "c1"]);
+    expect(placed.byId.get("f1")).toBe(nodes[2]);
+    expect(placed.edges).toEqual(edges.slice(0, 4));
+    expect([...placed.bounds]).toEqual([...edgeBounds(edges.slice(0, 4), placed.layout.pos)]);
+    expect(placedCounts(placed)).toEqual({ nodes: 5, links: 4 });
   });
 
   it("draws what the filter picks with the nodes linked to it, and the links between them", () => {
-    const picked = filteredGraph(graph, "  BELL ", placeableCounts(graph).ids)!;
+    const placeable = placeGraph(graph).layout.pos;
+    const picked = filteredGraph(graph, "  BELL ", placeable)!;
     expect(picked.nodes.map((n) => n.id)).toEqual(["p1", "f1", "c1"]);
     expect(picked.edges).toEqual([edges[0], edges[1]]);
-    expect(filteredGraph(graph, " ", placeableCounts(graph).ids)).toBeNull();
+    expect(filteredGraph(graph, " ", placeable)).toBeNull();
   });
 
   it.each([

@@ -26,8 +26,10 @@ export function columnOf(kind: string): number {
   return graphColumns.findIndex((column) => column.kind === kind);
 }
 
-export interface GraphLayout {
+export interface GraphLayout<T extends Placeable = Placeable> {
   pos: Map<string, { x: number; y: number }>;
+  /** The placed nodes by id, in the service's order (the last of an id given twice). */
+  byId?: Map<string, T>;
   width: number;
   height: number;
   /** Each column's node ids in row order with the y of its first row: what lies in a box is found by row. */
@@ -36,12 +38,17 @@ export interface GraphLayout {
 
 type Placeable = Pick<GraphNode, "id" | "kind">;
 
+const columnIndex = new Map<string, number>(graphColumns.map((column, index) => [column.kind, index]));
+
 /** Columns in order, each in the service's order and centred against the longest; other kinds are not placed. */
-export function layoutCaseGraph(graph: { nodes: readonly Placeable[] }): GraphLayout {
-  const columns: Placeable[][] = graphColumns.map(() => []);
+export function layoutCaseGraph<T extends Placeable>(graph: { nodes: readonly T[] }): GraphLayout<T> & { byId: Map<string, T> } {
+  const columns: T[][] = graphColumns.map(() => []);
+  const byId = new Map<string, T>();
   for (const node of graph.nodes) {
-    const index = columnOf(node.kind);
-    if (index >= 0) columns[index].push(node);
+    const index = columnIndex.get(node.kind);
+    if (index === undefined) continue;
+    columns[index].push(node);
+    byId.set(node.id, node);
   }
   const n = Math.max(1, ...columns.map((column) => column.length));
   const pos = new Map<string, { x: number; y: number }>();
@@ -50,7 +57,41 @@ export function layoutCaseGraph(graph: { nodes: readonly Placeable[] }): GraphLa
     column.forEach((node, r) => pos.set(node.id, { x: i * COLUMN_STEP, y: top + r * ROW_STEP }));
     return { ids: column.map((node) => node.id), top };
   });
-  return { pos, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT, columns: placed };
+  return { pos, byId, width: (graphColumns.length - 1) * COLUMN_STEP + NODE_WIDTH, height: (n - 1) * ROW_STEP + NODE_HEIGHT, columns: placed };
+}
+
+/**
+ * A graph as the view draws it: its layout, the nodes it places (in the
+ * service's order, and by id), and the links between two of them with the
+ * rectangles their curves stay within (see `edgeBounds`). Made in one pass
+ * over the nodes and one over the links, which a large matter has tens of
+ * thousands of.
+ */
+export interface PlacedGraph {
+  layout: GraphLayout<GraphNode>;
+  nodes: GraphNode[];
+  byId: Map<string, GraphNode>;
+  edges: GraphEdge[];
+  bounds: Float64Array;
+}
+
+export function placeGraph(graph: GraphData): PlacedGraph {
+  const layout = layoutCaseGraph(graph);
+  const { pos, byId } = layout;
+  const edges: GraphEdge[] = [];
+  const bounds = new Float64Array(graph.edges.length * 4);
+  for (const edge of graph.edges) {
+    const a = pos.get(edge.from);
+    const b = a && pos.get(edge.to);
+    if (!a || !b) continue;
+    const at = edges.length * 4;
+    bounds[at] = Math.min(a.x, b.x);
+    bounds[at + 1] = Math.max(a.x, b.x) + NODE_WIDTH;
+    bounds[at + 2] = Math.min(a.y, b.y);
+    bounds[at + 3] = Math.max(a.y, b.y) + NODE_HEIGHT;
+    edges.push(edge);
+  }
+  return { layout, nodes: [...byId.values()], byId, edges, bounds: bounds.subarray(0, edges.length * 4) };
 }
 
 export interface Transform {
@@ -138,6 +179,11 @@ export function drawnBox(t: Transform, w: number, h: number): Box {
   return { left: left - width, top: top - height, right: left + 2 * width, bottom: top + 2 * height };
 }
 
+/** The part of the graph, in its own coordinates, that the viewport of w × h shows under `t`. */
+export function viewBox(t: Transform, w: number, h: number): Box {
+  return { left: -t.x / t.k, top: -t.y / t.k, right: (w - t.x) / t.k, bottom: (h - t.y) / t.k };
+}
+
 /**
  * The part to draw after a pan or zoom: the last one while it still holds the
  * whole viewport and is at most twice as wide as a fresh one, so that a drag
@@ -147,7 +193,7 @@ export function drawnBox(t: Transform, w: number, h: number): Box {
 export function keptBox(last: Box | null, t: Transform, w: number, h: number): Box {
   const fresh = drawnBox(t, w, h);
   if (!last) return fresh;
-  const shown = { left: -t.x / t.k, top: -t.y / t.k, right: (w - t.x) / t.k, bottom: (h - t.y) / t.k };
+  const shown = viewBox(t, w, h);
   const holds = last.left <= shown.left && last.top <= shown.top && last.right >= shown.right && last.bottom >= shown.bottom;
   return holds && last.right - last.left <= 2 * (fresh.right - fresh.left) ? last : fresh;
 }
@@ -297,12 +343,10 @@ export function edgeOpacity(bright: Set<string> | null, edge: GraphEdge): number
   return bright === null || (bright.has(edge.from) && bright.has(edge.to)) ? 0.9 : 0.12;
 }
 
-/** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <edges> links". */
-export function graphStatus(graph: GraphData, placed: { pos: { has(id: string): boolean } }, selected: GraphNode | null, near: Set<string> | null): string {
+/** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <links> links" of the placed graph. */
+export function graphStatus(placed: { nodes: number; links: number }, selected: GraphNode | null, near: Set<string> | null): string {
   if (selected && near) return `${selected.label} · ${near.size - 1} links`;
-  const nodes = graph.nodes.filter((n) => placed.pos.has(n.id)).length;
-  const edges = graph.edges.filter((e) => placed.pos.has(e.from) && placed.pos.has(e.to)).length;
-  return `${nodes} nodes · ${edges} links`;
+  return `${placed.nodes} nodes · ${placed.links} links`;
 }
 
 /** A label cut to n characters: its first n − 1 and "…". */
@@ -367,18 +411,11 @@ function curveLength(c: Curve, t: number): number {
   return (sum * h) / 3;
 }
 
-/** The t at which the curve has covered the share s of its height: it rises as 3t² − 2t³. */
+/** The t at which the curve has covered the share s of its height: it rises as 3t² − 2t³, whose inverse this is. */
 function heightToT(s: number): number {
   if (s <= 0) return 0;
   if (s >= 1) return 1;
-  let low = 0;
-  let high = 1;
-  for (let i = 0; i < 50; i++) {
-    const t = (low + high) / 2;
-    if (3 * t * t - 2 * t * t * t < s) low = t;
-    else high = t;
-  }
-  return (low + high) / 2;
+  return 0.5 - Math.sin(Math.asin(1 - 2 * s) / 3);
 }
 
 /**
@@ -414,12 +451,8 @@ export const DRAWABLE_NODES = 80_000;
 export const DRAWABLE_LINKS = 160_000;
 
 /** The nodes the columns place and the links between two of them. */
-export function placeableCounts(graph: GraphData): { nodes: number; links: number; ids: Set<string> } {
-  const ids = new Set<string>();
-  for (const node of graph.nodes) if (columnOf(node.kind) >= 0) ids.add(node.id);
-  let links = 0;
-  for (const edge of graph.edges) if (ids.has(edge.from) && ids.has(edge.to)) links++;
-  return { nodes: ids.size, links, ids };
+export function placedCounts(placed: PlacedGraph): { nodes: number; links: number } {
+  return { nodes: placed.nodes.length, links: placed.edges.length };
 }
 
 export function beyondDrawing(counts: { nodes: number; links: number }): boolean {
@@ -432,7 +465,7 @@ export function beyondDrawing(counts: { nodes: number; links: number }): boolean
  * them, and the links between those; in the service's order. Null for a
  * blank filter.
  */
-export function filteredGraph(graph: GraphData, filter: string, placeable: ReadonlySet<string>): GraphData | null {
+export function filteredGraph(graph: GraphData, filter: string, placeable: { has(id: string): boolean }): GraphData | null {
   const matches = filterSet(filter, graph.nodes.filter((node) => placeable.has(node.id)));
   if (matches === null) return null;
   const kept = new Set(matches);
