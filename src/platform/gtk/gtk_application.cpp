@@ -626,6 +626,13 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
     // its own page is loaded again) is not kept alive for that.
     webkit_settings_set_enable_page_cache(settings, FALSE);
     paint_only_what_changed(settings);
+    // Without a GPU, compositing runs on the CPU too and keeps every layer of
+    // every window (a PDF viewer has many) as a texture in the web process:
+    // each PDF preview then costs some 80-100 MB more than the same window
+    // painted straight into its backing store. The policy holds only when
+    // given as the view is made.
+    if (!m_framework.gpu_available())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     // A related view is put in its relative's web process and context (it
     // takes no context of its own); it keeps a user content manager and
@@ -860,7 +867,8 @@ ApplicationBuilder& GtkFramework::invoke_handler(CommandHandler handler)
 Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
 {
     m_config = std::move(config);
-    prefer_cpu_painting(render_node_present());
+    m_gpu_available = render_node_present();
+    prefer_cpu_painting(m_gpu_available);
     // Every window carries the application id as its WM_CLASS (and, through
     // GtkApplication, as its application id), the name of the installed
     // desktop entry, so a launcher shows one program with all its windows.

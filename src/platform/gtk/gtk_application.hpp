@@ -127,6 +127,7 @@ public:
     std::string const& bridge_script() const { return m_bridge_script; }
     std::string const& run_key() const { return m_run_key; }
     bool automation_allowed() const { return m_automation_allowed; }
+    bool gpu_available() const { return m_gpu_available; }
 
     void dispatch_window_event(WindowEvent& event);
     // Whether the message came from one of our pages and will be answered.
@@ -162,6 +163,7 @@ private:
     std::string m_bridge_script;
     std::string m_index_policy;
     bool m_automation_allowed = false;
+    bool m_gpu_available = false;
     bool m_restart = false;
     bool m_quitting = false;
     bool m_started = false;
