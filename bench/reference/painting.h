@@ -8,8 +8,6 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-static gboolean gpu_present;
-
 // The program's compositing setting: only what changed is drawn again.
 static void paint_only_what_changed(WebKitSettings* settings)
 {
@@ -23,7 +21,7 @@ static void paint_only_what_changed(WebKitSettings* settings)
 }
 
 // The program's process setting: without a GPU render node, WebKit paints on
-// the CPU rather than on GL emulated in software. Called first in main.
+// the CPU rather than on GL emulated in software.
 static void prefer_cpu_painting_without_gpu(void)
 {
     GDir* devices = g_dir_open("/dev/dri", 0, NULL);
@@ -35,23 +33,10 @@ static void prefer_cpu_painting_without_gpu(void)
             g_free(path);
             if (usable) {
                 g_dir_close(devices);
-                gpu_present = TRUE;
                 return;
             }
         }
         g_dir_close(devices);
     }
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-}
-
-// The settings a view of the program is made with, as far as painting goes:
-// without a GPU it composites nothing. Given as the view is made, since the
-// compositing policy holds only then.
-static WebKitSettings* program_painting_settings(void)
-{
-    WebKitSettings* settings = webkit_settings_new();
-    paint_only_what_changed(settings);
-    if (!gpu_present)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    return settings;
 }

@@ -146,15 +146,14 @@ static void activate(GtkApplication* application, gpointer unused)
         g_signal_connect(manager, "script-message-received::qjFirstPaint", G_CALLBACK(on_first_paint), NULL);
     }
 
-    WebKitSettings* settings = program_painting_settings();
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                                       manager, "is-controlled-by-automation", automated, NULL));
+    main_view = view;
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    WebKitWebView* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, "user-content-manager",
-                                     manager, "is-controlled-by-automation", automated, NULL));
-    g_object_unref(settings);
-    main_view = view;
+    paint_only_what_changed(settings);
 
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Reference");

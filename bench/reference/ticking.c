@@ -38,10 +38,8 @@ static void activate(GtkApplication* application, gpointer unused)
     (void)unused;
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    WebKitSettings* settings = program_painting_settings();
-    WebKitWebView* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, NULL));
-    g_object_unref(settings);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, NULL));
+    paint_only_what_changed(webkit_web_view_get_settings(view));
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Ticking");
     gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);

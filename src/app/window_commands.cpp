@@ -75,6 +75,9 @@ WindowSpec item_window_spec(std::string_view matter_id, std::string_view kind, s
                            encode_query_value(kind) + "&id=" + encode_query_value(id),
                        std::move(title), 1180, 820, 720, 480};
     window.process_group = case_process_group(matter_id);
+    // An item window shows one item (an evidence item with its file's
+    // preview), not long lists: the memory matters more than the scrolling.
+    window.layers_without_gpu = false;
     return window;
 }
 

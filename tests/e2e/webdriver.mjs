@@ -172,7 +172,7 @@ export class Driver {
     return this.request("DELETE", this.session("/window"));
   }
   // WebKit takes the picture after the view's next paint, and a view that
-  // composites nothing (the program's choice without a GPU) paints only where
+  // composites nothing (an item window without a GPU) paints only where
   // something changed: of a page that sits still the picture would never
   // come. A nearly clear pixel in a corner changes until it has.
   async screenshot() {

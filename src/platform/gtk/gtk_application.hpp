@@ -77,7 +77,7 @@ public:
     NativeWindow* find_by_view(WebKitWebView* view) const;
     // Called when GTK destroys a window: the label leaves the set first.
     void forget(GtkWidget* window);
-    WebKitWebView* create_view(bool for_automation, WebKitWebView* related);
+    WebKitWebView* create_view(bool for_automation, WebKitWebView* related, bool layers);
     // The view of an open window of that group, whose web process a new
     // window of the group joins; none for no group.
     WebKitWebView* view_of_group(std::string const& process_group) const;
