@@ -76,8 +76,10 @@ WindowSpec item_window_spec(std::string_view matter_id, std::string_view kind, s
                        std::move(title), 1180, 820, 720, 480};
     window.process_group = case_process_group(matter_id);
     // An item window shows one item (an evidence item with its file's
-    // preview), not long lists: the memory matters more than the scrolling.
-    window.layers_without_gpu = false;
+    // preview), where the memory matters more than the painting. A paper
+    // ("document") keeps its layers: without them each key typed in a long
+    // paper costs the editor about twice as long.
+    window.layers_without_gpu = kind == "document";
     return window;
 }
 
