@@ -75,6 +75,11 @@ WindowSpec item_window_spec(std::string_view matter_id, std::string_view kind, s
                            encode_query_value(kind) + "&id=" + encode_query_value(id),
                        std::move(title), 1180, 820, 720, 480};
     window.process_group = case_process_group(matter_id);
+    // An item window shows one item (an evidence item with its file's
+    // preview), where the memory matters more than the painting. A paper
+    // ("document") keeps its layers: without them each key typed in a long
+    // paper costs the editor about twice as long.
+    window.layers_without_gpu = kind == "document";
     return window;
 }
 

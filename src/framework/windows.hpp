@@ -24,6 +24,11 @@ struct WindowSpec {
     // Windows of one non-empty group share one web process; a window without
     // a group, or the first of its group, starts a process of its own.
     std::string process_group;
+    // Whether the view composites its page in layers when there is no GPU.
+    // Layers then live in the web process's own memory, and an embedded PDF
+    // viewer keeps many (some 60 MB a window); a view without them paints
+    // straight into its backing store, which costs more in long scrolls.
+    bool layers_without_gpu = true;
 };
 
 // The native windows, each holding one web view, known by label. Every call

@@ -171,8 +171,28 @@ export class Driver {
   closeWindow() {
     return this.request("DELETE", this.session("/window"));
   }
-  screenshot() {
-    return this.request("GET", this.session("/screenshot"));
+  // WebKit takes the picture after the view's next paint, and a view that
+  // composites nothing (an item window without a GPU) paints only where
+  // something changed: of a page that sits still the picture would never
+  // come. A nearly clear pixel in a corner changes until it has.
+  async screenshot() {
+    const nudging = await this.execute(
+      `if (window.__qjShotNudge) return true;
+       if (!document.body) return false;
+       const mark = document.createElement("div");
+       mark.setAttribute("aria-hidden", "true");
+       mark.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+       document.body.append(mark);
+       let odd = false;
+       const timer = setInterval(() => (mark.style.background = (odd = !odd) ? "rgba(0,0,0,0.01)" : "rgba(0,0,0,0.02)"), 50);
+       window.__qjShotNudge = () => { clearInterval(timer); mark.remove(); delete window.__qjShotNudge; };
+       return true;`,
+    ).catch(() => false);
+    try {
+      return await this.request("GET", this.session("/screenshot"));
+    } finally {
+      if (nudging) await this.execute(`window.__qjShotNudge?.()`).catch(() => {});
+    }
   }
   async find(selector) {
     const value = await this.request("POST", this.session("/element"), { using: "css selector", value: selector });

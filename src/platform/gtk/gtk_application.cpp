@@ -595,7 +595,7 @@ WebKitWebView* GtkWindows::view_of_group(std::string const& process_group) const
     return nullptr;
 }
 
-WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* related)
+WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* related, bool layers)
 {
     auto* manager = webkit_user_content_manager_new();
     add_bridge_script(manager, m_framework.bridge_script());
@@ -626,6 +626,12 @@ WebKitWebView* GtkWindows::create_view(bool for_automation, WebKitWebView* relat
     // its own page is loaded again) is not kept alive for that.
     webkit_settings_set_enable_page_cache(settings, FALSE);
     paint_only_what_changed(settings);
+    // Without a GPU, compositing keeps every layer (a PDF viewer has many) as
+    // a texture in the web process's own memory. A view asked to do without
+    // paints straight into its backing store; the policy holds only when
+    // given as the view is made, and views of one web process may differ.
+    if (!layers && !m_framework.gpu_available())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     // A related view is put in its relative's web process and context (it
     // takes no context of its own); it keeps a user content manager and
@@ -662,7 +668,8 @@ Expected<void, std::string> GtkWindows::open(WindowSpec const& window_spec)
     native->label = window_spec.label;
     native->address = window_spec.url;
     native->process_group = window_spec.process_group;
-    native->view = create_view(m_framework.automation_allowed(), view_of_group(window_spec.process_group));
+    native->view = create_view(m_framework.automation_allowed(), view_of_group(window_spec.process_group),
+                               window_spec.layers_without_gpu);
     native->content_manager = webkit_web_view_get_user_content_manager(native->view);
 
     native->window = gtk_application_window_new(m_framework.gtk_application());
@@ -860,7 +867,8 @@ ApplicationBuilder& GtkFramework::invoke_handler(CommandHandler handler)
 Expected<void, std::string> GtkFramework::build(BuiltInConfig config)
 {
     m_config = std::move(config);
-    prefer_cpu_painting(render_node_present());
+    m_gpu_available = render_node_present();
+    prefer_cpu_painting(m_gpu_available);
     // Every window carries the application id as its WM_CLASS (and, through
     // GtkApplication, as its application id), the name of the installed
     // desktop entry, so a launcher shows one program with all its windows.

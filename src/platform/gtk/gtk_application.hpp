@@ -77,7 +77,7 @@ public:
     NativeWindow* find_by_view(WebKitWebView* view) const;
     // Called when GTK destroys a window: the label leaves the set first.
     void forget(GtkWidget* window);
-    WebKitWebView* create_view(bool for_automation, WebKitWebView* related);
+    WebKitWebView* create_view(bool for_automation, WebKitWebView* related, bool layers);
     // The view of an open window of that group, whose web process a new
     // window of the group joins; none for no group.
     WebKitWebView* view_of_group(std::string const& process_group) const;
@@ -127,6 +127,7 @@ public:
     std::string const& bridge_script() const { return m_bridge_script; }
     std::string const& run_key() const { return m_run_key; }
     bool automation_allowed() const { return m_automation_allowed; }
+    bool gpu_available() const { return m_gpu_available; }
 
     void dispatch_window_event(WindowEvent& event);
     // Whether the message came from one of our pages and will be answered.
@@ -162,6 +163,7 @@ private:
     std::string m_bridge_script;
     std::string m_index_policy;
     bool m_automation_allowed = false;
+    bool m_gpu_available = false;
     bool m_restart = false;
     bool m_quitting = false;
     bool m_started = false;

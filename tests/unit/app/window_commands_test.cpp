@@ -129,6 +129,15 @@ TEST_F(Windows, ACaseAndItsItemWindowsShareOneProcessGroup)
     EXPECT_EQ(group("item-m2-evidence-E7"), "case-m2");
     EXPECT_EQ(group("prefs"), "");
     EXPECT_EQ(group("newcase"), "");
+    // Without a GPU only the item windows paint without layers, which an
+    // evidence item's PDF preview fills; the case window keeps its long
+    // lists' cheaper scrolling, and a paper its cheaper typing.
+    call("open_item", {{"matterId", "m/1"}, {"kind", "document"}, {"id", "D1"}, {"title", "Brief"}});
+    auto layers = [&](char const* label) { return windows().find(label)->window_spec.layers_without_gpu; };
+    EXPECT_TRUE(layers("case-m1"));
+    EXPECT_FALSE(layers("item-m1-evidence-E7"));
+    EXPECT_TRUE(layers("item-m1-document-D1"));
+    EXPECT_TRUE(layers("prefs"));
 }
 
 TEST_F(Windows, PreferencesAreRebuiltWithTheNewPaneAndOneWindowRemains)
