@@ -36,7 +36,10 @@
   // reason, so a page learns nothing of why.
   var refused = "The shell did not answer.";
 
-  function post(message) {
+  // `onHead`, when given, is called with the plain members at the end of a
+  // large answer that the reply carries ahead of it (a list page's cursor),
+  // before the answer itself is taken and parsed.
+  function post(message, onHead) {
     message.key = runKey;
     return new Promise(function (resolve, reject) {
       if (!send) throw refused;
@@ -46,7 +49,16 @@
       });
     }).then(function (text) {
       var envelope = JSON.parse(text);
-      if (envelope.shared !== undefined) return shared(envelope);
+      if (envelope.shared !== undefined) {
+        if (onHead && envelope.ok && envelope.head !== null && typeof envelope.head === "object") {
+          try {
+            onHead(envelope.head);
+          } catch (error) {
+            setTimeout(function () { throw error; });
+          }
+        }
+        return shared(envelope);
+      }
       if (envelope.ok) return envelope.value;
       throw envelope.error;
     });
@@ -65,8 +77,8 @@
   }
 
   var bridge = {
-    invoke: function (command, args) {
-      return post({ kind: "invoke", command: String(command), args: args === undefined ? {} : args });
+    invoke: function (command, args, onHead) {
+      return post({ kind: "invoke", command: String(command), args: args === undefined ? {} : args }, typeof onHead === "function" ? onHead : null);
     },
     op: function (module, operation, args) {
       return post({ kind: "op", module: String(module), operation: String(operation), args: args === undefined ? {} : args });
