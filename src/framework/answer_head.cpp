@@ -13,7 +13,7 @@ bool is_literal_char(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == 'E' || c == '+' || c == '-' || c == '.';
 }
 
-// Reads `json` backwards from `end` (one past the last byte still to read).
+// Reads a text backwards; `at()` is one past the last byte still to read.
 class Backwards {
 public:
     Backwards(std::string_view json) : m_json(json), m_at(json.size()) {}
