@@ -403,4 +403,15 @@ describe("evidence walk", () => {
     assert.equal(read.ok, true, JSON.stringify(read).slice(0, 300));
     assert.deepEqual(read.value, value);
   });
+
+  it("sends a long page's cursor and count ahead of its rows, which the page can ask on before it has them", async () => {
+    const items = Array.from({ length: 2000 }, (_, i) => ({ id: `e${i}`, title: `Exhibit ${i}`, links: { nextCursor: "inner" } }));
+    const value = { items, nextCursor: "c2000", total: 20_037 };
+    await addFault({ method: "GET", path: matter("/evidence/ahead"), status: 200, times: 1, body: JSON.stringify(value), headers: { "content-type": "application/json" } });
+    const seen = await driver.executeAsync(`const done = arguments[arguments.length - 1];
+      const seen = [];
+      window.__QJ__.invoke("api_request", { method: "GET", path: arguments[0], body: null }, (head) => seen.push({ head }))
+        .then((answer) => { seen.push({ rows: answer.items.length, nextCursor: answer.nextCursor }); done(seen); }, (error) => done({ error }));`, [matter("/evidence/ahead")]);
+    assert.deepEqual(seen, [{ head: { nextCursor: "c2000", total: 20_037 } }, { rows: 2000, nextCursor: "c2000" }]);
+  });
 });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { authCommands, evidencePageCap, liveClient, matterPath } from "./api";
+import { authCommands, evidencePageCap, liveClient, matterPath, readCursorPages, type PageHead } from "./api";
 import { defaultServer, setServerOrigin, storageKeys } from "./storage";
 import { installFakeBridge, rejectWith, type FakeBridge } from "./testing";
 
@@ -108,6 +108,59 @@ describe("the evidence reader", () => {
   it("reports a reply without rows instead of an empty list", async () => {
     shell.answer("api_request", { error: "nonsense" });
     await expect(liveClient.evidence("m1", {})).rejects.toMatchObject({ code: "bad_response" });
+  });
+});
+
+// A walk over `rows` rows in pages of 200 (cursor "<offset>"), whose asks send
+// each page's head (`headCursor` of the true cursor, the true one unless
+// told) just before its answer, as the shell sends a large answer; records
+// what happens in order.
+function headedWalk(rows: number, headCursor: (cursor: string | null) => string | null = (cursor) => cursor) {
+  const events: string[] = [];
+  const held: unknown[] = [];
+  const turn = () => new Promise((resolve) => setTimeout(resolve));
+  const ask = async (cursor: string | null, onHead?: PageHead) => {
+    events.push(`ask ${cursor}`);
+    const offset = Number(cursor ?? 0);
+    const end = Math.min(rows, offset + 200);
+    const nextCursor = end < rows ? String(end) : null;
+    await turn();
+    onHead?.({ nextCursor: headCursor(nextCursor), total: rows });
+    await Promise.resolve();
+    events.push(`answer ${cursor}`);
+    return { items: Array.from({ length: end - offset }, (_, index) => offset + index), nextCursor };
+  };
+  const walked = readCursorPages(ask, evidencePageCap, (reply) => {
+    const page = reply as { items: number[]; nextCursor: string | null };
+    return { nextCursor: page.nextCursor, rows: page.items.length, keep: () => held.push(...page.items) };
+  }, 200);
+  return { events, held, walked };
+}
+
+describe("reading pages ahead of their answers", () => {
+  it("asks for the next page on the head of the one awaited, and for each page once", async () => {
+    const walk = headedWalk(450);
+    await expect(walk.walked).resolves.toBeNull();
+    expect(walk.events).toEqual(["ask null", "ask 200", "answer null", "ask 400", "answer 200", "answer 400"]);
+    expect(walk.held).toHaveLength(450);
+  });
+
+  it("asks for no page past the cap on a head: the page that may reach it is read first", async () => {
+    const walk = headedWalk(30_000);
+    await expect(walk.walked).resolves.toBe("20000");
+    const asked = walk.events.filter((event) => event.startsWith("ask"));
+    expect(asked).toHaveLength(100);
+    expect(new Set(asked).size).toBe(100);
+    expect(asked.at(-1)).toBe("ask 19800");
+    expect(walk.held).toHaveLength(evidencePageCap);
+  });
+
+  it("follows the answer's cursor when the head named another, and asks nothing on a dropped page's head", async () => {
+    // The first head names page 100, whose own head would name page 300.
+    const walk = headedWalk(450, (cursor) => (cursor === "200" ? "100" : cursor));
+    await expect(walk.walked).resolves.toBeNull();
+    expect(walk.events.filter((event) => event.startsWith("ask"))).toEqual(["ask null", "ask 100", "ask 200", "ask 400"]);
+    expect(walk.held).toEqual(Array.from({ length: 450 }, (_, index) => index));
   });
 });
 

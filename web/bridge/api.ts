@@ -5,7 +5,7 @@
 
 import { noteServiceOutcome } from "./connection";
 import type { AppError } from "./errors";
-import { invoke } from "./qj";
+import { invoke, type InvokeOptions } from "./qj";
 import { serverOrigin } from "./storage";
 
 export type HttpMethod = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
@@ -48,8 +48,8 @@ function noted<T>(request: Promise<T>): Promise<T> {
   );
 }
 
-function send<T>(method: string, path: string, body: unknown): Promise<T> {
-  return noted(invoke<T>("api_request", { method, path, body: body === undefined ? null : body }));
+function send<T>(method: string, path: string, body: unknown, options?: InvokeOptions): Promise<T> {
+  return noted(invoke<T>("api_request", { method, path, body: body === undefined ? null : body }, options));
 }
 
 /** Resolves with the reply's JSON (null for 204); rejects with the shell's error value unchanged. */
@@ -73,8 +73,9 @@ export function apiSendUnseen<T = unknown>(method: HttpMethod | string, path: st
   return send<T>(method, path, body);
 }
 
-export function apiGet<T = unknown>(path: string): Promise<T> {
-  return apiRequest<T>("GET", path);
+/** A read; `options.onHead` gets the plain members at the end of a large answer ahead of it. */
+export function apiGet<T = unknown>(path: string, options?: InvokeOptions): Promise<T> {
+  return send<T>("GET", path, undefined, options);
 }
 
 export function apiSend<T = unknown>(method: HttpMethod | string, path: string, body?: unknown): Promise<T> {
@@ -147,27 +148,64 @@ if (typeof window !== "undefined") {
   });
 }
 
+/** Called with the plain members at the end of a page's answer, before the answer itself (see `InvokeOptions`). */
+export type PageHead = (head: Readonly<Record<string, unknown>>) => void;
+
 /**
  * Reads a list in cursor pages until the last one or until `cap` rows are
  * held (the page crossing it stays whole). Each page is opened for its cursor
  * and the next page asked for before its rows are kept, so decoding overlaps
  * the reads instead of following them. Answers the last cursor (null at the
  * end); a page that has gone stops where it is.
+ *
+ * With `pageRows` (the most rows a page holds, the limit asked for), `ask`
+ * is handed a `PageHead`: when the shell sends a page's `nextCursor` ahead of
+ * its answer, the next page is asked for at once, while this one is still
+ * taken and parsed, unless this page could bring the rows to the cap. The
+ * cursor the answer itself holds decides: a page asked for with another one
+ * is dropped. (An empty page with a cursor, which ends the walk, may so have
+ * asked for one page that is never read.)
  */
-export async function readCursorPages(ask: (cursor: string | null) => Promise<unknown>, cap: number, open: (reply: unknown) => CursorPage): Promise<string | null> {
+export async function readCursorPages(
+  ask: (cursor: string | null, onHead?: PageHead) => Promise<unknown>,
+  cap: number,
+  open: (reply: unknown) => CursorPage,
+  pageRows?: number,
+): Promise<string | null> {
   let held = 0;
   let cursor: string | null = null;
-  let next: Promise<unknown> | null = ask(null);
-  while (next !== null) {
-    const page = open(await next);
-    next = null;
+  interface Asked {
+    cursor: string | null;
+    reply: Promise<unknown>;
+  }
+  // The page awaited, and the one asked for on its head.
+  const walk: { awaited: Asked | null; ahead: Asked | null } = { awaited: null, ahead: null };
+  const request = (at: string | null): Asked => {
+    if (pageRows === undefined) return { cursor: at, reply: ask(at) };
+    const asked: Asked = { cursor: at, reply: Promise.resolve(null) };
+    asked.reply = ask(at, (head) => {
+      // Only the awaited page's head: a page dropped asks for nothing more.
+      const next = head.nextCursor;
+      if (walk.awaited !== asked || walk.ahead !== null || typeof next !== "string" || next === "" || held + pageRows >= cap || pageGone) return;
+      walk.ahead = request(next);
+      // Awaited once its page is opened, or dropped; until then its failure is not an unhandled one.
+      walk.ahead.reply.catch(() => undefined);
+    });
+    return asked;
+  };
+  walk.awaited = request(null);
+  while (walk.awaited !== null) {
+    const page = open(await walk.awaited.reply);
+    const early = walk.ahead;
+    walk.awaited = null;
+    walk.ahead = null;
     held += page.rows;
     cursor = page.nextCursor !== null && page.nextCursor !== "" ? page.nextCursor : null;
     // An empty page with a cursor would never get closer to the end.
     if (cursor !== null && held < cap && page.rows > 0 && !pageGone) {
-      next = ask(cursor);
+      walk.awaited = early !== null && early.cursor === cursor ? early : request(cursor);
       // Awaited on the next turn; until then its failure is not an unhandled one.
-      next.catch(() => undefined);
+      walk.awaited.reply.catch(() => undefined);
     }
     page.keep();
   }
@@ -181,7 +219,7 @@ async function readEvidence<Row = unknown>(
 ): Promise<EvidencePage<Row>> {
   const items: Row[] = [];
   let total = 0;
-  const ask = (cursor: string | null) => apiGet(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`));
+  const ask = (cursor: string | null, onHead?: PageHead) => apiGet(matterPath(matterId, `/evidence?${evidenceQuery(options.q, cursor)}`), { onHead });
   const nextCursor = await readCursorPages(ask, evidencePageCap, (reply) => {
     const page = reply as Partial<EvidencePage<unknown>> | null;
     if (!page || !Array.isArray(page.items)) throw unreadableReply();
@@ -196,7 +234,7 @@ async function readEvidence<Row = unknown>(
         else items.push(...(rows as Row[]));
       },
     };
-  });
+  }, evidencePageSize);
   return { items, nextCursor, total };
 }
 

@@ -268,7 +268,13 @@ export const shellEventDecoders: { readonly [E in ShellEventName]: Decoder<Shell
  * commands and `open_web`, the framework's own text for a refused operation.
  */
 export interface QjBridge {
-  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  /**
+   * `onHead`, when given, may be called once before the answer resolves with
+   * the plain members at the end of a large object answer (texts, numbers,
+   * true, false, null after its last array or object), as the shell sends
+   * them ahead of it.
+   */
+  invoke(command: string, args: Record<string, unknown>, onHead?: (head: Readonly<Record<string, unknown>>) => void): Promise<unknown>;
   op(module: string, operation: string, args?: Record<string, unknown>): Promise<unknown>;
   /**
    * The handler receives the shell's envelope `{event, payload, id}`; the
@@ -307,11 +313,21 @@ export const noShellError: Readonly<AppError> = Object.freeze({
   message: "This page works only inside the Quorva Jyx program.",
 });
 
+export interface InvokeOptions {
+  /**
+   * Called at most once, before the answer resolves, with the plain members at
+   * the end of a large object answer that the shell sends ahead of it (a list
+   * page's cursor and count), so that the next step can start while the answer
+   * is still being read. Not called for a small answer nor for a failure.
+   */
+  onHead?: (head: Readonly<Record<string, unknown>>) => void;
+}
+
 /** Invokes one of the shell's commands; the rejection is the shell's, unchanged. */
-export function invoke<T = unknown>(command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<T = unknown>(command: CommandName, args: Record<string, unknown> = {}, options: InvokeOptions = {}): Promise<T> {
   const qj = shell();
   if (!qj) return Promise.reject({ ...noShellError });
-  return qj.invoke(command, args) as Promise<T>;
+  return (options.onHead ? qj.invoke(command, args, options.onHead) : qj.invoke(command, args)) as Promise<T>;
 }
 
 /** Calls a framework operation granted to the windows. */

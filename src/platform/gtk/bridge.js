@@ -36,16 +36,37 @@
   // reason, so a page learns nothing of why.
   var refused = "The shell did not answer.";
 
-  function post(message) {
+  // `onHead`, when given, is called with the plain members at the end of a
+  // large answer that the reply carries ahead of it (a list page's cursor),
+  // before the answer itself is taken and parsed: within the reply's own
+  // call, so that whatever it asks for next goes out at once rather than
+  // after the page's next turn.
+  function post(message, onHead) {
     message.key = runKey;
     return new Promise(function (resolve, reject) {
       if (!send) throw refused;
       send(JSON.stringify(message), function (text) {
-        if (typeof text === "string") resolve(text);
-        else reject(refused);
+        if (typeof text !== "string") {
+          reject(refused);
+          return;
+        }
+        var envelope;
+        try {
+          envelope = JSON.parse(text);
+        } catch (error) {
+          reject(error);
+          return;
+        }
+        if (onHead && envelope.shared !== undefined && envelope.ok && envelope.head !== null && typeof envelope.head === "object") {
+          try {
+            onHead(envelope.head);
+          } catch (error) {
+            setTimeout(function () { throw error; });
+          }
+        }
+        resolve(envelope);
       });
-    }).then(function (text) {
-      var envelope = JSON.parse(text);
+    }).then(function (envelope) {
       if (envelope.shared !== undefined) return shared(envelope);
       if (envelope.ok) return envelope.value;
       throw envelope.error;
@@ -65,8 +86,8 @@
   }
 
   var bridge = {
-    invoke: function (command, args) {
-      return post({ kind: "invoke", command: String(command), args: args === undefined ? {} : args });
+    invoke: function (command, args, onHead) {
+      return post({ kind: "invoke", command: String(command), args: args === undefined ? {} : args }, typeof onHead === "function" ? onHead : null);
     },
     op: function (module, operation, args) {
       return post({ kind: "op", module: String(module), operation: String(operation), args: args === undefined ? {} : args });

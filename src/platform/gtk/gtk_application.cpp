@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_application.hpp"
 
+#include "framework/answer_head.hpp"
 #include "framework/assets.hpp"
 #include "framework/data_files.hpp"
 #include "framework/json_input.hpp"
@@ -244,12 +245,13 @@ private:
         if (bytes.size() > largest_answer_bytes) {
             send(error_envelope(true));
         } else if (bytes.size() > shared_answer_threshold) {
+            auto head = ok && !is_text ? answer_head(bytes) : std::nullopt;
             auto made = share_answer(bytes);
             std::string().swap(bytes);
             if (!made)
                 send(error_envelope(is_out_of_room(made.error())));
             else
-                hand_over(ok, is_text, std::move(made).value());
+                hand_over(ok, is_text, std::move(made).value(), std::move(head));
         } else {
             send(std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + bytes + "}");
         }
@@ -261,15 +263,18 @@ private:
         return "{\"ok\":false,\"error\":" + undeliverable_answer_json(m_command, too_large) + "}";
     }
 
-    // The answer in shared memory, and a reply naming it under a token of its own.
-    void hand_over(bool ok, bool is_text, SharedAnswer shared)
+    // The answer in shared memory, and a reply naming it under a token of its
+    // own. The reply may carry the plain members at the end of the answer
+    // (framework/answer_head.hpp), which the page can act on before the
+    // whole answer is taken and made into values.
+    void hand_over(bool ok, bool is_text, SharedAnswer shared, std::optional<std::string> head = std::nullopt)
     {
         uint8_t random[24];
         system_random().fill(random);
         auto token = hex(random);
         auto envelope = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"shared\":\"" + token + "\"" +
-                        (is_text ? ",\"text\":true" : "") + ",\"lost\":" + undeliverable_answer_json(m_command, false) +
-                        "}";
+                        (is_text ? ",\"text\":true" : "") + (head ? ",\"head\":" + *head : "") +
+                        ",\"lost\":" + undeliverable_answer_json(m_command, false) + "}";
         send(std::move(envelope), std::make_shared<SharedAnswer>(std::move(shared)), std::move(token));
     }
 

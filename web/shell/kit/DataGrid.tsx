@@ -3,7 +3,7 @@ import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState,
 import { modKeyLabel } from "../../bridge";
 import { useContentWidths } from "./columnSizing";
 import { ContextMenu } from "./ContextMenu";
-import { firstSortedRows, fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
+import { firstSortedOrder, fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
 import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
 import type { MenuItem } from "./menuModel";
 import { useRowWindow } from "./rowWindow";
@@ -133,9 +133,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     lastRows.current = rows;
     const by = sortColumn?.sort;
     if (!comesNew || !by || !sort || rows.length < FIRST_ROWS_FROM || end === 0 || end > FIRST_ROWS_AT_MOST) return { rows: orderRows(rows, sortColumn ? [sortColumn] : [], sort), whole: true };
-    const firstRows = firstSortedRows(rows, by, sort.dir, end);
-    const placed = new Set(firstRows);
-    return { rows: [...firstRows, ...rows.filter((row) => !placed.has(row))], whole: false };
+    return { rows: firstSortedOrder(rows, by, sort.dir, end), whole: false };
     // The rows in view are read when the list comes: scrolling alone orders nothing again.
   }, [rows, sortColumn, sort]);
   const [completed, setCompleted] = useState<{ of: typeof order; rows: readonly Row[] } | null>(null);

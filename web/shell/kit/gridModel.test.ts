@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   columnMinWidth,
   compareSortValues,
+  firstSortedOrder,
   firstSortedRows,
   fitGridColumns,
   nextSort,
@@ -116,11 +117,16 @@ describe("sorting", () => {
     ["repeated texts with missing ones", (index: number) => [`item ${(index * 7) % 12}`, null, "Item 2", undefined, "é", "e\u0301"][index % 6]],
     ["numbers with ties", (index: number) => (index * 37) % 23],
     ["a list in reverse order", (index: number) => 500 - index],
+    ["dates and times of one shape, undated ones among them", (index: number) => (index % 9 === 4 ? null : `20${String(10 + ((index * 37) % 15))}-0${1 + (index % 9)}-1${index % 10}T0${index % 10}:00:00Z`)],
+    ["codes of one shape but one, broken by a line separator, with missing ones", (index: number) => (index === 40 ? "EV\u20280040" : index % 7 === 3 ? undefined : `EV-${String((index * 37) % 80).padStart(4, "0")}`)],
   ])("finds the first rows of %s as the whole sort puts them", (_, value) => {
     const rows = Array.from({ length: 500 }, (_, index) => ({ index, v: value(index) as SortValue }));
     for (const dir of [1, -1] as const) {
       const sorted = sortRows(rows, (row) => row.v, dir);
       for (const count of [0, 1, 40, 500, 600]) expect(firstSortedRows(rows, (row) => row.v, dir, count)).toEqual(sorted.slice(0, count));
+      // The whole list with those first, the others after them as they came.
+      const first = sorted.slice(0, 40);
+      expect(firstSortedOrder(rows, (row) => row.v, dir, 40)).toEqual([...first, ...rows.filter((row) => !first.includes(row))]);
     }
   });
 

@@ -94,27 +94,51 @@ export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortVal
  * The first `count` rows of `sortRows(rows, value, dir)`, found without
  * putting the others in order: each row is held against the last of those
  * kept so far, most of them once, and a row that goes before it is put in
- * its place among them. Ties keep their given order.
+ * its place among them. Ties keep their given order. Texts of one shape
+ * (codes, ISO dates; see `codeOrder`), missing ones among them, are compared
+ * as plain strings, without the collator.
  */
 export function firstSortedRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir, count: number): Row[] {
+  return firstSortedIndices(rows, value, dir, count).map((index) => rows[index]);
+}
+
+/**
+ * All the rows, the first `count` of them as `firstSortedRows` gives them,
+ * the others after them in their given order.
+ */
+export function firstSortedOrder<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir, count: number): Row[] {
+  const first = firstSortedIndices(rows, value, dir, count);
+  const placed = new Uint8Array(rows.length);
+  const order: Row[] = new Array(rows.length);
+  let at = 0;
+  for (const index of first) {
+    placed[index] = 1;
+    order[at++] = rows[index];
+  }
+  for (let index = 0; index < rows.length; index++) if (placed[index] === 0) order[at++] = rows[index];
+  return order;
+}
+
+function firstSortedIndices<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir, count: number): number[] {
   if (count <= 0) return [];
   const keys = rows.map(value);
+  const compare = oneShape(keys) ? (a: SortValue, b: SortValue) => comparePresent(a, b) ?? (a === b ? 0 : a! < b! ? -dir : dir) : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
   const kept: number[] = [];
   for (let index = 0; index < rows.length; index++) {
     const key = keys[index];
-    if (kept.length === count && compareSortValues(key, keys[kept[count - 1]], dir) >= 0) continue;
+    if (kept.length === count && compare(key, keys[kept[count - 1]]) >= 0) continue;
     // After every kept row that does not go after it, so that ties stay in their order.
     let low = 0;
     let high = kept.length;
     while (low < high) {
       const middle = (low + high) >> 1;
-      if (compareSortValues(keys[kept[middle]], key, dir) <= 0) low = middle + 1;
+      if (compare(keys[kept[middle]], key) <= 0) low = middle + 1;
       else high = middle;
     }
     kept.splice(low, 0, index);
     if (kept.length > count) kept.pop();
   }
-  return kept.map((index) => rows[index]);
+  return kept;
 }
 
 /**
@@ -157,11 +181,11 @@ function inOrder(keys: readonly SortValue[], compare: (a: SortValue, b: SortValu
  */
 function codeOrder(keys: readonly SortValue[]): { ascending: boolean; descending: boolean } | null {
   const first = keys[0];
-  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return null;
-  const shape = new RegExp(`^${first.replace(/\d+|[^\d]/g, (part) => (/\d/.test(part) ? `\\d{${part.length}}` : `\\x${part.charCodeAt(0).toString(16).padStart(2, "0")}`))}$`);
+  const shape = codeShape(first);
+  if (shape === null) return null;
   let ascending = true;
   let descending = true;
-  let previous = first;
+  let previous = first as string;
   for (const key of keys) {
     if (typeof key !== "string" || !shape.test(key)) return null;
     if (key < previous) ascending = false;
@@ -169,6 +193,31 @@ function codeOrder(keys: readonly SortValue[]): { ascending: boolean; descending
     previous = key;
   }
   return { ascending, descending };
+}
+
+/** The texts of the same shape as `first` (see `codeOrder`); null when it is no such text. */
+function codeShape(first: SortValue): RegExp | null {
+  if (typeof first !== "string" || first.length === 0 || first.length > 64 || !/^[\x20-\x7e]*\d[\x20-\x7e]*$/.test(first)) return null;
+  return new RegExp(`^${first.replace(/\d+|[^\d]/g, (part) => (/\d/.test(part) ? `\\d{${part.length}}` : `\\x${part.charCodeAt(0).toString(16).padStart(2, "0")}`))}$`);
+}
+
+/** Whether every key that is not missing is a text of one shape (see `codeOrder`), and one is. */
+function oneShape(keys: readonly SortValue[]): boolean {
+  let shape: RegExp | null = null;
+  for (const key of keys) {
+    if (key === null || key === undefined) continue;
+    shape ??= codeShape(key);
+    if (shape === null || typeof key !== "string" || !shape.test(key)) return false;
+  }
+  return shape !== null;
+}
+
+/** The order of two values of which one or both are missing (missing last, whatever the direction); null when both are present. */
+function comparePresent(a: SortValue, b: SortValue): number | null {
+  const aMissing = a === null || a === undefined;
+  const bMissing = b === null || b === undefined;
+  if (!aMissing && !bMissing) return null;
+  return aMissing === bMissing ? 0 : aMissing ? 1 : -1;
 }
 
 /**
