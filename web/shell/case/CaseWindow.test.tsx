@@ -210,12 +210,12 @@ describe("the status bar's Synced line", () => {
     const { client } = await opened(harrow.id, demoRoutes({ [`GET /api/v1/matters/${harrow.id}`]: () => ({ ...harrow, name }) }));
     await userEvent.click(screen.getByRole("button", { name: "Facts" }));
     const synced = screen.getByTestId("synced");
-    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
     const drawn = frameDrawn;
     // The cache tells its followers a moment after a read ends.
     const reread = () => act(async () => {
       await client.refetchQueries({ queryKey: ["matter", harrow.id] });
-      await new Promise((done) => setTimeout(done, 10));
+      await vi.advanceTimersByTimeAsync(10);
     });
 
     await reread();

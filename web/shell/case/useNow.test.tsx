@@ -13,7 +13,7 @@ function Ago({ since }: { since: number }) {
 }
 
 describe("the window's clock", () => {
-  beforeEach(() => vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] }));
+  beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] }));
   afterEach(() => {
     cleanup();
     vi.useRealTimers();
@@ -55,5 +55,41 @@ describe("the window's clock", () => {
 
     cleanup();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("wakes only at the seconds a follower is due, and keeps one grid when a faster follower joins", () => {
+    const since = Date.now();
+    const woken: number[] = [];
+    const realSetTimeout = globalThis.setTimeout;
+    const spy = vi.spyOn(globalThis, "setTimeout").mockImplementation(((work: () => void, ms?: number) =>
+      realSetTimeout(() => {
+        woken.push(Date.now() - since);
+        work();
+      }, ms)) as typeof setTimeout);
+    const Bar = ({ timer }: { timer: boolean }) => (
+      <>
+        {timer ? <Elapsed /> : null}
+        <Ago since={since} />
+      </>
+    );
+    const { rerender } = render(<Bar timer={false} />);
+    act(() => vi.advanceTimersByTime(12_500));
+    expect(woken).toEqual([5_000, 10_000]);
+    expect(screen.getByTestId("ago")).toHaveTextContent("10 s");
+
+    // The running timer's badge appears: both follow the same seconds again.
+    rerender(<Bar timer />);
+    woken.length = 0;
+    act(() => vi.advanceTimersByTime(3_000));
+    expect(woken).toEqual([13_000, 14_000, 15_000]);
+    expect(screen.getByTestId("ago")).toHaveTextContent("15 s");
+    expect(Number(screen.getByTestId("elapsed").textContent) - since).toBe(15_000);
+
+    // It goes again: back to every five seconds.
+    rerender(<Bar timer={false} />);
+    woken.length = 0;
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(woken).toEqual([20_000, 25_000]);
+    spy.mockRestore();
   });
 });
