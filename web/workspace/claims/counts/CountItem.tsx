@@ -3,7 +3,7 @@
 
 import { Clock, DollarSign, FileText, NotebookPen, PanelRight, Scale, Sparkles, Target, TriangleAlert, Users, type LucideIcon } from "lucide-react";
 import { useMemo, useState } from "react";
-import { countTitle, formatDate, NewWindowButton, type AreaContext, type ItemMode } from "../../../shell";
+import { countText, countTitle, formatDate, NewWindowButton, type AreaContext, type ItemMode } from "../../../shell";
 import { DataGrid, Inspector, SubTabs, type MenuItem } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
 import {
@@ -135,7 +135,7 @@ export function CountItem({ ctx, id, mode }: { ctx: AreaContext; id: string; mod
             </span>
             {count.assertedAgainst.length > 0 ? <span className="pill slate">Against {count.assertedAgainst.join("; ")}</span> : null}
             {count.paragraphs ? <span className="pill slate">Complaint {count.paragraphs}</span> : null}
-            {count.openGaps > 0 ? <span className="pill amber">{count.openGaps} open gaps</span> : null}
+            {count.openGaps > 0 ? <span className="pill amber">{countText(count.openGaps, "open gap")}</span> : null}
           </div>
           <div className="grow" />
           {!compact ? (
