@@ -100,7 +100,7 @@ describe("the case graph", () => {
     // A link row selects its node, and the inspector turns to it a frame or two later; and back.
     const inspectorLinks = () => within(screen.getByRole("complementary")).getByText("Links").nextSibling;
     fireEvent.click(within(inspector).getAllByText("Ines Bell")[0]);
-    await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Ines Bell · 1 links"));
+    await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("Ines Bell · 1 link"));
     await waitFor(() => expect(inspectorLinks()).toHaveTextContent("2"));
     fireEvent.click(within(screen.getByRole("complementary")).getAllByText("Fact 9")[0]);
     await waitFor(() => expect(inspectorLinks()).toHaveTextContent("3"));

@@ -197,7 +197,7 @@ describe("dimming and status", () => {
 
   it("counts distinct neighbours in the status", () => {
     const placed = placedCounts(placeGraph({ nodes, edges }));
-    expect(graphStatus(placed, nodes[1], neighbourhood("b", edges))).toBe("Fact 1 · 1 links");
+    expect(graphStatus(placed, nodes[1], neighbourhood("b", edges))).toBe("Fact 1 · 1 link");
     expect(graphStatus(placed, null, null)).toBe("3 nodes · 3 links");
   });
 

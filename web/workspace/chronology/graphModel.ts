@@ -343,10 +343,12 @@ export function edgeOpacity(bright: Set<string> | null, edge: GraphEdge): number
   return bright === null || (bright.has(edge.from) && bright.has(edge.to)) ? 0.9 : 0.12;
 }
 
-/** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <links> links" of the placed graph. */
+const counted = (n: number, one: string) => `${n} ${n === 1 ? one : `${one}s`}`;
+
+/** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <links> links" of the placed graph; "1 link" for one. */
 export function graphStatus(placed: { nodes: number; links: number }, selected: GraphNode | null, near: Set<string> | null): string {
-  if (selected && near) return `${selected.label} · ${near.size - 1} links`;
-  return `${placed.nodes} nodes · ${placed.links} links`;
+  if (selected && near) return `${selected.label} · ${counted(near.size - 1, "link")}`;
+  return `${counted(placed.nodes, "node")} · ${counted(placed.links, "link")}`;
 }
 
 /** A label cut to n characters: its first n − 1 and "…". */
