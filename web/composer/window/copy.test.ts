@@ -46,7 +46,7 @@ describe("the window's copy of the paper", () => {
   });
 
   it.each<[string, ComposerDoc]>([
-    ["without blocks", { type: "doc" }],
+    ["without blocks", { type: "doc" } as ComposerDoc],
     ["with an empty list of blocks", { type: "doc", content: [] }],
     ["with attributes", { type: "doc", attrs: { lang: "en" }, content: [{ type: "paragraph" }] }],
     ["with its blocks before its type", { content: [{ type: "paragraph" }], type: "doc" } as ComposerDoc],
