@@ -105,7 +105,7 @@ await withCaseWindow([], async ({ driver, matterId }) => {
       `const [kind] = arguments;
        const overlay = document.getElementById("bench-bare");
        overlay.style.visibility = kind === "bare" ? "visible" : "hidden";
-` + caretInMiddleParagraph(`kind === "bare" ? window.__benchBare.dom : document.querySelector(".composer-win .composer-doc")`),
+` + caretInMiddleParagraph(`kind === "bare" ? window.__benchBare.dom : document.querySelector(".composer-win .composer-doc")`, { editableText: true }),
       [kind],
     );
     await sleep(600);

@@ -268,14 +268,19 @@ export async function openBenchPaper(driver, { matterId, title, fixture, trackCh
  * A page script that puts the caret at the end of the paper's middle
  * paragraph of some length, scrolled into view, in the editor `doc` names
  * (an expression run in the page, such as `document.querySelector(".composer-doc")`).
+ * With `editableText`, at the end of its last text that can be typed in: a
+ * footnote number or citation drawn by the editor is not, and two editors
+ * that draw those differently then still take the keys at the same place.
  */
-export function caretInMiddleParagraph(doc) {
+export function caretInMiddleParagraph(doc, { editableText = false } = {}) {
   return `const doc = ${doc};
        const paragraphs = [...doc.children].filter((el) => el.tagName === "P" && el.textContent.length > 40);
        const target = paragraphs[Math.floor(paragraphs.length / 2)];
        target.scrollIntoView({ block: "center" });
        doc.focus();
-       const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT);
+       const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT, ${editableText}
+         ? { acceptNode: (node) => (node.parentElement.closest("[contenteditable=false]") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT) }
+         : null);
        let last = null;
        while (walker.nextNode()) last = walker.currentNode;
        getSelection().collapse(last, last.length);`;

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { ComposerDoc } from "./document";
+import { sha256Hex } from "./drafts";
 import { dropRecoveryCopy, keepRecoveryCopy, readRecoveryCopy, recoveryKey, recoveryRefused, type RecoveryOwner } from "./recovery";
 
 const owner: RecoveryOwner = { server: "https://firm.example", userId: "u1", matterId: "m1", documentId: "d1" };
@@ -32,16 +33,22 @@ describe("recovery copies", () => {
     expect(await readRecoveryCopy(owner)).toEqual({ kind: "none" });
   });
 
-  it.each<[string, (stored: Record<string, unknown>) => unknown]>([
-    ["whose text was changed after its digest", (stored) => ({ ...stored, text: String(stored.text).replace("down", "up") })],
+  it.each<[string, (stored: string) => string]>([
+    ["whose text was changed after its digest", (stored) => stored.replace("down", "up")],
+    ["whose text was cut short", (stored) => stored.slice(0, -2)],
+    ["whose owner line is not JSON", (stored) => stored.replace('{"server"', '{server')],
     ["that is not JSON", () => "{"],
   ])("refuses a copy %s, with a message, and removes it", async (_, damage) => {
     await keepRecoveryCopy(owner, typed, at);
-    const stored = JSON.parse(localStorage.getItem(recoveryKey(owner))!) as Record<string, unknown>;
-    const damaged = damage(stored);
-    localStorage.setItem(recoveryKey(owner), typeof damaged === "string" ? damaged : JSON.stringify(damaged));
+    localStorage.setItem(recoveryKey(owner), damage(localStorage.getItem(recoveryKey(owner))!));
     expect(await readRecoveryCopy(owner)).toEqual({ kind: "refused", message: recoveryRefused });
     expect(localStorage.getItem(recoveryKey(owner))).toBeNull();
+  });
+
+  it("offers a copy kept as one JSON text, as earlier versions kept them", async () => {
+    const text = JSON.stringify(typed);
+    localStorage.setItem(recoveryKey(owner), JSON.stringify({ ...owner, keptAt: at.toISOString(), text, sha256: await sha256Hex(text) }));
+    expect(await readRecoveryCopy(owner)).toEqual({ kind: "kept", copy: { content: typed, keptAt: "2026-03-02T10:05:00.000Z" } });
   });
 
   it("keeps nothing without knowing whose paper it is", async () => {

@@ -10,6 +10,7 @@
 import { readSetting, writeSetting } from "../bridge";
 import { readStoredDocument, type ComposerDoc } from "./document";
 import { sha256Hex } from "./drafts";
+import { documentText } from "./window/copy";
 
 /** Whose paper a copy belongs to. */
 export interface RecoveryOwner {
@@ -35,6 +36,22 @@ interface StoredCopy extends RecoveryOwner {
   sha256: string;
 }
 
+// A copy is stored as its owner, time and digest in JSON, a line break, then
+// the paper's JSON text as it is: the text of a long paper is not escaped
+// into a second JSON text every second of typing. Copies kept before are
+// one JSON text with the paper's text inside; JSON never holds a raw line
+// break, so the two can't be mistaken.
+function storedValue(head: Omit<StoredCopy, "text">, text: string): string {
+  return `${JSON.stringify(head)}\n${text}`;
+}
+
+function parsedValue(raw: string): unknown {
+  const cut = raw.indexOf("\n");
+  if (cut < 0) return JSON.parse(raw);
+  const head: unknown = JSON.parse(raw.slice(0, cut));
+  return typeof head === "object" && head !== null ? { ...head, text: raw.slice(cut + 1) } : head;
+}
+
 const prefix = "quorva.recovery.";
 
 export function recoveryKey(owner: RecoveryOwner): string {
@@ -49,9 +66,8 @@ function complete(owner: RecoveryOwner): boolean {
 /** Keeps `content` as the paper's unsent text; false when this computer would not keep it (storage full). */
 export async function keepRecoveryCopy(owner: RecoveryOwner, content: ComposerDoc, now: Date = new Date()): Promise<boolean> {
   if (!complete(owner)) return false;
-  const text = JSON.stringify(content);
-  const stored: StoredCopy = { ...owner, keptAt: now.toISOString(), text, sha256: await sha256Hex(text) };
-  const value = JSON.stringify(stored);
+  const text = documentText(content);
+  const value = storedValue({ ...owner, keptAt: now.toISOString(), sha256: await sha256Hex(text) }, text);
   const key = recoveryKey(owner);
   writeSetting(key, value);
   return readSetting(key) === value;
@@ -80,7 +96,7 @@ export async function readRecoveryCopy(owner: RecoveryOwner): Promise<RecoveryRe
   };
   let stored: Partial<StoredCopy>;
   try {
-    stored = JSON.parse(raw) as Partial<StoredCopy>;
+    stored = parsedValue(raw) as Partial<StoredCopy>;
   } catch {
     return refuse();
   }

@@ -128,7 +128,8 @@ export class FootnoteView extends AtomView {
   protected draw(context: ComposerContextValue) {
     const display = footnoteDisplay(this.node.attrs, context);
     const number = footnoteNumber(this.view.state, this.getPos());
-    this.element.className = display.missing ? "composer-footnote composer-missing" : "composer-footnote";
+    const className = display.missing ? "composer-footnote composer-missing" : "composer-footnote";
+    if (this.element.className !== className) this.element.className = className;
     setText(this.element, String(number));
     setAttribute(this.element, "data-drift", display.drift);
     setAttribute(this.element, "title", display.tooltip);

@@ -31,7 +31,7 @@ import {
 } from "../calls";
 import { citationForms, exhibitLabel, readCaseData, readEvidenceNow } from "../cite";
 import { citeFormInputs, newBlockId, wordCount, type ComposerDoc } from "../document";
-import { checkedContent, ComposerContext, ComposerEditorContent, composerExtensions, useUndoRedoGuard, type ComposerContextValue } from "../editor";
+import { checkedContent, ComposerContext, ComposerEditorContent, composerExtensions, pasteInProgress, useUndoRedoGuard, type ComposerContextValue } from "../editor";
 import { useEditLock } from "../editLock";
 import { StatusPill } from "../ComposerList";
 import { Autosave, type SaveStatus } from "./autosave";
@@ -212,6 +212,10 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
       },
       onLocked: () => lockRef.current?.markLost(),
       keep: (content) => recoveryRef.current.keep(content),
+      holdCopy: () => {
+        const editor = editorRef.current;
+        return editor !== null && !editor.isDestroyed && pasteInProgress(editor.state);
+      },
       onAllSaved: () => recoveryRef.current.allSaved(),
       confirm: (base, sent) => confirmLostSave(matterId, id, base, sent),
     });

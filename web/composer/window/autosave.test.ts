@@ -6,6 +6,7 @@ import {
   composerSaveDelay,
   conflictBanner,
   recoveryCopyDelay,
+  recoveryCopyHoldCheck,
   retryingBanner,
   saveRetryDelay,
   type AutosaveOptions,
@@ -23,7 +24,7 @@ interface Pending {
 
 type Confirm = NonNullable<AutosaveOptions["confirm"]>;
 
-function harness(over: { versionId?: string; confirm?: Confirm; keep?: (content: ComposerDoc) => Promise<unknown> } = {}) {
+function harness(over: { versionId?: string; confirm?: Confirm; keep?: (content: ComposerDoc) => Promise<unknown>; holdCopy?: () => boolean } = {}) {
   let text = "one";
   const sent: Pending[] = [];
   const events: string[] = [];
@@ -44,6 +45,7 @@ function harness(over: { versionId?: string; confirm?: Confirm; keep?: (content:
     onAllSaved: () => events.push("all saved"),
     confirm: over.confirm,
     keep: over.keep,
+    holdCopy: over.holdCopy,
     now: () => new Date("2026-03-02T12:00:00Z"),
   });
   const type = (next: string) => {
@@ -265,6 +267,31 @@ describe("autosave", () => {
       await h.settle();
       expect(h.events.filter((event) => event === "all saved")).toHaveLength(1);
       expect(kept.at(-1)).toBe("first and more");
+    });
+
+    it("waits while held, as for a paste going in in parts, and keeps the text once let go or at a stop", async () => {
+      const kept: string[] = [];
+      let held = true;
+      const h = harness({ keep: async (content) => kept.push(textOf(content)), holdCopy: () => held });
+      // Each part of the paste is a change, which also keeps the save waiting.
+      h.type("pasting");
+      vi.advanceTimersByTime(recoveryCopyDelay);
+      h.type("pasting more");
+      vi.advanceTimersByTime(2 * recoveryCopyHoldCheck);
+      await h.settle();
+      expect(kept).toEqual([]);
+      expect(h.statuses.at(-1)?.unkept).toBe(false);
+      held = false;
+      vi.advanceTimersByTime(recoveryCopyHoldCheck);
+      await h.settle();
+      expect(kept).toEqual(["pasting more"]);
+      expect(h.sent).toEqual([]);
+
+      held = true;
+      h.type("pasting again");
+      h.saver.stop();
+      await h.settle();
+      expect(kept).toEqual(["pasting more", "pasting again"]);
     });
 
     it("keeps the text across failed saves and a stop, and a last flush answers whether all reached the service", async () => {

@@ -23,6 +23,8 @@ export const composerSaveDelay = 1_200;
 export const saveRetryDelay = 5_000;
 /** The recovery copy follows the text at most this long after a change, also while typing goes on. */
 export const recoveryCopyDelay = 1_000;
+/** How often a held copy looks whether it may be kept. */
+export const recoveryCopyHoldCheck = 250;
 
 export type SaveState = "saved" | "dirty" | "saving" | "conflict" | "error";
 
@@ -59,6 +61,12 @@ export interface AutosaveOptions {
    * (storage full or refused). A failure here never stops the save.
    */
   keep?: (content: ComposerDoc) => Promise<unknown>;
+  /**
+   * While true the timed copy waits: a long paste going in in parts would
+   * write the whole paper out again for each second of it. A stop or a save
+   * keeps the copy at once all the same.
+   */
+  holdCopy?: () => boolean;
   /** Everything typed is on the service: the kept copy can go. */
   onAllSaved?: () => void;
   /** After saves on `base` whose replies were lost: the one the service took, if any of `sent`. */
@@ -103,11 +111,17 @@ export class Autosave {
     this.schedule(composerSaveDelay);
     // Not moved on by further typing: the copy trails the text by at most the delay.
     if (this.options.keep !== undefined && this.copyTimer === null) {
-      this.copyTimer = setTimeout(() => {
-        this.copyTimer = null;
-        void this.keepCurrent();
-      }, recoveryCopyDelay);
+      this.copyTimer = setTimeout(() => this.copyDue(), recoveryCopyDelay);
     }
+  }
+
+  private copyDue(): void {
+    this.copyTimer = null;
+    if (this.options.holdCopy?.()) {
+      this.copyTimer = setTimeout(() => this.copyDue(), recoveryCopyHoldCheck);
+      return;
+    }
+    void this.keepCurrent();
   }
 
   /** Keeps the editor's text on this computer now; settles when it is kept or failed. */

@@ -4,6 +4,9 @@
 // unchanged top-level block: readers that keep results per block object read
 // again only the blocks that changed. The copy reads the same as the
 // document's own `toJSON`, and like it must not be changed by its readers.
+// Its JSON text is made the same way: each block object keeps its own text,
+// so the copy kept on this computer every second of typing writes out only
+// the blocks that changed since.
 
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { ComposerDoc, DocNode } from "../document";
@@ -23,4 +26,24 @@ export function documentCopy(doc: ProseMirrorNode): ComposerDoc {
   // The paper's own node as `toJSON` writes it, without its blocks.
   const paper = doc.copy().toJSON() as ComposerDoc;
   return content.length > 0 ? { ...paper, content } : paper;
+}
+
+const blockTexts = new WeakMap<DocNode, string>();
+
+function blockText(block: DocNode): string {
+  let text = blockTexts.get(block);
+  if (text === undefined) {
+    text = JSON.stringify(block) ?? "null";
+    blockTexts.set(block, text);
+  }
+  return text;
+}
+
+/** The copy as JSON text, the same as `JSON.stringify(copy)`. */
+export function documentText(copy: ComposerDoc): string {
+  const { content, ...paper } = copy;
+  const keys = Object.keys(copy);
+  if (!Array.isArray(content) || keys[keys.length - 1] !== "content") return JSON.stringify(copy);
+  const head = JSON.stringify(paper);
+  return `${head.slice(0, -1)}${head === "{}" ? "" : ","}"content":[${content.map(blockText).join(",")}]}`;
 }
