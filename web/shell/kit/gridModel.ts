@@ -58,9 +58,8 @@ const compareTexts = collation.compare;
 
 /** Ascending comparison of two sort values; null and undefined go last. */
 export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1): number {
-  const aMissing = a === null || a === undefined;
-  const bMissing = b === null || b === undefined;
-  if (aMissing || bMissing) return aMissing === bMissing ? 0 : aMissing ? 1 : -1;
+  const missing = comparePresent(a, b);
+  if (missing !== null) return missing;
   const order = typeof a === "number" && typeof b === "number" ? a - b : compareTexts(String(a), String(b));
   return order * dir;
 }
