@@ -149,52 +149,12 @@ bool escapes_pay(size_t characters, size_t size) { return characters > 0 && char
 
 Expected<SharedAnswer, std::error_code> share_json_answer(std::string_view json)
 {
-    auto characters = characters_beyond_ascii(json);
-    if (!escapes_pay(characters, json.size()))
-        return share_answer(json);
-    // Each character grows to 12 bytes at most (a surrogate pair), from 2.
-    auto buffer = SharedAnswerBuffer::make(json.size() + 10 * characters);
+    auto buffer = SharedAnswerBuffer::make(json.size());
     if (!buffer)
         return unexpected(buffer.error());
-    // Written in pieces of some 64 KB: one write for each short run of ASCII
-    // would cost more than the copy.
-    constexpr size_t piece = 64 * 1024;
-    std::string pending;
-    pending.reserve(piece + 12);
-    auto flush = [&]() -> std::error_code {
-        auto error = buffer->append(pending);
-        pending.clear();
-        return error;
-    };
-    while (!json.empty()) {
-        size_t run = ascii_run(json);
-        if (run >= piece) {
-            if (auto error = flush())
-                return unexpected(error);
-            if (auto error = buffer->append(json.substr(0, run)))
-                return unexpected(error);
-        } else {
-            pending.append(json.substr(0, run));
-        }
-        json.remove_prefix(run);
-        while (!json.empty() && static_cast<unsigned char>(json.front()) >= 0x80) {
-            auto found = code_point_at(json);
-            if (!found) {
-                pending += json.front();
-                json.remove_prefix(1);
-                continue;
-            }
-            auto [point, length] = *found;
-            char escapes[12];
-            write_escapes(escapes, point);
-            pending.append(escapes, escape_size(point));
-            json.remove_prefix(length);
-        }
-        if (pending.size() >= piece)
-            if (auto error = flush())
-                return unexpected(error);
-    }
-    if (auto error = flush())
+    if (auto error = buffer->append(json))
+        return unexpected(error);
+    if (auto error = buffer->escape_json_beyond_ascii())
         return unexpected(error);
     return std::move(buffer).value().seal();
 }
