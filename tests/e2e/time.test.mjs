@@ -138,6 +138,11 @@ describe("time walk", () => {
       { what: "the Report's figures" },
     );
     assert.match(figures, /Hours/);
+    // At the case window's default size both totals keep every column.
+    const headers = await driver.execute(
+      `return ["Totals by person", "Totals by activity"].map((name) => [...document.querySelectorAll(\`[aria-label="\${name}"] [role=columnheader]\`)].map((h) => h.textContent.trim()))`,
+    );
+    assert.deepEqual(headers, [["Person", "", "Hours", "Billable", "Amount"], ["Activity", "Hours", "Billable", "Amount"]]);
     await screenshotBothThemes(driver, shots, "time-report");
 
     const range = await driver.execute(`return [...document.querySelectorAll(".time-range input")].map((i) => i.value)`);

@@ -91,9 +91,9 @@ export function billableExpensesCents(expenses: readonly Expense[]): number {
 function totalsColumns(first: GridColumn<Totals>[]): GridColumn<Totals>[] {
   return [
     ...first,
-    { key: "hours", label: "Hours", width: "84px", align: "right", render: (row) => formatDecimalHours(row.minutes), sort: (row) => row.minutes },
+    { key: "hours", label: "Hours", width: "72px", align: "right", render: (row) => formatDecimalHours(row.minutes), sort: (row) => row.minutes },
     { key: "billable", label: "Billable", width: "70px", align: "right", render: (row) => formatDecimalHours(row.billableMinutes), sort: (row) => row.billableMinutes },
-    { key: "amount", label: "Amount", width: "100px", align: "right", render: (row) => formatDollars(row.cents), sort: (row) => row.cents },
+    { key: "amount", label: "Amount", width: "92px", align: "right", render: (row) => formatDollars(row.cents), sort: (row) => row.cents },
   ];
 }
 
