@@ -21,6 +21,10 @@ void merge(CommandTable& into, CommandTable&& from)
         [[maybe_unused]] bool inserted = into.tasks.emplace(name, std::move(command)).second;
         assert(inserted && "each command name is registered once");
     }
+    for (auto& [name, command] : from.direct) {
+        [[maybe_unused]] bool inserted = into.direct.emplace(name, std::move(command)).second;
+        assert(inserted && "each command name is registered once");
+    }
 }
 
 asio::awaitable<void> run_task(TaskCommand const& command, Application& application, CommandCall call,
@@ -50,6 +54,10 @@ bool route_with_table(CommandTable const& table, Application& application, Invoc
     CommandCall call {invocation.command, invocation.args, invocation.window_label};
     if (auto main = table.main_thread.find(invocation.command); main != table.main_thread.end()) {
         main->second(application, call).send_to(*invocation.responder);
+        return true;
+    }
+    if (auto direct = table.direct.find(invocation.command); direct != table.direct.end()) {
+        direct->second(application, std::move(call), std::move(invocation.responder));
         return true;
     }
     if (auto task = table.tasks.find(invocation.command); task != table.tasks.end()) {

@@ -7,7 +7,9 @@ namespace qj {
 
 // The one handler of every command a page invokes: an exact, case-sensitive
 // match on the 29 names; main-thread commands answer before returning, task
-// commands run on the runtime and answer when they end.
+// commands run on the runtime and answer when they end, and a direct command
+// (api_request) starts on the calling thread and answers from wherever its
+// work ends, taking a task of its own only when it must wait.
 bool route_command(Application& application, Invocation& invocation);
 
 // All 29 commands, assembled once from the subsystems' tables.

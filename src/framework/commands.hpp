@@ -109,11 +109,17 @@ Expected<std::tuple<typename Kinds::type...>, std::string> decode_arguments(Comm
 
 using MainCommand = std::function<Reply(Application&, CommandCall const&)>;
 using TaskCommand = std::function<asio::awaitable<Reply>(Application&, CommandCall)>;
+// A command started on the thread that received the call, answering through
+// the responder itself, from whatever thread its work ends on: for the calls
+// a page makes most, where a hop to a runtime worker and back would cost
+// more than the work.
+using DirectCommand = std::function<void(Application&, CommandCall, std::unique_ptr<Responder>)>;
 
 // The commands a subsystem contributes to the router.
 struct CommandTable {
     std::map<std::string, MainCommand, std::less<>> main_thread;
     std::map<std::string, TaskCommand, std::less<>> tasks;
+    std::map<std::string, DirectCommand, std::less<>> direct;
 };
 
 }

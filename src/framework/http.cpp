@@ -656,6 +656,18 @@ std::optional<std::string_view> Response::header(std::string_view name) const
     return std::nullopt;
 }
 
+void Client::start(Request request, Done done) const
+{
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    if (!configure(*transfer, m_settings)) {
+        done(unexpected(transfer->failure(FailureKind::Builder)));
+        return;
+    }
+    transfer->complete = std::move(done);
+    Engine::instance().submit(std::move(transfer));
+}
+
 asio::awaitable<Expected<Response, Failure>> Client::send(Request request) const
 {
     auto transfer = std::make_unique<Transfer>();

@@ -175,6 +175,11 @@ public:
     // Sends the request and completes on the awaiting coroutine's executor
     // with the reply (any status) or the failure that left no reply.
     asio::awaitable<Expected<Response, Failure>> send(Request request) const;
+    // Sends the request and calls `done` once with the reply or the failure:
+    // on the HTTP thread, or at once on the calling thread when the request
+    // cannot be formed. `done` must be short (see the callbacks above).
+    using Done = std::function<void(Expected<Response, Failure>)>;
+    void start(Request request, Done done) const;
 
     ClientSettings const& settings() const { return m_settings; }
 

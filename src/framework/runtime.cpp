@@ -7,6 +7,7 @@ namespace qj {
 Runtime::Runtime(unsigned worker_count, unsigned blocking_count)
     : m_work(asio::make_work_guard(m_context))
     , m_blocking(blocking_count)
+    , m_gate(std::make_shared<RuntimeGate>(m_context))
 {
     if (worker_count == 0)
         worker_count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
@@ -22,6 +23,7 @@ void Runtime::stop()
         return;
     m_stopped = true;
     m_stopping.store(true, std::memory_order_release);
+    m_gate->close();
     m_work.reset();
     m_context.stop();
     for (auto& worker : m_workers)

@@ -53,6 +53,16 @@ public:
         co_return SessionLock(std::move(guard), m_session);
     }
 
+    // The session lock when it is free and nobody waits for it, at once and
+    // from any thread; nothing otherwise.
+    std::optional<SessionLock> try_lock()
+    {
+        auto guard = m_mutex.try_lock();
+        if (!guard.owns_lock())
+            return std::nullopt;
+        return SessionLock(std::move(guard), m_session);
+    }
+
     // Replaces the store and the limits; only before the session is first
     // used (tests give it an in-memory store and short limits).
     void reconfigure(std::unique_ptr<CredentialStore> credentials, SessionTiming timing)

@@ -96,9 +96,8 @@ http::Request authorized_request(std::string method, SessionAccess const& access
     return request;
 }
 
-asio::awaitable<Result<http::Response>> send_authed(Application& application, std::string method,
-                                                    SessionAccess access, std::string path,
-                                                    std::optional<nlohmann::json> body, ReplyReading reading)
+http::Request authed_request(Application& application, std::string method, SessionAccess const& access,
+                             std::string const& path, std::optional<nlohmann::json> const& body, ReplyReading reading)
 {
     auto request = authorized_request(std::move(method), access, path);
     request.timeout = request_limit(application);
@@ -109,6 +108,14 @@ asio::awaitable<Result<http::Response>> send_authed(Application& application, st
         request.headers.push_back({"Content-Type", "application/json"});
         request.body = body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
+    return request;
+}
+
+asio::awaitable<Result<http::Response>> send_authed(Application& application, std::string method,
+                                                    SessionAccess access, std::string path,
+                                                    std::optional<nlohmann::json> body, ReplyReading reading)
+{
+    auto request = authed_request(application, std::move(method), access, path, body, std::move(reading));
     auto reply = co_await http_client(application).send(std::move(request));
     std::fill(access.access_token.begin(), access.access_token.end(), '\0');
     if (!reply)

@@ -33,6 +33,12 @@ struct SessionAccess {
 // refresh reply's own codes other than for 400 and 401.
 [[nodiscard]] asio::awaitable<Result<SessionAccess>> session_access(Application& application);
 
+// session_access without waiting: the origin and the access token when the
+// session lock is free and the token is usable as it stands; nothing when
+// getting them would mean waiting for the lock, a refresh or a sign-in (the
+// caller then takes session_access's way). Any thread.
+std::optional<SessionAccess> session_access_now(Application& application);
+
 // Drops the access token (keeping the origin), under the session lock, if it
 // is still `rejected_token`: what a caller does when the service answered 401
 // to the token it was handed. A token another task refreshed meanwhile stays,
@@ -64,9 +70,13 @@ constexpr uint64_t api_reply_limit = 64 * 1024 * 1024;
 constexpr uint64_t meta_reply_limit = 64 * 1024;
 constexpr uint64_t token_reply_limit = 64 * 1024;
 
-// Sends once with the token: `body`, when given, as compact JSON with the keys
-// of every object in byte order. Any reply, whatever its status, is answered;
-// no reply gives network_error.
+// The request send_authed sends: `body`, when given, as compact JSON with the
+// keys of every object in byte order, read as `reading` says.
+http::Request authed_request(Application& application, std::string method, SessionAccess const& access,
+                             std::string const& path, std::optional<nlohmann::json> const& body, ReplyReading reading);
+
+// Sends authed_request once. Any reply, whatever its status, is answered; no
+// reply gives network_error.
 [[nodiscard]] asio::awaitable<Result<http::Response>> send_authed(Application& application, std::string method,
                                                                   SessionAccess access, std::string path,
                                                                   std::optional<nlohmann::json> body,

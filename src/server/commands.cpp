@@ -131,59 +131,192 @@ std::string_view extension_for_content_type(std::optional<std::string_view> head
     return "bin";
 }
 
-asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method, std::string path,
-                                                     std::optional<nlohmann::json> body, bool share)
+namespace {
+
+// The checks of api_request before anything is sent: the method as its token.
+Result<std::string> checked_api_call(std::string_view method, std::string_view path)
 {
     if (auto rule = api_path_rule(path); !rule)
-        co_return unexpected(std::move(rule).error());
+        return unexpected(std::move(rule).error());
     auto token = http_method_token(method);
     if (!token)
-        co_return unexpected(app_error("bad_method", "Unknown method."));
-    if (body && body->is_null())
-        body.reset();
+        return unexpected(app_error("bad_method", "Unknown method."));
+    return std::move(*token);
+}
+
+ReplyReading api_reading(bool share)
+{
     ReplyReading reading {api_reply_limit, {}};
     if (share)
         reading.share_above = reply_received_shared_above;
-    auto reply = co_await send_authed_with_retry(application, std::move(*token), std::move(path), std::move(body),
-                                                 std::move(reading));
+    return reading;
+}
+
+// api_request's answer to the service's reply (or the failure that left none).
+Result<ApiAnswer> api_answer_of(Result<http::Response> reply)
+{
     if (!reply)
-        co_return unexpected(std::move(reply).error());
+        return unexpected(std::move(reply).error());
     if (!is_success(reply->status))
-        co_return unexpected(server_error(*reply));
+        return unexpected(server_error(*reply));
     if (reply->status == 204)
-        co_return std::string("null");
+        return std::string("null");
     if (reply->body_failure)
-        co_return unexpected(body_failure_error(*reply->body_failure));
+        return unexpected(body_failure_error(*reply->body_failure));
     auto bad_body = [] { return unexpected(app_error("bad_response", "error decoding response body")); };
     if (!reply->shared_body) {
         // Checked and put in order as it is read; a reply already in order is
         // answered as it came, never decoded into values and written out again.
         auto text = canonical_json_text(std::move(reply->body));
         if (!text)
-            co_return bad_body();
-        co_return std::move(*text);
+            return bad_body();
+        return std::move(*text);
     }
     // A large reply, the same in the shared memory it came in: the one copy
     // of it the program holds, handed to the page as it is.
     auto& received = *reply->shared_body;
     auto bytes = received.bytes();
     if (!bytes)
-        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(bytes.error())));
+        return unexpected(undeliverable_answer_error("api_request", is_out_of_room(bytes.error())));
     auto ordered = canonical_json_in_place(*bytes);
     if (!ordered)
-        co_return bad_body();
+        return bad_body();
     received.shrink_to(ordered->size);
     if (ordered->apart)
         if (auto error = received.append(*ordered->apart))
-            co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
+            return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
     // A text with few characters beyond ASCII goes on with them escaped (see
     // share_json_answer), in the same memory.
     if (auto error = received.escape_json_beyond_ascii())
-        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
+        return unexpected(undeliverable_answer_error("api_request", is_out_of_room(error)));
     auto sealed = std::move(received).seal();
     if (!sealed)
-        co_return unexpected(undeliverable_answer_error("api_request", is_out_of_room(sealed.error())));
-    co_return std::move(sealed).value();
+        return unexpected(undeliverable_answer_error("api_request", is_out_of_room(sealed.error())));
+    return std::move(sealed).value();
+}
+
+Reply api_reply(Result<ApiAnswer> answer)
+{
+    if (!answer)
+        return rejection(answer.error());
+    if (auto* shared = std::get_if<SharedAnswer>(&*answer))
+        return Reply::shared_answer(std::move(*shared), false);
+    return Reply {true, std::get<std::string>(std::move(*answer))};
+}
+
+// A reply this long is checked and put in order on a runtime worker; a
+// shorter one (a list page is 100-150 KB) on the HTTP thread, where it takes
+// well under a millisecond.
+constexpr size_t answered_on_http_thread_below = 512 * 1024;
+
+// One api_request on its way without a runtime task: sent from the thread
+// that received the call with the token as it stands, answered from the HTTP
+// thread. A reply of 401 (the token was refused) or a long one goes on in a
+// task.
+struct DirectApiCall {
+    Application& application;
+    std::shared_ptr<RuntimeGate> gate;
+    std::string method;
+    std::string path;
+    std::optional<nlohmann::json> body;
+    std::unique_ptr<Responder> responder;
+    std::string sent_token;
+
+    ~DirectApiCall() { std::fill(sent_token.begin(), sent_token.end(), '\0'); }
+
+    // Answers while the program runs; at exit, once the runtime stopped, the
+    // page is gone and nothing is answered.
+    void answer(Reply reply)
+    {
+        if (!gate->run_while_open([&] { std::move(reply).send_to(*responder); }))
+            (void)responder.release();   // as a task left waiting at exit: never touched again
+    }
+
+    // On the HTTP thread.
+    static void received(std::shared_ptr<DirectApiCall> call, Result<http::Response> reply)
+    {
+        bool refused = reply && reply->status == 401;
+        bool long_body = reply && !reply->shared_body && reply->body.size() >= answered_on_http_thread_below;
+        if (!refused && !long_body && !(reply && reply->shared_body)) {
+            call->answer(api_reply(api_answer_of(std::move(reply))));
+            return;
+        }
+        auto owned = std::make_shared<Result<http::Response>>(std::move(reply));
+        bool posted = call->gate->post([call, owned, refused] {
+            call->application.runtime().spawn(finish(call, std::move(*owned), refused));
+        });
+        if (!posted)
+            (void)call->responder.release();
+    }
+
+    // On a runtime worker: the long reply put in order, or after a 401 the
+    // token dropped and the request sent once more with a fresh one, as
+    // send_authed_with_retry does.
+    static asio::awaitable<void> finish(std::shared_ptr<DirectApiCall> call, Result<http::Response> reply, bool refused)
+    {
+        auto& application = call->application;
+        if (refused) {
+            co_await drop_access_token(application, std::exchange(call->sent_token, std::string()));
+            auto again = co_await session_access(application);
+            if (!again)
+                reply = unexpected(std::move(again).error());
+            else
+                reply = co_await send_authed(application, std::move(call->method), std::move(*again),
+                                             std::move(call->path), std::move(call->body), api_reading(true));
+        }
+        std::move(api_reply(api_answer_of(std::move(reply)))).send_to(*call->responder);
+    }
+};
+
+asio::awaitable<void> answer_in_task(Application& application, std::string method, std::string path,
+                                     std::optional<nlohmann::json> body, std::unique_ptr<Responder> responder)
+{
+    auto reply = api_reply(co_await api_request_answer(application, std::move(method), std::move(path), std::move(body), true));
+    std::move(reply).send_to(*responder);
+}
+
+}
+
+void start_api_request(Application& application, std::string method, std::string path,
+                       std::optional<nlohmann::json> body, std::unique_ptr<Responder> responder)
+{
+    auto token = checked_api_call(method, path);
+    if (!token) {
+        rejection(token.error()).send_to(*responder);
+        return;
+    }
+    auto access = session_access_now(application);
+    if (!access) {
+        // Waiting for the session lock or a refresh takes a task.
+        application.runtime().spawn(
+            answer_in_task(application, std::move(method), std::move(path), std::move(body), std::move(responder)));
+        return;
+    }
+    if (body && body->is_null())
+        body.reset();
+    auto request = authed_request(application, *token, *access, path, body, api_reading(true));
+    auto call = std::shared_ptr<DirectApiCall>(new DirectApiCall {application, application.runtime().gate(), std::move(*token),
+                                                                  std::move(path), std::move(body), std::move(responder),
+                                                                  std::move(access->access_token)});
+    std::fill(access->access_token.begin(), access->access_token.end(), '\0');
+    http_client(application).start(std::move(request), [call](Expected<http::Response, http::Failure> reply) mutable {
+        if (!reply)
+            DirectApiCall::received(std::move(call), unexpected(network_error(reply.error())));
+        else
+            DirectApiCall::received(std::move(call), std::move(*reply));
+    });
+}
+
+asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method, std::string path,
+                                                     std::optional<nlohmann::json> body, bool share)
+{
+    auto token = checked_api_call(method, path);
+    if (!token)
+        co_return unexpected(std::move(token).error());
+    if (body && body->is_null())
+        body.reset();
+    co_return api_answer_of(co_await send_authed_with_retry(application, std::move(*token), std::move(path),
+                                                            std::move(body), api_reading(share)));
 }
 
 asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method, std::string path,
@@ -453,17 +586,23 @@ CommandTable server_commands()
             co_return Reply::rejection_text(args.error());
         co_return answer(co_await api_meta(application, std::get<0>(std::move(*args))));
     };
+    // The task answers a call whose token must be waited for; every other
+    // call goes straight to the HTTP thread and back (start_api_request).
     table.tasks["api_request"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
         auto args = decode_arguments(call, Text {"method"}, Text {"path"}, OptionalJson {"body"});
         if (!args)
             co_return Reply::rejection_text(args.error());
         auto [method, path, body] = std::move(*args);
-        auto answer = co_await api_request_answer(application, std::move(method), std::move(path), std::move(body), true);
-        if (!answer)
-            co_return rejection(answer.error());
-        if (auto* shared = std::get_if<SharedAnswer>(&*answer))
-            co_return Reply::shared_answer(std::move(*shared), false);
-        co_return Reply {true, std::get<std::string>(std::move(*answer))};
+        co_return api_reply(co_await api_request_answer(application, std::move(method), std::move(path), std::move(body), true));
+    };
+    table.direct["api_request"] = [](Application& application, CommandCall call, std::unique_ptr<Responder> responder) {
+        auto args = decode_arguments(call, Text {"method"}, Text {"path"}, OptionalJson {"body"});
+        if (!args) {
+            Reply::rejection_text(args.error()).send_to(*responder);
+            return;
+        }
+        auto [method, path, body] = std::move(*args);
+        start_api_request(application, std::move(method), std::move(path), std::move(body), std::move(responder));
     };
     table.tasks["api_fetch_file"] = [](Application& application, CommandCall call) -> asio::awaitable<Reply> {
         auto args = decode_arguments(call, Text {"path"});

@@ -5,6 +5,7 @@
 
 #include "framework/application.hpp"
 #include "framework/app_error.hpp"
+#include "framework/invocation.hpp"
 #include "framework/shared_answer.hpp"
 
 #include <asio/awaitable.hpp>
@@ -40,6 +41,11 @@ using ApiAnswer = std::variant<std::string, SharedAnswer>;
 [[nodiscard]] asio::awaitable<Result<ApiAnswer>> api_request_answer(Application& application, std::string method,
                                                                     std::string path, std::optional<nlohmann::json> body,
                                                                     bool share);
+// api_request for a page's call, answered through `responder`: sent at once
+// from the calling thread when the session's token is usable as it stands,
+// else in a runtime task that waits for the session.
+void start_api_request(Application& application, std::string method, std::string path,
+                       std::optional<nlohmann::json> body, std::unique_ptr<Responder> responder);
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_request(Application& application, std::string method,
                                                                   std::string path, std::optional<nlohmann::json> body);
 [[nodiscard]] asio::awaitable<Result<nlohmann::json>> api_meta(Application& application, std::string server);

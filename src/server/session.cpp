@@ -147,6 +147,17 @@ asio::awaitable<Result<SessionAccess>> session_access(Application& application)
     co_return SessionAccess {std::move(origin), session->access->token};
 }
 
+std::optional<SessionAccess> session_access_now(Application& application)
+{
+    auto session = application.state().get<AuthState>().try_lock();
+    if (!session || (*session)->server_origin.empty())
+        return std::nullopt;
+    auto const& access = (*session)->access;
+    if (!access || access->expires <= application.clock().now() + refresh_margin)
+        return std::nullopt;
+    return SessionAccess {(*session)->server_origin, access->token};
+}
+
 asio::awaitable<void> drop_access_token(Application& application, std::string rejected_token)
 {
     auto session = co_await application.state().get<AuthState>().lock();

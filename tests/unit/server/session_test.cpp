@@ -59,6 +59,18 @@ protected:
         return run_task(app, api_request(app, std::move(method), std::move(path), std::move(body)));
     }
 
+    // api_request as a page's call starts it: straight to the HTTP thread
+    // with a usable token, in a task otherwise; waits for its one answer.
+    RecordingResponder::Answer page_request(nlohmann::json args)
+    {
+        auto answers = std::make_shared<RecordingResponder::Shared>();
+        server_commands().direct.at("api_request")(app, CommandCall {"api_request", std::move(args), "main"},
+                                                   std::make_unique<RecordingResponder>(answers));
+        std::unique_lock lock(answers->mutex);
+        answers->changed.wait(lock, [&] { return !answers->answers.empty(); });
+        return answers->answers.front();
+    }
+
     size_t refreshes() const { return service->requests_to("/api/v1/auth/refresh").size(); }
     // `count` GET /api/v1/me at once; their answers in order.
     std::vector<Result<nlohmann::json>> concurrent_requests(int count)
@@ -341,19 +353,29 @@ TEST_F(SessionTest, ApiRequestAnswersRepliesByTheirKind)
     auto command = server_commands().tasks.at("api_request");
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        service->reset();
-        sign_in();
         auto rule = c.fault;
         rule["path"] = "/api/v1/me";
-        service->fault(rule);
-        CommandCall call {"api_request", {{"method", "get"}, {"path", "/api/v1/me"}, {"body", nullptr}}, "main"};
-        auto reply = run_task(app, command(app, call));
+        auto arrange = [&] {
+            service->reset();
+            sign_in();
+            service->fault(rule);
+        };
+        nlohmann::json const args = {{"method", "get"}, {"path", "/api/v1/me"}, {"body", nullptr}};
+        arrange();
+        auto reply = run_task(app, command(app, CommandCall {"api_request", args, "main"}));
+        // The page's own way to the service answers alike.
+        arrange();
+        auto direct = page_request(args);
         if (c.answer_text) {
             EXPECT_TRUE(reply.ok) << reply.json_text;
             EXPECT_EQ(reply.json_text, *c.answer_text);
+            EXPECT_TRUE(direct.ok) << direct.json_text;
+            EXPECT_EQ(direct.json_text, *c.answer_text);
         } else {
             EXPECT_FALSE(reply.ok);
             EXPECT_EQ(reply.json_text, error_to_json_text(*c.error));
+            EXPECT_FALSE(direct.ok);
+            EXPECT_EQ(direct.json_text, error_to_json_text(*c.error));
         }
     }
 }
@@ -430,6 +452,69 @@ TEST_F(SessionTest, ApiRequestReceivesALargeReplyIntoSharedMemory)
         EXPECT_EQ(reply.json_text, error_to_json_text(c.error));
     }
     EXPECT_EQ(open_shared_answers(), before);
+}
+
+// A page's call leaves at once with the token as it stands, and takes the
+// session's way wherever that is not enough: a token due for refresh, a 401,
+// no session; a long reply is put in order off the HTTP thread.
+TEST_F(SessionTest, APagesApiRequestWaitsForTheSessionOnlyWhenItMust)
+{
+    struct Case {
+        char const* name;
+        std::optional<std::chrono::seconds> signed_in;   // the token's lifetime left
+        int refusals;       // 401s the service answers first
+        nlohmann::json args;
+        size_t sent;        // requests that reached the route
+        size_t refreshed;
+        bool ok;
+        char const* code;   // of a rejection, when it is the service's to say
+    };
+    nlohmann::json const me = {{"method", "GET"}, {"path", "/api/v1/me"}};
+    nlohmann::json const write = {{"method", "delete"}, {"path", "/api/v1/devices/none"}, {"body", {{"b", 1}, {"a", 2}}}};
+    Case const cases[] = {
+        // First, while the program has not signed in.
+        {"signed out", std::nullopt, 0, me, 0, 0, false, "signed_out"},
+        {"usable token", 3600s, 0, me, 1, 0, true, ""},
+        {"token due", 30s, 0, me, 1, 1, true, ""},
+        // The route answers the resend as it answers any (no such device).
+        {"refused once", 3600s, 1, write, 2, 1, false, ""},
+        {"refused twice", 3600s, 2, me, 2, 1, false, "unauthenticated"},
+        {"bad path", 3600s, 0, {{"method", "GET"}, {"path", "/api/v1/../me"}}, 0, 0, false, "bad_path"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->reset();
+        if (c.signed_in)
+            sign_in(*c.signed_in);
+        if (c.refusals)
+            service->control("POST", "/__control/unauthorized", {{"count", c.refusals}});
+        auto answer = page_request(c.args);
+        std::string path = c.args["path"];
+        auto calls = service->requests_to(path);
+        EXPECT_EQ(calls.size(), c.sent);
+        EXPECT_EQ(refreshes(), c.refreshed);
+        EXPECT_EQ(answer.ok, c.ok) << answer.json_text;
+        if (!c.ok && *c.code) {
+            EXPECT_EQ(answer.value().value("code", ""), c.code) << answer.json_text;
+        }
+        if (calls.size() == 2) {
+            EXPECT_NE(calls[0]["headers"]["authorization"], calls[1]["headers"]["authorization"]);
+            EXPECT_EQ(calls[1]["bodyText"], calls[0]["bodyText"]) << "the resend carries the same body";
+        }
+    }
+
+    // A reply long enough to be put in order on a worker, in order all the same.
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (int i = 0; i < 12'000; ++i)
+        items.push_back({{"title", "Calder\u2019s reply " + std::to_string(i)}, {"id", i}});
+    std::string const text = nlohmann::ordered_json {{"total", 12'000}, {"items", items}}.dump();
+    ASSERT_GT(text.size(), 512u * 1024);
+    service->reset();
+    sign_in();
+    service->fault({{"path", "/api/v1/me"}, {"status", 200}, {"body", text}, {"headers", {{"content-type", "application/json"}}}});
+    auto answer = page_request(me);
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.json_text, nlohmann::json::parse(text).dump());
 }
 
 TEST_F(SessionTest, ApiRequestSendsTheMethodUpperCasedAndABodyEvenWithGet)
