@@ -295,11 +295,3 @@ export function nextSort(current: SortState, key: string): SortState {
   if (current && current.key === key) return { key, dir: current.dir === 1 ? -1 : 1 };
   return { key, dir: 1 };
 }
-
-/** The rows as the grid shows them: sorted only while the sorted column is shown. */
-export function orderRows<Row>(rows: readonly Row[], shown: readonly GridColumn<Row>[], sort: SortState): readonly Row[] {
-  if (!sort) return rows;
-  const column = shown.find((candidate) => candidate.key === sort.key);
-  if (!column?.sort) return rows;
-  return sortRows(rows, column.sort, sort.dir);
-}
