@@ -21,7 +21,8 @@
 //   filter to the next frame (the longest of one word), a click on the Title
 //   header to the next frame, and the longest frame while the grid scrolls
 //   and jumps; each against the same walk over the kit gallery's grid of
-//   20,000 rows in the same program (goal: at most 1.5x).
+//   20,000 rows in the same program (goal: at most 1.2x for the key, 1.5x
+//   for the others).
 // - jumpFrameMs, stepFrameMs: the longest frame while the grid jumps to 40
 //   places across the list and its middle, and then while it moves down by
 //   600 px a frame, in its first order; against the static page of the same
@@ -379,7 +380,7 @@ pair("evidence_open", sample.open, sample.curl, 1.5, "≤ 1.5× curl of the same
 // the shell reads them), over the 100 pages: what the program itself spends a
 // page, its first sort and drawing of the 20,000 rows included.
 console.log(JSON.stringify({ name: "evidence_own_per_page", unit: "ms", ours: round(median(sample.ownPerPage)), reference: round(median(sample.curlFresh) / 100), goal: "≤ 3 ms a page", met: median(sample.ownPerPage) <= 3, runs }));
-pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
+pair("evidence_filter_key", sample.filter, sample.galleryFilter, 1.2, "≤ 1.2× the kit gallery grid", { unit: "ms" });
 pair("evidence_sort", sample.sort, sample.gallerySort, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_scroll_frame", sample.scroll, sample.galleryScroll, 1.5, "≤ 1.5× the kit gallery grid", { unit: "ms" });
 pair("evidence_jump_frame", sample.jump, sample.referenceJump, 1.2, "≤ 1.2× the static page of the same rows", { unit: "ms" });

@@ -152,6 +152,29 @@ describe("people walk", () => {
     );
   });
 
+  it("filters the people list in the order it shows, and shows every row again once the filter is cleared", async () => {
+    await openArea(driver, "Proof", "People");
+    const grid = `${shown} [role=grid][aria-label=People]`;
+    const names = () => driver.execute(`return [...document.querySelectorAll(arguments[0] + " [role=row]:not(.head)")].map((row) => row.querySelector("[role=gridcell] .ellipsis").textContent)`, [grid]);
+    const filter = await elementOf(driver, `return document.querySelector(arguments[0] + " input[placeholder=Filter]")`, [shown]);
+    const inOrderOf = (part, whole) => part.every((name, index) => index === 0 || whole.indexOf(name) > whole.indexOf(part[index - 1]));
+    const ascending = await names();
+    // In the first order, then with a click on Name in the opposite one.
+    for (const whole of [ascending, [...ascending].reverse()]) {
+      if (whole !== ascending) {
+        await driver.click(await elementOf(driver, `return [...document.querySelectorAll(arguments[0] + " [role=columnheader]")].find((header) => header.textContent === "Name")`, [grid]));
+        await driver.waitFor(async () => (await names())[0] === whole[0], { what: "the names in descending order" });
+      }
+      await driver.type(filter, "calder");
+      await driver.waitFor(async () => (await names()).length < whole.length, { what: "the people of Calder" });
+      const calder = await names();
+      assert.ok(calder.length > 0 && inOrderOf(calder, whole), `${JSON.stringify(calder)} of ${JSON.stringify(whole)}`);
+      // Backspace by Backspace, as a user empties the field.
+      await driver.type(filter, "\uE003".repeat("calder".length));
+      await driver.waitFor(async () => JSON.stringify(await names()) === JSON.stringify(whole), { what: "every person again" });
+    }
+  });
+
   it("returns a submitted statement to its witness with a note", async () => {
     await openArea(driver, "Proof", "Affidavits");
     await openRow("Declaration of Tom Keefe regarding the line 3 failures", `return !!document.querySelector("[data-testid=affidavit-item] .people-paper li")`);

@@ -322,6 +322,24 @@ describe("DataGrid", () => {
     expect(shownPages()[12]).toBe(10_000);
   });
 
+  it("takes a filter's rows from the order it sorted, and sorts a new list again", () => {
+    const many = Array.from({ length: 300 }, (_, index) => ({ id: `r${index}`, name: `Row ${(index * 7) % 300}`, pages: index }));
+    const sort = vi.fn((doc: Doc) => doc.name);
+    const sorted = [{ ...columns[0], sort }, columns[1]];
+    const { rerender } = render(<Owner rows={many} columns={sorted} defaultSort={{ key: "name", dir: 1 }} />);
+    const calls = sort.mock.calls.length;
+    // Rows whose names hold a 7, as a filter keeps them, in the list's order.
+    const sevens = many.filter((doc) => doc.name.includes("7"));
+    rerender(<Owner rows={sevens} columns={sorted} defaultSort={{ key: "name", dir: 1 }} />);
+    expect(sort).toHaveBeenCalledTimes(calls);
+    const byName = (a: Doc, b: Doc) => Number(a.name.slice(4)) - Number(b.name.slice(4));
+    expect(names()).toEqual([...sevens].sort(byName).slice(0, names().length).map((doc) => doc.name));
+    expect(screen.getByRole("grid")).toHaveAttribute("aria-rowcount", String(sevens.length + 1));
+    // The same rows as new objects (a list read again) are sorted anew.
+    rerender(<Owner rows={sevens.map((doc) => ({ ...doc }))} columns={sorted} defaultSort={{ key: "name", dir: 1 }} />);
+    expect(sort).toHaveBeenCalledTimes(calls + sevens.length);
+  });
+
   it("opens no menu on a right-click with nothing selected", () => {
     render(<Owner rows={[]} />);
     act(() => void fireEvent.contextMenu(screen.getByRole("grid")));

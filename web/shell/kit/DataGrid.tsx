@@ -3,7 +3,7 @@ import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState,
 import { modKeyLabel } from "../../bridge";
 import { useContentWidths } from "./columnSizing";
 import { ContextMenu } from "./ContextMenu";
-import { firstSortedOrder, fitGridColumns, nextSort, orderRows, type GridColumn, type SortState } from "./gridModel";
+import { firstSortedOrder, fitGridColumns, nextSort, sortedPart, sortList, type GridColumn, type SortDir, type SortedList, type SortState, type SortValue } from "./gridModel";
 import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
 import type { MenuItem } from "./menuModel";
 import { useRowWindow } from "./rowWindow";
@@ -128,20 +128,35 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
   // a new sort or column puts all in order at once, so that no key typed
   // soon after finds the rest still to sort.
   const lastRows = useRef<readonly Row[] | null>(null);
+  // The last list sorted whole: while the rows given are a part of it in its
+  // order (what a filter keeps, or all of it again), they are taken from its
+  // sorted order in one pass, so a keystroke in the filter sorts nothing.
+  const sortedList = useRef<{ by: (row: Row) => SortValue; dir: SortDir; list: SortedList<Row> } | null>(null);
+  const sortedRows = (list: readonly Row[], by: (row: Row) => SortValue, dir: SortDir): readonly Row[] => {
+    const kept = sortedList.current;
+    const part = kept && kept.by === by && kept.dir === dir ? sortedPart(kept.list, list) : null;
+    if (part) return part;
+    const sorted = sortList(list, by, dir);
+    sortedList.current = { by, dir, list: sorted };
+    return sorted.rows;
+  };
   const order = useMemo(() => {
     const comesNew = lastRows.current !== rows && (lastRows.current === null || lastRows.current.length === 0);
     lastRows.current = rows;
+    // Sorted only while the sorted column is shown.
     const by = sortColumn?.sort;
-    if (!comesNew || !by || !sort || rows.length < FIRST_ROWS_FROM || end === 0 || end > FIRST_ROWS_AT_MOST) return { rows: orderRows(rows, sortColumn ? [sortColumn] : [], sort), whole: true };
+    if (!by || !sort) return { rows, whole: true };
+    if (!comesNew || rows.length < FIRST_ROWS_FROM || end === 0 || end > FIRST_ROWS_AT_MOST) return { rows: sortedRows(rows, by, sort.dir), whole: true };
     return { rows: firstSortedOrder(rows, by, sort.dir, end), whole: false };
     // The rows in view are read when the list comes: scrolling alone orders nothing again.
   }, [rows, sortColumn, sort]);
   const [completed, setCompleted] = useState<{ of: typeof order; rows: readonly Row[] } | null>(null);
   useEffect(() => {
-    if (order.whole) return;
+    const by = sortColumn?.sort;
+    if (order.whole || !by || !sort) return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setCompleted({ of: order, rows: orderRows(rows, sortColumn ? [sortColumn] : [], sort) }));
+      timer = setTimeout(() => setCompleted({ of: order, rows: sortedRows(rows, by, sort.dir) }));
     });
     return () => {
       cancelAnimationFrame(frame);

@@ -6,9 +6,9 @@ import {
   firstSortedRows,
   fitGridColumns,
   nextSort,
-  orderRows,
+  sortedPart,
+  sortList,
   sortRows,
-  type GridColumn,
   type SortValue,
 } from "./gridModel";
 
@@ -158,6 +158,28 @@ describe("sorting", () => {
     }
   });
 
+  it.each([
+    ["repeated texts with missing ones", (index: number) => [`item ${(index * 7) % 12}`, null, "Item 2", undefined, "é", "e\u0301"][index % 6]],
+    ["codes already in order", (index: number) => `EV-${String(index).padStart(5, "0")}`],
+    ["dates of one shape, undated ones among them", (index: number) => (index % 9 === 4 ? null : `20${10 + ((index * 37) % 15)}-0${1 + (index % 9)}-1${index % 10}`)],
+    ["numbers with ties", (index: number) => (index * 37) % 23],
+  ])("puts a filter's part of %s in the order sorting the part gives", (_, value) => {
+    const rows = Array.from({ length: 300 }, (_, index) => ({ index, v: value(index) as SortValue }));
+    const parts = [rows, rows.filter((row) => row.index % 3 === 1), rows.slice(0, 1), rows.slice(-40), []];
+    for (const dir of [1, -1] as const) {
+      const sorted = sortList(rows, (row) => row.v, dir);
+      expect(sorted.rows).toEqual(sortRows(rows, (row) => row.v, dir));
+      for (const part of parts) expect(sortedPart(sorted, part)).toEqual(sortRows(part, (row) => row.v, dir));
+    }
+  });
+
+  it("takes no part that is not the list's rows in the list's order", () => {
+    const rows = Array.from({ length: 20 }, (_, index) => ({ v: (index * 7) % 5 }));
+    const sorted = sortList(rows, (row) => row.v, 1);
+    // Out of order, ties among them, a row given twice, and an equal row that is not the list's.
+    for (const part of [[rows[5], rows[2]], [rows[3], rows[3]], [rows[0], { ...rows[1] }], [...rows, rows[0]]]) expect(sortedPart(sorted, part)).toBeNull();
+  });
+
   it("compares null with null as equal", () => {
     expect(compareSortValues(null, null)).toBe(0);
     expect(compareSortValues(null, 1, -1)).toBeGreaterThan(0);
@@ -170,14 +192,5 @@ describe("sorting", () => {
     [{ key: "name", dir: -1 }, "size", { key: "size", dir: 1 }],
   ] as const)("header click on %j with %s gives %j", (current, key, next) => {
     expect(nextSort(current, key)).toEqual(next);
-  });
-
-  it("sorts only while the sorted column is shown", () => {
-    const rows = [{ n: 2 }, { n: 1 }];
-    const column: GridColumn<{ n: number }> = { key: "n", label: "N", width: "60px", render: (row) => row.n, sort: (row) => row.n };
-    const other: GridColumn<{ n: number }> = { key: "o", label: "O", width: "1fr", render: () => null };
-    expect(orderRows(rows, [other, column], { key: "n", dir: 1 })).toEqual([{ n: 1 }, { n: 2 }]);
-    expect(orderRows(rows, [other], { key: "n", dir: 1 })).toBe(rows);
-    expect(orderRows(rows, [other, column], null)).toBe(rows);
   });
 });

@@ -73,20 +73,71 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
  * or names needs few collator calls.
  */
 export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
+  const indices = sortedIndices(rows, value, dir);
+  return indices === null ? [...rows] : indices.map((index) => rows[index]);
+}
+
+/** The indices of `rows` in the order `sortRows` gives; null when that is their given order. */
+function sortedIndices<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): number[] | null {
   const keys: SortValue[] = rows.map(value);
   // Lists often arrive in the order asked for (the service sorts too): one
   // pass tells, where the engine's merge sort would compare n log n times.
   // A list out of order usually shows it within its first rows.
   const codes = codeOrder(keys);
-  if (codes !== null && (dir === 1 ? codes.ascending : codes.descending)) return [...rows];
+  if (codes !== null && (dir === 1 ? codes.ascending : codes.descending)) return null;
   const compare = codes ? (a: SortValue, b: SortValue) => (a === b ? 0 : a! < b! ? -dir : dir) : (a: SortValue, b: SortValue) => compareSortValues(a, b, dir);
-  if (codes === null && inOrder(keys, compare)) return [...rows];
+  if (codes === null && inOrder(keys, compare)) return null;
   const sorted = sortedTexts(keys, dir);
-  if (sorted) return sorted.map((index) => rows[index]);
+  if (sorted) return sorted;
   const order = rankedTexts(keys) ?? keys;
   const indices = rows.map((_, index) => index);
   indices.sort((a, b) => compare(order[a], order[b]) || a - b);
-  return indices.map((index) => rows[index]);
+  return indices;
+}
+
+/**
+ * A list sorted by one column, kept so that any part of it in its given
+ * order, such as the rows a filter keeps, is put in sorted order in one pass
+ * over the list instead of being sorted again (see `sortedPart`).
+ */
+export interface SortedList<Row> {
+  /** The list as given. */
+  from: readonly Row[];
+  /** Its rows in sorted order. */
+  rows: readonly Row[];
+  /** The index in `from` of each row of `rows`; null when the orders are the same. */
+  indices: readonly number[] | null;
+}
+
+export function sortList<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): SortedList<Row> {
+  const indices = sortedIndices(rows, value, dir);
+  return { from: rows, rows: indices === null ? [...rows] : indices.map((index) => rows[index]), indices };
+}
+
+/**
+ * `part` in the order of the sorted list, when `part` holds rows of the
+ * list in the list's given order, each at most once (what a filter of the
+ * list keeps); null when it does not. The sort keeps ties in their given
+ * order, so this is the order `sortRows` gives `part`: the part's rows keep
+ * their places relative to each other.
+ */
+export function sortedPart<Row>(sorted: SortedList<Row>, part: readonly Row[]): readonly Row[] | null {
+  const { from, indices } = sorted;
+  if (part === from) return sorted.rows;
+  if (part.length > from.length) return null;
+  // The part's rows found in the list one after another, both walked once.
+  const kept = new Uint8Array(from.length);
+  let at = 0;
+  for (const row of part) {
+    while (at < from.length && from[at] !== row) at++;
+    if (at === from.length) return null;
+    kept[at++] = 1;
+  }
+  if (indices === null) return [...part];
+  const result: Row[] = new Array(part.length);
+  let placed = 0;
+  for (const index of indices) if (kept[index] === 1) result[placed++] = from[index];
+  return result;
 }
 
 /**
@@ -243,12 +294,4 @@ function rankedTexts(keys: readonly SortValue[]): SortValue[] | null {
 export function nextSort(current: SortState, key: string): SortState {
   if (current && current.key === key) return { key, dir: current.dir === 1 ? -1 : 1 };
   return { key, dir: 1 };
-}
-
-/** The rows as the grid shows them: sorted only while the sorted column is shown. */
-export function orderRows<Row>(rows: readonly Row[], shown: readonly GridColumn<Row>[], sort: SortState): readonly Row[] {
-  if (!sort) return rows;
-  const column = shown.find((candidate) => candidate.key === sort.key);
-  if (!column?.sort) return rows;
-  return sortRows(rows, column.sort, sort.dir);
 }

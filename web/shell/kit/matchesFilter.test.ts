@@ -39,6 +39,7 @@ it("filters rows as matchesFilter does while typing on, back and over a new list
   const all = filterRows(people, "l", fields);
   expect(all.shown).toBe(people);
   const narrowed = filterRows(people, "bell", fields, all);
+  expect(narrowed.shown).toEqual(expected("bell"));
   expect(filterRows(people, "bell", fields, narrowed).shown).toBe(narrowed.shown);
 
   // A new list (a reload) is searched whole, not through the last matches.
@@ -63,12 +64,18 @@ it("reads every row's texts ahead in slices, after which typing reads none and f
   const rows = Array.from({ length: 1500 }, (_, n) => ({ name: n % 3 === 0 ? `Bell ${n}` : `Row ${n}` }));
   const fields = vi.fn((row: { name: string }) => [row.name]);
   const texts = new WeakMap<{ name: string }, RowText>();
-  readTextsAhead(rows, fields, texts);
+  const done = vi.fn();
+  readTextsAhead(rows, fields, texts, done);
   expect(fields).not.toHaveBeenCalled();
-  await vi.waitFor(() => expect(fields).toHaveBeenCalledTimes(rows.length));
-  const typed = filterRows(rows, "BELL", fields, { rows, needle: "", shown: rows, texts });
+  await vi.waitFor(() => expect(done).toHaveBeenCalledTimes(1));
   expect(fields).toHaveBeenCalledTimes(rows.length);
-  expect(typed.shown).toEqual(rows.filter((row) => matchesFilter("BELL", row.name)));
+  // Handed over in the rows' order, the texts alone serve the search.
+  expect(done.mock.calls[0][0]).toEqual(rows.map((row) => row.name.toLowerCase()));
+  for (const from of [{ texts }, { texts: new WeakMap(), rowTexts: done.mock.calls[0][0] }]) {
+    const typed = filterRows(rows, "BELL", fields, { rows, needle: "", shown: rows, ...from });
+    expect(typed.shown).toEqual(rows.filter((row) => matchesFilter("BELL", row.name)));
+  }
+  expect(fields).toHaveBeenCalledTimes(rows.length);
 
   // Stopped (the rows changed), it reads no further.
   const more = rows.map((row) => ({ ...row }));

@@ -24,6 +24,10 @@ export interface RowFilter<Row extends object> {
   shown: readonly Row[];
   /** Each row's text, read the first time the row is filtered. */
   texts: WeakMap<Row, RowText>;
+  /** The texts of `rows`, in their order, once the whole list has been searched or read ahead. */
+  rowTexts?: readonly RowText[];
+  /** The texts of `shown`, in its order, when it holds the matches of a needle. */
+  shownTexts?: readonly RowText[];
 }
 
 const SEPARATOR = "\u0000";
@@ -34,52 +38,82 @@ function rowText(fields: readonly unknown[]): RowText {
   return lower.some((text) => text.includes(SEPARATOR)) ? lower : lower.join(SEPARATOR);
 }
 
-/**
- * The rows that `matchesFilter` keeps, for a list filtered on every
- * keystroke: each row's fields are read and lower-cased once, and a needle
- * that extends the last one (typing on) searches only the last matches, since
- * a field holding the longer text holds the shorter one too. A match never
- * spans two fields: a needle holding the separator matches no joined text,
- * as no field of one holds it.
- */
-export function filterRows<Row extends object>(rows: readonly Row[], filter: string, fields: (row: Row) => readonly unknown[], last?: RowFilter<Row>): RowFilter<Row> {
-  const texts = last?.texts ?? new WeakMap<Row, RowText>();
-  const needle = filter.trim().toLowerCase();
-  if (needle === "") return { rows, needle, shown: rows, texts };
-  const from = last && last.rows === rows && last.needle !== "" && needle.includes(last.needle) ? last.shown : rows;
-  const joinedMayHold = !needle.includes(SEPARATOR);
-  const shown: Row[] = [];
-  for (let index = 0; index < from.length; index++) {
-    const row = from[index];
+function textsOf<Row extends object>(rows: readonly Row[], fields: (row: Row) => readonly unknown[], texts: RowFilter<Row>["texts"]): RowText[] {
+  const list: RowText[] = new Array(rows.length);
+  for (let index = 0; index < rows.length; index++) {
+    const row = rows[index];
     let text = texts.get(row);
     if (text === undefined) {
       text = rowText(fields(row));
       texts.set(row, text);
     }
-    if (typeof text === "string" ? joinedMayHold && text.includes(needle) : text.some((field) => field.includes(needle))) shown.push(row);
+    list[index] = text;
+  }
+  return list;
+}
+
+/**
+ * The rows that `matchesFilter` keeps, for a list filtered on every
+ * keystroke: each row's fields are read and lower-cased once, and a needle
+ * that extends the last one (typing on) searches only the last matches, since
+ * a field holding the longer text holds the shorter one too. The texts are
+ * kept in the order of the rows they belong to, so a keystroke walks plain
+ * lists. A match never spans two fields: a needle holding the separator
+ * matches no joined text, as no field of one holds it.
+ */
+export function filterRows<Row extends object>(rows: readonly Row[], filter: string, fields: (row: Row) => readonly unknown[], last?: RowFilter<Row>): RowFilter<Row> {
+  const texts = last?.texts ?? new WeakMap<Row, RowText>();
+  const same = last !== undefined && last.rows === rows;
+  let rowTexts = same ? last.rowTexts : undefined;
+  const needle = filter.trim().toLowerCase();
+  if (needle === "") return { rows, needle, shown: rows, texts, rowTexts };
+  const narrowing = same && last.needle !== "" && needle.includes(last.needle) && last.shownTexts !== undefined;
+  const from = narrowing ? last.shown : rows;
+  const fromTexts = narrowing ? last.shownTexts! : (rowTexts ??= textsOf(rows, fields, texts));
+  const joinedMayHold = !needle.includes(SEPARATOR);
+  const matched = new Uint32Array(from.length);
+  let count = 0;
+  for (let index = 0; index < from.length; index++) {
+    const text = fromTexts[index];
+    if (typeof text === "string" ? joinedMayHold && text.includes(needle) : text.some((field) => field.includes(needle))) matched[count++] = index;
   }
   // A key that keeps every row gives back the same list, so the grid keeps
   // its order and its measurements instead of sorting all of them again.
-  return { rows, needle, shown: shown.length === from.length ? from : shown, texts };
+  if (count === from.length) return { rows, needle, shown: from, texts, rowTexts, shownTexts: fromTexts };
+  const shown: Row[] = new Array(count);
+  const shownTexts: RowText[] = new Array(count);
+  for (let at = 0; at < count; at++) {
+    shown[at] = from[matched[at]];
+    shownTexts[at] = fromTexts[matched[at]];
+  }
+  return { rows, needle, shown, texts, rowTexts, shownTexts };
 }
 
 /**
  * Reads the rows' texts into `texts` ahead of the first keystroke, a few
- * milliseconds at a time between the page's other work; returns the function
- * that stops it. The first letter typed then only searches.
+ * milliseconds at a time between the page's other work, and hands them to
+ * `done` in the rows' order once all are read; returns the function that
+ * stops it. The first letter typed then only searches.
  */
-export function readTextsAhead<Row extends object>(rows: readonly Row[], fields: (row: Row) => readonly unknown[], texts: RowFilter<Row>["texts"]): () => void {
+export function readTextsAhead<Row extends object>(rows: readonly Row[], fields: (row: Row) => readonly unknown[], texts: RowFilter<Row>["texts"], done?: (rowTexts: RowText[]) => void): () => void {
   let at = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  const list: RowText[] = new Array(rows.length);
   const slice = () => {
     const until = performance.now() + 4;
     while (at < rows.length && performance.now() < until) {
       for (const end = Math.min(rows.length, at + 100); at < end; at++) {
         const row = rows[at];
-        if (!texts.has(row)) texts.set(row, rowText(fields(row)));
+        let text = texts.get(row);
+        if (text === undefined) {
+          text = rowText(fields(row));
+          texts.set(row, text);
+        }
+        list[at] = text;
       }
     }
     timer = at < rows.length ? setTimeout(slice, 0) : undefined;
+    if (timer === undefined) done?.(list);
   };
   if (rows.length > 0) timer = setTimeout(slice, 0);
   return () => clearTimeout(timer);
@@ -97,7 +131,11 @@ export function useFilteredRows<Row extends object>(rows: readonly Row[], filter
   // Once the rows are shown, their texts are read before anyone types.
   useEffect(() => {
     const texts = last.current?.fields === fields ? last.current.filter.texts : undefined;
-    return texts ? readTextsAhead(rows, fields, texts) : undefined;
+    if (!texts) return undefined;
+    return readTextsAhead(rows, fields, texts, (rowTexts) => {
+      const current = last.current;
+      if (current?.fields === fields && current.filter.rows === rows && current.filter.rowTexts === undefined) last.current = { fields, filter: { ...current.filter, rowTexts } };
+    });
   }, [rows, fields]);
   return shown;
 }
