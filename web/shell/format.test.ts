@@ -19,7 +19,7 @@ afterAll(() => {
   else process.env.TZ = previousZone;
 });
 
-import { countText, formatAgo, formatBytes, formatCount, formatDate, formatDateTime, formatWholeMoney, initials, isoDayPart } from "./format";
+import { countText, formatAgo, formatBytes, formatCount, formatDate, formatDateTime, formatWholeMoney, initials, isoDayPart, numberFormatFor } from "./format";
 
 beforeAll(() => expect(new Date("2025-03-03T23:30:00-05:00").getDate()).toBe(3));
 
@@ -131,5 +131,16 @@ describe("counts with their nouns", () => {
     [1, "person", "people", "1 person"],
   ])("%d %s", (count, one, many, expected) => {
     expect(countText(count, one, many)).toBe(expected);
+  });
+});
+
+describe("numbers in a locale", () => {
+  it.each([
+    ["English", "en-US", "20,037"],
+    ["German", "de-DE", "20.037"],
+    // A system with no language set groups nothing in the engine.
+    ["the POSIX locale", "en-US-u-va-posix", "20,037"],
+  ])("%s", (_name, locale, expected) => {
+    expect(numberFormatFor(locale).format(20_037)).toBe(expected);
   });
 });

@@ -114,12 +114,31 @@ export function formatWholeMoney(decimal: string, currency: string): string {
 }
 
 /**
+ * How numbers are written for `locale` (the user's when not given): with its
+ * grouping of digits ("12,500" in English). A system with no language set
+ * (the C or POSIX locale) groups none, while every word around the figures
+ * is English: it writes them as English does.
+ */
+export function numberFormatFor(locale?: string): Intl.NumberFormat {
+  const format = new Intl.NumberFormat(locale);
+  return /-u-(?:.+-)?va-posix\b/.test(format.resolvedOptions().locale) ? new Intl.NumberFormat("en-US") : format;
+}
+
+let userNumbers: Intl.NumberFormat | undefined;
+
+/** A count or a whole number as the user's locale writes it ("12,500" in English). */
+export function formatNumber(value: number): string {
+  userNumbers ??= numberFormatFor();
+  return userNumbers.format(value);
+}
+
+/**
  * A count and its noun, the noun singular for exactly one: "1 item", "2 items",
- * "1,234 items" (grouped as the service's own messages are). `many` is the plural
- * where adding an "s" is wrong ("1 entry", "2 entries").
+ * "1,234 items". `many` is the plural where adding an "s" is wrong ("1 entry",
+ * "2 entries").
  */
 export function countText(count: number, one: string, many = `${one}s`): string {
-  return `${count.toLocaleString("en-US")} ${count === 1 ? one : many}`;
+  return `${formatNumber(count)} ${count === 1 ? one : many}`;
 }
 
 /** The last part of a path, after its last "/" or "\\": what a toast names a saved file by. */

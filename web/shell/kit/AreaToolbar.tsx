@@ -1,5 +1,6 @@
 import { Funnel, PanelRight } from "lucide-react";
 import type { ReactNode } from "react";
+import { formatNumber } from "../format";
 
 export interface AreaToolbarProps {
   title: string;
@@ -18,7 +19,7 @@ export function AreaToolbar({ title, count, children, filter, onFilter, inspecto
   return (
     <div className="toolbar" role="toolbar" aria-label={title}>
       <h2 className="h">{title}</h2>
-      {count !== undefined ? <span className="n">{typeof count === "number" ? count.toLocaleString() : count}</span> : null}
+      {count !== undefined ? <span className="n">{typeof count === "number" ? formatNumber(count) : count}</span> : null}
       {children}
       <div className="grow" />
       {onToggleInspector ? (
@@ -75,7 +76,7 @@ export function SubTabs({ tabs, active, onChange }: SubTabsProps) {
           onClick={() => onChange(tab.key)}
         >
           {tab.label}
-          {tab.count !== undefined && tab.count > 0 ? <span className="c">{tab.count.toLocaleString()}</span> : null}
+          {tab.count !== undefined && tab.count > 0 ? <span className="c">{formatNumber(tab.count)}</span> : null}
         </button>
       ))}
     </div>

@@ -4,7 +4,7 @@
 import { Folder, Plus, Search, Sparkles, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ListViewProps } from "../../shell";
-import { formatDate } from "../../shell";
+import { formatDate, formatNumber } from "../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn, type MenuItem } from "../../shell/kit";
 import { AuthorityInspector, FolderInspector } from "./AuthorityDetails";
 import { CitationMap } from "./CitationMap";
@@ -91,7 +91,7 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
   };
   const nouns: Record<Tab, string> = { search: searching ? "results" : "authorities", folders: "folders", propositions: "propositions", map: "cases" };
   const selectedCount = tab === "folders" ? folderSelection.length : selection.length;
-  const status = selectedCount > 0 ? `${selectedCount} selected` : `${counts[tab].toLocaleString()} ${nouns[tab]}`;
+  const status = selectedCount > 0 ? `${formatNumber(selectedCount)} selected` : `${formatNumber(counts[tab])} ${nouns[tab]}`;
   useEffect(() => ctx.setStatus(status), [ctx, status]);
 
   const changeTab = (next: string) => {
@@ -151,7 +151,7 @@ export default function AuthorityBrowser({ ctx }: ListViewProps) {
       ),
       sort: (folder) => folder.name,
     },
-    { key: "items", label: "Items", width: "72px", align: "right", render: (folder) => folder.itemCount.toLocaleString(), sort: (folder) => folder.itemCount },
+    { key: "items", label: "Items", width: "72px", align: "right", render: (folder) => formatNumber(folder.itemCount), sort: (folder) => folder.itemCount },
     { key: "visibility", label: "Visible to", width: "140px", render: (folder) => visibilityLabel(folder.visibility), sort: (folder) => visibilityLabel(folder.visibility) },
     { key: "madeBy", label: "Made by", width: "140px", render: (folder) => folder.createdBy ?? "—", sort: (folder) => folder.createdBy },
     { key: "updated", label: "Updated", width: "110px", align: "right", render: (folder) => formatDate(folder.updatedAt), sort: (folder) => folder.updatedAt },

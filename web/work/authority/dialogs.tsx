@@ -3,7 +3,7 @@
 // limit not met keeps the submit button disabled.
 
 import { useState } from "react";
-import type { AreaContext } from "../../shell";
+import { countText, type AreaContext } from "../../shell";
 import { ConfirmSheet, FormField, SelectInput, SheetDialog, TextArea, TextInput, useSheetSubmit } from "../../shell/kit";
 import { errorMessage } from "../../bridge";
 import { useAuthorityActions, type FolderItemBody, type VisibilityChoice } from "./actions";
@@ -69,7 +69,7 @@ export function FolderDialog({ ctx, folder, onClose }: FolderDialogProps) {
 
 export function DeleteFolderDialog({ ctx, folder, onClose, onDeleted }: { ctx: AreaContext; folder: FolderSummary; onClose: () => void; onDeleted?: () => void }) {
   const actions = useAuthorityActions(ctx.matterId);
-  const items = folder.itemCount === 1 ? "1 saved item" : `${folder.itemCount.toLocaleString()} saved items`;
+  const items = countText(folder.itemCount, "saved item");
   return (
     <ConfirmSheet
       title={`Delete ${quoted(folder.name, 48)}?`}

@@ -4,12 +4,11 @@
 import { useQuery } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { chooseFolder, errorMessage } from "../../bridge";
-import { createStore, formatBytes, matterQuery, showToast, useStore, type SheetPartProps } from "../../shell";
+import { createStore, formatBytes, formatNumber, matterQuery, showToast, useStore, type SheetPartProps } from "../../shell";
 import { SheetDialog } from "../../shell/kit";
 import { useExportManifest } from "./data";
 import { cancelExportRun, exportParts, isCancelled, newExportRun } from "./exportCase";
 
-const formatCount = (n: number) => n.toLocaleString();
 
 // The folders this window is exporting into, until each run has ended: a
 // second export into one of them would write the same part files.
@@ -85,7 +84,7 @@ export function ExportCaseDialog({ ctx, onClose }: SheetPartProps) {
         <dl className="reports-terms">
           <dt>Originals</dt>
           <dd>
-            {formatCount(data.documents)} · {formatBytes(data.bytes)}
+            {formatNumber(data.documents)} · {formatBytes(data.bytes)}
           </dd>
           <dt>Parts</dt>
           <dd>

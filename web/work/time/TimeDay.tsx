@@ -1,6 +1,6 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { useNow, useServiceOffset, type AreaContext } from "../../shell";
+import { countText, formatNumber, useNow, useServiceOffset, type AreaContext } from "../../shell";
 import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, type GridColumn, gridReading, Inspector, matchesFilter, type MenuItem, RefreshNotice, SubTabs, useViewState, useWriteRunning } from "../../shell/kit";
 import { timeWriteKey, type TimeActions } from "./actions";
 import { useTimeEntries, useTimePeople, type TimeEntry } from "./data";
@@ -29,10 +29,6 @@ export interface TimeDayProps extends TimeTabProps {
 
 export function entryTitle(entry: Pick<TimeEntry, "minutes" | "userName">): string {
   return `${formatDecimalHours(entry.minutes)} h · ${entry.userName}`;
-}
-
-function countText(count: number): string {
-  return count === 1 ? "1 entry" : `${count.toLocaleString()} entries`;
 }
 
 /** Running entries count their minutes live, from their start to now. */
@@ -78,7 +74,7 @@ export function TimeDay({ ctx, actions, tabs, timer, day, today, onDay }: TimeDa
   const totalCents = finished.reduce((sum, entry) => sum + entryAmountCents(entry), 0);
   const approvable = rows.filter((entry) => permissions.approve(entry));
 
-  const status = selection.length > 0 ? `${selection.length} selected` : `${countText(finished.length)} · ${formatDecimalHours(totalMinutes)} h`;
+  const status = selection.length > 0 ? `${formatNumber(selection.length)} selected` : `${countText(finished.length, "entry", "entries")} · ${formatDecimalHours(totalMinutes)} h`;
   useEffect(() => ctx.setStatus(status), [ctx, status]);
 
   const open = (entry: TimeEntry, how: "tab" | "window" | "look") => {

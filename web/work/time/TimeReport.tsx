@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Download } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { errorMessage } from "../../bridge";
-import { countText, matterQuery, pathFileName, showToast } from "../../shell";
+import { countText, formatNumber, matterQuery, pathFileName, showToast } from "../../shell";
 import { AreaToolbar, DataGrid, SubTabs, type GridColumn } from "../../shell/kit";
 import { useExpenses, useTimeEntries, type Expense, type TimeEntry } from "./data";
 import { exportLedes, exportTimeCsv, type ExportMatter } from "./exports";
@@ -184,7 +184,7 @@ export function TimeReport({ ctx, tabs, timer, range, onRange }: RangeTabProps) 
             ["Billable hours", formatDecimalHours(totals.billableMinutes)],
             ["Fees", formatDollars(totals.feesCents)],
             ["Expenses", formatDollars(expensesCents)],
-            ["Awaiting approval", totals.awaiting.toLocaleString()],
+            ["Awaiting approval", formatNumber(totals.awaiting)],
           ].map(([label, value]) => (
             <div key={label} className="time-figure">
               <div className="muted">{label}</div>

@@ -3,7 +3,7 @@
 
 import { FileText, UserRound } from "lucide-react";
 import { useMemo, useState } from "react";
-import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
+import { formatDate, formatNumber, type AreaContext, type ListViewProps } from "../../shell";
 import {
   AreaToolbar,
   DataGrid,
@@ -46,14 +46,14 @@ const disclosureColumns: GridColumn<DisclosureSummary>[] = [
   { key: "title", label: "Disclosures", width: "minmax(200px,1fr)", render: (row) => row.title, sort: (row) => row.title },
   { key: "party", label: "Party", width: "190px", className: "muted", render: (row) => row.party ?? "—", sort: (row) => row.party },
   { key: "served", label: "Served", width: "108px", className: "num", render: (row) => formatDate(row.servedAt), sort: (row) => row.servedAt },
-  { key: "people", label: "People", width: "72px", className: "num", align: "right", render: (row) => row.people.toLocaleString(), sort: (row) => row.people },
+  { key: "people", label: "People", width: "72px", className: "num", align: "right", render: (row) => formatNumber(row.people), sort: (row) => row.people },
   {
     key: "documents",
     label: "Documents",
     width: "92px",
     className: "num",
     align: "right",
-    render: (row) => row.documents.toLocaleString(),
+    render: (row) => formatNumber(row.documents),
     sort: (row) => row.documents,
   },
   { key: "damages", label: "Damages", width: "128px", className: "num", align: "right", render: (row) => formatUsd(row.damagesTotal), sort: (row) => row.damagesTotal },
@@ -72,7 +72,7 @@ export const documentColumns: GridColumn<DisclosedDocument>[] = [
     key: "description",
     label: "Description",
     width: "minmax(200px,1fr)",
-    render: (row) => (row.count ? `${row.description} (${row.count.toLocaleString()})` : row.description),
+    render: (row) => (row.count ? `${row.description} (${formatNumber(row.count)})` : row.description),
     sort: (row) => row.description,
   },
   { key: "category", label: "Category", width: "160px", className: "muted", render: (row) => row.category || "—", sort: (row) => row.category },
@@ -112,10 +112,10 @@ export function DisclosureDetails({ disclosure }: { disclosure: DisclosureSummar
           ["Party", disclosure.party ?? "—"],
           ["Served", formatDate(disclosure.servedAt)],
           ["Kind", disclosureKindText(disclosure)],
-          ["People", disclosure.people.toLocaleString()],
-          ["Documents", disclosure.documents.toLocaleString()],
+          ["People", formatNumber(disclosure.people)],
+          ["Documents", formatNumber(disclosure.documents)],
           ["Damages", formatUsd(disclosure.damagesTotal)],
-          ["Insurance", disclosure.insurance.toLocaleString()],
+          ["Insurance", formatNumber(disclosure.insurance)],
         ]}
       />
     </>

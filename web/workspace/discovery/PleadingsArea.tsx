@@ -4,7 +4,7 @@
 
 import { ScrollText } from "lucide-react";
 import { useMemo, useState, type ReactNode } from "react";
-import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
+import { formatDate, formatNumber, type AreaContext, type ListViewProps } from "../../shell";
 import { AreaToolbar, DataGrid, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, RefreshNotice, SubTabs, matchesFilter, useViewState, type GridColumn } from "../../shell/kit";
 import { usePleading, usePleadingActions, usePleadingMatrix, usePleadingResponses, usePleadings } from "./hooks";
 import { matrixMenu } from "./menus";
@@ -54,7 +54,7 @@ const pleadingColumns: GridColumn<PleadingRow>[] = [
   { key: "kind", label: "Kind", width: "140px", className: "muted", render: (row) => pleadingKindLabels[row.kind], sort: (row) => row.kind },
   { key: "filedBy", label: "Filed by", width: "200px", render: (row) => row.filedBy ?? "—", sort: (row) => row.filedBy },
   { key: "filed", label: "Filed", width: "108px", className: "num", render: (row) => formatDate(row.filedAt), sort: (row) => row.filedAt },
-  { key: "paragraphs", label: "Paragraphs", width: "96px", className: "num", align: "right", render: (row) => row.paragraphs.toLocaleString(), sort: (row) => row.paragraphs },
+  { key: "paragraphs", label: "Paragraphs", width: "96px", className: "num", align: "right", render: (row) => formatNumber(row.paragraphs), sort: (row) => row.paragraphs },
   { key: "respondsTo", label: "Responds to", width: "180px", className: "muted", render: (row) => row.respondsTo?.label ?? "—", sort: (row) => row.respondsTo?.label },
 ];
 
@@ -86,7 +86,7 @@ const matrixColumns: GridColumn<MatrixRowView>[] = [
     key: "witnesses",
     label: "Witnesses",
     width: "84px",
-    render: (row) => (row.witnesses.length > 0 ? row.witnesses.length.toLocaleString() : <DiscoveryPill label="None" tone="red" />),
+    render: (row) => (row.witnesses.length > 0 ? formatNumber(row.witnesses.length) : <DiscoveryPill label="None" tone="red" />),
     sort: (row) => row.witnesses.length,
   },
 ];
@@ -129,8 +129,8 @@ export function PleadingInspector({ row, allegations }: { row: PleadingRow; alle
           ["Kind", pleadingKindLabels[row.kind]],
           ["Filed", formatDate(row.filedAt)],
           ["Filed by", row.filedBy ?? "—"],
-          ["Paragraphs", row.paragraphs.toLocaleString()],
-          ...(allegations !== undefined ? ([["Allegations", allegations.toLocaleString()]] as [string, string][]) : []),
+          ["Paragraphs", formatNumber(row.paragraphs)],
+          ...(allegations !== undefined ? ([["Allegations", formatNumber(allegations)]] as [string, string][]) : []),
           ...(row.respondsTo ? ([["Responds to", row.respondsTo.label]] as [string, string][]) : []),
         ]}
       />

@@ -4,7 +4,7 @@
 
 import { FileText, Package } from "lucide-react";
 import { useMemo, useState } from "react";
-import { formatDate, type ItemViewProps } from "../../shell";
+import { formatDate, formatNumber, type ItemViewProps } from "../../shell";
 import { DataGrid, type GridColumn, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, Prose, QueryNotice, runOnce, SubTabs, useFilteredRows, useWriteRunning } from "../../shell/kit";
 import { useProduction, useProductionActions, useProductions } from "./hooks";
 import { productionDocumentMenu, productionRights, type ProductionRights } from "./menus";
@@ -50,7 +50,7 @@ const documentColumns: GridColumn<ProductionItemView>[] = [
   { key: "date", label: "Date", width: "108px", className: "num", render: (item) => formatDate(item.date), sort: (item) => item.date },
   { key: "custodian", label: "Custodian", width: "110px", render: (item) => item.custodian ?? "—", sort: (item) => item.custodian },
   { key: "type", label: "Type", width: "72px", className: "muted", render: (item) => documentTypeText(item.type), sort: (item) => item.type },
-  { key: "pages", label: "Pages", width: "64px", className: "num", align: "right", render: (item) => item.pages?.toLocaleString() ?? "—", sort: (item) => item.pages },
+  { key: "pages", label: "Pages", width: "64px", className: "num", align: "right", render: (item) => (item.pages == null ? "—" : formatNumber(item.pages)), sort: (item) => item.pages },
   { key: "status", label: "Status", width: "104px", render: documentStatus, sort: statusRank },
 ];
 
@@ -132,7 +132,7 @@ function DocumentInspector({ ctx, item, rights, set, actions, onWithhold }: Pick
           ["Date", formatDate(item.date)],
           ["Custodian", item.custodian ?? "—"],
           ["Type", documentTypeText(item.type)],
-          ["Pages", item.pages?.toLocaleString() ?? "—"],
+          ["Pages", item.pages == null ? "—" : formatNumber(item.pages)],
           ["Status", item.withheld ? "Withheld" : "Produced"],
         ]}
       />

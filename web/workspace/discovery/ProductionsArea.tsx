@@ -3,7 +3,7 @@
 
 import { Package, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { formatDate, type ListViewProps } from "../../shell";
+import { formatDate, formatNumber, type ListViewProps } from "../../shell";
 import { AreaToolbar, DataGrid, FormField, FormGrid, gridReading, Inspector, InspectorHead, KeyValueList, matchesFilter, RefreshNotice, SheetDialog, TextArea, TextInput, useViewState, type GridColumn } from "../../shell/kit";
 import { useProductionActions, useProductions } from "./hooks";
 import { DiscoveryPill, orNull, useAreaStatus, useBusy } from "./pieces";
@@ -31,13 +31,13 @@ const columns: GridColumn<ProductionRow>[] = [
     // Open sets after every produced one.
     sort: (set) => set.producedAt ?? "\uffff",
   },
-  { key: "documents", label: "Documents", width: "92px", className: "num", align: "right", render: (set) => set.documents.toLocaleString(), sort: (set) => set.documents },
-  { key: "pages", label: "Pages", width: "72px", className: "num", align: "right", render: (set) => set.pages.toLocaleString(), sort: (set) => set.pages },
+  { key: "documents", label: "Documents", width: "92px", className: "num", align: "right", render: (set) => formatNumber(set.documents), sort: (set) => set.documents },
+  { key: "pages", label: "Pages", width: "72px", className: "num", align: "right", render: (set) => formatNumber(set.pages), sort: (set) => set.pages },
   {
     key: "withheld",
     label: "Withheld",
     width: "84px",
-    render: (set) => (set.withheld > 0 ? <DiscoveryPill label={set.withheld.toLocaleString()} tone="red" /> : <span className="muted">0</span>),
+    render: (set) => (set.withheld > 0 ? <DiscoveryPill label={formatNumber(set.withheld)} tone="red" /> : <span className="muted">0</span>),
     sort: (set) => set.withheld,
   },
 ];
@@ -51,9 +51,9 @@ export function ProductionHead({ set }: { set: ProductionRow }) {
           ["Produced by", set.producedBy ?? "—"],
           ["To", set.recipient ?? "—"],
           ["Produced", set.producedAt ? formatDate(set.producedAt) : "Open"],
-          ["Documents", set.documents.toLocaleString()],
-          ["Pages", set.pages.toLocaleString()],
-          ["Withheld", `${set.withheld.toLocaleString()} on privilege log`],
+          ["Documents", formatNumber(set.documents)],
+          ["Pages", formatNumber(set.pages)],
+          ["Withheld", `${formatNumber(set.withheld)} on privilege log`],
         ]}
       />
     </>

@@ -3,7 +3,7 @@
 
 import { Inbox, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { formatDate, type AreaContext, type ListViewProps } from "../../shell";
+import { formatDate, formatNumber, type AreaContext, type ListViewProps } from "../../shell";
 import { AreaToolbar, DataGrid, gridReading, Inspector, InspectorHead, KeyValueList, matchesFilter, RefreshNotice, SubTabs, useViewState, type GridColumn } from "../../shell/kit";
 import { useRequestActions, useRequestSets } from "./hooks";
 import { requestSetMenu } from "./menus";
@@ -16,7 +16,7 @@ const columns: GridColumn<RequestSetRow>[] = [
   { key: "title", label: "Set", width: "minmax(200px,1fr)", render: (set) => set.title, sort: (set) => set.title },
   { key: "kind", label: "Kind", width: "112px", className: "muted", render: (set) => requestKindTable[set.kind].short, sort: (set) => set.kind },
   { key: "direction", label: "Direction", width: "88px", render: (set) => (set.direction === "SERVED" ? "Served" : "Received"), sort: (set) => set.direction },
-  { key: "items", label: "Requests", width: "76px", className: "num", align: "right", render: (set) => set.itemCount.toLocaleString(), sort: (set) => set.itemCount },
+  { key: "items", label: "Requests", width: "76px", className: "num", align: "right", render: (set) => formatNumber(set.itemCount), sort: (set) => set.itemCount },
   { key: "served", label: "Served", width: "100px", className: "num", render: (set) => formatDate(set.servedAt), sort: (set) => set.servedAt },
   { key: "due", label: "Due", width: "100px", className: "num", render: (set) => formatDate(set.dueAt), sort: (set) => set.dueAt },
   { key: "response", label: "Response", width: "100px", className: "num", render: (set) => formatDate(set.respondedAt), sort: (set) => set.respondedAt },
@@ -61,9 +61,9 @@ export function RequestSetFacts({ set }: { set: RequestSetRow }) {
         ["Served", served],
         ["Due", formatDate(set.dueAt)],
         ["Response", formatDate(set.respondedAt)],
-        ["Requests", set.itemCount.toLocaleString()],
-        ["Answered", set.answeredCount.toLocaleString()],
-        ["Objections", set.objectedCount.toLocaleString()],
+        ["Requests", formatNumber(set.itemCount)],
+        ["Answered", formatNumber(set.answeredCount)],
+        ["Objections", formatNumber(set.objectedCount)],
       ]}
     />
   );

@@ -3,7 +3,7 @@
 
 import { ExternalLink } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
-import { countText, type AreaContext, type ItemMode, type Tone } from "../../shell";
+import { countText, formatNumber, type AreaContext, type ItemMode, type Tone } from "../../shell";
 import { ItemReading, useRecordState, type RetryableReading } from "../../shell/kit";
 
 export function DiscoveryPill({ label, tone }: { label?: string | null; tone?: Tone | null }) {
@@ -15,7 +15,7 @@ export function DiscoveryPill({ label, tone }: { label?: string | null; tone?: T
 export function useAreaStatus(ctx: Pick<AreaContext, "setStatus">, selected: number, total: number | null | undefined, one = "item", many = `${one}s`) {
   const { setStatus } = ctx;
   useEffect(() => {
-    if (selected > 0) setStatus(`${selected.toLocaleString()} selected`);
+    if (selected > 0) setStatus(`${formatNumber(selected)} selected`);
     else if (typeof total === "number") setStatus(countText(total, one, many));
     else setStatus("");
   }, [setStatus, selected, total, one, many]);

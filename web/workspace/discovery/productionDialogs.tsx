@@ -3,6 +3,7 @@
 // produced.
 
 import { useEffect, useMemo, useState } from "react";
+import { formatNumber } from "../../shell";
 import { DateInput, FormField, FormGrid, SheetDialog, TextArea, TextInput } from "../../shell/kit";
 import { useVault } from "./hooks";
 import { DiscoveryPill, useBusy } from "./pieces";
@@ -199,7 +200,7 @@ export function RecordProducedDialog({ set, blocker, actions, onClose }: { set: 
       </FormGrid>
       <div className="discovery-summary">
         <div>
-          {documentsText(produced)} produced · {set.withheld.toLocaleString()} withheld
+          {documentsText(produced)} produced · {formatNumber(set.withheld)} withheld
         </div>
         {blocker !== null ? <div className="discovery-blocker">{blocker}</div> : null}
         <div className="muted">Can’t be undone</div>

@@ -5,6 +5,7 @@
 
 import { isLostReply, matterPath } from "../../bridge";
 import { productions, validate } from "../../model";
+import { formatNumber } from "../../shell";
 import { createWithReadBack, onceAtATime, sendWithReadBack, type UndoableAction } from "../../shell/kit";
 import type { DiscoveryPerformer } from "./perform";
 import { discoveryMutate, toCsv } from "./shared";
@@ -154,7 +155,7 @@ export function documentTypeText(type: string): string {
 }
 
 function counted(n: number, one: string, many: string): string {
-  return `${n.toLocaleString()} ${n === 1 ? one : many}`;
+  return `${formatNumber(n)} ${n === 1 ? one : many}`;
 }
 export const documentsText = (n: number) => counted(n, "document", "documents");
 export const pagesText = (n: number) => counted(n, "page", "pages");

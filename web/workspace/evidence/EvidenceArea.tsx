@@ -5,7 +5,7 @@ import { FileText, Plus } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { chooseFiles, errorMessage } from "../../bridge";
 import type { EvidenceSummary } from "../../model/evidence";
-import { countText, evidenceReadMark, evidenceTypeLabel, readInAllowed, showToast, useKeptSelection, useStore, type AreaContext } from "../../shell";
+import { countText, evidenceReadMark, evidenceTypeLabel, formatNumber, readInAllowed, showToast, useKeptSelection, useStore, type AreaContext } from "../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, listCount, RefreshNotice, useFilteredRows, useViewState } from "../../shell/kit";
 import { drivePath, revealInCaseFolder } from "../caseFolder";
 import { useEvidenceActions } from "./actions";
@@ -64,7 +64,7 @@ export function EvidenceArea({ ctx }: { ctx: AreaContext }) {
 
   const total = list.data?.total;
   useEffect(() => {
-    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : total !== undefined ? countText(total, "item") : "");
+    ctx.setStatus(selection.length > 0 ? `${formatNumber(selection.length)} selected` : total !== undefined ? countText(total, "item") : "");
   }, [ctx, selection.length, total]);
 
   const addFiles = async () => {

@@ -2,7 +2,7 @@
 
 import { Loader } from "lucide-react";
 import type { MouseEvent, ReactNode } from "react";
-import { countText, formatDate, type AreaContext, type Pill, type Tone } from "../../shell";
+import { countText, formatDate, formatNumber, type AreaContext, type Pill, type Tone } from "../../shell";
 import { ItemReading, type ViewState } from "../../shell/kit";
 
 export { countLinkLabel } from "../../shell";
@@ -80,5 +80,5 @@ export function copyText(text: string): void {
 
 /** "<n> selected" while rows are selected, else the total with its noun. */
 export function listStatus(selected: number, total: number, one: string, many?: string): string {
-  return selected > 0 ? `${selected.toLocaleString()} selected` : countText(total, one, many);
+  return selected > 0 ? `${formatNumber(selected)} selected` : countText(total, one, many);
 }

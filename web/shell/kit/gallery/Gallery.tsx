@@ -25,6 +25,7 @@ import type { MenuItem } from "../menuModel";
 import { ConfirmSheet, SheetDialog } from "../SheetDialog";
 import { performOnce, performUndoable, redoLast, redoStack, undoLast, undoStack } from "../undo";
 import { sampleDocs, type SampleDoc } from "./sampleData";
+import { formatNumber } from "../../format";
 
 export const KIT_GALLERY_ROWS = 20_000;
 
@@ -385,7 +386,7 @@ export function KitGallery() {
           <strong>Kit gallery</strong>
         </div>
         <div className="title">
-          Quorva Jyx <span>· {KIT_GALLERY_ROWS.toLocaleString()} rows</span>
+          Quorva Jyx <span>· {formatNumber(KIT_GALLERY_ROWS)} rows</span>
         </div>
         <ThemeSwitch />
       </div>

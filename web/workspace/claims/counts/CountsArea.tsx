@@ -4,7 +4,7 @@
 import { Scale, Sparkles } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { modKeyLabel } from "../../../bridge";
-import { countText, countTitle, romanNumeral, type AreaContext } from "../../../shell";
+import { countText, countTitle, formatNumber, romanNumeral, type AreaContext } from "../../../shell";
 import {
   AreaToolbar,
   DataGrid,
@@ -69,7 +69,7 @@ export function CountsArea({ ctx }: { ctx: AreaContext }) {
   const selection = tab === "counts" ? countSelection : elementSelection;
   const total = tab === "counts" ? counts.data?.total : elements.data?.total;
   useEffect(() => {
-    if (selection.length > 0) ctx.setStatus(`${selection.length} selected`);
+    if (selection.length > 0) ctx.setStatus(`${formatNumber(selection.length)} selected`);
     else if (total !== undefined) ctx.setStatus(`${total} ${tab === "counts" ? "counts" : "elements"}`);
     else ctx.setStatus("");
   }, [ctx, selection.length, total, tab]);

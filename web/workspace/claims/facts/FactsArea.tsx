@@ -3,7 +3,7 @@
 import { ListChecks, Plus, Sparkles, Trash2, Unlink, Users, FileText } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { modKeyLabel } from "../../../bridge";
-import { countText, countTitle, formatDate, NewWindowButton, romanNumeral, useKeptSelection, type AreaContext, type ItemMode } from "../../../shell";
+import { countText, countTitle, formatDate, formatNumber, NewWindowButton, romanNumeral, useKeptSelection, type AreaContext, type ItemMode } from "../../../shell";
 import { AreaToolbar, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, listCount, type MenuItem, Prose, QueryNotice, RefreshNotice, useFilteredRows, useViewState } from "../../../shell/kit";
 import { useClaimsActions } from "../actions";
 import { claimsSeverityLabels, elementLabel, factStatusLabels, factTitle, knowledgeLabels, labelOf, relationLabels, relationTone, wordOf } from "../labels";
@@ -30,7 +30,7 @@ export function FactsArea({ ctx }: { ctx: AreaContext }) {
 
   const total = facts.data?.total;
   useEffect(() => {
-    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : total !== undefined ? countText(total, "fact") : "");
+    ctx.setStatus(selection.length > 0 ? `${formatNumber(selection.length)} selected` : total !== undefined ? countText(total, "fact") : "");
   }, [ctx, selection.length, total]);
 
   const open = (f: FactRow, how: "tab" | "window" | "look") => {

@@ -2,7 +2,7 @@
 
 import { ArrowLeftRight, FileText, ListChecks, Plus, Scale, Sparkles, TriangleAlert, Users } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { countText, formatDate, NewWindowButton, type AreaContext, type ItemMode } from "../../../shell";
+import { countText, formatDate, formatNumber, NewWindowButton, type AreaContext, type ItemMode } from "../../../shell";
 import {
   AreaToolbar,
   DataGrid,
@@ -111,7 +111,7 @@ export function IssuesArea({ ctx }: { ctx: AreaContext }) {
   );
   const total = issues.data?.total;
   useEffect(() => {
-    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : total !== undefined ? countText(total, "issue") : "");
+    ctx.setStatus(selection.length > 0 ? `${formatNumber(selection.length)} selected` : total !== undefined ? countText(total, "issue") : "");
   }, [ctx, selection.length, total]);
 
   const menu = (chosen: IssueRow[]): MenuItem[] => {
@@ -414,7 +414,7 @@ export function ContradictionsArea({ ctx }: { ctx: AreaContext }) {
   );
   const total = list.data?.total;
   useEffect(() => {
-    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : total !== undefined ? countText(total, "contradiction") : "");
+    ctx.setStatus(selection.length > 0 ? `${formatNumber(selection.length)} selected` : total !== undefined ? countText(total, "contradiction") : "");
   }, [ctx, selection.length, total]);
   const menu = (chosen: ContradictionRow[]): MenuItem[] => {
     const items: MenuItem[] = [];

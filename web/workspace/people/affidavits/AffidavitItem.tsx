@@ -1,6 +1,6 @@
 import { FileText } from "lucide-react";
 import { useState } from "react";
-import { formatDateTime, NewWindowButton, type ItemViewProps } from "../../../shell";
+import { formatDateTime, formatNumber, NewWindowButton, type ItemViewProps } from "../../../shell";
 import { Inspector, InspectorHead, RefreshNotice, useRecordState } from "../../../shell/kit";
 import { affidavitStatusLabels, pillOf } from "../labels";
 import { ItemPending, StatusPill } from "../parts";
@@ -53,7 +53,7 @@ export function AffidavitItem({ ctx, id, mode }: ItemViewProps) {
         </div>
         {!compact ? (
           <Inspector label="Details">
-            <InspectorHead icon={<FileText className="i" aria-hidden />} title="Details" sub={`${affidavit.words.toLocaleString()} words`} />
+            <InspectorHead icon={<FileText className="i" aria-hidden />} title="Details" sub={`${formatNumber(affidavit.words)} words`} />
             <AffidavitDetails ctx={ctx} affidavit={affidavit} />
           </Inspector>
         ) : null}

@@ -1,7 +1,7 @@
 import { Check, FileText, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { AreaToolbar, ConfirmSheet, DataGrid, EmptyInspector, FormField, type GridColumn, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, LinkRow, type MenuItem, RefreshNotice, SheetDialog, TextArea, useFilteredRows, useViewState } from "../../../shell/kit";
-import { emptyValue, formatDateTime, type AreaContext, type ListViewProps } from "../../../shell";
+import { emptyValue, formatDateTime, formatNumber, type AreaContext, type ListViewProps } from "../../../shell";
 import type { people } from "../../../model";
 import { affidavitStatusLabels, pillOf } from "../labels";
 import { dayText, EmptyState, listStatus, StatusPill } from "../parts";
@@ -19,7 +19,7 @@ const columns: GridColumn<Summary>[] = [
   { key: "witness", label: "Witness", width: "130px", render: (row) => row.witnessName, sort: (row) => row.witnessName },
   { key: "status", label: "Status", width: "186px", render: (row) => <StatusPill pill={pillOf(affidavitStatusLabels, row.status)} />, sort: (row) => row.status },
   { key: "submitted", label: "Submitted", width: "120px", align: "right", render: (row) => dayText(row.submittedAt), sort: (row) => row.submittedAt },
-  { key: "words", label: "Words", width: "60px", align: "right", render: (row) => row.words.toLocaleString(), sort: (row) => row.words },
+  { key: "words", label: "Words", width: "60px", align: "right", render: (row) => formatNumber(row.words), sort: (row) => row.words },
   { key: "reviewer", label: "Reviewed by", width: "124px", className: "muted", render: (row) => row.reviewedBy || emptyValue, sort: (row) => row.reviewedBy },
 ];
 
@@ -106,7 +106,7 @@ export function AffidavitInspector({ ctx, id, onDialog }: { ctx: AreaContext; id
   if (!affidavit) return <EmptyInspector />;
   return (
     <Inspector>
-      <InspectorHead icon={<FileText className="i" aria-hidden />} title={affidavit.title} sub={`${affidavit.words.toLocaleString()} words`} />
+      <InspectorHead icon={<FileText className="i" aria-hidden />} title={affidavit.title} sub={`${formatNumber(affidavit.words)} words`} />
       <AffidavitReviewButtons ctx={ctx} affidavit={affidavit} onDialog={onDialog} />
       <AffidavitDetails ctx={ctx} affidavit={affidavit} />
     </Inspector>

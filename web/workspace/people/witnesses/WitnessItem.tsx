@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Check, Circle, FileText, Scale, Sparkles, Trash2, Users } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { DataGrid, type GridColumn, LinkRow, type MenuItem, RefreshNotice, SubTabs, useRecordState } from "../../../shell/kit";
-import { countText, type AreaContext, emptyValue, itemTarget, type ItemViewProps, NewWindowButton, openTarget } from "../../../shell";
+import { countText, emptyValue, formatNumber, itemTarget, NewWindowButton, openTarget, type AreaContext, type ItemViewProps } from "../../../shell";
 import {
   affidavitStatusLabels,
   contradictionStatusLabels,
@@ -218,7 +218,7 @@ export function WitnessOverview({ ctx, witness, compact = false }: { ctx: AreaCo
             {glance.map(([label, value]) => (
               <div key={label}>
                 <dt>{label}</dt>
-                <dd>{value.toLocaleString()}</dd>
+                <dd>{formatNumber(value)}</dd>
               </div>
             ))}
           </dl>
