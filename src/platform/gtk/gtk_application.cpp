@@ -535,10 +535,11 @@ void make_profile_private(WebKitWebContext* context, std::string const& identifi
 
 // How often each web and network process measures its own memory. Each
 // measure reads the whole of /proc/self/smaps, 20 to 40 ms of CPU in a web
-// process of this program, so at the engine's 30 s it was a sixth of what a
-// window at rest costs. A process is now at most two minutes late in giving
-// back its caches when it has grown past its own limit; a shortage of the
-// machine's memory is still signalled within seconds by the shell's monitor.
+// process of this program: at the engine's 30 s, about 1 ms a second for
+// each process while nothing else happens. A process is now at most two
+// minutes late in giving back its caches when it has grown past its own
+// limit; a shortage of the machine's memory is still signalled within
+// seconds by the shell's own monitor, which this leaves as it is.
 constexpr double memory_poll_seconds = 120;
 
 WebKitWebContext* new_web_context()
