@@ -533,6 +533,26 @@ void make_profile_private(WebKitWebContext* context, std::string const& identifi
     }
 }
 
+// How often each web and network process measures its own memory. Each
+// measure reads the whole of /proc/self/smaps, 20 to 40 ms of CPU in a web
+// process of this program: at the engine's 30 s, about 1 ms a second for
+// each process while nothing else happens. A process is now at most two
+// minutes late in giving back its caches when it has grown past its own
+// limit; a shortage of the machine's memory is still signalled within
+// seconds by the shell's own monitor, which this leaves as it is.
+constexpr double memory_poll_seconds = 120;
+
+WebKitWebContext* new_web_context()
+{
+    auto* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(settings, memory_poll_seconds);
+    // Takes a copy, for the network processes started from now on.
+    webkit_website_data_manager_set_memory_pressure_settings(settings);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", settings, nullptr));
+    webkit_memory_pressure_settings_free(settings);
+    return context;
+}
+
 // A program started for a page (the browser, the file manager) runs with the
 // user's own umask, not the program's private one.
 void restore_user_umask(gpointer) { ::umask(user_umask()); }
@@ -909,7 +929,7 @@ void GtkFramework::start()
     if (m_started)
         return;
     m_started = true;
-    m_context = webkit_web_context_new();
+    m_context = new_web_context();
     make_profile_private(m_context, m_config.identifier);
     // The browser's memory cache: every frame of the engine's PDF viewer
     // loads the same scripts and styles, which a web process then decodes

@@ -420,8 +420,13 @@ function CaseFrame({ matterId, matter, offline }: CaseFrameProps) {
 const syncedWords = (at: number, now: number) => formatAgo(at, Math.max(now, at));
 
 function SyncedAgo({ matterId }: { matterId: string }) {
+  const client = useQueryClient();
   const at = useFetchedAt(matterQuery(matterId).queryKey);
-  const text = useTickingText(syncedWords, at, syncedTickMs);
+  // The background read of the matter falls due on the same second as a
+  // tick: while it is on its way the tick waits for its answer, and the
+  // window draws once instead of twice.
+  const reading = useCallback(() => client.getQueryState(matterQuery(matterId).queryKey)?.fetchStatus === "fetching", [client, matterId]);
+  const text = useTickingText(syncedWords, at, syncedTickMs, reading);
   return <span data-testid="synced">Synced {text}</span>;
 }
 

@@ -92,4 +92,38 @@ describe("the window's clock", () => {
     expect(woken).toEqual([20_000, 25_000]);
     spy.mockRestore();
   });
+
+  it("lets a tick wait for an answer on its way, but never two ticks in a row", () => {
+    let reading = false;
+    const waiting = () => reading;
+    const Waiting = ({ since }: { since: number }) => <span data-testid="ago">{useTickingText(seconds, since, 5_000, waiting)}</span>;
+    const since = Date.now();
+    const { rerender } = render(<Waiting since={since} />);
+    const ago = () => screen.getByTestId("ago").textContent;
+
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("5 s");
+    // A read goes out just before the tenth second: that tick waits.
+    reading = true;
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("5 s");
+    // Its answer renews the words at once, counting from itself.
+    act(() => vi.advanceTimersByTime(20));
+    reading = false;
+    rerender(<Waiting since={Date.now()} />);
+    expect(ago()).toBe("0 s");
+
+    // An answer that is slow to come holds the words back by one tick only.
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("5 s");
+    reading = true;
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("5 s");
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("15 s");
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("15 s");
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(ago()).toBe("25 s");
+  });
 });

@@ -77,14 +77,29 @@ export function useNow(active: boolean, everyMs = 1_000): number {
  * only when the words change: each change of text on screen is a redraw of
  * the window, which without a graphics card costs far more than working the
  * words out. `words` is a pure function that keeps its identity.
+ *
+ * `waiting`, when given (keeping its identity), tells whether a new `since` is
+ * on its way, such as a read whose answer renews the words anyway: a tick
+ * then leaves them as they are, so that the window draws once for both, but
+ * never two ticks in a row, so that a slow answer holds the words back by one
+ * tick at most.
  */
-export function useTickingText(words: (since: number, now: number) => string, since: number, everyMs: number): string {
+export function useTickingText(
+  words: (since: number, now: number) => string,
+  since: number,
+  everyMs: number,
+  waiting?: () => boolean,
+): string {
   const [text, setText] = useState(() => words(since, Date.now()));
   useEffect(() => {
     const renew = () => setText(words(since, Date.now()));
     renew();
-    return onWindowClock(everyMs, renew);
-  }, [words, since, everyMs]);
+    let held = false;
+    return onWindowClock(everyMs, () => {
+      held = !held && waiting !== undefined && waiting();
+      if (!held) renew();
+    });
+  }, [words, since, everyMs, waiting]);
   return text;
 }
 
