@@ -38,6 +38,7 @@ import {
   COLUMN_STEP,
   ROW_STEP,
   pointerReducer,
+  sameScale,
   wheelTransform,
   zoomAbout,
   ZOOM_STEP,
@@ -288,7 +289,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   // covers that part of any graph.
   const culled = placed.length > DRAW_ALL_UP_TO;
   const lastBox = useRef<Box | null>(null);
-  const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
+  const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h, wheelScale !== null) : null;
   lastBox.current = box;
   const drawnNodes = useMemo(
     () => (!culled ? placed : box ? nodesInBox(layout, box).flatMap((id) => byId.get(id) ?? []) : []),
@@ -310,8 +311,16 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       if (wheelRest.current) clearTimeout(wheelRest.current);
       wheelRest.current = setTimeout(() => {
         wheelRest.current = null;
+        // A turn that comes back to the scale it began at (in and out again) keeps that scale exactly: a
+        // difference in the last bits of it would lay every text out again and paint every link again for
+        // nothing to see.
+        const frozen = drawn.current;
+        if (sameScale(latest.current.k, frozen)) setTransform((t) => ({ ...t, k: frozen }));
         setWheelScale(null);
       }, WHEEL_REST_MS);
+      // The next event of the turn may come before the view is drawn again: it zooms from this one, not from the
+      // transform drawn last, or the turn would lose its steps.
+      latest.current = next;
       setTransform(next);
     };
     canvas.addEventListener("wheel", onWheel, { passive: false });
