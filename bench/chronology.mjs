@@ -11,7 +11,10 @@
 //   and 20,000 facts with their links: some 37,000 nodes and 76,000 links): first_frame, from a
 //   press on "Case graph" in a freshly loaded case window to the first frame that draws its boxes
 //   (its chunk, the read and the layout included; goal 2 s), and the longest frame of a drag and
-//   of a wheel turn and a click to its selection drawn (goal 100 ms each). Beside them what is
+//   of a wheel turn and a click to its selection drawn (goal 100 ms each); graph_large_select_much_linked, a click
+//   on the box with the most links ("Count I", 8,011) with the inspector shown, to its selection drawn, and
+//   beside it the longest frame of the two seconds after, while the inspector opens and adds its rows (goal 100 ms
+//   each). Beside them what is
 //   drawn: the labels at the scale it opens at and none when fitted whole (30 %), and the links'
 //   canvas painted at 30 % (its share of painted pixels). Beside the first frame, readMs: the same
 //   graph read by a plain fetch just before the press, once the freshly loaded window's own reads
@@ -120,6 +123,33 @@ const selectScript = `const done = arguments[arguments.length - 1];
     requestAnimationFrame(wait);
   };
   requestAnimationFrame(() => requestAnimationFrame(click));`;
+
+// A click on the most linked box in view ("Count I" of the large matter: 8,011 links), the inspector shown: the
+// time to the frame that draws it selected, then the longest frame of the two seconds after, while the inspector
+// opens on it and adds its rows; and how many rows it has by then.
+const muchLinkedScript = `const done = arguments[arguments.length - 1];
+  const region = document.querySelector("[role=region][aria-label='Case graph']");
+  region.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+  const node = [...region.querySelectorAll("[data-node]")].find((each) => each.querySelector("text")?.textContent === arguments[0]);
+  if (!node) return done(null);
+  const rect = node.querySelector("rect");
+  setTimeout(() => requestAnimationFrame(() => {
+    const box = rect.getBoundingClientRect();
+    const at = { clientX: box.left + 8, clientY: box.top + 8, button: 0, bubbles: true, pointerId: 1, isPrimary: true };
+    const start = performance.now();
+    rect.dispatchEvent(new PointerEvent("pointerdown", at));
+    rect.dispatchEvent(new PointerEvent("pointerup", at));
+    let selectMs = null, last = null, longest = 0;
+    const tick = (now) => {
+      if (selectMs === null) {
+        if (node.querySelector("rect.chronology-node.sel")) selectMs = performance.now() - start;
+      } else if (last !== null) longest = Math.max(longest, now - last);
+      if (selectMs !== null) last = now;
+      if (performance.now() - start < 2000 + (selectMs ?? 0)) return requestAnimationFrame(tick);
+      done({ selectMs, longestAfterMs: longest, rows: document.querySelectorAll(".inspector .link-row").length, links: Number([...document.querySelectorAll(".inspector dt")].find((each) => each.textContent === "Links")?.nextElementSibling?.textContent) });
+    };
+    requestAnimationFrame(tick);
+  }), 500);`;
 
 // Drags the graph's empty top left corner by 60 moves of 6 px, real pointer input; the longest frame.
 async function dragMs(driver, region) {
@@ -233,7 +263,7 @@ if (parts.includes("small")) {
 }
 
 // The large matter's graph, in a program of its own.
-const large = { first: [], parts: [], read: [], coldRead: null, load: [], drag: [], wheel: [], select: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
+const large = { first: [], parts: [], read: [], coldRead: null, load: [], drag: [], wheel: [], select: [], linked: [], opened: null, fitted: null, size: { nodes: 0, edges: 0 } };
 if (parts.includes("large")) {
   const largeService = await startService(["--authorize", "approve", "--seed-volume", "20000", "--seed-facts", "20000"]);
   const largeProfile = makeProfile();
@@ -270,6 +300,8 @@ if (parts.includes("large")) {
       large.drag.push(await dragMs(largeDriver, region));
       large.wheel.push(await largeDriver.executeAsync(wheelScript, [false]));
       for (let i = 0; i < 3; i++) large.select.push(await largeDriver.executeAsync(selectScript, [run * 37 + i * 11]));
+      const linked = await largeDriver.executeAsync(muchLinkedScript, ["Count I"]);
+      if (linked) large.linked.push(linked);
       if (!large.fitted) {
         await largeDriver.execute(`document.querySelector("[role=region][aria-label='Case graph']").dispatchEvent(new KeyboardEvent("keydown", { key: "0", bubbles: true }))`);
         large.fitted = await largeDriver.executeAsync(drawnScript);
@@ -312,4 +344,14 @@ if (parts.includes("large")) {
 largeLine("graph_large_drag", large.drag, 100);
 largeLine("graph_large_wheel", large.wheel, 100);
 largeLine("graph_large_select", large.select, 100, { fitted: large.fitted });
+if (large.linked.length > 0) {
+  const after = median(large.linked.map((each) => each.longestAfterMs));
+  largeLine("graph_large_select_much_linked", large.linked.map((each) => each.selectMs), 100, {
+    links: large.linked[0].links,
+    longestAfterMs: round(after),
+    longestAfterRunsMs: large.linked.map((each) => round(each.longestAfterMs)),
+    rowsAfter2s: large.linked.map((each) => each.rows),
+    afterMet: after <= 100,
+  });
+}
 }

@@ -19,7 +19,7 @@ export { ContextMenu, type ContextMenuProps } from "./ContextMenu";
 export { DataGrid, type DataGridProps } from "./DataGrid";
 export { oncePerFrame, type FrameLatest } from "./oncePerFrame";
 export { createUnknownMessage, createWithReadBack, findCreated, sendWithReadBack, type CreateReadBack, type ReadBack } from "./readBack";
-export { measuredRowHeight } from "./rowWindow";
+export { measuredRowHeight, spanOnScroll, type RowSpan } from "./rowWindow";
 export {
   Checkbox,
   DateInput,

@@ -47,8 +47,14 @@ export function rowsInView(options: Omit<RowWindowOptions, "initialHeight">, scr
  * rows coming into view; the rest beyond the view follows after the frame.
  */
 export function rowsOnScroll(options: Omit<RowWindowOptions, "initialHeight">, drawn: RowSpan, scrollTop: number, height: number): RowSpan {
-  const shown = rowsInView({ ...options, overscan: 0 }, scrollTop, height);
-  const full = rowsInView(options, scrollTop, height);
+  return spanOnScroll(rowsInView({ ...options, overscan: 0 }, scrollTop, height), rowsInView(options, scrollTop, height), drawn);
+}
+
+/**
+ * The same rule on spans already found: `shown`, the rows in view; `full`,
+ * those with the overscan around them; `drawn`, those drawn before the scroll.
+ */
+export function spanOnScroll(shown: RowSpan, full: RowSpan, drawn: RowSpan): RowSpan {
   if (shown.end === 0 || drawn.end <= full.first || drawn.first >= full.end) return shown;
   return { first: Math.max(full.first, Math.min(shown.first, drawn.first)), end: Math.min(full.end, Math.max(shown.end, drawn.end)) };
 }

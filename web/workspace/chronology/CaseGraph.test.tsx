@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../bridge/testing";
 import { testAreaContext } from "../../shell/testing/areaContext";
@@ -127,6 +127,31 @@ describe("the case graph", () => {
     client.setQueryData(["evidence", harrow.id], { items: [] });
     void client.invalidateQueries({ queryKey: ["evidence"] });
     await waitFor(() => expect(reads).toBe(before + 1));
+  });
+
+  it("zooms by every step of a wheel turn, and a turn back to where it began lays nothing out again", async () => {
+    shell = installDemoShell(demoRoutes({ [`GET /api/v1/matters/${harrow.id}/graph`]: () => graph }));
+    renderWindow(<CaseGraphArea ctx={testAreaContext({ matterId: harrow.id })} />);
+    const region = await screen.findByRole("region", { name: "Case graph" });
+    const scales = () => [...region.querySelectorAll<SVGSVGElement>(".chronology-drawing > svg")].map((band) => `${band.style.transform}|${band.querySelector("g")!.getAttribute("transform")}`);
+    await waitFor(() => expect(screen.getByText("70%")).toBeInTheDocument());
+    await waitFor(() => expect(scales().every((each) => each.startsWith("|"))).toBe(true));
+    const opened = scales();
+    // Two steps before the view draws again: both count.
+    const turn = (dy: number) => region.dispatchEvent(new WheelEvent("wheel", { deltaY: dy, clientX: 400, clientY: 300, bubbles: true, cancelable: true }));
+    act(() => {
+      turn(-100);
+      turn(-100);
+    });
+    expect(screen.getByText("100%")).toBeInTheDocument();
+    act(() => {
+      turn(100);
+      turn(100);
+    });
+    expect(screen.getByText("70%")).toBeInTheDocument();
+    // Once the wheel rests the texts stay laid out for the scale they had: the turn ended where it began.
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(scales()).toEqual(opened);
   });
 
   it("draws only the part of a large graph near the viewport", async () => {

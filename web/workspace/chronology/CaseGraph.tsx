@@ -38,6 +38,7 @@ import {
   COLUMN_STEP,
   ROW_STEP,
   pointerReducer,
+  sameScale,
   wheelTransform,
   zoomAbout,
   ZOOM_STEP,
@@ -108,6 +109,29 @@ const GraphBand = memo(function GraphBand({ laidOut, drawnScale, width, height, 
 /** How many of a node's link rows its inspector lays out in one frame. */
 const linkRowStretches: StretchSizes = { first: 20, perFrame: 20 };
 
+/** Link rows are drawn in runs of this many, each drawn once: a frame that adds rows draws only those. */
+const LINK_CHUNK = 20;
+
+type InspectedLink = { edge: GraphEdge; other: GraphNode };
+
+/** About how high a link row is, for a run of rows out of view, which is neither laid out nor painted. */
+const LINK_ROW_HEIGHT = 30;
+
+/**
+ * The link rows from `from` up to `to` of one section, as one run: WebKit
+ * otherwise lays every row drawn so far out again each time rows are added
+ * (some 25 µs a row, 200 ms a frame at 8,000 links).
+ */
+const GraphLinkRows = memo(function GraphLinkRows({ links, from, to, onSelect }: { links: readonly InspectedLink[]; from: number; to: number; onSelect: (id: string) => void }) {
+  return (
+    <div className="chronology-link-run" style={{ containIntrinsicBlockSize: `auto ${(to - from) * LINK_ROW_HEIGHT}px` }}>
+      {links.slice(from, to).map(({ edge, other }, index) => (
+        <LinkRow key={`${other.id}-${from + index}`} icon={kindIcons[other.kind]} label={other.label} detail={edge.label ?? other.sublabel} onClick={() => onSelect(other.id)} />
+      ))}
+    </div>
+  );
+});
+
 export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { node: GraphNode; nodes: Map<string, GraphNode>; edges: readonly GraphEdge[]; onSelect: (id: string) => void; onOpen: () => void }) {
   // Gathered once for the node: its rows are laid out over many frames, each of which draws it again.
   const { links, against, sections, rows } = useMemo(() => {
@@ -127,9 +151,9 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
   const { drawn } = useDrawnInStretches(node.id, rows, linkRowStretches);
   let room = drawn;
   const laidOut = sections.map(([title, rows]) => {
-    const first = rows.slice(0, Math.max(0, room));
-    room -= first.length;
-    return { title, count: rows.length, first };
+    const shown = Math.min(rows.length, Math.max(0, room));
+    room -= shown;
+    return { title, count: rows.length, rows, drawn: shown };
   });
   return (
     <Inspector>
@@ -140,11 +164,11 @@ export function GraphNodeInspector({ node, nodes, edges, onSelect, onOpen }: { n
           Open
         </button>
       </div>
-      {laidOut.map(({ title, count, first }) =>
+      {laidOut.map(({ title, count, rows, drawn }) =>
         count > 0 ? (
           <InspectorSection key={title} title={title} count={count}>
-            {first.map(({ edge, other }, index) => (
-              <LinkRow key={`${other.id}-${index}`} icon={kindIcons[other.kind]} label={other.label} detail={edge.label ?? other.sublabel} onClick={() => onSelect(other.id)} />
+            {Array.from({ length: Math.ceil(drawn / LINK_CHUNK) }, (_, chunk) => (
+              <GraphLinkRows key={chunk} links={rows} from={chunk * LINK_CHUNK} to={Math.min(drawn, (chunk + 1) * LINK_CHUNK)} onSelect={onSelect} />
             ))}
           </InspectorSection>
         ) : null,
@@ -238,17 +262,18 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   const matches = useMemo(() => filterSet(filter, placed), [filter, placed]);
   const bright = brightNodes(near, matches);
   const selectedNode = selected ? (byId.get(selected) ?? null) : null;
-  // The inspector opens in the frame after the selection that opens it: that selection's frame dims every box
-  // already, and narrowing the drawing for the inspector in the same frame made it several times as long.
-  const [inspecting, setInspecting] = useState(false);
+  // The inspector turns to a selection in the frame after the one that draws it: that frame dims every box
+  // already, and narrowing the drawing for the inspector, or gathering a much linked node's links and putting
+  // away the rows of the node inspected before, in the same frame made it several times as long.
+  const [inspected, setInspected] = useState<string | null>(null);
   useEffect(() => {
-    if (selected === null) return setInspecting(false);
-    if (inspecting) return;
+    if (selected === null) return setInspected(null);
+    if (inspected === selected) return;
     // Two frames on: a frame's callbacks run before it is drawn, so one frame on would still hold that frame.
-    let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => setInspecting(true))));
+    let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => setInspected(selected))));
     return () => cancelAnimationFrame(frame);
-  }, [selected, inspecting]);
-  const inspectedNode = inspecting ? selectedNode : null;
+  }, [selected, inspected]);
+  const inspectedNode = inspected ? (byId.get(inspected) ?? null) : null;
   // The canvas (and what listens on it) exists once there is something laid out to draw.
   const canvasShown = shown !== undefined && layout !== noLayout && byId.size > 0;
 
@@ -288,7 +313,7 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
   // covers that part of any graph.
   const culled = placed.length > DRAW_ALL_UP_TO;
   const lastBox = useRef<Box | null>(null);
-  const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h) : null;
+  const box = size.w > 0 ? keptBox(lastBox.current, transform, size.w, size.h, wheelScale !== null) : null;
   lastBox.current = box;
   const drawnNodes = useMemo(
     () => (!culled ? placed : box ? nodesInBox(layout, box).flatMap((id) => byId.get(id) ?? []) : []),
@@ -310,8 +335,16 @@ export function CaseGraphArea({ ctx }: ListViewProps) {
       if (wheelRest.current) clearTimeout(wheelRest.current);
       wheelRest.current = setTimeout(() => {
         wheelRest.current = null;
+        // A turn that comes back to the scale it began at (in and out again) keeps that scale exactly: a
+        // difference in the last bits of it would lay every text out again and paint every link again for
+        // nothing to see.
+        const frozen = drawn.current;
+        if (sameScale(latest.current.k, frozen)) setTransform((t) => ({ ...t, k: frozen }));
         setWheelScale(null);
       }, WHEEL_REST_MS);
+      // The next event of the turn may come before the view is drawn again: it zooms from this one, not from the
+      // transform drawn last, or the turn would lose its steps.
+      latest.current = next;
       setTransform(next);
     };
     canvas.addEventListener("wheel", onWheel, { passive: false });

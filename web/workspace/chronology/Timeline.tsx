@@ -4,7 +4,7 @@
 
 import { CalendarClock, Clock, LayoutList, Plus, Sparkles, Table2, TriangleAlert } from "lucide-react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { countText, type ListViewProps } from "../../shell";
 import {
   Checkbox,
@@ -24,12 +24,14 @@ import {
   RefreshNotice,
   SelectInput,
   SheetDialog,
+  spanOnScroll,
   TextArea,
   TextInput,
   AreaToolbar,
   useViewState,
   type GridColumn,
   type MenuItem,
+  type RowSpan,
 } from "../../shell/kit";
 import { parseCodeList, precisionLabels, romanCount, useChronologyPeople, useTimeline, type Ref, type TimelineEntry } from "./data";
 import { EvidenceChips, LinkedRecords } from "./LinkedRecords";
@@ -185,7 +187,7 @@ export interface TimelineViewProps extends ListViewProps {
 
 type TimelineRow = { kind: "head"; key: string; head: string; count: number } | { kind: "entry"; entry: TimelineEntry };
 
-const HEAD_HEIGHT = 31;
+const HEAD_HEIGHT = 33;
 const EVENT_HEIGHT = 58;
 
 /** The month groups flattened into one run of heads and events, the shape the virtual list draws. */
@@ -213,6 +215,60 @@ function headAbove(heads: readonly number[], index: number): number {
   return found;
 }
 
+/** What a row does when pressed, opened or asked for its menu: the same functions for every render. */
+interface TimelineRowActions {
+  press: (event: MouseEvent, entry: TimelineEntry) => void;
+  open: (entry: TimelineEntry) => void;
+  menu: (event: MouseEvent, entry: TimelineEntry) => void;
+}
+
+/** One row of the timeline: a month head or an event. Drawn again only when its entry or selection changes. */
+const TimelineRowView = memo(function TimelineRowView({ ctx, row, selected, actions }: { ctx: ListViewProps["ctx"]; row: TimelineRow; selected: boolean; actions: TimelineRowActions }) {
+  if (row.kind === "head") {
+    return (
+      <h3 className="chronology-month-head" role="presentation">
+        {row.head} <span className="chronology-month-n">{row.count}</span>
+      </h3>
+    );
+  }
+  const entry = row.entry;
+  return (
+    <div
+      id={`tl-${entry.id}`}
+      data-entry={entry.id}
+      role="option"
+      aria-selected={selected}
+      className={selected ? "chronology-event sel" : "chronology-event"}
+      onMouseDown={(event) => actions.press(event, entry)}
+      onDoubleClick={() => actions.open(entry)}
+      onContextMenu={(event) => actions.menu(event, entry)}
+    >
+      <div className={isApproximate(entry) ? "chronology-event-date approx" : "chronology-event-date"}>{eventDateText(entry)}</div>
+      <div className={entry.dateConflicts.length > 0 ? "chronology-rail conflict" : "chronology-rail"}>
+        <span className="chronology-rail-dot" />
+      </div>
+      <div className="chronology-event-body">
+        <div className="chronology-event-title">
+          <strong className="ellipsis">{entry.title}</strong>
+          <EventPills entry={entry} />
+        </div>
+        {entry.description ? <div className="chronology-event-desc muted ellipsis">{entry.description}</div> : null}
+        {entry.evidence.length + entry.facts.length + entry.people.length > 0 ? (
+          <div className="chronology-event-links">
+            <EvidenceChips ctx={ctx} references={entry.evidence} />
+            {entry.facts.map((fact) => (
+              <span key={fact.id} className="chronology-chip plain">
+                {fact.label}
+              </span>
+            ))}
+            {entry.people.length > 0 ? <span className="chronology-people muted">{entry.people.map((p) => p.label).join(", ")}</span> : null}
+          </div>
+        ) : null}
+      </div>
+    </div>
+  );
+});
+
 /**
  * The entries by date in month groups under sticky heads: one focusable list
  * box. Only the rows in and near the view are drawn; the head of the month at
@@ -226,6 +282,34 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
   const listRef = useRef<HTMLDivElement>(null);
   const pinned = useRef(0);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number; entry: TimelineEntry } | null>(null);
+  // The rows drawn last, and whether some of the overscan around the view was left for after the frame.
+  const [filled, fill] = useReducer((count: number) => count + 1, 0);
+  const drawnFor = useRef<{ span: RowSpan; filled: number }>({ span: { first: 0, end: 0 }, filled: 0 });
+  const unfilled = useRef(false);
+  useLayoutEffect(() => {
+    if (!unfilled.current) return;
+    unfilled.current = false;
+    startTransition(fill);
+  });
+  const latest = useRef({ onSelect, onOpen });
+  latest.current = { onSelect, onOpen };
+  const rowActions = useMemo(
+    (): TimelineRowActions => ({
+      press: (event, entry) => {
+        event.stopPropagation();
+        if (event.button === 2) return;
+        latest.current.onSelect(entry.id);
+      },
+      open: (entry) => latest.current.onOpen(entry),
+      menu: (event, entry) => {
+        event.preventDefault();
+        event.stopPropagation();
+        latest.current.onSelect(entry.id);
+        setMenuAt({ x: event.clientX, y: event.clientY, entry });
+      },
+    }),
+    [],
+  );
 
   const estimate = useCallback((index: number) => (rows[index]?.kind === "head" ? HEAD_HEIGHT : EVENT_HEIGHT), [rows]);
   const virtualizer = useVirtualizer({
@@ -241,10 +325,18 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
     rangeExtractor: useCallback(
       (range: Range) => {
         pinned.current = headAbove(heads, range.startIndex);
-        const shown = defaultRangeExtractor(range);
+        // A scroll's frame draws the rows coming into view (a jump, only those in view); the rest of the overscan
+        // is drawn after it, when `filled` moves on.
+        const full = defaultRangeExtractor(range);
+        const around: RowSpan = { first: full[0] ?? 0, end: (full.at(-1) ?? -1) + 1 };
+        const inView: RowSpan = range.count === 0 ? { first: 0, end: 0 } : { first: range.startIndex, end: range.endIndex + 1 };
+        const span = filled !== drawnFor.current.filled ? around : spanOnScroll(inView, around, drawnFor.current.span);
+        drawnFor.current = { span, filled };
+        if (span.first !== around.first || span.end !== around.end) unfilled.current = true;
+        const shown = full.filter((index) => index >= span.first && index < span.end);
         return shown.includes(pinned.current) ? shown : [pinned.current, ...shown];
       },
-      [heads],
+      [heads, filled],
     ),
     // A row not laid out (no height yet) keeps its estimate rather than collapsing to nothing.
     measureElement: (element, entry) => measuredRowHeight(element, entry, estimate(Number(element.getAttribute("data-index")))),
@@ -287,63 +379,6 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
     onSelect(sorted[target].id);
   };
 
-  const onRowMouse = (event: MouseEvent, entry: TimelineEntry) => {
-    event.stopPropagation();
-    if (event.button === 2) return;
-    onSelect(entry.id);
-  };
-
-  const drawRow = (row: TimelineRow) => {
-    if (row.kind === "head") {
-      return (
-        <h3 className="chronology-month-head" role="presentation">
-          {row.head} <span className="chronology-month-n">{row.count}</span>
-        </h3>
-      );
-    }
-    const entry = row.entry;
-    return (
-      <div
-        id={`tl-${entry.id}`}
-        data-entry={entry.id}
-        role="option"
-        aria-selected={entry.id === selected}
-        className={entry.id === selected ? "chronology-event sel" : "chronology-event"}
-        onMouseDown={(event) => onRowMouse(event, entry)}
-        onDoubleClick={() => onOpen(entry)}
-        onContextMenu={(event) => {
-          event.preventDefault();
-          event.stopPropagation();
-          onSelect(entry.id);
-          setMenuAt({ x: event.clientX, y: event.clientY, entry });
-        }}
-      >
-        <div className={isApproximate(entry) ? "chronology-event-date approx" : "chronology-event-date"}>{eventDateText(entry)}</div>
-        <div className={entry.dateConflicts.length > 0 ? "chronology-rail conflict" : "chronology-rail"}>
-          <span className="chronology-rail-dot" />
-        </div>
-        <div className="chronology-event-body">
-          <div className="chronology-event-title">
-            <strong className="ellipsis">{entry.title}</strong>
-            <EventPills entry={entry} />
-          </div>
-          {entry.description ? <div className="chronology-event-desc muted ellipsis">{entry.description}</div> : null}
-          {entry.evidence.length + entry.facts.length + entry.people.length > 0 ? (
-            <div className="chronology-event-links">
-              <EvidenceChips ctx={ctx} references={entry.evidence} />
-              {entry.facts.map((fact) => (
-                <span key={fact.id} className="chronology-chip plain">
-                  {fact.label}
-                </span>
-              ))}
-              {entry.people.length > 0 ? <span className="chronology-people muted">{entry.people.map((p) => p.label).join(", ")}</span> : null}
-            </div>
-          ) : null}
-        </div>
-      </div>
-    );
-  };
-
   return (
     <div
       ref={listRef}
@@ -365,7 +400,7 @@ export function TimelineView({ ctx, entries, loading, empty, selected, onSelect,
               : { position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` };
           return (
             <div key={item.key} data-index={item.index} ref={virtualizer.measureElement} style={place}>
-              {drawRow(row)}
+              <TimelineRowView ctx={ctx} row={row} selected={row.kind === "entry" && row.entry.id === selected} actions={rowActions} />
             </div>
           );
         })}

@@ -129,7 +129,7 @@ const MOST_PIXELS = 12_000_000;
  * to lay out) and takes a slice of each frame.
  */
 const AT_ONCE = 500;
-const SLICE_MS = 24;
+const SLICE_MS = 10;
 
 /** Whether the view lies within the box and is smaller than it. */
 function within(view: Box, box: Box): boolean {

@@ -119,6 +119,10 @@ describe("what a large graph draws", () => {
     // Zoomed in threefold, the old part would draw nine times what is needed.
     const closer = zoomAbout(t, 500, 300, 3);
     expect(keptBox(first, closer, 1000, 600)).toEqual(drawnBox(closer, 1000, 600));
+    // In the middle of a wheel turn it stays for as long as it holds the viewport.
+    expect(keptBox(first, closer, 1000, 600, true)).toBe(first);
+    const away = { ...closer, x: closer.x - 6000 };
+    expect(keptBox(first, away, 1000, 600, true)).toEqual(drawnBox(away, 1000, 600));
   });
 
   describe("found by row as a scan of every node and edge finds them", () => {

@@ -156,6 +156,11 @@ export function wheelTransform(t: Transform, wheel: { dx: number; dy: number; ct
 // ---------------------------------------------------------------------------
 // What is drawn
 
+/** Whether two scales draw alike: equal but for the rounding of the zooms that led to them. */
+export function sameScale(a: number, b: number): boolean {
+  return Math.abs(a - b) <= 1e-9 * Math.max(Math.abs(a), Math.abs(b));
+}
+
 /** A graph of more nodes than this draws only what lies near the viewport: thousands of SVG boxes take seconds to draw. */
 export const DRAW_ALL_UP_TO = 400;
 
@@ -188,14 +193,17 @@ export function viewBox(t: Transform, w: number, h: number): Box {
  * The part to draw after a pan or zoom: the last one while it still holds the
  * whole viewport and is at most twice as wide as a fresh one, so that a drag
  * or a wheel turn moves the drawing without choosing its nodes again; else a
- * fresh one around the viewport.
+ * fresh one around the viewport. While a wheel turn goes on (`turning`) the
+ * last one is kept for as long as it holds the viewport, however far in the
+ * turn has zoomed: the part too large for the scale is narrowed once the
+ * wheel rests, not in the middle of the turn, which may come back out.
  */
-export function keptBox(last: Box | null, t: Transform, w: number, h: number): Box {
+export function keptBox(last: Box | null, t: Transform, w: number, h: number, turning = false): Box {
   const fresh = drawnBox(t, w, h);
   if (!last) return fresh;
   const shown = viewBox(t, w, h);
   const holds = last.left <= shown.left && last.top <= shown.top && last.right >= shown.right && last.bottom >= shown.bottom;
-  return holds && last.right - last.left <= 2 * (fresh.right - fresh.left) ? last : fresh;
+  return holds && (turning || last.right - last.left <= 2 * (fresh.right - fresh.left)) ? last : fresh;
 }
 
 export function nodeInBox(at: { x: number; y: number }, box: Box): boolean {
