@@ -4,7 +4,7 @@
 
 import { CircleDollarSign, Pencil, Plus, Sparkles } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { countText, NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
+import { countText, formatNumber, NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
 import { AreaToolbar, Checkbox, DataGrid, EmptyInspector, gridReading, Inspector, InspectorHead, InspectorSection, KeyValueList, matchesFilter, QueryNotice, RefreshNotice, useViewState, type GridColumn } from "../../shell/kit";
 import { copyText } from "./clipboard";
 import { romanCount, truncateLabel, useCountNumbers, useDamage, useDamages, type DamageLine } from "./data";
@@ -180,7 +180,7 @@ export function DamagesArea({ ctx }: ListViewProps) {
 
   useEffect(() => {
     if (!list.data && !list.isError) return;
-    if (chosen.length > 1) ctx.setStatus(`${chosen.length} selected · ${formatMoney(formatCents(sumCents(chosen.map((l) => l.amountClaimed))))}`);
+    if (chosen.length > 1) ctx.setStatus(`${formatNumber(chosen.length)} selected · ${formatMoney(formatCents(sumCents(chosen.map((l) => l.amountClaimed))))}`);
     else ctx.setStatus(chosen.length === 1 ? "1 selected" : countText(rows.length, "item"));
   });
 

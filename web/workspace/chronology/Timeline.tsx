@@ -5,7 +5,7 @@
 import { CalendarClock, Clock, LayoutList, Plus, Sparkles, Table2, TriangleAlert } from "lucide-react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
-import { countText, type ListViewProps } from "../../shell";
+import { countText, formatNumber, type ListViewProps } from "../../shell";
 import {
   Checkbox,
   ConfirmSheet,
@@ -543,7 +543,7 @@ export function TimelineArea({ ctx }: ListViewProps) {
 
   useEffect(() => {
     if (!timeline.data && !timeline.isError) return;
-    ctx.setStatus(selection.length > 0 ? `${selection.length} selected` : countText(rows.length, "event"));
+    ctx.setStatus(selection.length > 0 ? `${formatNumber(selection.length)} selected` : countText(rows.length, "event"));
   }, [ctx, rows.length, selection.length, timeline.data, timeline.isError]);
 
   const switchMode = (next: TimelineMode) => {

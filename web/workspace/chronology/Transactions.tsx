@@ -3,7 +3,7 @@
 
 import { ArrowDownLeft, ArrowRight, ArrowUpRight, Plus, Receipt } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { countText, NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
+import { countText, formatNumber, NewWindowButton, type ItemViewProps, type ListViewProps } from "../../shell";
 import { AreaToolbar, ConfirmSheet, DataGrid, DateInput, EmptyInspector, FormField, FormGrid, gridReading, Inspector, InspectorHead, KeyValueList, ItemReading, QueryNotice, RefreshNotice, SelectInput, SheetDialog, TextArea, TextInput, useRecordState, useViewState, type GridColumn, type RetryableReading } from "../../shell/kit";
 import { copyText } from "./clipboard";
 import { parseCodeList, useTransaction, useTransactions, type TransactionRecord } from "./data";
@@ -222,7 +222,7 @@ export function TransactionsArea({ ctx }: ListViewProps) {
 
   useEffect(() => {
     if (!list.data && !list.isError) return;
-    if (chosen.length > 1) ctx.setStatus(`${chosen.length} selected · ${formatMoney(formatCents(sumCents(chosen.map((t) => t.amount))))}`);
+    if (chosen.length > 1) ctx.setStatus(`${formatNumber(chosen.length)} selected · ${formatMoney(formatCents(sumCents(chosen.map((t) => t.amount))))}`);
     else ctx.setStatus(chosen.length === 1 ? "1 selected" : countText(rows.length, "item"));
   });
 

@@ -2,6 +2,7 @@
 // about a point, the pointer gesture that tells a click from a pan, the
 // neighbourhood and the dimming. The view only gathers inputs and draws.
 
+import { formatNumber } from "../../shell";
 import type { GraphData, GraphEdge, GraphNode } from "./data";
 
 export const NODE_WIDTH = 196;
@@ -489,11 +490,11 @@ export function filteredGraph(graph: GraphData, filter: string, placeable: { has
 
 /** What the area says of a graph too large to draw: its size, then how the filter narrows it. */
 export function tooLargeText(counts: { nodes: number; links: number }, filtered: { nodes: number; links: number } | null): { title: string; detail: string } {
-  const size = `${counts.nodes.toLocaleString()} nodes and ${counts.links.toLocaleString()} links`;
+  const size = `${formatNumber(counts.nodes)} nodes and ${formatNumber(counts.links)} links`;
   if (filtered === null) return { title: `This graph has ${size}, more than can be drawn at once.`, detail: "Filter it to draw the nodes that match, with the nodes they link to." };
   if (filtered.nodes === 0) return { title: "No node matches the filter.", detail: `The whole graph has ${size}, more than can be drawn at once.` };
   return {
-    title: `The filter picks ${filtered.nodes.toLocaleString()} nodes and ${filtered.links.toLocaleString()} links, still more than can be drawn at once.`,
+    title: `The filter picks ${formatNumber(filtered.nodes)} nodes and ${formatNumber(filtered.links)} links, still more than can be drawn at once.`,
     detail: "Narrow the filter to draw them.",
   };
 }
