@@ -136,7 +136,15 @@ asio::awaitable<Result<http::Response>> send_authed_with_retry(Application& appl
         std::fill(sent_token.begin(), sent_token.end(), '\0');
         co_return reply;
     }
-    co_await drop_access_token(application, std::move(sent_token));
+    co_return co_await send_again_after_refusal(application, std::move(sent_token), std::move(method), std::move(path),
+                                                std::move(body), std::move(reading));
+}
+
+asio::awaitable<Result<http::Response>> send_again_after_refusal(Application& application, std::string refused_token,
+                                                                 std::string method, std::string path,
+                                                                 std::optional<nlohmann::json> body, ReplyReading reading)
+{
+    co_await drop_access_token(application, std::move(refused_token));
     auto again = co_await session_access(application);
     if (!again)
         co_return unexpected(std::move(again).error());

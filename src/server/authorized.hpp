@@ -82,9 +82,16 @@ http::Request authed_request(Application& application, std::string method, Sessi
                                                                   std::optional<nlohmann::json> body,
                                                                   ReplyReading reading = {});
 
-// session_access, send_authed, and after a 401 reply: drop the token,
+// After a 401 reply to a request sent with `refused_token`: drop that token,
 // session_access again (a refresh unless another task refreshed meanwhile),
-// and send once more. The second reply is final, whatever its status.
+// and send once more. This reply is final, whatever its status.
+[[nodiscard]] asio::awaitable<Result<http::Response>> send_again_after_refusal(Application& application,
+                                                                               std::string refused_token,
+                                                                               std::string method, std::string path,
+                                                                               std::optional<nlohmann::json> body,
+                                                                               ReplyReading reading = {});
+
+// session_access, send_authed, and after a 401 reply send_again_after_refusal.
 [[nodiscard]] asio::awaitable<Result<http::Response>> send_authed_with_retry(Application& application,
                                                                              std::string method, std::string path,
                                                                              std::optional<nlohmann::json> body,

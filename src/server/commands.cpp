@@ -255,15 +255,10 @@ struct DirectApiCall {
     static asio::awaitable<void> finish(std::shared_ptr<DirectApiCall> call, Result<http::Response> reply, bool refused)
     {
         auto& application = call->application;
-        if (refused) {
-            co_await drop_access_token(application, std::exchange(call->sent_token, std::string()));
-            auto again = co_await session_access(application);
-            if (!again)
-                reply = unexpected(std::move(again).error());
-            else
-                reply = co_await send_authed(application, std::move(call->method), std::move(*again),
-                                             std::move(call->path), std::move(call->body), api_reading(true));
-        }
+        if (refused)
+            reply = co_await send_again_after_refusal(application, std::exchange(call->sent_token, std::string()),
+                                                      std::move(call->method), std::move(call->path),
+                                                      std::move(call->body), api_reading(true));
         std::move(api_reply(api_answer_of(std::move(reply)))).send_to(*call->responder);
     }
 };
