@@ -58,6 +58,13 @@ describe("recording", () => {
     target.commands.setTextSelection(5);
     typeText(target, " now");
     expect(runs(target)).toEqual([{ kind: "insertion", authorId: "u-ada", text: " now" }]);
+    // Typed inside that insertion, the text already carries the mark: nothing is appended.
+    const appended: number[] = [];
+    target.on("transaction", ({ transaction, appendedTransactions }) => transaction.docChanged && appended.push(appendedTransactions.length));
+    target.commands.setTextSelection(7);
+    typeText(target, "x");
+    expect(appended).toEqual([0]);
+    expect(runs(target)).toEqual([{ kind: "insertion", authorId: "u-ada", text: " nxow" }]);
     const inline = blocks(target)[0].content ?? [];
     expect(inline).toHaveLength(2);
     expect(inline[1].marks?.[0]).toMatchObject({ type: "insertion", attrs: { authorId: "u-ada", author: "Ada Quill", origin: "HUMAN" } });

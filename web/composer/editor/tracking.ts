@@ -242,6 +242,9 @@ function recordChanges(
     if (index === backspaceAt && tracked === 1) caret = pos;
   });
   if (caret !== null) tr.setSelection(TextSelection.create(tr.doc, caret));
+  // Typing inside one's own insertion leaves nothing to mark; an empty
+  // transaction would still make every plugin read the change once more.
+  if (!tr.docChanged && !tr.selectionSet) return null;
   return tr.setMeta(skipTracking, true);
 }
 
