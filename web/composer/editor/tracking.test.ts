@@ -53,6 +53,14 @@ describe("listing", () => {
 });
 
 describe("recording", () => {
+  it("links an address typed while tracking, marked as typed", () => {
+    const target = tracked([paragraph("Held", { blockId: "b1" })]);
+    target.commands.setTextSelection(5);
+    typeText(target, " see https://court.example/rule now");
+    const linked = (blocks(target)[0].content ?? []).filter((node) => node.marks?.some((mark) => mark.type === "link"));
+    expect(linked.map((node) => [node.text, (node.marks ?? []).map((mark) => mark.type).sort()])).toEqual([["https://court.example/rule", ["insertion", "link"]]]);
+  });
+
   it("marks typed text as one insertion by the user", () => {
     const target = tracked([paragraph("Held", { blockId: "b1" })]);
     target.commands.setTextSelection(5);
