@@ -88,10 +88,16 @@ describe("ComposerToolbar", () => {
     const { bar } = toolbar(target);
     target.commands.setTextSelection({ from: 1, to: 5 });
     const bold = within(bar).getByRole("button", { name: "Bold" });
+    const undo = within(bar).getByRole("button", { name: "Undo" });
+    const redo = within(bar).getByRole("button", { name: "Redo" });
+    expect([undo.hasAttribute("disabled"), redo.hasAttribute("disabled")]).toEqual([true, true]);
     expect(fireEvent.mouseDown(bold)).toBe(false);
     fireEvent.click(bold);
     expect(bold).toHaveAttribute("aria-pressed", "true");
-    expect(within(bar).getByRole("button", { name: "Undo" })).toBeEnabled();
+    expect([undo.hasAttribute("disabled"), redo.hasAttribute("disabled")]).toEqual([false, true]);
+    fireEvent.click(undo);
+    expect([undo.hasAttribute("disabled"), redo.hasAttribute("disabled")]).toEqual([true, false]);
+    fireEvent.click(redo);
     fireEvent.click(within(bar).getByRole("button", { name: "Center" }));
     expect(within(bar).getByRole("button", { name: "Center" })).toHaveAttribute("aria-pressed", "true");
     expect(within(bar).getByRole("button", { name: "Align left" })).toHaveAttribute("aria-pressed", "false");

@@ -3,6 +3,7 @@
 // on a real editor without drawing it.
 
 import type { ChainedCommands, Editor } from "@tiptap/core";
+import { redoDepth, undoDepth } from "@tiptap/pm/history";
 import { isMac, modKeyLabel } from "../../bridge";
 import { maxIndent } from "../editor";
 
@@ -42,8 +43,10 @@ export function toolbarState(editor: Editor): ToolbarState {
     heading3: editor.isActive("heading", { level: 3 }),
     table: editor.isActive("table"),
     alignment: alignments.find((alignment) => editor.isActive({ textAlign: alignment })) ?? "left",
-    canUndo: editor.can().undo(),
-    canRedo: editor.can().redo(),
+    // What undo and redo would find, read from the history itself: asking the
+    // commands builds a whole chain of them on every keystroke.
+    canUndo: undoDepth(editor.state) > 0,
+    canRedo: redoDepth(editor.state) > 0,
   };
 }
 

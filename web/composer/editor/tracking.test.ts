@@ -53,11 +53,26 @@ describe("listing", () => {
 });
 
 describe("recording", () => {
+  it("links an address typed while tracking, marked as typed", () => {
+    const target = tracked([paragraph("Held", { blockId: "b1" })]);
+    target.commands.setTextSelection(5);
+    typeText(target, " see https://court.example/rule now");
+    const linked = (blocks(target)[0].content ?? []).filter((node) => node.marks?.some((mark) => mark.type === "link"));
+    expect(linked.map((node) => [node.text, (node.marks ?? []).map((mark) => mark.type).sort()])).toEqual([["https://court.example/rule", ["insertion", "link"]]]);
+  });
+
   it("marks typed text as one insertion by the user", () => {
     const target = tracked([paragraph("Held", { blockId: "b1" })]);
     target.commands.setTextSelection(5);
     typeText(target, " now");
     expect(runs(target)).toEqual([{ kind: "insertion", authorId: "u-ada", text: " now" }]);
+    // Typed inside that insertion, the text already carries the mark: nothing is appended.
+    const appended: number[] = [];
+    target.on("transaction", ({ transaction, appendedTransactions }) => transaction.docChanged && appended.push(appendedTransactions.length));
+    target.commands.setTextSelection(7);
+    typeText(target, "x");
+    expect(appended).toEqual([0]);
+    expect(runs(target)).toEqual([{ kind: "insertion", authorId: "u-ada", text: " nxow" }]);
     const inline = blocks(target)[0].content ?? [];
     expect(inline).toHaveLength(2);
     expect(inline[1].marks?.[0]).toMatchObject({ type: "insertion", attrs: { authorId: "u-ada", author: "Ada Quill", origin: "HUMAN" } });

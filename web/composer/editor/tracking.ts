@@ -242,6 +242,9 @@ function recordChanges(
     if (index === backspaceAt && tracked === 1) caret = pos;
   });
   if (caret !== null) tr.setSelection(TextSelection.create(tr.doc, caret));
+  // Typing inside one's own insertion leaves nothing to mark; an empty
+  // transaction would still make every plugin read the change once more.
+  if (!tr.docChanged && !tr.selectionSet) return null;
   return tr.setMeta(skipTracking, true);
 }
 
@@ -282,10 +285,9 @@ export const trackChanges = Extension.create<TrackChangesOptions>({
           if (!enabled()) return null;
           const who = user();
           if (!who.id) return null;
-          const recorded = recordChanges(transactions, oldState, newState, who);
-          // Marking a paste's text adds no typed address for the link plugin to read again.
-          if (recorded && transactions.some((tr) => tr.getMeta(preventAutolink))) recorded.setMeta(preventAutolink, true);
-          return recorded;
+          // Marking what was typed or struck adds no typed address: the link
+          // plugin has read the edit itself already and need not read it again.
+          return recordChanges(transactions, oldState, newState, who)?.setMeta(preventAutolink, true) ?? null;
         },
       }),
     ];

@@ -94,10 +94,6 @@ function saveStateText(status: SaveStatus): string {
   }
 }
 
-function sameStatus(a: SaveStatus, b: SaveStatus): boolean {
-  return a.state === b.state && a.banner === b.banner && a.savedAt === b.savedAt && a.versionId === b.versionId && a.dirty === b.dirty;
-}
-
 function snapshotText(snapshot: unknown, key: "code" | "title"): string | null {
   if (typeof snapshot !== "object" || snapshot === null) return null;
   const value = (snapshot as Record<string, unknown>)[key];
@@ -203,8 +199,8 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         return documentCopy(editor.state.doc);
       },
       send: (base, content) => saveComposerDocument(matterId, id, base, content),
-      // Every key reports the same "dirty" state; only a change redraws the window.
-      onStatus: (next) => setStatus((last) => (last !== null && sameStatus(last, next) ? last : next)),
+      // Reported only when it changes, so typing redraws the window only as it turns dirty.
+      onStatus: setStatus,
       onSaved: invalidateList,
       onConflict: () => {
         invalidateList();

@@ -63,7 +63,7 @@ afterEach(() => vi.useRealTimers());
 
 describe("autosave", () => {
   it("saves 1.2 s after the last change, not while typing, and bases the next save on the answered version", async () => {
-    const { saver, sent, type, settle, events } = harness();
+    const { saver, sent, type, settle, events, statuses } = harness();
     type("o");
     vi.advanceTimersByTime(1000);
     type("on");
@@ -72,6 +72,8 @@ describe("autosave", () => {
     vi.advanceTimersByTime(composerSaveDelay - 1);
     expect(sent).toHaveLength(0);
     expect(saver.current.state).toBe("dirty");
+    // Three keystrokes, one report of the change.
+    expect(statuses.map((status) => status.state)).toEqual(["dirty"]);
     vi.advanceTimersByTime(1);
     expect(sent.map((s) => [s.base, s.text])).toEqual([["4", "one more"]]);
     expect(saver.current.state).toBe("saving");
@@ -329,6 +331,11 @@ describe("autosave", () => {
       vi.advanceTimersByTime(recoveryCopyDelay);
       await h.settle();
       expect(h.saver.current.unkept).toBe(true);
+      // Reported once it fails (the window shows it from the report), not again while typing on.
+      const reported = h.statuses.filter((status) => status.unkept).length;
+      expect(h.statuses.at(-1)?.unkept).toBe(true);
+      h.type("first and more");
+      expect(h.statuses.filter((status) => status.unkept)).toHaveLength(reported);
       keep = () => Promise.resolve(true);
       h.type("second");
       vi.advanceTimersByTime(recoveryCopyDelay);

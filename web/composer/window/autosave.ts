@@ -278,7 +278,10 @@ export class Autosave {
     this.copyTimer = null;
   }
 
+  /** Reports the status only when a field changes: every keystroke reports the same "dirty". */
   private set(change: Partial<SaveStatus>): void {
+    const fields = Object.keys(change) as (keyof SaveStatus)[];
+    if (fields.every((field) => this.status[field] === change[field])) return;
     this.status = { ...this.status, ...change };
     this.options.onStatus?.(this.status);
   }
