@@ -5,7 +5,7 @@
 
 import { FileText, Lock, Plus, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { countText, formatDate, formatDateTime, type AreaContext, type ListViewProps } from "../shell";
+import { countText, formatDate, formatDateTime, formatNumber, type AreaContext, type ListViewProps } from "../shell";
 import {
   AreaToolbar,
   ConfirmSheet,
@@ -66,7 +66,7 @@ function columns(formatLabel: (key: string) => string): GridColumn<DocumentMeta>
         ),
       sort: (d) => (d.lock === null ? "" : d.lock.name),
     },
-    { key: "words", label: "Words", width: "64px", className: "num", align: "right", render: (d) => d.words.toLocaleString(), sort: (d) => d.words },
+    { key: "words", label: "Words", width: "64px", className: "num", align: "right", render: (d) => formatNumber(d.words), sort: (d) => d.words },
   ];
 }
 
@@ -149,7 +149,7 @@ export function ComposerInspector({ ctx, document, formatLabel, actions, onDelet
           ["Status", status],
           ["Court format", formatLabel],
           ["Location", location],
-          ["Words", document.words.toLocaleString()],
+          ["Words", formatNumber(document.words)],
           ["Updated", formatDateTime(document.updatedAt) + (document.updatedBy ? ` · ${document.updatedBy}` : "")],
           ["Locked by", document.lock === null ? null : lockHolder(document)],
         ]}
@@ -203,7 +203,7 @@ export function ComposerList({ ctx }: ListViewProps) {
 
   const total = query.data?.total;
   useEffect(() => {
-    if (selection.length > 0) ctx.setStatus(`${selection.length} selected`);
+    if (selection.length > 0) ctx.setStatus(`${formatNumber(selection.length)} selected`);
     else if (total !== undefined) ctx.setStatus(countText(total, "document"));
   }, [ctx, selection.length, total]);
 
@@ -259,7 +259,7 @@ export function ComposerList({ ctx }: ListViewProps) {
             {single ? (
               <ComposerInspector ctx={ctx} document={single} formatLabel={formatLabel(single.formatKey)} actions={actions} onDelete={() => setDeleting(single)} />
             ) : (
-              <div className="empty composer-no-selection">{selection.length > 0 ? `${selection.length} selected` : "No selection"}</div>
+              <div className="empty composer-no-selection">{selection.length > 0 ? `${formatNumber(selection.length)} selected` : "No selection"}</div>
             )}
           </Inspector>
         ) : null}

@@ -10,7 +10,7 @@ import { useEditor } from "@tiptap/react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, ExternalLink, FileText, Lock, Minus, Plus } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ComponentType, type CSSProperties, type MouseEvent as ReactMouseEvent, type MutableRefObject, type ReactNode } from "react";
-import { formatDateTime, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
+import { formatDateTime, formatNumber, meQuery, showToast, type AreaContext, type ItemMode } from "../../shell";
 import { ContextMenu, performUndoable, type MenuItem } from "../../shell/kit";
 import {
   addExhibit,
@@ -330,7 +330,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
   const outline = useMemo(() => outlineRows(copy), [copy]);
   const exhibitRowsShown = useMemo(() => exhibitRows(copy, exhibits, evidenceNow), [copy, exhibits, evidenceNow]);
   useEffect(() => {
-    if (mode === "tab") ctx.setStatus(`${words.toLocaleString()} words`);
+    if (mode === "tab") ctx.setStatus(`${formatNumber(words)} words`);
   }, [ctx, mode, words]);
 
   // Pages: measured from the laid-out text, the current one from the desk's scroll.
@@ -782,7 +782,7 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
         </div>
         <div className="statusbar composer-status" data-testid="composer-status">
           <span>{`Page ${pages.page} of ${pages.pages}`}</span>
-          <span>{`${words.toLocaleString()} words`}</span>
+          <span>{`${formatNumber(words)} words`}</span>
           <span className="composer-editing">
             <span className={"dot " + (lock.state.mine ? "green" : "amber")} aria-hidden />
             {editingText}
