@@ -1,5 +1,3 @@
-// First, so that React's scheduler finds it as it loads.
-import "./shell/immediate";
 import "./styles/app.css";
 import { startPage } from "./shell/start";
 
