@@ -38,17 +38,19 @@ function rowText(fields: readonly unknown[]): RowText {
   return lower.some((text) => text.includes(SEPARATOR)) ? lower : lower.join(SEPARATOR);
 }
 
+// A row's text, read once and kept for as long as the row lives.
+function textOf<Row extends object>(row: Row, fields: (row: Row) => readonly unknown[], texts: RowFilter<Row>["texts"]): RowText {
+  let text = texts.get(row);
+  if (text === undefined) {
+    text = rowText(fields(row));
+    texts.set(row, text);
+  }
+  return text;
+}
+
 function textsOf<Row extends object>(rows: readonly Row[], fields: (row: Row) => readonly unknown[], texts: RowFilter<Row>["texts"]): RowText[] {
   const list: RowText[] = new Array(rows.length);
-  for (let index = 0; index < rows.length; index++) {
-    const row = rows[index];
-    let text = texts.get(row);
-    if (text === undefined) {
-      text = rowText(fields(row));
-      texts.set(row, text);
-    }
-    list[index] = text;
-  }
+  for (let index = 0; index < rows.length; index++) list[index] = textOf(rows[index], fields, texts);
   return list;
 }
 
@@ -102,15 +104,7 @@ export function readTextsAhead<Row extends object>(rows: readonly Row[], fields:
   const slice = () => {
     const until = performance.now() + 4;
     while (at < rows.length && performance.now() < until) {
-      for (const end = Math.min(rows.length, at + 100); at < end; at++) {
-        const row = rows[at];
-        let text = texts.get(row);
-        if (text === undefined) {
-          text = rowText(fields(row));
-          texts.set(row, text);
-        }
-        list[at] = text;
-      }
+      for (const end = Math.min(rows.length, at + 100); at < end; at++) list[at] = textOf(rows[at], fields, texts);
     }
     timer = at < rows.length ? setTimeout(slice, 0) : undefined;
     if (timer === undefined) done?.(list);
