@@ -113,9 +113,9 @@ describe("keyboard walk through a grid", () => {
       [[Key.down], [code(20000)], "Ready", "ArrowDown stops at the last row"],
       [[Key.shift, Key.up], codes(19999, 20000), "2 selected", "the anchor moved with End"],
       [[Key.home], [code(1)], "Ready", "Home selects the first row"],
-      [[Key.shift, Key.end], EVERY_DRAWN, "20000 selected", "Shift+End selects every row down to the last"],
+      [[Key.shift, Key.end], EVERY_DRAWN, "20,000 selected", "Shift+End selects every row down to the last"],
       [[Key.escape], [], "0 selected", "Escape empties the selection"],
-      [[Key.control, "a"], EVERY_DRAWN, "20000 selected", "Ctrl+A selects every row"],
+      [[Key.control, "a"], EVERY_DRAWN, "20,000 selected", "Ctrl+A selects every row"],
       [[Key.escape], [], "0 selected", "Escape empties it again"],
     ];
     for (const [keys, selected, status, what] of steps) {
@@ -182,7 +182,7 @@ describe("keyboard walk through a grid", () => {
       pressKeys("Home");
       await expectShown([code(20000)], "Ready", "Home typed on the keyboard");
       pressKeys("ctrl+a");
-      await expectShown(EVERY_DRAWN, "20000 selected", "Ctrl+A typed on the keyboard");
+      await expectShown(EVERY_DRAWN, "20,000 selected", "Ctrl+A typed on the keyboard");
     },
   );
 });

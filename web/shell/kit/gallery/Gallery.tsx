@@ -249,7 +249,7 @@ function GridSection({ docs, onStatus }: { docs: SampleDoc[]; onStatus: (text: s
               selection={selection}
               onSelection={(ids) => {
                 setSelection(ids);
-                onStatus(ids.length === 1 ? "" : `${ids.length} selected`);
+                onStatus(ids.length === 1 ? "" : `${formatNumber(ids.length)} selected`);
               }}
               defaultSort={{ key: "code", dir: 1 }}
               label="Evidence"
