@@ -16,6 +16,13 @@ namespace {
 
 constexpr auto refresh_margin = std::chrono::seconds(30);
 
+// Whether the access token is used as it stands: it has more than the
+// refresh margin left.
+bool usable_now(Session const& session, Clock::time_point now)
+{
+    return session.access && session.access->expires > now + refresh_margin;
+}
+
 // now + seconds, held at the clock's end instead of wrapping around.
 Clock::time_point expiry_after(Clock::time_point now, uint64_t seconds)
 {
@@ -137,9 +144,7 @@ asio::awaitable<Result<SessionAccess>> session_access(Application& application)
     if (session->server_origin.empty())
         co_return unexpected(signed_out_error());
     std::string origin = session->server_origin;
-    auto now = application.clock().now();
-    bool usable = session->access && session->access->expires > now + refresh_margin;
-    if (!usable) {
+    if (!usable_now(*session, application.clock().now())) {
         auto refreshed = co_await refresh_session(application, session, origin);
         if (!refreshed)
             co_return unexpected(std::move(refreshed).error());
@@ -152,10 +157,9 @@ std::optional<SessionAccess> session_access_now(Application& application)
     auto session = application.state().get<AuthState>().try_lock();
     if (!session || (*session)->server_origin.empty())
         return std::nullopt;
-    auto const& access = (*session)->access;
-    if (!access || access->expires <= application.clock().now() + refresh_margin)
+    if (!usable_now(**session, application.clock().now()))
         return std::nullopt;
-    return SessionAccess {(*session)->server_origin, access->token};
+    return SessionAccess {(*session)->server_origin, (*session)->access->token};
 }
 
 asio::awaitable<void> drop_access_token(Application& application, std::string rejected_token)
