@@ -72,9 +72,8 @@ export function compareSortValues(a: SortValue, b: SortValue, dir: SortDir = 1):
  * repeat, each distinct text is ranked once, so a column of types, statuses
  * or names needs few collator calls.
  */
-export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): Row[] {
-  const indices = sortedIndices(rows, value, dir);
-  return indices === null ? [...rows] : indices.map((index) => rows[index]);
+export function sortRows<Row>(rows: readonly Row[], value: (row: Row) => SortValue, dir: SortDir): readonly Row[] {
+  return sortList(rows, value, dir).rows;
 }
 
 /** The indices of `rows` in the order `sortRows` gives; null when that is their given order. */
