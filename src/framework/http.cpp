@@ -656,24 +656,37 @@ std::optional<std::string_view> Response::header(std::string_view name) const
     return std::nullopt;
 }
 
-void Client::start(Request request, Done done) const
+namespace {
+
+// The transfer that sends `request`, or the failure of a request that cannot be formed.
+Expected<std::unique_ptr<Transfer>, Failure> formed_transfer(Request request, ClientSettings const& settings)
 {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
-    if (!configure(*transfer, m_settings)) {
-        done(unexpected(transfer->failure(FailureKind::Builder)));
+    if (!configure(*transfer, settings))
+        return unexpected(transfer->failure(FailureKind::Builder));
+    return transfer;
+}
+
+}
+
+void Client::start(Request request, Done done) const
+{
+    auto transfer = formed_transfer(std::move(request), m_settings);
+    if (!transfer) {
+        done(unexpected(std::move(transfer).error()));
         return;
     }
-    transfer->complete = std::move(done);
-    Engine::instance().submit(std::move(transfer));
+    (*transfer)->complete = std::move(done);
+    Engine::instance().submit(std::move(*transfer));
 }
 
 asio::awaitable<Expected<Response, Failure>> Client::send(Request request) const
 {
-    auto transfer = std::make_unique<Transfer>();
-    transfer->request = std::move(request);
-    if (!configure(*transfer, m_settings))
-        co_return unexpected(transfer->failure(FailureKind::Builder));
+    auto formed = formed_transfer(std::move(request), m_settings);
+    if (!formed)
+        co_return unexpected(std::move(formed).error());
+    auto transfer = std::move(*formed);
 
     auto pending = std::make_shared<Pending>();
     co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
