@@ -161,7 +161,7 @@ describe("the case graph", () => {
     {
       const ctx = testAreaContext({ matterId: harrow.id });
       renderWindow(<CaseGraphArea ctx={ctx} />);
-      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("1001 nodes · 1000 links"));
+      await waitFor(() => expect(ctx.setStatus).toHaveBeenLastCalledWith("1,001 nodes · 1,000 links"));
       const region = await screen.findByRole("region", { name: "Case graph" });
       const drawn = () => [...region.querySelectorAll("[data-node]")].map((each) => each.getAttribute("data-node"));
       const labelled = () => [...region.querySelectorAll("[data-node] text")].map((each) => each.textContent);
@@ -204,7 +204,7 @@ describe("the case graph", () => {
     renderWindow(<CaseGraphArea ctx={ctx} />);
     const notice = (await screen.findByText("This graph has 80,001 nodes and 0 links, more than can be drawn at once.")).closest("[role=status]") as HTMLElement;
     expect(screen.queryByRole("region", { name: "Case graph" })).toBeNull();
-    expect(ctx.setStatus).toHaveBeenLastCalledWith("80001 nodes · 0 links");
+    expect(ctx.setStatus).toHaveBeenLastCalledWith("80,001 nodes · 0 links");
     fireEvent.click(within(notice).getByRole("button", { name: "Filter the Graph" }));
     const field = screen.getByPlaceholderText("Filter");
     expect(field).toHaveFocus();
@@ -212,7 +212,7 @@ describe("the case graph", () => {
     fireEvent.change(field, { target: { value: "person 4242" } });
     const region = await screen.findByRole("region", { name: "Case graph" });
     await waitFor(() => expect(region.querySelectorAll("[data-node]")).toHaveLength(11));
-    expect(ctx.setStatus).toHaveBeenLastCalledWith("80001 nodes · 0 links");
+    expect(ctx.setStatus).toHaveBeenLastCalledWith("80,001 nodes · 0 links");
     fireEvent.change(field, { target: { value: "person" } });
     expect(await screen.findByText("The filter picks 80,001 nodes and 0 links, still more than can be drawn at once.")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Filter the Graph" })).toBeNull();

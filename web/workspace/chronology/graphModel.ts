@@ -2,7 +2,7 @@
 // about a point, the pointer gesture that tells a click from a pan, the
 // neighbourhood and the dimming. The view only gathers inputs and draws.
 
-import { formatNumber } from "../../shell";
+import { countText, formatNumber } from "../../shell";
 import type { GraphData, GraphEdge, GraphNode } from "./data";
 
 export const NODE_WIDTH = 196;
@@ -352,12 +352,10 @@ export function edgeOpacity(bright: Set<string> | null, edge: GraphEdge): number
   return bright === null || (bright.has(edge.from) && bright.has(edge.to)) ? 0.9 : 0.12;
 }
 
-const counted = (n: number, one: string) => `${n} ${n === 1 ? one : `${one}s`}`;
-
 /** "<label> · <n> links" counting distinct neighbours, else "<nodes> nodes · <links> links" of the placed graph; "1 link" for one. */
 export function graphStatus(placed: { nodes: number; links: number }, selected: GraphNode | null, near: Set<string> | null): string {
-  if (selected && near) return `${selected.label} · ${counted(near.size - 1, "link")}`;
-  return `${counted(placed.nodes, "node")} · ${counted(placed.links, "link")}`;
+  if (selected && near) return `${selected.label} · ${countText(near.size - 1, "link")}`;
+  return `${countText(placed.nodes, "node")} · ${countText(placed.links, "link")}`;
 }
 
 /** A label cut to n characters: its first n − 1 and "…". */
