@@ -325,7 +325,7 @@ function CountsPanel({ dash, ctx }: { dash: DashboardView; ctx: AreaContext }) {
           return (
             <OverviewRow key={count.id} className="ov-count" onClick={() => openTarget(ctx, itemTarget("count", count), `${name} · ${count.title}`)}>
               <span className="ov-line">
-                <i className={`ov-dot band-${count.band}`} aria-hidden /> <b>{name}</b> {count.title}
+                <i className={`ov-dot band-${count.band}`} aria-hidden /> <b>{name}</b> <span className="ov-cut">{count.title}</span>
                 {contradicted > 0 && <span className="pill red sm">{contradicted} contradicted</span>}
               </span>
               <span className="ov-bar-col">
