@@ -14,7 +14,7 @@ import {
   beyondDrawing,
   brightNodes,
   columnOf,
-  cutText,
+  fittedText,
   DRAW_ALL_UP_TO,
   edgesInBox,
   edgeOpacity,
@@ -34,6 +34,7 @@ import {
   tooLargeText,
   viewBox,
   NODE_HEIGHT,
+  NODE_TEXT_ROOM,
   NODE_WIDTH,
   COLUMN_STEP,
   ROW_STEP,
@@ -62,6 +63,44 @@ function kindName(kind: string): string {
 
 type Point = { x: number; y: number };
 
+type CharWidth = (char: string) => number;
+
+const charWidths = new Map<string, CharWidth | null>();
+
+/** One character's width in `font`, each measured once; null where there is nothing to measure with. */
+function charWidthIn(font: string): CharWidth | null {
+  let width = charWidths.get(font);
+  if (width === undefined) {
+    const context = document.createElement("canvas").getContext("2d");
+    if (typeof context?.measureText !== "function") width = null;
+    else {
+      context.font = font;
+      const known = new Map<string, number>();
+      width = (char) => {
+        let measured = known.get(char);
+        if (measured === undefined) known.set(char, (measured = context.measureText(char).width));
+        return measured;
+      };
+    }
+    charWidths.set(font, width);
+  }
+  return width;
+}
+
+let boxFonts: { label: string; mono: string; sub: string } | null = null;
+
+/** The fonts of a box's texts as its stylesheet draws them. */
+function boxFont(text: "label" | "mono" | "sub"): string {
+  if (boxFonts === null) {
+    const sans = getComputedStyle(document.body).fontFamily;
+    const mono = getComputedStyle(document.documentElement).getPropertyValue("--mono").trim() || "monospace";
+    boxFonts = { label: `600 13px ${sans}`, mono: `600 12.5px ${mono}`, sub: `12px ${sans}` };
+  }
+  return boxFonts[text];
+}
+
+const boxText = (text: string, n: number, font: "label" | "mono" | "sub") => fittedText(text, n, NODE_TEXT_ROOM, charWidthIn(boxFont(font)));
+
 /** One box; dimmed through the drawing's class unless `lit`, as links are. */
 const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, labels, onOpen }: { node: GraphNode; at: Point; selected: boolean; lit: boolean; labels: boolean; onOpen: (node: GraphNode) => void }) {
   const tone = graphColumns[columnOf(node.kind)].tone;
@@ -73,12 +112,12 @@ const GraphNodeBox = memo(function GraphNodeBox({ node, at, selected, lit, label
       {/* Texts too small to read are left out, and cost no layout. */}
       {labels ? (
         <text x={14} y={19} className={node.kind === "EVIDENCE" ? "chronology-node-label mono" : "chronology-node-label"}>
-          {cutText(node.label, 24)}
+          {boxText(node.label, 24, node.kind === "EVIDENCE" ? "mono" : "label")}
         </text>
       ) : null}
       {labels && node.sublabel ? (
         <text x={14} y={36} className="chronology-node-sub">
-          {cutText(node.sublabel, 28)}
+          {boxText(node.sublabel, 28, "sub")}
         </text>
       ) : null}
     </g>

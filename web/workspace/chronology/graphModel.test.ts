@@ -3,6 +3,7 @@ import type { GraphEdge, GraphNode } from "./data";
 import {
   brightNodes,
   cutText,
+  fittedText,
   drawnBox,
   edgeInBox,
   keptBox,
@@ -208,6 +209,22 @@ describe("dimming and status", () => {
   it("cuts labels by characters", () => {
     expect(cutText("HFS-0001 Master Supply Agreement", 24)).toBe("HFS-0001 Master Supply …");
     expect(Array.from(cutText("🙂".repeat(30), 24))).toHaveLength(24);
+  });
+
+  // Each character 7 px wide, "W" 14: a box of 70 px takes ten narrow ones.
+  const width = (char: string) => (char === "W" ? 14 : 7);
+  it.each([
+    ["a text that fits stays whole", "short", 28, "short"],
+    ["a text past its characters is cut as before when that fits", "abcdefghij", 6, "abcde…"],
+    ["wide characters cut it sooner", "WWWWWWWW", 28, "WWWW…"],
+    ["a cut before a space drops the space", "abcdefgh jkl", 28, "abcdefgh…"],
+    ["exactly the room fits", "abcdefghij", 28, "abcdefghij"],
+  ])("fits a box's text: %s", (_, text, n, fitted) => {
+    expect(fittedText(text, n, 70, width)).toBe(fitted);
+  });
+
+  it("cuts by characters alone where nothing measures", () => {
+    expect(fittedText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 24, 70, null)).toBe(cutText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 24));
   });
 });
 

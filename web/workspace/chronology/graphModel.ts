@@ -364,6 +364,27 @@ export function cutText(text: string, n: number): string {
   return chars.length > n ? `${chars.slice(0, n - 1).join("")}…` : text;
 }
 
+/** The room a box leaves its texts: from where they start to a margin short of its right edge. */
+export const NODE_TEXT_ROOM = NODE_WIDTH - 14 - 8;
+
+/**
+ * A box's text cut to n characters, and shorter where the font's characters
+ * would still run past `room` pixels: wide fonts fit fewer than n in a box.
+ * `charWidth` gives one character's width in the text's font; without it
+ * (nothing to measure with) the text is cut by characters alone.
+ */
+export function fittedText(text: string, n: number, room: number, charWidth: ((char: string) => number) | null): string {
+  const cut = cutText(text, n);
+  if (charWidth === null) return cut;
+  const chars = Array.from(cut);
+  if (chars.reduce((sum, char) => sum + charWidth(char), 0) <= room) return cut;
+  const limit = room - charWidth("…");
+  let used = 0;
+  let keep = 0;
+  while (keep < chars.length && used + charWidth(chars[keep]) <= limit) used += charWidth(chars[keep++]);
+  return `${chars.slice(0, keep).join("").trimEnd()}…`;
+}
+
 type Point = { x: number; y: number };
 
 /** A cubic curve's four points: start, the two control points, end. */
