@@ -13,7 +13,8 @@
 //   shell answers as it came.
 // - api_request of a reply of about 150 KB, the size of one cursor page of a
 //   list, against TextDecoder plus JSON.parse of the same bytes: the fixed
-//   costs of an answer in shared memory (goal: at most 1.5x, as the others).
+//   costs of an answer in shared memory (goal: at most 1.5x, as the others),
+//   with the stand-in's own time to send it beside, as curl reads it.
 // - drive_text at its largest answer (400,000 bytes of text) against
 //   TextDecoder of the same bytes in the page (goal: at most 1.5x).
 // - a 60 MB api_request reply: the largest growth of the program and its web
@@ -198,9 +199,12 @@ try {
       timed(`() => window.__QJ__.invoke("api_request", { method: "GET", path: "${replyPath}", body: null })`, { repeat: 20 }),
       [count],
     );
+    // The stand-in's own time to send it, which the answer includes and its reference does not.
+    const authorization = await programAuthorization(service, replyPath);
+    const curl = median(Array.from({ length: runs }, () => curlTransferMs(service.url + replyPath, authorization)));
     await clearFaults();
     if (result.error) throw new Error(`api_request 150 KB: ${result.error}`);
-    figures.push({ name: "answers.api_request_150KB_floor", unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, bytes: result.bytes, runs });
+    figures.push({ name: "answers.api_request_150KB_floor", unit: "ms", ours: median(result.ours), reference: median(result.floor), goal: 1.5, bytes: result.bytes, runs, curlMs: Math.round(curl * 100) / 100 });
   }
 
   // drive_text answers at most 400,000 bytes.

@@ -74,14 +74,6 @@ namespace {
 // characters, where the escapes were the slower of the two).
 constexpr size_t bytes_per_escape = 64;
 
-size_t characters_beyond_ascii(std::string_view text)
-{
-    size_t count = 0;
-    for (char c : text)
-        count += (static_cast<unsigned char>(c) >= 0xC0) ? 1 : 0;
-    return count;
-}
-
 // How many bytes at the front of `text` are ASCII, looked at eight at a time.
 size_t ascii_run(std::string_view text)
 {
@@ -94,6 +86,23 @@ size_t ascii_run(std::string_view text)
     while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
         ++run;
     return run;
+}
+
+// The characters beyond ASCII in `text` (the lead bytes of their UTF-8
+// sequences), counted until there are more than `limit`: ASCII is passed
+// over eight bytes at a time, and a text with many such characters is
+// known for one as soon as it has more than the limit.
+size_t characters_beyond_ascii(std::string_view text, size_t limit)
+{
+    size_t count = 0;
+    for (size_t at = 0; count <= limit;) {
+        at += ascii_run(text.substr(at));
+        if (at >= text.size())
+            break;
+        for (; at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80; ++at)
+            count += static_cast<unsigned char>(text[at]) >= 0xC0 ? 1 : 0;
+    }
+    return count;
 }
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -143,7 +152,8 @@ void write_escapes(char* to, char32_t point)
 }
 
 
-bool escapes_pay(size_t characters, size_t size) { return characters > 0 && characters <= size / bytes_per_escape; }
+size_t escapes_allowed(size_t size) { return size / bytes_per_escape; }
+bool escapes_pay(size_t characters, size_t size) { return characters > 0 && characters <= escapes_allowed(size); }
 
 }
 
@@ -250,7 +260,7 @@ std::error_code SharedAnswerBuffer::escape_json_beyond_ascii()
     if (!mapped)
         return mapped.error();
     std::string_view text(mapped->data(), mapped->size());
-    auto characters = characters_beyond_ascii(text);
+    auto characters = characters_beyond_ascii(text, escapes_allowed(text.size()));
     if (!escapes_pay(characters, text.size()))
         return {};
     // Where each well-formed character stands; bytes that are not UTF-8 stay.

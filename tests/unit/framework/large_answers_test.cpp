@@ -111,6 +111,41 @@ TEST(SharedJsonAnswer, EscapesAFewCharactersBeyondAsciiAndNothingElse)
     }
 }
 
+// At most one such character in 64 bytes is escaped, one more is not, wherever
+// in the text the characters stand: the count that decides may stop early,
+// but never before it knows.
+TEST(SharedJsonAnswer, EscapesUpToOneCharacterIn64BytesWhereverTheyStand)
+{
+    // 50 characters of two bytes in a JSON text of 3,200 bytes: 3,200 / 64 = 50.
+    std::string const x(3'098, 'x');
+    auto repeat = [](std::string_view piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        char const* name;
+        std::string json;
+        bool escaped;
+    } const cases[] = {
+        {"at the limit, last", "\"" + x + repeat("\u00e9", 50) + "\"", true},
+        {"at the limit, first", "\"" + repeat("\u00e9", 50) + x + "\"", true},
+        {"one over, last", "\"" + x + repeat("\u00e9", 51) + "\"", false},
+        {"one over, first", "\"" + repeat("\u00e9", 51) + x + "\"", false},
+        {"one over, spread", "\"" + repeat(std::string(60, 'x') + "\u00e9", 51) + "\"", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = share_json_answer(c.json);
+        ASSERT_TRUE(answer);
+        auto content = content_of(*answer);
+        EXPECT_EQ(content.find("\xC3") == std::string::npos, c.escaped);
+        EXPECT_EQ(content == c.json, !c.escaped);
+        EXPECT_EQ(nlohmann::json::parse(content), nlohmann::json::parse(c.json));
+    }
+}
+
 TEST(SharedAnswer, EmptyAnswerAndUnsealedFilesAreToldApart)
 {
     auto empty = share_answer(std::string_view());
