@@ -186,6 +186,32 @@ describe("recovery copies", () => {
     }
   });
 
+  it("lets the page draw while it writes a long copy, and a drop meanwhile leaves nothing behind", async () => {
+    const { store, values, restart } = fakeStore();
+    // A storage slow enough that a keep yields after its first part.
+    const slow: RecoveryStore = {
+      ...store,
+      set(key, value) {
+        const until = performance.now() + 5;
+        while (performance.now() < until);
+        return store.set(key, value);
+      },
+    };
+    const long = paper(300);
+    let settled = false;
+    const keeping = keepRecoveryCopy(owner, long, at, slow).then((kept) => (settled = kept));
+    expect(settled).toBe(false);
+    expect(values.size).toBe(1);
+    expect(await keeping).toBe(true);
+    expect(await readRecoveryCopy(owner, restart().store)).toEqual({ kind: "kept", copy: { content: long, keptAt: at.toISOString() } });
+
+    dropRecoveryCopy(owner, slow);
+    const again = keepRecoveryCopy(owner, long, later, slow);
+    dropRecoveryCopy(owner, slow);
+    expect(await again).toBe(true);
+    expect([...values.keys()]).toEqual([]);
+  });
+
   it("reports a copy the storage would not take", async () => {
     const { store, fullAfterSets } = fakeStore();
     fullAfterSets(0);
