@@ -121,12 +121,15 @@ interface Part {
   blocks: DocNode[];
 }
 
-// A part ends after a block whose digest ends in "0" (one block in sixteen),
-// so where parts end depends on the blocks around, not on their positions: a
-// block typed in, added or removed changes its own part and at most the
-// next. Long runs are cut all the same, so no part grows large.
-const partBlocks = 64;
-const partChars = 32_768;
+// A part ends after a block whose digest ends in a multiple of 64 (one block
+// in 64), so where parts end depends on the blocks around, not on their
+// positions: a block typed in, added or removed changes its own part and at
+// most the next. Long runs are cut all the same, so no part grows large. A
+// 300-page paper is some fifty parts: few writes for a whole copy, a few
+// kilobytes for a keystroke's.
+const partBlocks = 256;
+const partChars = 65_536;
+const endsPart = (digest: string) => parseInt(digest.slice(-2), 16) % 64 === 0;
 
 function partsOf(blocks: readonly DocNode[]): Part[] {
   const parts: Part[] = [];
@@ -144,7 +147,7 @@ function partsOf(blocks: readonly DocNode[]): Part[] {
     run.push(block);
     digests += digest;
     size += blockText(block).length;
-    if (digest.endsWith("0") || run.length >= partBlocks || size >= partChars) close();
+    if (endsPart(digest) || run.length >= partBlocks || size >= partChars) close();
   }
   if (run.length > 0) close();
   return parts;
@@ -234,7 +237,7 @@ function storedNow(store: RecoveryStore, key: string, owner: RecoveryOwner): Sto
 }
 
 // A keep that has written for this long lets the page draw before it goes on.
-const sliceMs = 4;
+const sliceMs = 3;
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** Keeps `content` as the paper's unsent text; false when this computer would not keep it (storage full). */
