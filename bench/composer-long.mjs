@@ -2,7 +2,8 @@
 // about 1 MB of JSON; the status bar's page count is printed beside the figures) in the real program's editor window against the
 // stand-in, beside the same paper in a bare view of the editor toolkit with
 // the composer's schema and no plugins, node views or window (the test
-// build's `mountBareEditor`), in the same web page and run. Keys go through
+// build's `mountBareEditor`), in the same web page and run; while one is
+// typed in, the other is out of the page's layout. Keys go through
 // the X server into the middle of the paper, one at a time, each timed from
 // its press to the frame after it; the two editors take turns in rounds of
 // `QJ_BENCH_ROUND` keys (each round's first key, on the switch, not counted).
@@ -99,16 +100,21 @@ await withCaseWindow([], async ({ driver, matterId }) => {
   );
 
   // Shows one editor and puts the caret at the end of the paragraph in the
-  // middle of its paper.
+  // middle of its paper. The other is taken out of the page's layout, so
+  // neither editor's keys pay for laying out the other's 300 pages: the bare
+  // view alone is the bare page, and the window alone is the program.
   const show = async (kind) => {
     await driver.execute(
       `const [kind] = arguments;
        const overlay = document.getElementById("bench-bare");
-       overlay.style.visibility = kind === "bare" ? "visible" : "hidden";
+       overlay.style.visibility = "visible";
+       overlay.style.display = kind === "bare" ? "block" : "none";
+       document.getElementById("root").style.display = kind === "bare" ? "none" : "";
 ` + caretInMiddleParagraph(`kind === "bare" ? window.__benchBare.dom : document.querySelector(".composer-win .composer-doc")`, { editableText: true }),
       [kind],
     );
-    await sleep(600);
+    // The shown paper laid out again, and the window's panels redrawn.
+    await sleep(1000);
   };
 
   const letters = "the supplier certified conformance ";

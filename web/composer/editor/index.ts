@@ -46,6 +46,7 @@ export {
   trackChanges,
   trackChangesKey,
   trackedChangeList,
+  trackedChangeRuns,
   type ChangeKind,
   type TrackChangesOptions,
   type TrackedChange,

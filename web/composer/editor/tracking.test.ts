@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Editor } from "@tiptap/core";
 import type { DocNode, Mark } from "../document";
-import { authorHue, trackedChangeList } from "./tracking";
+import { authorHue, trackedChangeList, trackedChangeRuns } from "./tracking";
 import { blocks, paragraph, press, testEditor, testUser, text } from "./testing";
 
 let editor: Editor | null = null;
@@ -49,6 +49,26 @@ describe("listing", () => {
       ["Theirs", "b1", "Theirs"],
       ["added", "b2", "added"],
     ]);
+  });
+
+  it("lists the same runs for showing, the runs of blocks an edit left alone kept as they were", () => {
+    const target = tracked([
+      { type: "paragraph", attrs: { blockId: "b1" }, content: [text("Theirs", [insertedBy(bo)]), text(" plain")] } as DocNode,
+      { type: "paragraph", attrs: { blockId: "b2" }, content: [text("Before "), text("added", [insertedBy(bo)]), text(" after")] } as DocNode,
+      { type: "paragraph", attrs: { blockId: "b3" }, content: [text("struck", [{ type: "deletion" }])] } as DocNode,
+    ]);
+    const shown = (runList: readonly { kind: string; author: string; text: string; blockId: string | null; at: string | null; origin: string }[]) =>
+      runList.map(({ kind, author, text: runText, blockId, at, origin }) => ({ kind, author, text: runText, blockId, at, origin }));
+    const before = trackedChangeRuns(target.state.doc);
+    expect(shown(before)).toEqual(shown(trackedChangeList(target.state.doc)));
+    target.commands.setTextSelection(1);
+    typeText(target, "New ");
+    const after = trackedChangeRuns(target.state.doc);
+    expect(shown(after)).toEqual(shown(trackedChangeList(target.state.doc)));
+    expect(after.map((run) => run.text)).toEqual(["New ", "Theirs", "added", "struck"]);
+    expect(after.slice(2)).toEqual(before.slice(1));
+    expect(after[2]).toBe(before[1]);
+    expect(after[3]).toBe(before[2]);
   });
 });
 

@@ -317,6 +317,30 @@ export function trackedChangeList(doc: ProseMirrorNode): TrackedChange[] {
 
 type RunEnds = Partial<Record<ChangeKind, TrackedChange>>;
 
+const cardsOfDoc = new WeakMap<ProseMirrorNode, readonly TrackedChange[]>();
+
+/**
+ * The same runs as `trackedChangeList`, in the same order, but each with its
+ * positions from the start of its own block: the runs of a block no edit
+ * touched are the very objects of the last reading, so a list that only shows
+ * what each run says is made after a keystroke without a new object per run.
+ * Positions for acting on a run come from `trackedChangeList`.
+ */
+export function trackedChangeRuns(doc: ProseMirrorNode): readonly TrackedChange[] {
+  let runs = cardsOfDoc.get(doc);
+  if (runs) return runs;
+  const found: TrackedChange[] = [];
+  let inline = false;
+  doc.forEach((block) => {
+    if (block.isInline) inline = true;
+    else for (const run of blockRuns(block)) found.push(run);
+  });
+  // Inline nodes at the top level join runs across blocks: read them as the whole list does.
+  runs = inline ? trackedChangeList(doc) : found;
+  cardsOfDoc.set(doc, runs);
+  return runs;
+}
+
 // A block's runs with positions from its own start, kept for as long as the
 // block itself: an edit makes a new node of the block it touches only, so the
 // panel that lists the runs after every keystroke walks that block alone.

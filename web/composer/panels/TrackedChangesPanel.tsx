@@ -3,8 +3,8 @@
 // all at once. Every action hands the focus back to the paper.
 
 import type { Editor } from "@tiptap/core";
-import { memo, useEffect, useMemo, useRef, useState, type ReactElement, type RefObject } from "react";
-import { trackedChangeList, type TrackedChange } from "../editor";
+import { memo, useCallback, useEffect, useRef, useState, type ReactElement } from "react";
+import { trackedChangeList, trackedChangeRuns, type TrackedChange } from "../editor";
 import { PanelEmpty, PanelSection, clipped, revealBlock, shortDateTime, useEditorTransactions } from "./shared";
 
 function resolve(editor: Editor, changes: readonly TrackedChange[], accept: boolean) {
@@ -12,37 +12,48 @@ function resolve(editor: Editor, changes: readonly TrackedChange[], accept: bool
   void (accept ? chain.acceptChanges(changes) : chain.rejectChanges(changes)).run();
 }
 
-/** Whether two lists of runs draw the same cards: the same text, author, time and origin in the same order. */
-function sameCards(a: readonly TrackedChange[], b: readonly TrackedChange[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let index = 0; index < a.length; index++) {
-    const x = a[index];
-    const y = b[index];
-    if (x.kind !== y.kind || x.text !== y.text || x.author !== y.author || x.at !== y.at || x.origin !== y.origin || x.blockId !== y.blockId) return false;
-  }
-  return true;
+/** Whether two runs draw the same card: the same text, author, time and origin. */
+function sameCard(x: TrackedChange, y: TrackedChange): boolean {
+  return x === y || (x.kind === y.kind && x.text === y.text && x.author === y.author && x.at === y.at && x.origin === y.origin && x.blockId === y.blockId);
+}
+
+interface DrawnCards {
+  changes: readonly TrackedChange[];
+  cards: readonly ReactElement[];
+  editor: Editor;
+  canEdit: boolean;
+  positioned: () => readonly TrackedChange[];
 }
 
 export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEdit: boolean }) {
-  // The runs change only with the paper, never with the caret.
-  useEditorTransactions(editor, { documentOnly: true });
-  const changes = editor.isDestroyed ? [] : trackedChangeList(editor.state.doc);
-  // The cards read the runs' present positions when pressed; drawn, they show
-  // only what a run says, so typing that moves every later run redraws none.
-  const latest = useRef(changes);
-  latest.current = changes;
-  // A long paper has more than a thousand runs: while they read as before,
-  // the cards are the same elements and the list is not gone through again.
-  const drawn = useRef<{ changes: readonly TrackedChange[]; version: number }>({ changes, version: 0 });
-  if (!sameCards(drawn.current.changes, changes)) drawn.current = { changes, version: drawn.current.version + 1 };
-  const version = drawn.current.version;
-  const cards = useMemo(
-    () =>
-      drawn.current.changes.map((change, index) => (
+  // The runs change only with the paper, never with the caret; the cards'
+  // buttons act on the runs as they are when pressed, so the list may follow
+  // the keystroke's frame.
+  useEditorTransactions(editor, { documentOnly: true, afterFrame: true });
+  // Drawn, the cards show only what a run says, so typing that moves every
+  // later run redraws none; they read the runs' present positions when pressed.
+  const changes = editor.isDestroyed ? [] : trackedChangeRuns(editor.state.doc);
+  const positioned = useCallback(() => (editor.isDestroyed ? [] : trackedChangeList(editor.state.doc)), [editor]);
+  // A long paper has more than a thousand runs: a card whose run reads as
+  // before is the very element drawn before, so typing in one run redraws
+  // that card alone, and only the page that holds it.
+  const drawn = useRef<DrawnCards | null>(null);
+  let last = drawn.current;
+  if (last === null || last.editor !== editor || last.canEdit !== canEdit || last.positioned !== positioned) {
+    last = { changes: [], cards: [], editor, canEdit, positioned };
+  }
+  if (last.changes !== changes) {
+    const before = last;
+    let changed = changes.length !== before.cards.length;
+    const cards = changes.map((change, index) => {
+      const was = before.changes[index];
+      if (was !== undefined && sameCard(was, change)) return before.cards[index]!;
+      changed = true;
+      return (
         <ChangeCard
           key={`${change.kind}-${index}`}
           editor={editor}
-          runs={latest}
+          runs={positioned}
           index={index}
           kind={change.kind}
           text={change.text}
@@ -52,18 +63,19 @@ export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEd
           blockId={change.blockId}
           canEdit={canEdit}
         />
-      )),
-    // The version stands for the cards' contents.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [version, editor, canEdit],
-  );
+      );
+    });
+    last = { ...before, changes, cards: changed ? cards : before.cards };
+  }
+  drawn.current = last;
+  const cards = last.cards;
   const actions =
     canEdit && changes.length >= 2 ? (
       <>
-        <button type="button" className="btn secondary composer-pn-small" onClick={() => resolve(editor, latest.current, true)}>
+        <button type="button" className="btn secondary composer-pn-small" onClick={() => resolve(editor, positioned(), true)}>
           Accept All
         </button>
-        <button type="button" className="btn secondary composer-pn-small" onClick={() => resolve(editor, latest.current, false)}>
+        <button type="button" className="btn secondary composer-pn-small" onClick={() => resolve(editor, positioned(), false)}>
           Reject All
         </button>
       </>
@@ -137,23 +149,39 @@ const ChangeCardPages = memo(function ChangeCardPages({ cards }: { cards: readon
         const shown = !observable || near.has(page);
         const count = Math.min(cardsPerPage, cards.length - from);
         return (
-          <div
-            key={page}
-            className="composer-pn-page"
-            data-page={page}
-            style={shown ? undefined : { height: `${heights.current.get(page) ?? Math.round(perCard * count)}px` }}
-          >
-            {shown ? cards.slice(from, from + cardsPerPage) : null}
-          </div>
+          <CardPage key={page} page={page} cards={shown ? cards.slice(from, from + cardsPerPage) : null} height={shown ? null : (heights.current.get(page) ?? Math.round(perCard * count))} />
         );
       })}
     </div>
   );
 });
 
+interface CardPageProps {
+  page: number;
+  /** Null for a page out of reach, which keeps its place at `height`. */
+  cards: readonly ReactElement[] | null;
+  height: number | null;
+}
+
+const sameElements = (a: readonly ReactElement[] | null, b: readonly ReactElement[] | null) =>
+  a === b || (a !== null && b !== null && a.length === b.length && a.every((card, index) => card === b[index]));
+
+// A page whose cards are the elements drawn before is not drawn again.
+const CardPage = memo(
+  function CardPage({ page, cards, height }: CardPageProps) {
+    return (
+      <div className="composer-pn-page" data-page={page} style={height === null ? undefined : { height: `${height}px` }}>
+        {cards}
+      </div>
+    );
+  },
+  (a, b) => a.page === b.page && a.height === b.height && sameElements(a.cards, b.cards),
+);
+
 interface ChangeCardProps {
   editor: Editor;
-  runs: RefObject<TrackedChange[]>;
+  /** The runs with their present positions, in the cards' order. */
+  runs: () => readonly TrackedChange[];
   index: number;
   kind: TrackedChange["kind"];
   text: string;
@@ -167,7 +195,7 @@ interface ChangeCardProps {
 const ChangeCard = memo(function ChangeCard({ editor, runs, index, kind, text, author, at, origin, blockId, canEdit }: ChangeCardProps) {
   const verb = kind === "insertion" ? "Added" : "Deleted";
   const press = (accept: boolean) => {
-    const run = runs.current[index];
+    const run = runs()[index];
     if (run) resolve(editor, [run], accept);
   };
   return (

@@ -47,6 +47,26 @@ describe("a panel that follows the editor", () => {
     expect(draws.count).toBe(caretMoves + 1);
   });
 
+  it("redraws after the frame, once for the changes of one frame, when it may follow the paper", async () => {
+    const editor = testEditor([paragraph("Before After", { blockId: "b1" })]);
+    editors.push(editor);
+    const draws = { count: 0 };
+    function Panel() {
+      useEditorTransactions(editor, { documentOnly: true, afterFrame: true });
+      draws.count += 1;
+      return null;
+    }
+    render(<Panel />);
+    draws.count = 0;
+    act(() => {
+      editor.commands.insertContentAt(3, "x");
+      editor.commands.insertContentAt(3, "y");
+    });
+    expect(draws.count).toBe(0);
+    await act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    expect(draws.count).toBe(1);
+  });
+
   it("waits for a paste going in in parts and redraws once when it is all in", async () => {
     const { editor, draws } = drawnPanel(true);
     editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, 8)));

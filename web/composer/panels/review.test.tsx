@@ -85,12 +85,14 @@ describe("Ready to file", () => {
 });
 
 describe("Tracked changes", () => {
+  // The list follows the paper once its frame is drawn.
+  const drawn = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
   const twoRuns = [
     { type: "paragraph", attrs: { blockId: "b1" }, content: [text("Kept "), inserted("by Jo", "u-jo", "Jo Park")] },
     { type: "paragraph", attrs: { blockId: "b2" }, content: [text("Also "), inserted("by Lee", "u-lee", "Lee Ames")] },
   ] as DocNode[];
 
-  it("accepts one run, rejects another, and offers the all-buttons only for two or more", () => {
+  it("accepts one run, rejects another, and offers the all-buttons only for two or more", async () => {
     const { editor } = mountPanel(ReviewPanel, { content: twoRuns });
     const changes = section("Tracked changes");
     expect(changes.querySelector(".composer-pn-count")!.textContent).toBe("2");
@@ -101,10 +103,12 @@ describe("Tracked changes", () => {
     fireEvent.click(within(changes).getAllByRole("button", { name: "Accept" })[0]);
     expect(editor.getText()).toContain("Kept by Jo");
     expect(trackedChangeList(editor.state.doc).map((change) => change.author)).toEqual(["Lee Ames"]);
+    await drawn();
     expect(within(changes).queryByRole("button", { name: "Accept All" })).toBeNull();
 
     fireEvent.click(within(changes).getByRole("button", { name: "Reject" }));
     expect(editor.getText()).not.toContain("by Lee");
+    await drawn();
     expect(within(changes).getByText("None")).toBeTruthy();
   });
 
@@ -145,7 +149,7 @@ describe("Tracked changes", () => {
     const cardTexts = () => [...section("Tracked changes").querySelectorAll(".composer-pn-change-text")].map((card) => card.textContent);
     const page = (n: number) => section("Tracked changes").querySelector<HTMLElement>(`[data-page="${n}"]`)!;
 
-    it("draws the cards of the pages within reach, and keeps the place of the others at their last height", () => {
+    it("draws the cards of the pages within reach, and keeps the place of the others at their last height", async () => {
       vi.stubGlobal("IntersectionObserver", FakeObserver);
       const { editor } = mountPanel(ReviewPanel, { content: runs(100) });
       expect(section("Tracked changes").querySelector(".composer-pn-count")!.textContent).toBe("100");
@@ -162,15 +166,19 @@ describe("Tracked changes", () => {
       // A card of a later page acts on its own run.
       fireEvent.click(within(page(2)).getAllByRole("button", { name: "Accept" })[5]);
       expect(trackedChangeList(editor.state.doc).some((change) => change.text === "run 85")).toBe(false);
+      await drawn();
+      expect(cardTexts()).toHaveLength(59);
+      expect(cardTexts()).not.toContain("Added “run 85”");
       expect(cardTexts()).toContain("Added “run 86”");
     });
 
-    it("keeps the drawn cards while typing moves the runs, and redraws a card whose run changed", () => {
+    it("keeps the drawn cards while typing moves the runs, and redraws a card whose run changed", async () => {
       const { editor } = mountPanel(ReviewPanel, { content: runs(3) });
       const before = [...section("Tracked changes").querySelectorAll(".composer-pn-change")];
       act(() => {
         editor.commands.insertContentAt(1, "More ");
       });
+      await drawn();
       const after = [...section("Tracked changes").querySelectorAll(".composer-pn-change")];
       expect(after).toHaveLength(3);
       after.forEach((card, index) => expect(card).toBe(before[index]));
@@ -179,6 +187,7 @@ describe("Tracked changes", () => {
       act(() => {
         editor.commands.deleteRange({ from: 15, to: 16 });
       });
+      await drawn();
       expect(cardTexts()).toEqual(["Added “run ”", "Added “run 1”", "Added “run 2”"]);
     });
   });

@@ -115,13 +115,26 @@ export function paragraphAtCursor(editor: Editor | null | undefined): CursorPara
 /**
  * Redraws the calling panel after every transaction of the editor (with
  * `documentOnly`, after those that change the document); the number grows
- * with each. A paste going in in parts redraws it once, when it is all in.
+ * with each redraw. With `afterFrame`, the redraw waits until the paper has
+ * drawn the change and comes at most once a frame, so a keystroke's frame
+ * never waits for the panel: for panels whose actions read the paper when
+ * pressed, not what was drawn. A paste going in in parts redraws it once,
+ * when it is all in.
  */
-export function useEditorTransactions(editor: Editor | null | undefined, { documentOnly = false }: { documentOnly?: boolean } = {}): number {
+export function useEditorTransactions(
+  editor: Editor | null | undefined,
+  { documentOnly = false, afterFrame = false }: { documentOnly?: boolean; afterFrame?: boolean } = {},
+): number {
   const [seen, bump] = useReducer((n: number) => n + 1, 0);
   useEffect(() => {
     if (!editor) return;
     let missed = false;
+    let frame: number | null = null;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const redraw = () => {
+      timer = null;
+      bump();
+    };
     const onTransaction = ({ transaction, appendedTransactions }: { transaction: Transaction; appendedTransactions: readonly Transaction[] }) => {
       if (pasteInProgress(editor.state)) {
         missed = true;
@@ -129,13 +142,24 @@ export function useEditorTransactions(editor: Editor | null | undefined, { docum
       }
       if (documentOnly && !missed && !transaction.docChanged && !appendedTransactions.some((tr) => tr.docChanged)) return;
       missed = false;
-      bump();
+      if (!afterFrame) {
+        bump();
+        return;
+      }
+      if (frame !== null || timer !== null) return;
+      // After the frame that shows the change: a task queued from the frame's callback.
+      frame = requestAnimationFrame(() => {
+        frame = null;
+        timer = setTimeout(redraw, 0);
+      });
     };
     editor.on("transaction", onTransaction);
     return () => {
       editor.off("transaction", onTransaction);
+      if (frame !== null) cancelAnimationFrame(frame);
+      if (timer !== null) clearTimeout(timer);
     };
-  }, [editor, documentOnly]);
+  }, [editor, documentOnly, afterFrame]);
   return seen;
 }
 

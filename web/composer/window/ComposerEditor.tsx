@@ -263,6 +263,9 @@ export function ComposerEditor({ ctx, id, mode, document: record, matterName, re
       content: emptyDocument,
       editable: false,
       enableContentCheck: true,
+      // The toolkit's notice of deleted content, which nothing here listens
+      // to, replays every change over the whole paper in a task of its own.
+      enableCoreExtensions: { delete: false },
       onContentError: () => {
         // The toolkit would go on with an empty document, which the next save
         // would write over the stored text: refuse the document instead.

@@ -2,8 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { Editor } from "@tiptap/core";
 import { paragraph, testEditor, text } from "../editor/testing";
 import { nodeText } from "../document";
-import type { ComposerDoc } from "../document";
-import { documentCopy, documentText } from "./copy";
+import { blockText, documentCopy } from "./copy";
 
 let editor: Editor | null = null;
 afterEach(() => {
@@ -27,7 +26,7 @@ describe("the window's copy of the paper", () => {
     );
     const before = documentCopy(editor.state.doc);
     expect(before).toEqual(editor.state.doc.toJSON());
-    expect(documentText(before)).toBe(JSON.stringify(before));
+    expect(before.content.map(blockText)).toEqual(before.content.map((block) => JSON.stringify(block)));
 
     // A key typed at the end of the second paragraph.
     const second = editor.state.doc.child(2);
@@ -40,17 +39,8 @@ describe("the window's copy of the paper", () => {
 
     const after = documentCopy(editor.state.doc);
     expect(after).toEqual(editor.state.doc.toJSON());
-    expect(documentText(after)).toBe(JSON.stringify(after));
+    expect(after.content.map(blockText)).toEqual(after.content.map((block) => JSON.stringify(block)));
     expect(after.content!.map((block, index) => block === before.content![index])).toEqual([true, true, false, true]);
     expect(nodeText(after.content![2])).toBe("The second paragraph.x");
-  });
-
-  it.each<[string, ComposerDoc]>([
-    ["without blocks", { type: "doc" } as ComposerDoc],
-    ["with an empty list of blocks", { type: "doc", content: [] }],
-    ["with attributes", { type: "doc", attrs: { lang: "en" }, content: [{ type: "paragraph" }] }],
-    ["with its blocks before its type", { content: [{ type: "paragraph" }], type: "doc" } as ComposerDoc],
-  ])("writes a paper %s as JSON.stringify does", (_, doc) => {
-    expect(documentText(doc)).toBe(JSON.stringify(doc));
   });
 });

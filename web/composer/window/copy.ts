@@ -30,20 +30,12 @@ export function documentCopy(doc: ProseMirrorNode): ComposerDoc {
 
 const blockTexts = new WeakMap<DocNode, string>();
 
-function blockText(block: DocNode): string {
+/** The block's JSON text, the same as `JSON.stringify(block)`, made once per block object. */
+export function blockText(block: DocNode): string {
   let text = blockTexts.get(block);
   if (text === undefined) {
     text = JSON.stringify(block) ?? "null";
     blockTexts.set(block, text);
   }
   return text;
-}
-
-/** The copy as JSON text, the same as `JSON.stringify(copy)`. */
-export function documentText(copy: ComposerDoc): string {
-  const { content, ...paper } = copy;
-  const keys = Object.keys(copy);
-  if (!Array.isArray(content) || keys[keys.length - 1] !== "content") return JSON.stringify(copy);
-  const head = JSON.stringify(paper);
-  return `${head.slice(0, -1)}${head === "{}" ? "" : ","}"content":[${content.map(blockText).join(",")}]}`;
 }

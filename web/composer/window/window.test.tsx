@@ -312,7 +312,7 @@ describe("text a save could not send", () => {
     act(() => void editorOf().commands.insertContent("Typed while down. "));
     await tick(1210);
     expect(puts()).toHaveLength(1);
-    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toHaveLength(1);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.") && !key.includes("#"))).toHaveLength(1);
     first.view.unmount();
     // The closing editor's last flush fails too.
     for (let turn = 0; turn < 100 && puts().length < 2; turn += 1) {
@@ -333,7 +333,7 @@ describe("text a save could not send", () => {
     // Typing before choosing saves, but never over the offered copy.
     act(() => void editorOf().commands.insertContent("x"));
     await tick(1210);
-    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery."))).toHaveLength(1);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("quorva.recovery.") && !key.includes("#"))).toHaveLength(1);
     fireEvent.click(screen.getByRole("button", { name: "Restore" }));
     expect(editorOf().getText()).toBe("Typed while down. From the service");
     await tick(1210);
