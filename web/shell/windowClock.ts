@@ -10,6 +10,8 @@ interface Follower {
   ticks: number;
   /** The grid second at which it next runs. */
   due: number;
+  /** How many seconds before it is due it may run, when the clock wakes for another. */
+  early: number;
   work: () => void;
 }
 
@@ -37,7 +39,7 @@ function tick(): void {
   // A late wake runs what was due meanwhile, each follower once.
   const now = gridSecond(Date.now());
   for (const each of [...followers]) {
-    if (!followers.has(each) || each.due > now) continue;
+    if (!followers.has(each) || each.due - each.early > now) continue;
     each.due = now + each.ticks;
     each.work();
   }
@@ -47,11 +49,16 @@ function tick(): void {
 /** Whether `everyMs` is a period the window's clock keeps: whole seconds. */
 export const onClockGrid = (everyMs: number) => everyMs >= secondMs && everyMs % secondMs === 0;
 
-/** Runs `work` every `everyMs` (whole seconds) on the window's clock; returns the function that stops it. */
-export function onWindowClock(everyMs: number, work: () => void): () => void {
+/**
+ * Runs `work` every `everyMs` (whole seconds) on the window's clock; returns
+ * the function that stops it. A `loose` follower, one that must run at least
+ * that often but no more exactly, also runs whenever the clock wakes for
+ * another follower, so that the window wakes once for both.
+ */
+export function onWindowClock(everyMs: number, work: () => void, { loose = false } = {}): () => void {
   const ticks = Math.max(1, Math.round(everyMs / secondMs));
   if (followers.size === 0) origin = Date.now();
-  const follower: Follower = { ticks, due: gridSecond(Date.now()) + ticks, work };
+  const follower: Follower = { ticks, due: gridSecond(Date.now()) + ticks, early: loose ? ticks - 1 : 0, work };
   followers.add(follower);
   schedule();
   return () => {
