@@ -143,6 +143,7 @@ describe("case walk", () => {
             counts: [...win.querySelectorAll(".sect-panel .nav-item.sub")].map((item) => item.title),
             avatar: !!win.querySelector(".rail-avatar"),
             status: win.querySelector("[data-testid=statusbar]")?.textContent,
+            synced: win.querySelector("[data-testid=synced]")?.textContent,
           };`),
       { what: "the case window's frame" },
     );
@@ -160,7 +161,17 @@ describe("case walk", () => {
     assert.equal(frame.counts.length, 3);
     assert.match(frame.counts[0], /^Count I · /);
     assert.match(frame.status, /Connected/);
+    assert.match(frame.synced, /^Synced \d+ s ago$/);
     await screenshots("case");
+    // The words move on by themselves on the window's clock (every 5 s).
+    const synced = await driver.waitFor(
+      async () => {
+        const now = await driver.execute(`return document.querySelector("[data-testid=synced]")?.textContent`);
+        return now !== frame.synced && now;
+      },
+      { timeout: 8000, what: "the Synced line to move on" },
+    );
+    assert.match(synced, /^Synced \d+ s ago$/);
   });
 
   it("opens a count from the sidebar as a tab and that tab as an item window", async () => {

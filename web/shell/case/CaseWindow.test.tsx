@@ -207,10 +207,11 @@ describe("the status bar's Synced line", () => {
 
   it("follows the matter's reads alone: the frame is drawn again only when the matter changes", async () => {
     let name = harrow.name;
+    // Faked from the start, since the window's clock is set by the first of its followers (the idle lock).
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"], shouldAdvanceTime: true });
     const { client } = await opened(harrow.id, demoRoutes({ [`GET /api/v1/matters/${harrow.id}`]: () => ({ ...harrow, name }) }));
     await userEvent.click(screen.getByRole("button", { name: "Facts" }));
     const synced = screen.getByTestId("synced");
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
     const drawn = frameDrawn;
     // The cache tells its followers a moment after a read ends.
     const reread = () => act(async () => {

@@ -48,7 +48,7 @@ import { caseMenuCommands } from "./caseCommands";
 import { assistantFocus, caseFailure, caseFlags, caseWindowTitle, failureEndsCase, readOnlyBanner } from "./caseModel";
 import { readInAllowed, readInRequest } from "./stores";
 import { activeTab, areaTab, closeTab, cycleTab, initialTabs, itemTab, openTab, type Tab, type TabsState } from "./tabs";
-import { useFetchedAt, useTickingText } from "./useNow";
+import { useFetchedAt, useTickingWords } from "./useNow";
 
 export const openingText = "Opening…";
 const syncedTickMs = 5_000;
@@ -426,8 +426,12 @@ function SyncedAgo({ matterId }: { matterId: string }) {
   // tick: while it is on its way the tick waits for its answer, and the
   // window draws once instead of twice.
   const reading = useCallback(() => client.getQueryState(matterQuery(matterId).queryKey)?.fetchStatus === "fetching", [client, matterId]);
-  const text = useTickingText(syncedWords, at, syncedTickMs, reading);
-  return <span data-testid="synced">Synced {text}</span>;
+  const words = useTickingWords<HTMLSpanElement>(syncedWords, at, syncedTickMs, reading);
+  return (
+    <span data-testid="synced">
+      Synced <span ref={words} />
+    </span>
+  );
 }
 
 function TabStrip({

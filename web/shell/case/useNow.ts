@@ -1,64 +1,6 @@
 import { hashKey, useQueryClient, type QueryKey } from "@tanstack/react-query";
-import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
-
-// One clock for the window, on a grid of whole seconds from its start. Every
-// text that changes with time changes in the same task, so the engine draws
-// them in one frame: each frame drawn costs far more without a graphics card
-// than working out what it shows. The clock wakes only at the seconds when a
-// follower is due (every 5 s when only the Synced line follows it), since each
-// wake of an idle page costs the engine's timers too.
-const secondMs = 1_000;
-
-interface Follower {
-  ticks: number;
-  /** The grid second at which it next runs. */
-  due: number;
-  work: () => void;
-}
-
-const followers = new Set<Follower>();
-let origin = 0;
-let wake: ReturnType<typeof setTimeout> | null = null;
-let wakeAt = Infinity;
-
-const gridSecond = (at: number) => Math.floor((at - origin) / secondMs);
-
-function schedule(): void {
-  let next = Infinity;
-  for (const each of followers) next = Math.min(next, each.due);
-  if (next === wakeAt) return;
-  if (wake !== null) clearTimeout(wake);
-  wake = null;
-  wakeAt = next;
-  if (next === Infinity) return;
-  wake = setTimeout(tick, Math.max(0, origin + next * secondMs - Date.now()));
-}
-
-function tick(): void {
-  wake = null;
-  wakeAt = Infinity;
-  // A late wake runs what was due meanwhile, each follower once.
-  const now = gridSecond(Date.now());
-  for (const each of [...followers]) {
-    if (!followers.has(each) || each.due > now) continue;
-    each.due = now + each.ticks;
-    each.work();
-  }
-  schedule();
-}
-
-/** Runs `work` every `everyMs` (whole seconds) on the window's clock; returns the function that stops it. */
-function onWindowClock(everyMs: number, work: () => void): () => void {
-  const ticks = Math.max(1, Math.round(everyMs / secondMs));
-  if (followers.size === 0) origin = Date.now();
-  const follower: Follower = { ticks, due: gridSecond(Date.now()) + ticks, work };
-  followers.add(follower);
-  schedule();
-  return () => {
-    followers.delete(follower);
-    schedule();
-  };
-}
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { onWindowClock } from "../windowClock";
 
 /** The current time, renewed every `everyMs` while `active` (and once when it turns true). */
 export function useNow(active: boolean, everyMs = 1_000): number {
@@ -71,12 +13,23 @@ export function useNow(active: boolean, everyMs = 1_000): number {
   return now;
 }
 
+/** A value read at any time, with the means to hear when it may have changed. */
+export interface Followed<T> {
+  read: () => T;
+  /** Calls `changed` whenever the value may have changed; returns the function that stops it. */
+  follow: (changed: () => void) => () => void;
+}
+
 /**
- * The words `words(since, now)`, worked out again every `everyMs` on the
- * window's clock and at once whenever `since` changes, counting from then. The component draws again
- * only when the words change: each change of text on screen is a redraw of
- * the window, which without a graphics card costs far more than working the
- * words out. `words` is a pure function that keeps its identity.
+ * Shows the words `words(since, now)` in the element of the returned ref,
+ * worked out again every `everyMs` on the window's clock and at once whenever
+ * `since` changes, counting the ticks from then. The words are written into
+ * the page straight, never through a render, and only when they change: a
+ * window at rest then runs no rendering library at all between its ticks, and
+ * each change of text on screen, a redraw that without a graphics card costs
+ * far more than working the words out, happens only when the words differ.
+ * React leaves the element's content to this hook: it renders it empty.
+ * `words` is a pure function and `since` an object, each keeping its identity.
  *
  * `waiting`, when given (keeping its identity), tells whether a new `since` is
  * on its way, such as a read whose answer renews the words anyway: a tick
@@ -84,39 +37,64 @@ export function useNow(active: boolean, everyMs = 1_000): number {
  * never two ticks in a row, so that a slow answer holds the words back by one
  * tick at most.
  */
-export function useTickingText(
+export function useTickingWords<E extends HTMLElement>(
   words: (since: number, now: number) => string,
-  since: number,
+  since: Followed<number>,
   everyMs: number,
   waiting?: () => boolean,
-): string {
-  const [text, setText] = useState(() => words(since, Date.now()));
-  useEffect(() => {
-    const renew = () => setText(words(since, Date.now()));
-    renew();
-    let held = false;
-    return onWindowClock(everyMs, () => {
-      held = !held && waiting !== undefined && waiting();
-      if (!held) renew();
+): RefObject<E | null> {
+  const element = useRef<E>(null);
+  // Before the first paint, so the words never show empty.
+  useLayoutEffect(() => {
+    const shown = element.current?.appendChild(document.createTextNode(""));
+    if (!shown) return;
+    let at = since.read();
+    const renew = () => {
+      const text = words(at, Date.now());
+      if (shown.data !== text) shown.data = text;
+    };
+    let stopClock = () => {};
+    const start = () => {
+      stopClock();
+      renew();
+      let held = false;
+      stopClock = onWindowClock(everyMs, () => {
+        held = !held && waiting !== undefined && waiting();
+        if (!held) renew();
+      });
+    };
+    start();
+    const stopFollowing = since.follow(() => {
+      const next = since.read();
+      if (next === at) return;
+      at = next;
+      start();
     });
+    return () => {
+      stopFollowing();
+      stopClock();
+      shown.remove();
+    };
   }, [words, since, everyMs, waiting]);
-  return text;
+  return element;
 }
 
 /**
  * When the query of `queryKey` last got its data (0 before it has any),
- * followed on its own, so that a component showing it is the only one drawn
- * again by a read that brings the same data.
+ * followed on its own without a render, so that a read that brings the same
+ * data draws nothing but the words that show its time.
  */
-export function useFetchedAt(queryKey: QueryKey): number {
+export function useFetchedAt(queryKey: QueryKey): Followed<number> {
   const client = useQueryClient();
   const hash = hashKey(queryKey);
-  const subscribe = useCallback(
-    (changed: () => void) =>
-      client.getQueryCache().subscribe((event) => {
-        if (event.query.queryHash === hash) changed();
-      }),
+  return useMemo(
+    () => ({
+      read: () => client.getQueryCache().get(hash)?.state.dataUpdatedAt ?? 0,
+      follow: (changed: () => void) =>
+        client.getQueryCache().subscribe((event) => {
+          if (event.query.queryHash === hash) changed();
+        }),
+    }),
     [client, hash],
   );
-  return useSyncExternalStore(subscribe, () => client.getQueryCache().get(hash)?.state.dataUpdatedAt ?? 0);
 }

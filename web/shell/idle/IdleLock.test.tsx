@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, rejectWith, type FakeBridge } from "../../bridge/testing";
 import { IdleLock } from "./IdleLock";
@@ -13,6 +13,7 @@ beforeEach(() => {
   shell = installFakeBridge({ commands: { lock_idle: null } });
 });
 afterEach(() => {
+  cleanup();
   shell.uninstall();
   localStorage.clear();
   vi.useRealTimers();

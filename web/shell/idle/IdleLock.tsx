@@ -6,6 +6,7 @@
 import { useEffect, useRef, useState } from "react";
 import { backendMode, lastActivityKey, lockIdle, readSetting, writeSetting } from "../../bridge";
 import { closeForIdleLock } from "../closeGuard";
+import { onClockGrid, onWindowClock } from "../windowClock";
 import { currentIdleTimings, idleVerdict, idleWarningText, readSharedActivity } from "./idleModel";
 
 const activityEvents = ["pointerdown", "pointermove", "keydown", "wheel", "scroll", "touchstart"] as const;
@@ -54,14 +55,21 @@ export function IdleLock() {
   useEffect(() => {
     const timings = currentIdleTimings();
     let lockRequested = false;
+    // Set only when it changes: a check that changes nothing renders nothing.
+    let warned = false;
+    const warn = (shown: boolean) => {
+      if (shown === warned) return;
+      warned = shown;
+      setWarning(shown);
+    };
 
-    const timer = setInterval(() => {
+    const check = () => {
       if (backendMode() !== "live") {
-        setWarning(false);
+        warn(false);
         return;
       }
       const verdict = idleVerdict(Date.now(), lastInput.current, readSharedActivity(readSetting(lastActivityKey)), timings);
-      setWarning(verdict.warning);
+      warn(verdict.warning);
       if (verdict.lock && !lockRequested) {
         lockRequested = true;
         closeForIdleLock();
@@ -70,8 +78,12 @@ export function IdleLock() {
           lockRequested = false;
         });
       }
-    }, timings.checkMs);
+    };
 
+    // On the window's clock, the checks share their wake with the window's
+    // other texts of time (a check may come early then, never late).
+    if (onClockGrid(timings.checkMs)) return onWindowClock(timings.checkMs, check, { loose: true });
+    const timer = setInterval(check, timings.checkMs);
     return () => clearInterval(timer);
   }, [lastInput]);
 
