@@ -209,7 +209,11 @@ export function timerQuery(matterId: string) {
   };
 }
 
-/** Reads the user's timer every minute and keeps `runningTimer` in step. */
-export function useTimerSync(matterId: string, enabled = true) {
-  return useQuery({ ...timerQuery(matterId), refetchInterval: timerRefetchMs, enabled });
+/**
+ * Reads the user's timer every minute and keeps `runningTimer` in step. The
+ * window draws the timer from `runningTimer`, so a read itself redraws
+ * nothing: the query's own changes (fetching, stale) are heard by no one.
+ */
+export function useTimerSync(matterId: string, enabled = true): void {
+  useQuery({ ...timerQuery(matterId), refetchInterval: timerRefetchMs, enabled, notifyOnChangeProps: [] });
 }
