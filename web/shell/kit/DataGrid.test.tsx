@@ -340,6 +340,28 @@ describe("DataGrid", () => {
     expect(sort).toHaveBeenCalledTimes(calls + sevens.length);
   });
 
+  it("writes a filter's rows into the row elements on screen, and keeps a row's element while a scroll keeps it drawn", () => {
+    const many = Array.from({ length: 20_000 }, (_, index) => ({ id: `r${index}`, name: `Row ${index}`, pages: index }));
+    const { rerender } = render(<Owner rows={many} />);
+    const rowElements = () => screen.getAllByRole("row").slice(1);
+    const before = rowElements();
+    // Rows whose names hold a 7, as a filter keeps them: other rows in the same elements.
+    const sevens = many.filter((doc) => doc.name.includes("7"));
+    rerender(<Owner rows={sevens} />);
+    const filtered = rowElements();
+    expect(filtered.map((row) => within(row).getAllByRole("gridcell")[0].textContent)).toEqual(sevens.slice(0, filtered.length).map((doc) => doc.name));
+    expect(filtered.length).toBe(before.length);
+    expect(filtered.every((row, index) => row === before[index])).toBe(true);
+    // A step down: the rows still drawn keep their elements, in the order they show.
+    const grid = screen.getByRole("grid");
+    const row20 = screen.getByText(sevens[20].name).closest("[role=row]");
+    grid.scrollTop = 31 * 10;
+    act(() => void fireEvent.scroll(grid));
+    expect(screen.getByText(sevens[20].name).closest("[role=row]")).toBe(row20);
+    const indices = rowElements().map((row) => Number(row.getAttribute("aria-rowindex")));
+    expect(indices).toEqual(indices.map((_, index) => indices[0] + index));
+  });
+
   it("opens no menu on a right-click with nothing selected", () => {
     render(<Owner rows={[]} />);
     act(() => void fireEvent.contextMenu(screen.getByRole("grid")));

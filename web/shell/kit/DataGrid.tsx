@@ -6,7 +6,7 @@ import { ContextMenu } from "./ContextMenu";
 import { firstSortedOrder, fitGridColumns, nextSort, sortedPart, sortList, type GridColumn, type SortDir, type SortedList, type SortState, type SortValue } from "./gridModel";
 import { effectiveCursor, initialCursorState, pressKey, pressRow, type GridCursorState } from "./gridSelection";
 import type { MenuItem } from "./menuModel";
-import { useRowWindow } from "./rowWindow";
+import { rowKeys, useRowWindow, type DrawnKeys } from "./rowWindow";
 
 export interface DataGridProps<Row> {
   /** The rows to show, already filtered. */
@@ -171,6 +171,14 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
     return () => (ids ??= ordered.map(getId));
   }, [ordered, getId]);
   const selected = useMemo(() => new Set(selection), [selection]);
+  // The drawn rows' keys, kept once drawn: a keystroke in a filter writes the
+  // rows it keeps into the elements on screen.
+  const drawnKeys = useRef<DrawnKeys | null>(null);
+  const keyCount = useRef(0);
+  const keys = rowKeys(drawnKeys.current, ordered, first, end, () => keyCount.current++);
+  useLayoutEffect(() => {
+    drawnKeys.current = { list: ordered, first, keys };
+  });
   const template = shown.map((column) => column.width).join(" ");
   const rowMinWidth = fitWidth === 0 ? minWidth : fixedWidth(shown) || undefined;
 
@@ -285,7 +293,7 @@ export function DataGrid<Row>(props: DataGridProps<Row>) {
             const isSelected = selected.has(id);
             return (
               <div
-                key={id}
+                key={keys[offset]}
                 role="row"
                 aria-rowindex={index + 2}
                 aria-selected={isSelected}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { rowsInView, rowsOnScroll, scrollForRow } from "./rowWindow";
+import { rowKeys, rowsInView, rowsOnScroll, scrollForRow, type DrawnKeys } from "./rowWindow";
 
 // Rows 31 px high under a 32 px header, as the grid draws them.
 const list = (count: number) => ({ count, rowHeight: 31, top: 32 });
@@ -74,5 +74,27 @@ describe("scrollForRow", () => {
     const small = { scrollTop: 31 * 10 + 10, height: 32 + 20, maxScrollTop: 10_000 };
     expect(scrollForRow(list(1000), 10, small)).toBeNull();
     expect(scrollForRow(list(1000), 12, small)).toBe(31 * 12);
+  });
+});
+
+describe("rowKeys", () => {
+  // Rows 10 to 14 of a list drawn with keys 0 to 4; new keys count on from 100.
+  const list = ["the list"];
+  const last: DrawnKeys = { list, first: 10, keys: [0, 1, 2, 3, 4] };
+  it.each([
+    ["the same rows again keep their keys", list, 10, 15, [0, 1, 2, 3, 4]],
+    ["a step down keeps the rows still drawn and gives the new ones new keys", list, 12, 17, [2, 3, 4, 100, 101]],
+    ["a step up does the same above them, so no row's element moves", list, 8, 13, [100, 101, 0, 1, 2]],
+    ["a jump that keeps none of them takes the elements in their order", list, 500, 503, [0, 1, 2]],
+    ["a new list takes the elements in their order, the first row the first", ["a filter's rows"], 0, 7, [0, 1, 2, 3, 4, 100, 101]],
+    ["a new list of fewer rows leaves the last elements", ["a filter's rows"], 0, 2, [0, 1]],
+  ])("%s", (_, of, first, end, keys) => {
+    let next = 100;
+    expect(rowKeys(last, of, first, end, () => next++)).toEqual(keys);
+  });
+
+  it("gives every row a new key in a grid that drew none", () => {
+    let next = 0;
+    expect(rowKeys(null, list, 0, 3, () => next++)).toEqual([0, 1, 2]);
   });
 });

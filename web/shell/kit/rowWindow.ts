@@ -177,3 +177,30 @@ export function useRowWindow(scrollRef: RefObject<HTMLElement | null>, options: 
 export function measuredRowHeight(element: Element, entry: ResizeObserverEntry | undefined, fallback: number): number {
   return Math.round(entry?.borderBoxSize?.[0]?.blockSize ?? element.getBoundingClientRect().height) || fallback;
 }
+
+/** The keys of the rows a grid drew last: of rows `first` on of `list`, in their order. */
+export interface DrawnKeys {
+  list: unknown;
+  first: number;
+  keys: readonly number[];
+}
+
+/**
+ * The keys of rows `first` up to `end` of `list`, a row's element following
+ * its key. While the list stays and the rows drawn overlap those drawn
+ * before (a scroll), a row still drawn keeps its key and one coming into
+ * view gets a new one, so that no element moves. A new list (a filter, a
+ * sort) or a jump that keeps none of the rows drawn takes the elements in
+ * the order they stand: new text written into the same elements costs the
+ * engine far less than taking them all away and making them again.
+ */
+export function rowKeys(last: DrawnKeys | null, list: unknown, first: number, end: number, fresh: () => number): number[] {
+  const keys: number[] = [];
+  const lastEnd = last ? last.first + last.keys.length : 0;
+  const scrolled = last !== null && last.list === list && first < lastEnd && end > last.first;
+  for (let index = first; index < end; index++) {
+    if (scrolled) keys.push(index >= last.first && index < lastEnd ? last.keys[index - last.first] : fresh());
+    else keys.push(last?.keys[index - first] ?? fresh());
+  }
+  return keys;
+}
