@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { onWindowClock } from "./windowClock";
+import { recordWakes } from "./testing/clock";
 
 describe("a loose follower of the window's clock", () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] }));
@@ -8,13 +9,7 @@ describe("a loose follower of the window's clock", () => {
   it("runs at the wakes of the others when they come first, and alone at its own period", () => {
     const started = Date.now();
     const runs: Record<string, number[]> = { strict: [], loose: [] };
-    const woken: number[] = [];
-    const realSetTimeout = globalThis.setTimeout;
-    const spy = vi.spyOn(globalThis, "setTimeout").mockImplementation(((work: () => void, ms?: number) =>
-      realSetTimeout(() => {
-        woken.push(Date.now() - started);
-        work();
-      }, ms)) as typeof setTimeout);
+    const { woken, stop } = recordWakes(started);
     const at = (name: string) => () => runs[name].push(Date.now() - started);
 
     const stopStrict = onWindowClock(5_000, at("strict"));
@@ -31,6 +26,6 @@ describe("a loose follower of the window's clock", () => {
     expect(runs.loose).toEqual([5_000, 10_000, 15_000, 20_000, 25_000]);
     stopLoose();
     expect(vi.getTimerCount()).toBe(0);
-    spy.mockRestore();
+    stop();
   });
 });

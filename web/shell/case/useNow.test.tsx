@@ -1,6 +1,7 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useNow, useTickingWords, type Followed } from "./useNow";
+import { recordWakes } from "../testing/clock";
 
 const seconds = (since: number, now: number) => `${Math.round((now - since) / 1000)} s`;
 
@@ -73,13 +74,7 @@ describe("the window's clock", () => {
   it("wakes only at the seconds a follower is due, and keeps one grid when a faster follower joins", () => {
     const started = Date.now();
     const since = startedAt(started);
-    const woken: number[] = [];
-    const realSetTimeout = globalThis.setTimeout;
-    const spy = vi.spyOn(globalThis, "setTimeout").mockImplementation(((work: () => void, ms?: number) =>
-      realSetTimeout(() => {
-        woken.push(Date.now() - started);
-        work();
-      }, ms)) as typeof setTimeout);
+    const { woken, stop } = recordWakes(started);
     const Bar = ({ timer }: { timer: boolean }) => (
       <>
         {timer ? <Elapsed /> : null}
@@ -104,7 +99,7 @@ describe("the window's clock", () => {
     woken.length = 0;
     act(() => vi.advanceTimersByTime(10_000));
     expect(woken).toEqual([20_000, 25_000]);
-    spy.mockRestore();
+    stop();
   });
 
   it("lets a tick wait for an answer on its way, but never two ticks in a row", () => {
