@@ -81,6 +81,11 @@ export function recoveryKey(owner: RecoveryOwner): string {
 const partKey = (head: string, digest: string) => `${head}#${digest}`;
 const partPrefix = (head: string) => `${head}#`;
 
+/** Removes every part stored under the head key `key`, named or not. */
+function removeParts(store: RecoveryStore, key: string): void {
+  for (const part of store.keys(partPrefix(key))) store.remove(part);
+}
+
 /** A copy can't be told apart from another user's or paper's without all four. */
 function complete(owner: RecoveryOwner): boolean {
   return owner.server !== "" && owner.userId !== "" && owner.matterId !== "" && owner.documentId !== "";
@@ -249,7 +254,9 @@ export async function keepRecoveryCopy(
 ): Promise<boolean> {
   if (!complete(owner)) return false;
   const key = recoveryKey(owner);
-  const dropped = drops.get(key) ?? 0;
+  const dropsBefore = drops.get(key) ?? 0;
+  // Dropped meanwhile: everything typed is on the service.
+  const dropped = () => (drops.get(key) ?? 0) !== dropsBefore;
   const { content: blocks, ...paper } = content;
   const parts = partsOf(Array.isArray(blocks) ? blocks : []);
   const written = new Set<string>();
@@ -264,8 +271,7 @@ export async function keepRecoveryCopy(
     if (performance.now() - sliceStart > sliceMs) {
       await nextTask();
       sliceStart = performance.now();
-      // Dropped meanwhile: everything typed is on the service.
-      if ((drops.get(key) ?? 0) !== dropped) {
+      if (dropped()) {
         undo();
         return true;
       }
@@ -276,7 +282,7 @@ export async function keepRecoveryCopy(
     }
     written.add(part.digest);
   }
-  if ((drops.get(key) ?? 0) !== dropped) {
+  if (dropped()) {
     undo();
     return true;
   }
@@ -299,7 +305,7 @@ export function dropRecoveryCopy(owner: RecoveryOwner, store: RecoveryStore = lo
   drops.set(key, (drops.get(key) ?? 0) + 1);
   // The head first: a drop stopped midway leaves stray parts, never a head naming parts that are gone.
   store.remove(key);
-  for (const part of store.keys(partPrefix(key))) store.remove(part);
+  removeParts(store, key);
   storedFor(store).delete(key);
 }
 
@@ -354,7 +360,7 @@ export async function readRecoveryCopy(owner: RecoveryOwner, store: RecoveryStor
   const raw = store.get(key);
   if (raw === null) {
     // Parts of a copy whose drop was cut short.
-    for (const part of store.keys(partPrefix(key))) store.remove(part);
+    removeParts(store, key);
     return { kind: "none" };
   }
   const refuse = (): RecoveryRead => {

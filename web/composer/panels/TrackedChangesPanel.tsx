@@ -22,7 +22,6 @@ interface DrawnCards {
   cards: readonly ReactElement[];
   editor: Editor;
   canEdit: boolean;
-  positioned: () => readonly TrackedChange[];
 }
 
 export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEdit: boolean }) {
@@ -39,9 +38,8 @@ export function TrackedChangesPanel({ editor, canEdit }: { editor: Editor; canEd
   // that card alone, and only the page that holds it.
   const drawn = useRef<DrawnCards | null>(null);
   let last = drawn.current;
-  if (last === null || last.editor !== editor || last.canEdit !== canEdit || last.positioned !== positioned) {
-    last = { changes: [], cards: [], editor, canEdit, positioned };
-  }
+  // The cards hold the editor, `positioned` (made once per editor) and canEdit: a new editor or canEdit draws them anew.
+  if (last === null || last.editor !== editor || last.canEdit !== canEdit) last = { changes: [], cards: [], editor, canEdit };
   if (last.changes !== changes) {
     const before = last;
     let changed = changes.length !== before.cards.length;
